@@ -1,0 +1,61 @@
+# A thin layer over the CMake presets. Each target first installs the Debian packages it lacks.
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 1200
+
+NEED := scripts/need-packages cmake ninja-build g++ asn1c
+CLANG := clang-19 libclang-rt-19-dev lld-19 llvm-19
+GTEST := libgtest-dev libgmock-dev
+SOURCES = $(shell find include src tests examples bench fuzz -name '*.[ch]' -o -name '*.cpp')
+
+preset = cmake --preset $(1) --log-level=WARNING && cmake --build --preset $(1) -j $(JOBS)
+
+.PHONY: build test windows check lint format tsan fuzz bench clean
+
+build:
+	@$(NEED)
+	$(call preset,release)
+
+test:
+	@$(NEED) $(CLANG) $(GTEST) tshark
+	$(call preset,asan)
+	ctest --preset asan -j $(JOBS) -LE tshark
+
+windows: export WINEPREFIX := $(CURDIR)/build/wine
+windows: export WINEDEBUG := -all
+windows:
+	@$(NEED) g++-mingw-w64-x86-64-posix wine wine64
+	$(call preset,windows)
+	ctest --preset windows
+
+check: lint tsan
+	$(MAKE) fuzz FUZZ_SECONDS=20
+
+lint:
+	@$(NEED) $(CLANG) $(GTEST) clang-format-19 clang-tidy-19
+	@clang-format-19 --dry-run -Werror $(SOURCES)
+	scripts/check-includes
+	cmake --preset asan --log-level=WARNING
+	find src -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p build/asan --quiet
+
+format:
+	@$(NEED) clang-format-19
+	@clang-format-19 -i $(SOURCES)
+
+tsan:
+	@$(NEED) $(CLANG) $(GTEST) tshark
+	$(call preset,tsan)
+	ctest --preset tsan -j $(JOBS)
+
+fuzz:
+	@$(NEED) $(CLANG) xxd
+	$(call preset,fuzz)
+	scripts/run-fuzzers $(FUZZ_SECONDS)
+
+bench:
+	@$(NEED) libbenchmark-dev
+	$(call preset,bench)
+	for program in build/bench/bench/*_bench; do $$program || exit; done
+
+clean:
+	rm -rf build
