@@ -1,0 +1,53 @@
+// Threads, and the wake-up on which they wait for work.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/immortal.h"
+
+namespace qvl::platform {
+
+enum class ThreadPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest };
+
+// Tells the running threads apart; never 0.
+using ThreadId = std::uintptr_t;
+ThreadId currentThreadId();
+
+// Every thread of the library is one of these. It has no destructor: its owner joins it.
+class Thread {
+ public:
+  using Body = void (*)(void* argument);
+
+  // Joins the thread that this object started before, if any. False when no thread can be had.
+  bool start(Body body, void* argument);
+
+  // Best effort: an unprivileged process may be refused, and must work all the same.
+  void setPriority(ThreadPriority priority);
+
+  // Waits for the thread to end. Does nothing without a thread, or on the thread itself.
+  void join();
+
+ private:
+  Immortal<std::thread> thread_;
+};
+
+// Lets one Thread wait until there is work. A signal that comes before the wait is kept.
+class Wakeup {
+ public:
+  void signal();
+  void wait();
+  // May return early; the caller looks at the clock.
+  void waitUntil(Instant deadline);
+
+ private:
+  std::mutex mutex_;
+  Immortal<std::condition_variable> condition_;
+  bool signalled_ = false;
+  bool waiting_ = false;
+};
+
+}  // namespace qvl::platform

@@ -1,0 +1,116 @@
+// Locks, counting semaphores and the reader/writer lock of the shared tables.
+//
+// None of them has a destructor. Destroying one closes it: its storage stays, and whoever comes
+// later is refused with kFailed.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/immortal.h"
+#include "platform/reentrant_mutex.h"
+#include "platform/types.h"
+
+namespace qvl {
+
+// Both types are re-entrant, and stay in user space while nobody contends.
+constexpr U8 kLockMutex = 1;
+constexpr U8 kLockCriticalSection = 3;
+
+struct SsLock {
+  platform::ReentrantMutex mutex;
+  std::atomic<bool> open{false};
+  U8 type = 0;
+};
+
+Result SInitLock(SsLock* lock, U8 type);
+Result SLock(SsLock* lock);
+// The holder of a lock that was closed meanwhile still lets go of it.
+Result SUnlock(SsLock* lock);
+Result SDeInitLock(SsLock* lock);
+
+// Holds an SsLock for a scope. False when the lock is not open.
+class [[nodiscard]] LockGuard {
+ public:
+  explicit LockGuard(SsLock& lock) : lock_(SLock(&lock) == kOk ? &lock : nullptr) {}
+  LockGuard(const LockGuard&) = delete;
+  LockGuard& operator=(const LockGuard&) = delete;
+  ~LockGuard() { release(); }
+
+  explicit operator bool() const { return lock_ != nullptr; }
+
+  void release() {
+    if (lock_ != nullptr) lock_->mutex.unlock();
+    lock_ = nullptr;
+  }
+
+ private:
+  SsLock* lock_;
+};
+
+// One atomic operation a call while units are left.
+struct SsSemaphore {
+  std::atomic<S32> count{0};  // below 0: so many threads wait
+  std::atomic<bool> open{false};
+  std::mutex mutex;
+  Immortal<std::condition_variable> posted;
+  S32 wakeups = 0;  // units posted to waiting threads and not yet collected
+};
+
+Result nsSemInit(SsSemaphore* sem, U8 count);
+Result nsSemDestroy(SsSemaphore* sem);
+Result nsSemPost(SsSemaphore* sem);
+Result nsSemWait(SsSemaphore* sem);
+
+// A reader takes one of the 20 units and a writer all of them. Not re-entrant: a thread that reads
+// twice can deadlock with a writer that came in between.
+struct TableLock {
+  static constexpr U8 kUnits = 20;
+
+  Result init() { return nsSemInit(&units, kUnits); }
+  Result destroy() { return nsSemDestroy(&units); }
+
+  SsSemaphore units;
+  std::mutex writerGate;  // two writers would each get some of the units and wait for ever
+};
+
+// Reads a table for a scope. False when the lock is not open.
+class [[nodiscard]] TableReader {
+ public:
+  explicit TableReader(TableLock& lock) : lock_(nsSemWait(&lock.units) == kOk ? &lock : nullptr) {}
+  TableReader(const TableReader&) = delete;
+  TableReader& operator=(const TableReader&) = delete;
+  ~TableReader() { release(); }
+
+  explicit operator bool() const { return lock_ != nullptr; }
+
+  void release() {
+    if (lock_ != nullptr) nsSemPost(&lock_->units);
+    lock_ = nullptr;
+  }
+
+ private:
+  TableLock* lock_;
+};
+
+// Has a table to itself for a scope. False, after logging "Could not lock the Semaphore", when the
+// lock is not open.
+class [[nodiscard]] TableWriter {
+ public:
+  explicit TableWriter(TableLock& lock);
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
+  ~TableWriter() { release(); }
+
+  explicit operator bool() const { return taken_ == TableLock::kUnits; }
+
+  void release();
+
+ private:
+  TableLock& lock_;
+  std::unique_lock<std::mutex> gate_;
+  U8 taken_ = 0;
+};
+
+}  // namespace qvl
