@@ -1,0 +1,504 @@
+/*
+ * The identifiers of the information elements and the values of their fields (Q.931 clause 4.5).
+ * Causes are in causes.h; call states, restart classes and change statuses in call_control.h.
+ */
+#ifndef QVL_ISDN_ELEMENT_VALUES_H
+#define QVL_ISDN_ELEMENT_VALUES_H
+
+/* Element identifiers of codeset 0, as the diagnostics of a Cause quote them. */
+enum {
+  QVL_IE_SEGMENTED_MESSAGE = 0x00,
+  QVL_IE_CHANGE_STATUS = 0x01,
+  QVL_IE_BEARER_CAPABILITY = 0x04,
+  QVL_IE_CAUSE = 0x08,
+  QVL_IE_CONNECTED_NUMBER_0C = 0x0C,
+  QVL_IE_CALL_IDENTITY = 0x10,
+  QVL_IE_CALL_STATE = 0x14,
+  QVL_IE_CHANNEL_ID = 0x18,
+  QVL_IE_FACILITY = 0x1C,
+  QVL_IE_PROGRESS_INDICATOR = 0x1E,
+  QVL_IE_NETWORK_FACILITIES = 0x20,
+  QVL_IE_NATIONAL_24 = 0x24,
+  QVL_IE_NOTIFICATION = 0x27,
+  QVL_IE_DISPLAY = 0x28,
+  QVL_IE_DATE_TIME = 0x29,
+  QVL_IE_KEYPAD = 0x2C,
+  QVL_IE_INFORMATION_REQUEST = 0x32,
+  QVL_IE_SIGNAL = 0x34,
+  QVL_IE_SWITCHHOOK = 0x36,
+  QVL_IE_FEATURE_ACTIVATION = 0x38,
+  QVL_IE_FEATURE_INDICATION = 0x39,
+  QVL_IE_SPID = 0x3A,
+  QVL_IE_ENDPOINT_ID = 0x3B,
+  QVL_IE_INFORMATION_RATE = 0x40,
+  QVL_IE_TRANSIT_DELAY = 0x42,
+  QVL_IE_TRANSIT_DELAY_SELECTION = 0x43,
+  QVL_IE_PACKET_BINARY_PARAMETERS = 0x44,
+  QVL_IE_PACKET_WINDOW_SIZE = 0x45,
+  QVL_IE_PACKET_SIZE = 0x46,
+  QVL_IE_CLOSED_USER_GROUP = 0x47,
+  QVL_IE_REVERSE_CHARGING = 0x4A,
+  QVL_IE_CONNECTED_NUMBER = 0x4C,
+  QVL_IE_CONNECTED_SUBADDRESS = 0x4D,
+  QVL_IE_CALLING_NUMBER = 0x6C,
+  QVL_IE_CALLING_SUBADDRESS = 0x6D,
+  QVL_IE_CALLED_NUMBER = 0x70,
+  QVL_IE_CALLED_SUBADDRESS = 0x71,
+  QVL_IE_ORIGINAL_CALLED_NUMBER = 0x73,
+  QVL_IE_REDIRECTING_NUMBER = 0x74,
+  QVL_IE_REDIRECTION_NUMBER = 0x76,
+  QVL_IE_TRANSIT_NETWORK = 0x78,
+  QVL_IE_RESTART_INDICATOR = 0x79,
+  QVL_IE_LOW_LAYER_COMPATIBILITY = 0x7C,
+  QVL_IE_HIGH_LAYER_COMPATIBILITY = 0x7D,
+  QVL_IE_USER_USER = 0x7E,
+
+  /* Single-octet elements; Shift, Congestion level and Repeat indicator add a value in bits 1-4 */
+  QVL_IE_SHIFT = 0x90,
+  QVL_IE_MORE_DATA = 0xA0,
+  QVL_IE_SENDING_COMPLETE = 0xA1,
+  QVL_IE_CONGESTION_LEVEL = 0xB0,
+  QVL_IE_REPEAT_INDICATOR = 0xD0
+};
+
+/* The codingStd of every element. */
+enum { QVL_CODING_ITU = 0, QVL_CODING_ISO = 1, QVL_CODING_NATIONAL = 2, QVL_CODING_NETWORK = 3 };
+
+/* IeShift.codeSet. */
+enum {
+  QVL_CODESET_Q931 = 0,
+  QVL_CODESET_NATIONAL = 5,
+  QVL_CODESET_NETWORK = 6,
+  QVL_CODESET_USER = 7
+};
+
+/* IeShift.nonLocking. */
+enum { QVL_SHIFT_LOCKING = 0, QVL_SHIFT_NON_LOCKING = 1 };
+
+/* IeRepInd.repInd. */
+enum { QVL_REPEAT_PRIORITIZED_LIST = 2 };
+
+/* IeCongLevel.congLevel. */
+enum { QVL_CONGESTION_RECEIVER_READY = 0, QVL_CONGESTION_RECEIVER_NOT_READY = 15 };
+
+/* IeChnlId.infoChanSel. */
+enum {
+  QVL_CHAN_SEL_NONE = 0,
+  QVL_CHAN_SEL_B1 = 1,        /* basic rate */
+  QVL_CHAN_SEL_B2 = 2,        /* basic rate */
+  QVL_CHAN_SEL_INDICATED = 1, /* primary rate: as chanNmbSlotMap says */
+  QVL_CHAN_SEL_ANY = 3
+};
+
+/* IeChnlId.dChanInd. */
+enum { QVL_CHAN_NOT_D_CHANNEL = 0, QVL_CHAN_IS_D_CHANNEL = 1 };
+
+/* IeChnlId.prefExc. */
+enum { QVL_CHAN_PREFERRED = 0, QVL_CHAN_EXCLUSIVE = 1 };
+
+/* IeChnlId.intType. */
+enum { QVL_INT_TYPE_BASIC = 0, QVL_INT_TYPE_PRIMARY = 1 };
+
+/* IeChnlId.intIdentPres: the interface is that of the D channel, or the one intIdent names. */
+enum { QVL_INT_ID_IMPLICIT = 0, QVL_INT_ID_EXPLICIT = 1 };
+
+/* IeChnlId.chanType: the unit that chanNmbSlotMap counts in. */
+enum {
+  QVL_CHAN_TYPE_B = 3,
+  QVL_CHAN_TYPE_H0 = 6,
+  QVL_CHAN_TYPE_H11 = 8,
+  QVL_CHAN_TYPE_H12 = 9,
+  QVL_CHAN_TYPE_NATIONAL = 11 /* not assigned by Q.931 */
+};
+
+/* IeChnlId.nmbMap. */
+enum { QVL_CHAN_BY_NUMBER = 0, QVL_CHAN_BY_MAP = 1 };
+
+/* IeProgInd.progDesc. Switch variant 19 also accepts 16 to 19, which private networks define. */
+enum {
+  QVL_PROGRESS_NOT_END_TO_END_ISDN = 1,
+  QVL_PROGRESS_DESTINATION_NOT_ISDN = 2,
+  QVL_PROGRESS_ORIGIN_NOT_ISDN = 3,
+  QVL_PROGRESS_RETURNED_TO_ISDN = 4,
+  QVL_PROGRESS_INBAND_AVAILABLE = 8,
+  QVL_PROGRESS_DELAY_AT_DESTINATION = 10 /* national */
+};
+
+/* IeNotifInd.notifDesc. Some switch variants also accept values of their network's own. */
+enum {
+  QVL_NOTIFY_USER_SUSPENDED = 0x00,
+  QVL_NOTIFY_USER_RESUMED = 0x01,
+  QVL_NOTIFY_BEARER_CHANGE = 0x02,
+  QVL_NOTIFY_ASN1_COMPONENT = 0x03, /* notifInfo holds it */
+  QVL_NOTIFY_CALL_IS_WAITING = 0x60,
+  QVL_NOTIFY_REMOTE_HOLD = 0x79,
+  QVL_NOTIFY_REMOTE_RETRIEVAL = 0x7A
+};
+
+/* IeDisplayExt.dispType: whose name the text is. */
+enum {
+  QVL_DISPLAY_TYPE_CALLING = 1,
+  QVL_DISPLAY_TYPE_CONNECTED = 2,
+  QVL_DISPLAY_TYPE_ORIGINAL_CALLED = 3
+};
+
+/* IeDisplayExt.assocInfo. */
+enum { QVL_DISPLAY_INFO_REQUESTED = 1, QVL_DISPLAY_INFO_INCLUDED = 3 };
+
+/* IeInfoReq.infoType. */
+enum {
+  QVL_INFO_TYPE_UNDEFINED = 0,
+  QVL_INFO_TYPE_AUTHORIZATION_CODE = 1,
+  QVL_INFO_TYPE_ADDRESS_DIGITS = 2,
+  QVL_INFO_TYPE_TERMINAL_ID = 3
+};
+
+/* IeInfoReq.infoReqInd. */
+enum { QVL_INFO_REQUEST_COMPLETED = 0, QVL_INFO_REQUEST_PROMPT = 1 };
+
+/* IeSignal.sigVal. Some switch variants also accept tones of their network's own. */
+enum {
+  QVL_SIGNAL_DIAL_TONE = 0x00,
+  QVL_SIGNAL_RING_BACK_TONE = 0x01,
+  QVL_SIGNAL_INTERCEPT_TONE = 0x02,
+  QVL_SIGNAL_CONGESTION_TONE = 0x03,
+  QVL_SIGNAL_BUSY_TONE = 0x04,
+  QVL_SIGNAL_CONFIRM_TONE = 0x05,
+  QVL_SIGNAL_ANSWER_TONE = 0x06,
+  QVL_SIGNAL_CALL_WAITING_TONE = 0x07,
+  QVL_SIGNAL_OFF_HOOK_WARNING_TONE = 0x08,
+  QVL_SIGNAL_PREEMPTION_TONE = 0x09,
+  QVL_SIGNAL_TONES_OFF = 0x3F,
+  QVL_SIGNAL_ALERTING_0 = 0x40,
+  QVL_SIGNAL_ALERTING_1 = 0x41,
+  QVL_SIGNAL_ALERTING_2 = 0x42,
+  QVL_SIGNAL_ALERTING_3 = 0x43,
+  QVL_SIGNAL_ALERTING_4 = 0x44,
+  QVL_SIGNAL_ALERTING_5 = 0x45,
+  QVL_SIGNAL_ALERTING_6 = 0x46,
+  QVL_SIGNAL_ALERTING_7 = 0x47,
+  QVL_SIGNAL_ALERTING_OFF = 0x4F
+};
+
+/* IeSwitchhook.hookVal. */
+enum { QVL_HOOK_ON = 0, QVL_HOOK_OFF = 1 };
+
+/* IeFeatInd.statusInd. */
+enum {
+  QVL_FEATURE_DEACTIVATED = 0,
+  QVL_FEATURE_ACTIVATED = 1,
+  QVL_FEATURE_PROMPT = 2,
+  QVL_FEATURE_PENDING = 3
+};
+
+/* IeEndPointId.usid and IeEndPointId.tid: the values that match every terminal. */
+enum { QVL_USID_ALL = 127, QVL_TID_ALL = 63 };
+
+/* IeEndPointId.interp: the terminal meant is the one with this tid, or every other one. */
+enum { QVL_ENDPOINT_MATCHING = 0, QVL_ENDPOINT_NOT_MATCHING = 1 };
+
+/* The nmbPlanId of a number. */
+enum {
+  QVL_PLAN_UNKNOWN = 0,
+  QVL_PLAN_ISDN = 1,      /* E.164 */
+  QVL_PLAN_TELEPHONY = 2, /* E.163 */
+  QVL_PLAN_DATA = 3,      /* X.121 */
+  QVL_PLAN_TELEX = 4,     /* F.69 */
+  QVL_PLAN_NATIONAL = 8,
+  QVL_PLAN_PRIVATE = 9,
+  QVL_PLAN_EXTENSION = 15
+};
+
+/* The typeNmb of a number. */
+enum {
+  QVL_NUMBER_UNKNOWN = 0,
+  QVL_NUMBER_INTERNATIONAL = 1,
+  QVL_NUMBER_NATIONAL = 2,
+  QVL_NUMBER_NETWORK_SPECIFIC = 3,
+  QVL_NUMBER_SUBSCRIBER = 4,
+  QVL_NUMBER_ABBREVIATED = 6,
+  QVL_NUMBER_EXTENSION = 7
+};
+
+/* The screenInd of a number: who provided it, and whether the network verified it. */
+enum {
+  QVL_SCREENING_USER_NOT_SCREENED = 0,
+  QVL_SCREENING_USER_PASSED = 1,
+  QVL_SCREENING_USER_FAILED = 2,
+  QVL_SCREENING_NETWORK_PROVIDED = 3
+};
+
+/* The presInd of a number. */
+enum {
+  QVL_PRESENTATION_ALLOWED = 0,
+  QVL_PRESENTATION_RESTRICTED = 1,
+  QVL_PRESENTATION_NOT_AVAILABLE = 2
+};
+
+/* The rsnRedirect of a redirecting or original called number. */
+enum {
+  QVL_REDIRECT_UNKNOWN = 0,
+  QVL_REDIRECT_BUSY = 1,
+  QVL_REDIRECT_NO_REPLY = 2,
+  QVL_REDIRECT_DEFLECTION = 4,
+  QVL_REDIRECT_OUT_OF_ORDER = 9,
+  QVL_REDIRECT_BY_CALLED_TERMINAL = 10,
+  QVL_REDIRECT_TRANSFER = 13, /* national */
+  QVL_REDIRECT_PICKUP = 14,   /* national */
+  QVL_REDIRECT_UNCONDITIONAL = 15
+};
+
+/* IeSubAdr.oddEvenInd: whether a BCD subaddress has an even or an odd number of digits. */
+enum { QVL_SUBADDRESS_EVEN = 0, QVL_SUBADDRESS_ODD = 1 };
+
+/* IeSubAdr.typeSubAdr. */
+enum { QVL_SUBADDRESS_NSAP = 0, QVL_SUBADDRESS_USER = 2 };
+
+/* The netIdPlan of a transit network or a network-specific facility. */
+enum {
+  QVL_NET_PLAN_UNKNOWN = 0,
+  QVL_NET_PLAN_CARRIER_CODE = 1,
+  QVL_NET_PLAN_USER_SPECIFIED = 2,
+  QVL_NET_PLAN_DATA_NETWORK_CODE = 3 /* X.121 */
+};
+
+/* The netIdType of a transit network or a network-specific facility. */
+enum { QVL_NET_TYPE_USER_SPECIFIED = 0, QVL_NET_TYPE_NATIONAL = 2, QVL_NET_TYPE_INTERNATIONAL = 3 };
+
+/* IeNetFacExt.servFeat. */
+enum { QVL_NET_FAC_FEATURE = 0, QVL_NET_FAC_SERVICE = 1 };
+
+/* IeNetFacExt.paramBin. */
+enum { QVL_NET_FAC_PARAMETERISED = 0, QVL_NET_FAC_BINARY = 1 };
+
+/* IeCug.cugInd. */
+enum { QVL_CUG_SELECTION = 1, QVL_CUG_WITH_OUTGOING_ACCESS = 2 };
+
+/* IeRevChrgInd.revChrgInd. */
+enum { QVL_REVERSE_CHARGING_REQUESTED = 1 };
+
+/* The infoXferCap of IeBearCap and IeLlc, which also share the values that follow. */
+enum {
+  QVL_CAPABILITY_SPEECH = 0x00,
+  QVL_CAPABILITY_UNRESTRICTED_DIGITAL = 0x08,
+  QVL_CAPABILITY_RESTRICTED_DIGITAL = 0x09,
+  QVL_CAPABILITY_AUDIO_3_1_KHZ = 0x10,
+  QVL_CAPABILITY_DIGITAL_WITH_TONES = 0x11, /* formerly 7 kHz audio */
+  QVL_CAPABILITY_VIDEO = 0x18
+};
+
+/* infoXferRate. */
+enum {
+  QVL_RATE_PACKET = 0x00,
+  QVL_RATE_64K = 0x10,
+  QVL_RATE_2X64K = 0x11,
+  QVL_RATE_384K = 0x13,
+  QVL_RATE_1536K = 0x15,
+  QVL_RATE_1920K = 0x17,
+  QVL_RATE_MULTIRATE = 0x18 /* rateMult times 64 kbit/s */
+};
+
+/* xferMode. */
+enum { QVL_MODE_CIRCUIT = 0, QVL_MODE_PACKET = 2 };
+
+/* l1Ident, l2Ident and l3Ident. */
+enum { QVL_LAYER_1_IDENT = 1, QVL_LAYER_2_IDENT = 2, QVL_LAYER_3_IDENT = 3 };
+
+/* usrL1Prot. */
+enum {
+  QVL_L1_PROTOCOL_V110 = 1,
+  QVL_L1_PROTOCOL_G711_ULAW = 2,
+  QVL_L1_PROTOCOL_G711_ALAW = 3,
+  QVL_L1_PROTOCOL_G721_ADPCM = 4,
+  QVL_L1_PROTOCOL_H221 = 5,
+  QVL_L1_PROTOCOL_H223 = 6,
+  QVL_L1_PROTOCOL_NON_ITU_ADAPTION = 7,
+  QVL_L1_PROTOCOL_V120 = 8,
+  QVL_L1_PROTOCOL_X31_FLAG_STUFFING = 9
+};
+
+/* usrRate, in bit/s. */
+enum {
+  QVL_USER_RATE_IN_BAND = 0x00, /* shown by the E bits, or negotiated */
+  QVL_USER_RATE_600 = 0x01,
+  QVL_USER_RATE_1200 = 0x02,
+  QVL_USER_RATE_2400 = 0x03,
+  QVL_USER_RATE_3600 = 0x04,
+  QVL_USER_RATE_4800 = 0x05,
+  QVL_USER_RATE_7200 = 0x06,
+  QVL_USER_RATE_8000 = 0x07,
+  QVL_USER_RATE_9600 = 0x08,
+  QVL_USER_RATE_14400 = 0x09,
+  QVL_USER_RATE_16000 = 0x0A,
+  QVL_USER_RATE_19200 = 0x0B,
+  QVL_USER_RATE_32000 = 0x0C,
+  QVL_USER_RATE_48000 = 0x0E,
+  QVL_USER_RATE_56000 = 0x0F,
+  QVL_USER_RATE_64000 = 0x10,
+  QVL_USER_RATE_134_5 = 0x15,
+  QVL_USER_RATE_100 = 0x16,
+  QVL_USER_RATE_75_1200 = 0x17, /* 75 from the calling user, 1200 towards it */
+  QVL_USER_RATE_1200_75 = 0x18,
+  QVL_USER_RATE_50 = 0x19,
+  QVL_USER_RATE_75 = 0x1A,
+  QVL_USER_RATE_110 = 0x1B,
+  QVL_USER_RATE_150 = 0x1C,
+  QVL_USER_RATE_200 = 0x1D,
+  QVL_USER_RATE_300 = 0x1E,
+  QVL_USER_RATE_12000 = 0x1F
+};
+
+/* syncAsync. */
+enum { QVL_SYNCHRONOUS = 0, QVL_ASYNCHRONOUS = 1 };
+
+/* interRate. */
+enum {
+  QVL_INTERMEDIATE_RATE_UNUSED = 0,
+  QVL_INTERMEDIATE_RATE_8K = 1,
+  QVL_INTERMEDIATE_RATE_16K = 2,
+  QVL_INTERMEDIATE_RATE_32K = 3
+};
+
+/* parity. */
+enum {
+  QVL_PARITY_ODD = 0,
+  QVL_PARITY_EVEN = 2,
+  QVL_PARITY_NONE = 3,
+  QVL_PARITY_FORCED_0 = 4,
+  QVL_PARITY_FORCED_1 = 5
+};
+
+/* nmbDataBits. */
+enum { QVL_DATA_BITS_UNUSED = 0, QVL_DATA_BITS_5 = 1, QVL_DATA_BITS_7 = 2, QVL_DATA_BITS_8 = 3 };
+
+/* nmbStopBits. */
+enum { QVL_STOP_BITS_UNUSED = 0, QVL_STOP_BITS_1 = 1, QVL_STOP_BITS_1_5 = 2, QVL_STOP_BITS_2 = 3 };
+
+/* modemType. The other values are for national or private use. */
+enum {
+  QVL_MODEM_V21 = 0x11,
+  QVL_MODEM_V22 = 0x12,
+  QVL_MODEM_V22_BIS = 0x13,
+  QVL_MODEM_V23 = 0x14,
+  QVL_MODEM_V26 = 0x15,
+  QVL_MODEM_V26_BIS = 0x16,
+  QVL_MODEM_V26_TER = 0x17,
+  QVL_MODEM_V27 = 0x18,
+  QVL_MODEM_V27_BIS = 0x19,
+  QVL_MODEM_V27_TER = 0x1A,
+  QVL_MODEM_V29 = 0x1B,
+  QVL_MODEM_V32 = 0x1C,
+  QVL_MODEM_V34 = 0x1E
+};
+
+/* duplexMode. */
+enum { QVL_DUPLEX_HALF = 0, QVL_DUPLEX_FULL = 1 };
+
+/* usrL2Prot. */
+enum {
+  QVL_L2_ISO_1745 = 0x01,
+  QVL_L2_Q921 = 0x02,
+  QVL_L2_X25_LINK = 0x06,
+  QVL_L2_X25_MULTILINK = 0x07,
+  QVL_L2_EXTENDED_LAPB = 0x08,
+  QVL_L2_HDLC_ARM = 0x09,
+  QVL_L2_HDLC_NRM = 0x0A,
+  QVL_L2_HDLC_ABM = 0x0B,
+  QVL_L2_LAN_LLC = 0x0C,
+  QVL_L2_X75_SLP = 0x0D,
+  QVL_L2_Q922 = 0x0E,
+  QVL_L2_Q922_CORE = 0x0F,
+  QVL_L2_USER_SPECIFIED = 0x10,
+  QVL_L2_ISO_7776 = 0x11
+};
+
+/* usrL3Prot. */
+enum {
+  QVL_L3_Q931 = 0x02,
+  QVL_L3_X25_PACKET = 0x06,
+  QVL_L3_ISO_8208 = 0x07,
+  QVL_L3_X223 = 0x08,
+  QVL_L3_ISO_8473 = 0x09,
+  QVL_L3_T70 = 0x0A,
+  QVL_L3_ISO_TR_9577 = 0x0B
+};
+
+/* IeHlc.presMethod and IeHlc.interp, which have one value each. */
+enum { QVL_HLC_PROTOCOL_PROFILE = 1, QVL_HLC_USE_FIRST = 4 };
+
+/* IeHlc.hlCharId and IeHlc.extHlCharId. */
+enum {
+  QVL_TELESERVICE_TELEPHONY = 0x01,
+  QVL_TELESERVICE_FAX_GROUP_2_3 = 0x04,
+  QVL_TELESERVICE_FAX_GROUP_4 = 0x21,
+  QVL_TELESERVICE_MIXED_MODE = 0x24,
+  QVL_TELESERVICE_PROCESSABLE_MODE = 0x28,
+  QVL_TELESERVICE_TELETEX = 0x31,
+  QVL_TELESERVICE_VIDEOTEX = 0x32,
+  QVL_TELESERVICE_TELEX = 0x35,
+  QVL_TELESERVICE_MESSAGE_HANDLING = 0x38,
+  QVL_TELESERVICE_OSI_APPLICATION = 0x41,
+  QVL_TELESERVICE_MAINTENANCE = 0x5E,
+  QVL_TELESERVICE_MANAGEMENT = 0x5F
+};
+
+/* The protDisc of User-user. Values from QVL_USER_PROTOCOL_NATIONAL on are for national use. */
+enum {
+  QVL_USER_PROTOCOL_USER_SPECIFIC = 0x00,
+  QVL_USER_PROTOCOL_OSI = 0x01,
+  QVL_USER_PROTOCOL_X244 = 0x02,
+  QVL_USER_PROTOCOL_SYSTEM_MANAGEMENT = 0x03,
+  QVL_USER_PROTOCOL_IA5 = 0x04,
+  QVL_USER_PROTOCOL_V120 = 0x07,
+  QVL_USER_PROTOCOL_Q931 = 0x08,
+  QVL_USER_PROTOCOL_NATIONAL = 0x40
+};
+
+/* The throughput classes of IeInfoRate, in bit/s. */
+enum {
+  QVL_THROUGHPUT_75 = 3,
+  QVL_THROUGHPUT_150 = 4,
+  QVL_THROUGHPUT_300 = 5,
+  QVL_THROUGHPUT_600 = 6,
+  QVL_THROUGHPUT_1200 = 7,
+  QVL_THROUGHPUT_2400 = 8,
+  QVL_THROUGHPUT_4800 = 9,
+  QVL_THROUGHPUT_9600 = 10,
+  QVL_THROUGHPUT_19200 = 11,
+  QVL_THROUGHPUT_48000 = 12
+};
+
+/* IePktBinParm.fastSel. 1 means the same as 0. */
+enum {
+  QVL_FAST_SELECT_NOT_REQUESTED = 0,
+  QVL_FAST_SELECT_UNRESTRICTED = 2,
+  QVL_FAST_SELECT_RESTRICTED = 3
+};
+
+/* IePktBinParm.modulus. */
+enum { QVL_PACKET_MODULUS_8 = 0, QVL_PACKET_MODULUS_128 = 1 };
+
+/* The protProfile of a Facility (Q.932). */
+enum {
+  QVL_PROFILE_REMOTE_OPERATIONS = 0x11,
+  QVL_PROFILE_CMIP = 0x12,
+  QVL_PROFILE_ACSE = 0x13,
+  QVL_PROFILE_NETWORKING_EXTENSIONS = 0x1F
+};
+
+/* IeFacilityExt.fld4a: the kind of component. */
+enum {
+  QVL_COMPONENT_INVOKE = 1,
+  QVL_COMPONENT_RETURN_RESULT = 2,
+  QVL_COMPONENT_RETURN_ERROR = 3,
+  QVL_COMPONENT_REJECT = 4
+};
+
+/* IeFacilityExt.fld4b, fld4c and fld5b, which have one value each. */
+enum {
+  QVL_COMPONENT_CONSTRUCTED = 1,
+  QVL_COMPONENT_CONTEXT_SPECIFIC = 2,
+  QVL_COMPONENT_SHORT_LENGTH = 0
+};
+
+#endif
