@@ -65,6 +65,7 @@ Result cmHashDelete(CmHashList* list, void* record);
 Result cmHashFind(const CmHashList* list, const void* key, U16 keyLen, U16 seqNmb, void** record);
 
 // The listed record after `previous`, or the first if that is null; kNothingThere after the last.
+// kFailed if `previous` is in no list.
 Result cmHashGetNext(const CmHashList* list, void* previous, void** record);
 
 }  // namespace qvl

@@ -1,0 +1,168 @@
+// A primitive as a posted message: packing and posting it, and unpacking it for its handler.
+// A codec describes each primitive once, as a Primitive<>; dat/dat_codec.cpp is the plainest.
+#pragma once
+
+#include <cstring>
+#include <source_location>
+#include <type_traits>
+
+#include "common/common_records.h"
+#include "qvl_isdn/services.h"
+
+namespace qvl {
+
+// Where the interfaces' codecs differ.
+struct CodecRules {
+  // A packer that gets no message returns the result of SGetMsg, not kFailed.
+  bool passesOnAllocationResult = false;
+  // An unpacker returns the handler's result, not kOk.
+  bool passesOnHandlerResult = false;
+  // For traces: the packer may be given no message, and the handler only borrows the one it gets.
+  bool lendsMessage = false;
+};
+
+struct PrimitiveInfo {
+  // `first` has the codes of the message's first item: the packer's highest, the unpacker's lowest.
+  template <typename Event>
+  constexpr PrimitiveInfo(CodecRules codecRules, Event eventCode, StepCodes first = {},
+                          std::source_location definition = std::source_location::current())
+      : rules(codecRules), event(raw(eventCode)), codes(first), where(definition) {}
+
+  CodecRules rules;
+  U8 event;
+  StepCodes codes;
+  std::source_location where;  // for error reports
+};
+
+// The four steps below are for primitives too irregular for Primitive<>. When the fields fail, they
+// free the message and, unless the field list refused, report the step's code.
+
+// Both write the event code into the post and return the result of SPostTsk.
+Result postInNewMessage(const PrimitiveInfo& info, Pst& pst, FieldList fields);
+Result postInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, FieldList fields);
+
+Result unpackAndFree(const PrimitiveInfo& info, const Pst& pst, Buffer* mBuf, FieldList fields);
+// Leaves the caller the message behind the fields, which take kMaxPrimitiveHeader octets at most.
+Result unpackFront(const PrimitiveInfo& info, const Pst& pst, Buffer* mBuf, FieldList fields);
+constexpr std::size_t kMaxPrimitiveHeader = 64;
+
+// A value with every octet cleared. Braces would clear only the first member of a union.
+template <typename Value>
+struct Zeroed {
+  Zeroed() { std::memset(static_cast<void*>(&value), 0, sizeof(Value)); }
+  Value value;
+};
+
+// The layout of a configuration or control confirm, on every management interface.
+template <typename Record>
+void walkConfirm(Walker& w, Record& rec) {
+  w(rec.hdr, rec.cfm);
+}
+
+namespace detail {
+
+// An argument as a layout sees it: a record in place of the pointer to it, the others as they are.
+template <typename Arg>
+using Field = std::conditional_t<std::is_same_v<Arg, Buffer*>, Arg, std::remove_pointer_t<Arg>>;
+
+template <typename Arg>
+Field<Arg>& toField(Arg& arg) {
+  if constexpr (std::is_same_v<Field<Arg>, Arg>) {
+    return arg;
+  } else {
+    return *arg;
+  }
+}
+
+template <typename Arg>
+Arg toArgument(Field<Arg>& field, [[maybe_unused]] Buffer* mBuf) {
+  if constexpr (std::is_same_v<Arg, Buffer*>) {
+    return mBuf;
+  } else if constexpr (std::is_pointer_v<Arg>) {
+    return &field;
+  } else {
+    return field;
+  }
+}
+
+template <typename Arg>
+void walkUnlessMessage([[maybe_unused]] Walker& w, [[maybe_unused]] Arg& field) {
+  if constexpr (!std::is_same_v<Arg, Buffer*>) w(field);
+}
+
+template <typename... Fields>
+void walkInCallOrder(Walker& w, Fields&... fields) {
+  (walkUnlessMessage(w, fields), ...);
+}
+
+inline Buffer* messageAmong() { return nullptr; }
+
+template <typename Arg, typename... Rest>
+Buffer* messageAmong([[maybe_unused]] Arg arg, [[maybe_unused]] Rest... rest) {
+  if constexpr (std::is_same_v<Arg, Buffer*>) {
+    return arg;
+  } else {
+    return messageAmong(rest...);
+  }
+}
+
+}  // namespace detail
+
+template <typename Signature>
+class Primitive;
+
+// Arguments are integers, pointers to records and at most one message. A primitive with a message
+// travels in front of that message's octets; any other gets a message of its own.
+template <typename... Args>
+class Primitive<Result(Pst*, Args...)> {
+ public:
+  using Handler = Result(Pst*, Args...);
+  // The field list of the message. It is given every argument by reference, and leaves the
+  // Buffer* alone. Without one, the arguments lie in the order of the call.
+  using Layout = void(Walker&, detail::Field<Args>&...);
+
+  template <typename Event>
+  constexpr Primitive(CodecRules rules, Event event, StepCodes first = {},
+                      std::source_location definition = std::source_location::current())
+      : Primitive(rules, event, first, detail::walkInCallOrder<detail::Field<Args>...>,
+                  definition) {}
+
+  template <typename Event>
+  constexpr Primitive(CodecRules rules, Event event, StepCodes first, Layout* layout,
+                      std::source_location definition = std::source_location::current())
+      : info_(rules, event, first, definition), layout_(layout) {}
+
+  Result post(Pst* pst, Args... args) const {
+    const auto fields = [&](Walker& w) { layout_(w, detail::toField(args)...); };
+    Buffer* const mBuf = detail::messageAmong(args...);
+    if (!kCarriesMessage || (mBuf == nullptr && info_.rules.lendsMessage)) {
+      return postInNewMessage(info_, *pst, fields);
+    }
+    return postInFrontOf(info_, *pst, mBuf, fields);
+  }
+
+  // Takes the message. The handler's records are zeroed but for what the message carries, and live
+  // until it returns. It is not called if the message cannot be unpacked.
+  Result deliver(Handler* handler, Pst* pst, Buffer* mBuf) const {
+    return unpackAndCall(handler, pst, mBuf, Zeroed<detail::Field<Args>>()...);
+  }
+
+ private:
+  static constexpr bool kCarriesMessage = (std::is_same_v<Args, Buffer*> || ...);
+
+  Result unpackAndCall(Handler* handler, Pst* pst, Buffer* mBuf,
+                       Zeroed<detail::Field<Args>>&&... storage) const {
+    const auto fields = [&](Walker& w) { layout_(w, storage.value...); };
+    const Result unpacked = kCarriesMessage ? unpackFront(info_, *pst, mBuf, fields)
+                                            : unpackAndFree(info_, *pst, mBuf, fields);
+    if (unpacked != kOk) return unpacked;
+    const Result handled = handler(pst, detail::toArgument<Args>(storage.value, mBuf)...);
+    if (kCarriesMessage && info_.rules.lendsMessage) SPutMsg(mBuf);
+    return info_.rules.passesOnHandlerResult ? handled : kOk;
+  }
+
+  PrimitiveInfo info_;
+  Layout* layout_;
+};
+
+}  // namespace qvl
