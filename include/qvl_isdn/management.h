@@ -50,6 +50,12 @@ enum {
 /* Bits of a layer's trace mask: the primitives that it writes to the log output. */
 enum { QVL_TRACE_MANAGEMENT = 2, QVL_TRACE_UPPER = 4, QVL_TRACE_LOWER = 8 };
 
+/* The `trcLen` of a control request that traces every frame or message in full. */
+enum { QVL_TRACE_WHOLE = -1 };
+
+/* The action of a statistics request: what becomes of the counters once they are reported. */
+enum { QVL_STATISTICS_CLEAR = 0, QVL_STATISTICS_KEEP = 1 };
+
 /* CmStatus.status, which is also what a configuration or control call returns. */
 enum {
   QVL_STATUS_OK = 0,

@@ -1,0 +1,157 @@
+/* The configuration records of the Q.921 (LAPD) layer.
+ *
+ * Configure the general element first, then each physical link, then the link's data-link SAPs.
+ * Timers count ticks of BdGenCfg.tmrRes hundredths of a second; a timer of 0 is not run. A value
+ * outside its range is refused with QVL_REASON_INVALID_VALUE. */
+#ifndef QVL_ISDN_Q921_CONFIG_H
+#define QVL_ISDN_Q921_CONFIG_H
+
+#include <stdint.h>
+
+#include "qvl_isdn/management.h"
+#include "qvl_isdn/post.h"
+
+/* The selectors of the posts to and from the layer. */
+enum {
+  QVL_Q921_SEL_POSTED = 0,       /* any post: packed and queued to the receiver's thread */
+  QVL_Q921_SEL_MNGMT_DIRECT = 1, /* a management request, its response block, lmPst: called */
+  QVL_Q921_SEL_LAYER3_DIRECT = 2 /* BdDlSapCfg.selector: Q.931 is called */
+};
+
+/* The side of a link. */
+enum {
+  QVL_Q921_SIDE_USER = 0,   /* sends commands with C/R 0 */
+  QVL_Q921_SIDE_NETWORK = 1 /* sends commands with C/R 1, and assigns TEIs */
+};
+
+/* Link variants. With any of the four numbered ones a user-side link asks for its TEI as soon as
+ * the line is up, and on an unsolicited UA drops its TEI and releases the connection. Every other
+ * value selects the standard procedures. */
+enum {
+  QVL_Q921_VARIANT_STANDARD = 0,
+  QVL_Q921_VARIANT_7 = 7,
+  QVL_Q921_VARIANT_13 = 13,
+  QVL_Q921_VARIANT_14 = 14,
+  QVL_Q921_VARIANT_18 = 18
+};
+
+/* The service access points that a link can have. */
+enum {
+  QVL_Q921_SAPI_CALL_CONTROL = 0, /* Q.931 signalling */
+  QVL_Q921_SAPI_PACKET_Q931 = 1,  /* packet mode under Q.931 call control */
+  QVL_Q921_SAPI_PACKET_X25 = 16,  /* X.25 packet communication */
+  QVL_Q921_SAPI_MANAGEMENT = 63   /* TEI management and XID */
+};
+
+enum {
+  QVL_Q921_MODULUS_8 = 8,    /* SABM, one control octet */
+  QVL_Q921_MODULUS_128 = 128 /* SABME, two control octets */
+};
+
+enum {
+  QVL_Q921_TEI_FIRST_AUTOMATIC = 64, /* the value that Q.921 gives lowDynTei */
+  QVL_Q921_TEI_BROADCAST = 127,      /* the TEI of each SAP's broadcast connection */
+  QVL_Q921_CES_BROADCAST = 127       /* and its connection endpoint suffix */
+};
+
+/* The largest values that the layer accepts. */
+enum {
+  QVL_Q921_MAX_LINKS = 32768,
+  QVL_Q921_MAX_CES = 64, /* connections of one SAP */
+  QVL_Q921_MAX_WATER_MARK = 32767,
+  QVL_Q921_MAX_TEI_TIMER = 32768, /* t201, t202, teiAudTmr */
+  QVL_Q921_MAX_N202 = 1023
+};
+
+/* QVL_ELMNT_GENERAL. Applied once: a later one replaces only lmPst, and is confirmed as done with
+ * QVL_Q921_REASON_ALREADY_CONFIGURED. The memory level runs from 0 (none free) to 10 (all free). */
+typedef struct BdGenCfg {
+  int32_t nmbLnks;    /* physical links, 0..QVL_Q921_MAX_LINKS; lnkNmb runs from 0 to nmbLnks - 1 */
+  int16_t nmbMptLnks; /* links whose SAPs may have more than one connection, 0..nmbLnks */
+  int16_t nmbDlcs;    /* connections of all SAPs together, broadcast ones not counted; 0 or more */
+  int16_t nmbTeiLsts; /* TEI lists, one for each network-side link, 0..nmbMptLnks */
+  int16_t memLoThr;   /* memory level below which a link is congested; at most memUpThr */
+  /* Memory level above which the congestion ends. T200, T203, T201 and the TEI check count down
+   * only above it, so keep it low. */
+  int16_t memUpThr;
+  int16_t tmrRes; /* the timer tick in hundredths of a second, above 0 */
+  /* The post for alarms, traces, XID reports and the status and statistics confirms: dstEnt ENT_SM,
+   * selector QVL_Q921_SEL_POSTED or _MNGMT_DIRECT. The layer fills in the source and the event. */
+  Pst lmPst;
+} BdGenCfg;
+
+/* QVL_ELMNT_PHY_LINK. Sent again for an existing link, it sets sabmAllowed to conAtBnd anew;
+ * intfType and lowDynTei must stay the same, and the post stays as first configured. */
+typedef struct BdPhyLnkCfg {
+  int16_t lnkNmb;   /* the link, and the span that carries it: 0..nmbLnks - 1 */
+  uint8_t spare;    /* not read */
+  uint8_t intfType; /* QVL_Q921_SIDE_... */
+  /* 1: a connection that has its TEI sends SABM(E) when it is asked up, when the line comes up or
+   * when its TEI is assigned; 0: it stays in the TEI-assigned state. */
+  uint8_t sabmAllowed;
+  uint8_t variant;    /* QVL_Q921_VARIANT_... */
+  uint8_t maxOutFrms; /* most frames handed to the physical layer and not yet confirmed by it */
+  /* Frames in a connection's transmit queue at which layer 3 is stopped and an alarm raised;
+   * at most QVL_Q921_MAX_WATER_MARK. */
+  uint32_t txHiWat;
+  /* Frames below which layer 3 is started again; below txHiWat. With 0 it never is. */
+  uint32_t txLoWat;
+  uint8_t nmbBndRetry; /* restarts of the bind timer before the bind is given up with an alarm */
+  int16_t bndTmr;      /* ticks allowed for the physical layer's bind confirm */
+  int16_t conTmr;      /* ticks allowed for the physical layer's connect confirm */
+  int32_t t201;        /* TEI identity check, in ticks, 0..QVL_Q921_MAX_TEI_TIMER */
+  int32_t t202;        /* TEI identity request and verify (user side), likewise */
+  /* Ticks between the network side's checks of all TEIs: 0 (no checks), or from 2 * t201 to
+   * QVL_Q921_MAX_TEI_TIMER. */
+  int32_t teiAudTmr;
+  int16_t n202;      /* identity requests before the assignment fails, 0..QVL_Q921_MAX_N202 */
+  uint8_t lowDynTei; /* lowest automatic TEI, 0..127; the TEIs below it are fixed ones */
+  uint8_t conAtBnd;  /* 1: connect the line as soon as the bind is confirmed */
+
+  /* The post towards the physical layer. */
+  uint16_t dstProcId; /* its processor id */
+  uint8_t dstEnt;     /* ENT_L1 */
+  uint8_t dstInst;    /* its instance, 0 */
+  uint8_t prior;      /* 0 (most urgent) to 3 */
+  uint8_t route;      /* 0 */
+  uint8_t selector;   /* QVL_Q921_SEL_POSTED; 1 and 2 are accepted, but lose every primitive */
+  uint8_t region;     /* memory region of the link's messages, 0 */
+  uint8_t pool;       /* and their pool, 0..3 */
+} BdPhyLnkCfg;
+
+/* QVL_ELMNT_DLSAP. Besides its nmbCes connections the SAP gets a broadcast connection. Sent again
+ * for an existing SAP, it sets n201 to modulus and the post anew; the connections stay.
+ * Configuring QVL_Q921_SAPI_MANAGEMENT also binds the link, if that is not yet bound. */
+typedef struct BdDlSapCfg {
+  int16_t lnkNmb;  /* a configured link */
+  uint8_t sapi;    /* QVL_Q921_SAPI_... */
+  int16_t n201;    /* largest information field in octets; Q.921 gives 260 */
+  uint8_t k;       /* most unacknowledged I frames, below modulus */
+  int16_t n200;    /* retransmissions of a command before the layer gives up */
+  int16_t congTmr; /* ticks from reaching txHiWat until the congested connection is released */
+  int16_t t200;    /* retransmission timer, in ticks */
+  int16_t t203;    /* idle timer, in ticks */
+  uint8_t modulus; /* QVL_Q921_MODULUS_... */
+  uint8_t
+      autoTei; /* 1: TEI management assigns the TEIs; 0, and always for SAPI 63: they are fixed */
+  int16_t nmbCes; /* connections, 1..QVL_Q921_MAX_CES, and no more than is left of nmbDlcs */
+  /* The TEI of each connection, 0..126. A user side with autoTei starts without TEIs. */
+  uint8_t tei[QVL_Q921_MAX_CES];
+
+  /* The post towards layer 3, whose bind request supplies the destination. */
+  uint8_t
+      selector;   /* QVL_Q921_SEL_POSTED or _LAYER3_DIRECT; the rest of 0..7 lose every primitive */
+  uint8_t region; /* memory region of its messages, 0 */
+  uint8_t pool;   /* and their pool, 0..3 */
+  uint8_t prior;  /* 0 (most urgent) to 3 */
+  uint8_t route;  /* 0 */
+} BdDlSapCfg;
+
+/* The body of a configuration request; hdr.elmId.elmnt chooses the member. */
+typedef union BdCfg {
+  BdGenCfg gen;       /* QVL_ELMNT_GENERAL */
+  BdDlSapCfg dlSap;   /* QVL_ELMNT_DLSAP */
+  BdPhyLnkCfg phyLnk; /* QVL_ELMNT_PHY_LINK */
+} BdCfg;
+
+#endif

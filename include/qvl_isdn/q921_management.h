@@ -1,0 +1,71 @@
+/* The management record of the Q.921 (LAPD) layer, for qvl_isdn_q921_config, qvl_isdn_q921_cntrl
+ * and the q921_sta_ind and q921_trc_ind callbacks.
+ *
+ * A request's header has the msgType of its kind and the entity ENT_LD; anything else is refused
+ * with QVL_REASON_INVALID_VALUE. */
+#ifndef QVL_ISDN_Q921_MANAGEMENT_H
+#define QVL_ISDN_Q921_MANAGEMENT_H
+
+#include <stdint.h>
+
+#include "qvl_isdn/management.h"
+#include "qvl_isdn/q921_config.h"
+#include "qvl_isdn/q921_reports.h"
+
+/* The layer's own element, sub-action and reasons; management.h has the others. */
+enum { QVL_Q921_ELMNT_LINK_GROUP = 343 /* the links that a group sub-action selects */ };
+
+enum { QVL_Q921_SUBACTION_GROUP_BY_SIDE = 21 };
+
+enum {
+  QVL_Q921_REASON_ALREADY_CONFIGURED = 3, /* a second general element; the status is OK */
+  QVL_Q921_REASON_IN_USE = 11,            /* a bound SAP, or a link with SAPs, cannot be deleted */
+  QVL_Q921_REASON_BIND_FAILED = 18,       /* the bind request to the physical layer failed */
+  QVL_Q921_REASON_INVALID_SAPI = 257,     /* status request: not one of QVL_Q921_SAPI_... */
+  QVL_Q921_REASON_INVALID_TEI = 258,      /* status request: a TEI above 127 */
+  QVL_Q921_REASON_NO_CONNECTION = 259     /* status request: no connection has that TEI */
+};
+
+/* A control request. The names are QVL_ELMNT_..., QVL_ACTION_... and QVL_SUBACTION_...:
+ *
+ *   element     action           sub-action     effect                             fields
+ *   GENERAL     ENABLE, DISABLE  ALARMS         alarms on (as at start) or off
+ *   GENERAL     ENABLE, DISABLE  TRACE_MASK     sets or clears the bits            trcMask
+ *   GENERAL     SHUTDOWN         any            deletes all that was configured
+ *   PHY_LINK    BIND, UNBIND     any            to or from the physical layer      lnkNmb
+ *   PHY_LINK    ENABLE, DISABLE  TRACE          frame and timer trace on or off    lnkNmb, trcLen
+ *   PHY_LINK    DELETE           ELEMENT        deletes a link without SAPs        lnkNmb
+ *   DLSAP       UNBIND           any            clears its connections             lnkNmb, sapi
+ *   DLSAP       DELETE           ELEMENT        deletes a SAP that is not bound    lnkNmb, sapi
+ *   DLC         ENABLE, DISABLE  ELEMENT        sends one SABM(E), or one DISC     lnkNmb, sapi,
+ * tei LINK_GROUP  ENABLE, DISABLE  GROUP_BY_PROC  binds or unbinds the links         procId
+ *   LINK_GROUP  ENABLE, DISABLE  GROUP_BY_SIDE  likewise                           intfType
+ *
+ * Any other element is refused with QVL_REASON_INVALID_SUBACTION. */
+typedef struct BdCntrl {
+  DateTime dt;       /* time of the request; carried, not read */
+  uint8_t action;    /* QVL_ACTION_... */
+  uint8_t subAction; /* QVL_SUBACTION_... */
+  int16_t lnkNmb;    /* a configured link */
+  uint8_t sapi;      /* QVL_Q921_SAPI_... */
+  uint8_t tei;       /* 0..127; when no connection has it, nothing is done and the status is OK */
+  uint8_t intfType;  /* QVL_Q921_SIDE_... of the group's links */
+  int16_t trcLen;    /* octets traced of each frame, 0 for none, or QVL_TRACE_WHOLE */
+  uint16_t procId;   /* the dstProcId of the group's links */
+  uint32_t trcMask;  /* QVL_TRACE_MANAGEMENT, _UPPER and _LOWER bits */
+} BdCntrl;
+
+typedef struct BdMngmt {
+  MngmtHdr hdr;
+  CmStatus cfm; /* in confirms only */
+  union {
+    BdCfg cfg;     /* QVL_MNGMT_CONFIG */
+    BdCntrl cntrl; /* QVL_MNGMT_CONTROL */
+    BdSta sta;     /* QVL_MNGMT_STATUS */
+    BdSts sts;     /* QVL_MNGMT_STATISTICS */
+    BdStaInd usta; /* QVL_MNGMT_ALARM */
+    BdTrc trc;     /* QVL_MNGMT_TRACE */
+  } body;
+} BdMngmt;
+
+#endif

@@ -1,0 +1,115 @@
+/* The management record of the Q.931 layer, for qvl_isdn_q931_config, qvl_isdn_q931_cntrl and the
+ * q931_sta_ind and q931_trc_ind callbacks.
+ *
+ * A configuration request's header has the msgType QVL_MNGMT_CONFIG and the entity ENT_IN. */
+#ifndef QVL_ISDN_Q931_MANAGEMENT_H
+#define QVL_ISDN_Q931_MANAGEMENT_H
+
+#include <stdint.h>
+
+#include "qvl_isdn/management.h"
+#include "qvl_isdn/q931_config.h"
+#include "qvl_isdn/q931_reports.h"
+#include "qvl_isdn/q931_status.h"
+
+/* The layer's own elements, actions, sub-action and reasons; management.h has the others. */
+enum {
+  QVL_Q931_ELMNT_RESERVED = 10,
+  QVL_Q931_ELMNT_BEARER_PROFILE = 13,       /* in a configuration request */
+  QVL_Q931_ELMNT_B_CHANNEL = 13,            /* in a control or status request */
+  QVL_Q931_ELMNT_SAP_GROUP = 85,            /* the upper SAPs bound from one processor */
+  QVL_Q931_ELMNT_DLSAP_GROUP = 87,          /* the interfaces served by Q.921 on one processor */
+  QVL_Q931_ELMNT_ALL_SAPS = 88,             /* every interface and upper SAP */
+  QVL_Q931_ELMNT_CONTROLLED_INTERFACE = 124 /* an NFAS member without a D channel */
+};
+
+enum {
+  QVL_Q931_ACTION_DISABLE_UNBIND = 4,
+  QVL_Q931_ACTION_ADD_CHANNEL = 56,
+  QVL_Q931_ACTION_DELETE_CHANNEL = 57,
+  QVL_Q931_ACTION_SWITCH_OVER = 58,
+  QVL_Q931_ACTION_SET_OPTION = 59,
+  QVL_Q931_ACTION_CLEAR_OPTION = 60,
+  QVL_Q931_ACTION_RESTART = 61
+};
+
+enum { QVL_Q931_SUBACTION_ACCOUNTING = 2 };
+
+enum {
+  QVL_Q931_REASON_INVALID_ENTITY = 1,       /* a configuration for another entity */
+  QVL_Q931_REASON_INVALID_INSTANCE = 2,     /* for another instance */
+  QVL_Q931_REASON_INVALID_MESSAGE_TYPE = 3, /* without QVL_MNGMT_CONFIG */
+  QVL_Q931_REASON_ALREADY_CONFIGURED = 6,   /* a second general element */
+  QVL_Q931_REASON_RELEASE_FAILED = 18,      /* a control block could not be returned */
+  QVL_Q931_REASON_INVALID_CHANNEL = 258     /* not the interface's, or in the wrong state */
+};
+
+/* InCntrl.chnlNmb, for enabling and disabling. */
+enum { QVL_Q931_ALL_CHANNELS = 33 };
+
+/* InCntrl.keepCalls. */
+enum {
+  QVL_Q931_CLEAR_CALLS = 0,      /* every call gets a release indication */
+  QVL_Q931_KEEP_STABLE_CALLS = 1 /* the calls that are alerting or active stay */
+};
+
+/* A control request. The names are those of the ELMNT, ACTION and SUBACTION constants:
+ *
+ *   element      action           sub-action     effect
+ *   GENERAL      ENABLE, DISABLE  ALARMS         alarms on (as at start) or off
+ *   GENERAL      ENABLE, DISABLE  ACCOUNTING     accounting records on, or off (as at start)
+ *   GENERAL      ENABLE, DISABLE  TRACE_MASK     sets or clears the bits of trcMask
+ *   GENERAL      SHUTDOWN         any            drops all calls and all that was configured
+ *   SAP          UNBIND, DELETE   ELEMENT        the upper SAP sapId; its calls are released
+ *   DLSAP        BIND, UNBIND     ELEMENT        the interface sapId, to or from Q.921
+ *   DLSAP        ENABLE, DISABLE  ELEMENT        brings its data link ces up, or releases it
+ *   DLSAP        DISABLE_UNBIND   ELEMENT        NFAS: releases it and unbinds the interface
+ *   DLSAP        SWITCH_OVER      ELEMENT        NFAS: releases it in favour of the other D channel
+ *   DLSAP        DELETE           ELEMENT        deletes the data link; with the last, the
+ * interface DLSAP        SET_OPTION       ELEMENT        sets QVL_Q931_SRVOPT_CONTROLLED DLSAP
+ * CLEAR_OPTION     ELEMENT        clears it DLSAP        RESTART          ELEMENT        sends
+ * RESTART for the interface (not variant 3) DLSAP        ENABLE, DISABLE  TRACE          message
+ * trace of the data link on or off B_CHANNEL    ENABLE, DISABLE  ELEMENT        puts channel
+ * chnlNmb in or out of service B_CHANNEL    DELETE_CHANNEL   ELEMENT        deletes an idle or
+ * out-of-service channel B_CHANNEL    ADD_CHANNEL      ELEMENT        adds a deleted channel back,
+ * out of service B_CHANNEL    RESTART          ELEMENT        sends RESTART for the channel
+ *   SAP_GROUP    UNBIND           GROUP_BY_PROC  the upper SAPs of procId
+ *   DLSAP_GROUP  BIND, UNBIND     GROUP_BY_PROC  the interfaces of procId
+ *   ALL_SAPS     BIND             ELEMENT        every interface
+ *   ALL_SAPS     UNBIND           ELEMENT        every interface, then every upper SAP
+ *   ALL_SAPS     RESTART          ELEMENT        NFAS: all interfaces of the D channel of sapId
+ *
+ * A member that fails does not fail a request for a group or for all: it raises
+ * QVL_Q931_EVENT_GROUP_CONTROL. */
+typedef struct InCntrl {
+  DateTime dt;       /* time of the request; carried, not read */
+  uint8_t action;    /* QVL_ACTION_... or QVL_Q931_ACTION_... */
+  uint8_t subAction; /* QVL_SUBACTION_... or QVL_Q931_SUBACTION_ACCOUNTING */
+  int16_t sapId;     /* an upper SAP's spId, or an interface's suId */
+  uint8_t ces;       /* a data link of that interface, 0..nmbCes - 1 */
+  uint8_t chnlNmb;   /* a channel of that interface, or QVL_Q931_ALL_CHANNELS */
+  uint8_t keepCalls; /* when interfaces are unbound: QVL_Q931_CLEAR_CALLS or _KEEP_STABLE_CALLS */
+  /* Octets traced of each message, or QVL_TRACE_WHOLE. 0 gives no traces at all, any other negative
+   * value traces without a message. */
+  int16_t trcLen;
+  union {
+    uint32_t trcMask; /* with QVL_SUBACTION_TRACE_MASK: QVL_TRACE_MANAGEMENT, _UPPER, _LOWER bits */
+    uint16_t procId;  /* with any other: the processor id that selects a group */
+  } val;
+} InCntrl;
+
+typedef struct InMngmt {
+  MngmtHdr hdr;
+  CmStatus cfm; /* in confirms only */
+  union {
+    InCfg cfg;     /* a configuration request */
+    InCntrl cntrl; /* a control request */
+    InSta sta;     /* a status request or confirm */
+    InSts sts;     /* a statistics request or confirm */
+    InStaInd usta; /* an alarm */
+    InTrc trc;     /* a trace */
+    InAcnt acnt;   /* an accounting record */
+  } body;
+} InMngmt;
+
+#endif
