@@ -1,0 +1,126 @@
+// The one region that start-up creates, and the reports on it.
+#include "services/memory/default_region.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
+
+#include "services/memory/manager.h"
+#include "services/memory/region_table.h"
+
+namespace qvl {
+namespace {
+
+constexpr U32 kQuantum = 64;
+constexpr U32 kHeapSize = 1'310'720;
+// Pools 0 to 3 have the sizes of these buckets.
+constexpr std::array<MmBucketCfg, 4> kBuckets{{{64, 5000}, {128, 2000}, {256, 500}, {1600, 200}}};
+
+constexpr U32 kRegionSize = [] {
+  U32 size = kHeapSize;
+  for (const MmBucketCfg& bucket : kBuckets) size += bucket.size * bucket.numBlks;
+  return size;
+}();
+static_assert(kRegionSize == 2'334'720);
+
+// Aligned to the quantum, no two blocks of a bucket share a cache line.
+struct alignas(kQuantum) RegionMemory {
+  std::array<U8, kRegionSize> octets;
+};
+
+// Set once, and kept to the end of the process. A host may ask for a report at any time.
+std::atomic<const MmRegionCb*> defaultRegion{nullptr};
+
+Result readUsage(Region region, RegionUsage* usage, S32 code) {
+  const MmRegionCb* cb = defaultRegion.load(std::memory_order_acquire);
+  if (region != kDefaultRegion || cb == nullptr) {
+    return nsLogError(ERRCLS_INT_PAR, code, 0, "Invalid Region");
+  }
+  if (usage == nullptr) return kFailed;
+
+  const U32 heapAvailable = cb->heapCb.available.value();
+  *usage = {.region = region,
+            .numBkts = cb->numBkts,
+            .heapSize = cb->heapCb.size,
+            .heapAlloc = cb->heapCb.size - heapAvailable,
+            .available = heapAvailable,
+            .numFragBlk = cb->heapCb.numFragBlk};
+  for (std::size_t i = 0; i < kBuckets.size(); ++i) {
+    const MmBucketCb& bucket = cb->bktTbl[i];
+    usage->buckets[i] = {bucket.size, bucket.numBlks, bucket.numAlloc.value()};
+    usage->available += bucket.freeOctets();
+  }
+  return kOk;
+}
+
+void printUsage(const RegionUsage& usage) {
+  using Long = unsigned long;
+  constexpr const char* kRule = "====================================================\n";
+  printLog("\n\nBucket Memory: region %d\n", usage.region);
+  SPrint(kRule);
+  SPrint("Bucket  Number of Blks configured  Size  Allocated\n");
+  SPrint(kRule);
+  for (int i = 0; i < usage.numBkts; ++i) {
+    const RegionUsage::Bucket& bucket = usage.buckets[i];
+    printLog("%2d              %8lu          %5lu  %8lu\n", i, Long{bucket.numBlks},
+             Long{bucket.size}, Long{bucket.numAlloc});
+  }
+  SPrint("\n---------------\n");
+  printLog("Heap Memory: region %d\n", usage.region);
+  printLog("Heap Size: %lu\n", Long{usage.heapSize});
+  printLog("Heap Allocated: %lu\n", Long{usage.heapAlloc});
+  printLog("Heap Segmented blocks: %d\n", usage.numFragBlk);
+}
+
+}  // namespace
+
+Result initRegionTable() {
+  for (SsRegionEntry& entry : regionTable.entries) SInitLock(&entry.mBufRefLock, kLockMutex);
+  for (std::size_t pool = 0; pool < kBuckets.size(); ++pool) {
+    regionTable.entries[kDefaultRegion].pools[pool] = {PoolType::Dynamic, kBuckets[pool].size};
+  }
+  return regionTable.lock.init();
+}
+
+Result closeRegionTable() {
+  const Result result = regionTable.lock.destroy();
+  for (SsRegionEntry& entry : regionTable.entries) SDeInitLock(&entry.mBufRefLock);
+  return result;
+}
+
+Result nsInitRegions() {
+  std::unique_ptr<MmRegionCb> cb(new (std::nothrow) MmRegionCb);
+  if (!cb) return nsLogError(ERRCLS_DEBUG, 7, 0, "Could not Allocate memory for Cb structure");
+  auto* memory = new (std::nothrow) RegionMemory;
+  if (memory == nullptr) {
+    return nsLogError(ERRCLS_DEBUG, 9, kDefaultRegion, "Could not allocate Memory for region");
+  }
+
+  MmRegionCfg cfg{.size = kRegionSize,
+                  .vAddr = memory->octets.data(),
+                  .lockType = kLockMutex,
+                  .bktQnSize = kQuantum,
+                  .numBkts = kBuckets.size()};
+  std::ranges::copy(kBuckets, cfg.bkt.begin());
+  if (cmMmRegInit(kDefaultRegion, cb.get(), &cfg) != kOk) {
+    delete memory;
+    return nsLogError(ERRCLS_DEBUG, 13, 0, "Could not Init CMM ");
+  }
+  defaultRegion.store(cb.release(), std::memory_order_release);
+  return kOk;
+}
+
+Result SGetRegInfo(Region region, RegionUsage* usage) { return readUsage(region, usage, 56); }
+
+}  // namespace qvl
+
+using namespace qvl;
+
+Result SRegInfoShow(Region region, U32* availmem) {
+  RegionUsage usage{};
+  if (readUsage(region, &usage, 55) != kOk || availmem == nullptr) return kFailed;
+  printUsage(usage);
+  *availmem = usage.available;
+  return kOk;
+}

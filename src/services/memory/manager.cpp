@@ -1,0 +1,220 @@
+// The memory manager: setting a region up, and its buckets.
+#include "services/memory/manager.h"
+
+#include <bit>
+#include <cstdint>
+#include <span>
+
+#include "services/error_log.h"
+#include "services/memory/poison.h"
+
+namespace qvl {
+namespace {
+
+constexpr U32 kAvailabilitySteps = 10;
+
+// What a free block of a bucket begins with.
+struct FreeLink {
+  U8* next;
+};
+
+bool bucketsAreSound(const MmRegionCfg& cfg) {
+  const unsigned long quantum = cfg.bktQnSize;
+  if (cfg.numBkts > 0 && !std::has_single_bit(quantum)) {
+    SPrint("\n cmMmRegInit() failed, check if BktQuantum size might not be power of 2 \n");
+    return false;
+  }
+  U64 total = 0;
+  U64 smallestNext = quantum;
+  for (int i = 0; i < cfg.numBkts; ++i) {
+    const unsigned long size = cfg.bkt[i].size;
+    total += U64{size} * cfg.bkt[i].numBlks;
+    if (size % quantum != 0) {
+      printLog(
+          "\n cmMmRegInit() failed, Bkt:%d size:%lu not multiple of quantum size:%lu\t\t\t "
+          "\t\t\t\t\n",
+          i, size, quantum);
+      return false;
+    }
+    if (size < smallestNext) {
+      SPrint(
+          "\n cmMmRegInit() failed, Two consecutive buckets are not separated by quantum size \n");
+      return false;
+    }
+    if (size / quantum > kSizeMapCells) {
+      printLog(
+          "\n cmMmRegInit() failed, check maxBucketSize/BktQuantumSize(%lu)\t\t\t\t\n"
+          "\tshould be less than CMM_MAX_MAP_ENT:%d \n",
+          quantum, int{kSizeMapCells});
+      return false;
+    }
+    if (total > cfg.size) {
+      SPrint(
+          "\n cmMmRegInit() failed, Size of the memory region is less than the required size \n");
+      return false;
+    }
+    smallestNext = U64{size} + quantum;
+  }
+  return true;
+}
+
+void push(MmBucketCb& bucket, U8* block) {
+  poisonFreed(block, bucket.size);
+  writePoisoned(block, FreeLink{bucket.freeList});
+  bucket.freeList = block;
+}
+
+U8* pop(MmBucketCb& bucket) {
+  U8* block = bucket.freeList;
+  bucket.freeList = readPoisoned<FreeLink>(block).next;
+  unpoison(block, bucket.size);
+  return block;
+}
+
+Result addBucket(MmRegionCb& cb, const MmBucketCfg& cfg, U8 lockType) {
+  MmBucketCb& bucket = cb.bktTbl[cb.numBkts];
+  if (SInitLock(&bucket.lock, lockType) != kOk) return kFailed;
+  bucket.size = cfg.size;
+  bucket.numBlks = cfg.numBlks;
+
+  U8* const first = cb.regInfo.start + cb.bktSize;
+  for (std::size_t i = cfg.numBlks; i > 0; --i) push(bucket, first + (i - 1) * cfg.size);
+  for (U32 cell = cb.bktMaxBlkSize >> cb.bktQnPwr; cell < cfg.size >> cb.bktQnPwr; ++cell) {
+    cb.mapTbl[cell].bktIdx = cb.numBkts;
+  }
+  cb.bktMaxBlkSize = cfg.size;
+  cb.bktSize += cfg.size * cfg.numBlks;
+  ++cb.numBkts;
+  return kOk;
+}
+
+// The heap takes what the buckets leave, from an even address on.
+Result addHeap(MmRegionCb& cb, U8 lockType) {
+  const U32 offset =
+      cb.bktSize + reinterpret_cast<std::uintptr_t>(cb.regInfo.start + cb.bktSize) % 2;
+  if (U64{offset} + kHeapUnit > cb.regInfo.size) return kOk;
+  if (SInitLock(&cb.heapCb.lock, lockType) != kOk) return kFailed;
+  cmMmHeapInit(cb.heapCb, cb.regInfo.start + offset,
+               (cb.regInfo.size - offset) / kHeapUnit * kHeapUnit);
+  return kOk;
+}
+
+Result build(MmRegionCb& cb, const MmRegionCfg& cfg) {
+  for (const MmBucketCfg& bucket : std::span(cfg.bkt).first(cfg.numBkts)) {
+    if (addBucket(cb, bucket, cfg.lockType) != kOk) return kFailed;
+  }
+  return addHeap(cb, cfg.lockType);
+}
+
+// Afterwards the region's memory is its provider's again.
+void dismantle(MmRegionCb& cb) {
+  for (U16 i = cb.numBkts; i > 0; --i) SDeInitLock(&cb.bktTbl[i - 1].lock);
+  if (cb.heapCb.size > 0) SDeInitLock(&cb.heapCb.lock);
+  unpoison(cb.regInfo.start, cb.regInfo.size);
+}
+
+// The cell of the smallest bucket whose blocks hold the size, which is not 0; null if none does.
+MmMapCell* cellFor(MmRegionCb& cb, U32 size) {
+  return size <= cb.bktMaxBlkSize ? &cb.mapTbl[(size - 1) >> cb.bktQnPwr] : nullptr;
+}
+
+S16 tenthsFree(MmRegionCb& cb, U32 size) {
+  U32 free = cb.heapCb.available.value();
+  U32 total = cb.heapCb.size;
+  if (const MmMapCell* cell = cellFor(cb, size)) {
+    const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+    free += bucket.freeOctets();
+    total += bucket.numBlks * bucket.size;
+  }
+  return static_cast<S16>(total >= kAvailabilitySteps ? free / (total / kAvailabilitySteps) : 0);
+}
+
+}  // namespace
+
+Result cmMmRegInit(Region region, MmRegionCb* regCb, const MmRegionCfg* cfg) {
+  if (regCb == nullptr || cfg == nullptr || cfg->size == 0 || cfg->vAddr == nullptr ||
+      cfg->numBkts > kMaxBuckets || !bucketsAreSound(*cfg)) {
+    return kFailed;
+  }
+  regCb->region = region;
+  regCb->regInfo = {.regCb = regCb,
+                    .flags = U32{cfg->flags} & kRegionMarked,
+                    .start = cfg->vAddr,
+                    .size = cfg->size,
+                    .alloc = cmMmAlloc,
+                    .free = cmMmFree,
+                    .ctl = cmMmCtl};
+  regCb->flags = cfg->flags;
+  if ((cfg->flags & kRegionHasPhysicalAddress) != 0) regCb->pAddr = cfg->pAddr;
+  regCb->bktQnPwr = static_cast<U16>(std::countr_zero(cfg->bktQnSize));
+
+  if (build(*regCb, *cfg) == kOk && SRegRegion(region, &regCb->regInfo) == kOk) return kOk;
+  dismantle(*regCb);
+  return kFailed;
+}
+
+Result cmMmRegDeInit(MmRegionCb* regCb) {
+  if (regCb == nullptr) return kFailed;
+  SDeregRegion(regCb->region);
+  dismantle(*regCb);
+  return kOk;
+}
+
+Result cmMmAlloc(void* regCb, U32* size, U32 /*flags*/, U8** block) {
+  if (regCb == nullptr || size == nullptr || block == nullptr || *size == 0) return kFailed;
+  auto& cb = *static_cast<MmRegionCb*>(regCb);
+
+  if (MmMapCell* cell = cellFor(cb, *size)) {
+    MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+    const LockGuard guard(bucket.lock);
+    if (!guard) return kFailed;
+    ++cell->numReq;
+    if (bucket.freeList != nullptr) {
+      *block = pop(bucket);
+      *size = bucket.size;
+      bucket.numAlloc.add(1);
+      return kOk;
+    }
+    ++cell->numFailure;
+  }
+  return *size < cb.heapCb.size ? cmMmHeapAlloc(cb.heapCb, *size, *block) : kFailed;
+}
+
+Result cmMmFree(void* regCb, U8* block, U32 size) {
+  if (regCb == nullptr || block == nullptr || size == 0) return kFailed;
+  auto& cb = *static_cast<MmRegionCb*>(regCb);
+
+  // An address below the region wraps round to a huge offset.
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(cb.regInfo.start);
+  if (offset >= cb.regInfo.size) return kFailed;
+  if (offset >= cb.bktSize) return cmMmHeapFree(cb.heapCb, block, size);
+
+  const MmMapCell* cell = cellFor(cb, size);
+  if (cell == nullptr) return kFailed;
+  MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+  const LockGuard guard(bucket.lock);
+  if (!guard) return kFailed;
+  push(bucket, block);
+  bucket.numAlloc.subtract(1);
+  return kOk;
+}
+
+Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control) {
+  if (regCb == nullptr || control == nullptr) return kFailed;
+  auto& cb = *static_cast<MmRegionCb*>(regCb);
+
+  switch (action) {
+    case RegionAction::ToPhysical:
+      if (control->vAddr == nullptr || control->pAddr == nullptr || cb.pAddr == nullptr) break;
+      *control->pAddr = cb.pAddr + (control->vAddr - cb.regInfo.start);
+      return kOk;
+    case RegionAction::CheckResources:
+      if (control->size == 0 || control->status == nullptr) break;
+      *control->status = tenthsFree(cb, control->size);
+      return kOk;
+  }
+  return kFailed;
+}
+
+}  // namespace qvl

@@ -1,0 +1,106 @@
+// The memory manager: serves one region from buckets of equal blocks and, for what is larger or
+// finds its bucket empty, from a first-fit heap.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+#include "services/lock.h"
+#include "services/memory/region.h"
+
+namespace qvl {
+
+constexpr std::size_t kMaxBuckets = 30;
+constexpr std::size_t kSizeMapCells = 128;
+constexpr U16 kNoBucket = 255;
+constexpr U32 kHeapUnit = 16;
+
+// MmRegionCfg::flags
+constexpr U8 kRegionHasPhysicalAddress = 1;
+constexpr U8 kRegionMarked = 2;  // passed on in SsRegionInfo::flags
+
+struct MmBucketCfg {
+  U32 size;
+  U32 numBlks;
+};
+
+struct MmRegionCfg {
+  U32 size;
+  U8* vAddr;
+  U8 lockType;
+  U8 flags;
+  U8* pAddr;
+  U32 bktQnSize;  // a power of two, of which every block size is a multiple
+  U16 numBkts;
+  std::array<MmBucketCfg, kMaxBuckets> bkt;  // in ascending order of size
+};
+
+// A count that changes under a lock, and that the reports read without it.
+class Gauge {
+ public:
+  U32 value() const { return value_.load(std::memory_order_relaxed); }
+  void set(U32 value) { value_.store(value, std::memory_order_relaxed); }
+  void add(U32 amount) { set(value() + amount); }
+  void subtract(U32 amount) { set(value() - amount); }
+
+ private:
+  std::atomic<U32> value_{0};
+};
+
+// Cell k serves the requests of more than k and at most k + 1 quanta.
+struct MmMapCell {
+  U16 bktIdx = kNoBucket;
+  U16 numReq = 0;
+  U16 numFailure = 0;  // requests that found the bucket empty
+};
+
+// Threads that use different buckets must not contend for one cache line.
+struct alignas(64) MmBucketCb {
+  U8* freeList = nullptr;
+  U32 size = 0;
+  U32 numBlks = 0;
+  Gauge numAlloc;
+  SsLock lock;
+
+  U32 freeOctets() const { return (numBlks - numAlloc.value()) * size; }
+};
+
+struct MmHeapCb {
+  U8* start = nullptr;
+  U32 size = 0;            // 0 when the region has no heap
+  U8* freeList = nullptr;  // in ascending order of address
+  Gauge available;
+  U16 numFragBlk = 0;  // reported, never counted
+  SsLock lock;
+};
+
+struct MmRegionCb {
+  Region region = 0;
+  SsRegionInfo regInfo;
+  U8 flags = 0;
+  U8* pAddr = nullptr;
+  U32 bktSize = 0;  // the buckets' blocks take up the first so many octets of the region
+  U16 bktQnPwr = 0;
+  U32 bktMaxBlkSize = 0;
+  U16 numBkts = 0;
+  std::array<MmMapCell, kSizeMapCells> mapTbl;
+  std::array<MmBucketCb, kMaxBuckets> bktTbl;
+  MmHeapCb heapCb;
+};
+
+// Sets the region up in a fresh control block, and registers it.
+Result cmMmRegInit(Region region, MmRegionCb* regCb, const MmRegionCfg* cfg);
+Result cmMmRegDeInit(MmRegionCb* regCb);
+
+// The functions of SsRegionInfo; regCb is an MmRegionCb.
+Result cmMmAlloc(void* regCb, U32* size, U32 flags, U8** block);
+Result cmMmFree(void* regCb, U8* block, U32 size);
+Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control);
+
+// Makes the heap one free block.
+void cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size);
+Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block);
+Result cmMmHeapFree(MmHeapCb& heap, U8* block, U32 size);
+
+}  // namespace qvl

@@ -1,0 +1,77 @@
+// The table of regions: for start-up, and for the services that allocate.
+#pragma once
+
+#include <array>
+#include <source_location>
+
+#include "services/lock.h"
+#include "services/memory/failure.h"
+#include "services/memory/region.h"
+
+namespace qvl {
+
+enum class PoolType : U8 { None = 0, Dynamic = 1 };
+
+struct SsPoolEntry {
+  PoolType type = PoolType::None;
+  U32 size = 0;  // of its data buffers
+};
+
+struct SsRegionEntry {
+  bool used = false;
+  SsRegionInfo allocator;
+  std::array<SsPoolEntry, kMaxPools> pools;  // fixed after start-up, so read without a lock
+  SsLock mBufRefLock;                        // for the reference counts of shared data areas
+};
+
+struct RegionTable {
+  TableLock lock;
+  U8 count = 0;  // of registered regions
+  std::array<SsRegionEntry, kMaxRegions> entries;
+};
+
+extern RegionTable regionTable;
+
+// Start-up: opens the table, empty but for the pools' sizes, and then creates the default region.
+Result initRegionTable();
+Result nsInitRegions();
+// Shut-down: closes the table's locks. The region's memory stays.
+Result closeRegionTable();
+
+inline U32 poolSize(Region region, Pool pool) {
+  return regionTable.entries[region].pools[pool].size;
+}
+
+// A reader's access to one region, whose number is in range, for a scope. False, after a report
+// with the caller's codes, when the table is closed or the region is not registered.
+class [[nodiscard]] RegionReader {
+ public:
+  RegionReader(Region region, S32 closedCode, S32 unregisteredCode,
+               std::source_location where = std::source_location::current())
+      : reader_(regionTable.lock), entry_(regionTable.entries[region]) {
+    if (!reader_) {
+      internalError(closedCode, "Could not lock region table", kFailed, where);
+    } else if (!entry_.used) {
+      reader_.release();
+      badArgument(unregisteredCode, "Region not registered", region, where);
+    }
+  }
+
+  explicit operator bool() const { return static_cast<bool>(reader_); }
+
+  Result alloc(U32* size, U32 flags, U8** block) const {
+    return entry_.allocator.alloc(entry_.allocator.regCb, size, flags, block);
+  }
+  Result free(U8* block, U32 size) const {
+    return entry_.allocator.free(entry_.allocator.regCb, block, size);
+  }
+  Result ctl(RegionAction action, RegionControl control) const {
+    return entry_.allocator.ctl(entry_.allocator.regCb, action, &control);
+  }
+
+ private:
+  TableReader reader_;
+  const SsRegionEntry& entry_;
+};
+
+}  // namespace qvl

@@ -1,0 +1,151 @@
+// Taking and releasing messages and data buffers.
+#include "services/message/message.h"
+
+#include <algorithm>
+
+#include "services/memory/region_table.h"
+#include "services/message/bytes.h"
+#include "services/message/chain.h"
+#include "services/message/data_buffer.h"
+#include "services/message/layout.h"
+
+namespace qvl {
+namespace {
+
+// The data area is all that the allocator grants behind the header.
+Result takeDataBuffer(const RegionReader& region, U32 room, Buffer** dBuf) {
+  U32 size = kHeaderSize + room;
+  U8* block = nullptr;
+  if (size < room || region.alloc(&size, 0, &block) != kOk) return kNoResources;
+  *dBuf = initBlock(block, QVL_BUFFER_DATA, block + kHeaderSize, block + size);
+  return kOk;
+}
+
+Result freeWithArea(Region region, Buffer* holder, const DataBlk* data) {
+  return SFree(region, blockStart(holder), kHeaderSize + areaSize(data));
+}
+
+}  // namespace
+
+Message Message::create(Region region, Pool pool) {
+  Message message;
+  SGetMsg(region, pool, message.out());
+  return message;
+}
+
+Message Message::create(Region region, Pool pool, std::span<const U8> octets) {
+  Message message = create(region, pool);
+  if (message && prependOctets(message.get(), octets) != kOk) message.reset();
+  return message;
+}
+
+Message Message::copyOf(const Buffer* source, Region region, Pool pool) {
+  Message copy;
+  SCpyMsgMsg(source, region, pool, copy.out());
+  return copy;
+}
+
+Result SInitMsg(Buffer* mBuf) {
+  if (mBuf == nullptr) return badArgument(62, "SInitMsg: Null Buffer");
+  if (!isMessage(mBuf))
+    return badArgument(
+        63, "SInitMsg: Incorrect buffer                                                   type");
+  truncate(mBuf, 0);
+  msgInfo(mBuf).next = nullptr;
+  return kOk;
+}
+
+Result SGetBufRegionPool(const Buffer* mBuf, Region* region, Pool* pool) {
+  if (mBuf == nullptr) return badArgument(192, "SGetBufRegionPool : Null Buffer");
+  if (region == nullptr && pool == nullptr) {
+    return badArgument(193, "SGetBufRegionPool : Null region and pool pointers");
+  }
+  if (!isMessage(mBuf)) return badArgument(194, "SGetBufRegionPool : Incorrect buffer type");
+  if (mBuf->rptr == nullptr) {
+    return internalError(195, "SGetBufRegionPool : mBuf's control data is null");
+  }
+  if (region != nullptr) *region = msgInfo(mBuf).region;
+  if (pool != nullptr) *pool = msgInfo(mBuf).pool;
+  return kOk;
+}
+
+Result SGetDBuf(Region region, Pool pool, Buffer** dBuf) {
+  if (dBuf == nullptr) return badArgument(133, "SGetDBuf : Null Buffer");
+  if (region >= kMaxRegions)
+    return badArgument(
+        134, "SGetDBuf : Invalid region                                                   id");
+  if (pool >= kMaxPools) return badArgument(135, "SGetDBuf : Invalid pool id");
+  const RegionReader reader(region, 136, 138);
+  if (!reader) return kFailed;
+  // For a pool without a size, the heap would grant the header and nothing else.
+  return takeDataBuffer(reader, std::max<U32>(poolSize(region, pool), 1), dBuf);
+}
+
+Result ssGetDBufOfSize(Region region, U32 size, Buffer** dBuf) {
+  if (dBuf == nullptr) return badArgument(47, "ssGetDBufOfSize : Null                 Buffer");
+  if (region >= kMaxRegions) {
+    return badArgument(48, "ssGetDBufOfSize : Invalid                region id");
+  }
+  if (size == 0) return badArgument(49, "ssGetDBufOfSize : Invalid                 size");
+  const RegionReader reader(region, 36, 38);
+  return reader ? takeDataBuffer(reader, size, dBuf) : kNoResources;
+}
+
+Result SPutDBuf(Region region, Pool pool, Buffer* dBuf) {
+  if (region >= kMaxRegions) return badArgument(141, "SPutDBuf:Invalid region");
+  if (pool >= kMaxPools) return badArgument(142, "SPutDBuf:Invalid pool");
+  if (dBuf == nullptr) return badArgument(143, "SPutDBuf:Null pointer");
+  if (!isDataBuffer(dBuf) && !isMessage(dBuf)) {
+    return badArgument(144, "SPutDBuf:Incorrect                 buffer type");
+  }
+  DataBlk* data = dBuf->datap;
+  if (std::atomic_ref(data->shared).load(std::memory_order_acquire) == 0) {
+    return freeWithArea(region, dBuf, data);
+  }
+
+  const LockGuard guard(regionTable.entries[region].mBufRefLock);
+  if (!guard) return internalError(0, "Could not lock the mBuf Ref Lock");
+  Buffer* holder = holderOf(data);
+  if (dBuf != holder) SFree(region, blockStart(dBuf), kHeaderSize);
+  if (dropReference(data)) freeWithArea(region, holder, data);
+  return kOk;
+}
+
+}  // namespace qvl
+
+using namespace qvl;
+
+Result SGetMsg(Region region, Pool pool, Buffer** mBuf) {
+  if (mBuf == nullptr) return badArgument(50, "SGetMsg : Null Buffer");
+  if (region >= kMaxRegions)
+    return badArgument(
+        51, "SGetMsg : Invalid region                                                   id");
+  if (pool >= kMaxPools) return badArgument(52, "SGetMsg : Invalid pool id");
+
+  // Control blocks come from the default region, whichever holds the message's data.
+  if (region != kDefaultRegion && !RegionReader(region, 53, 55)) return kFailed;
+  U32 size = kControlBlockSize;
+  U8* block = nullptr;
+  const RegionReader reader(kDefaultRegion, 53, 55);
+  if (!reader) return kFailed;
+  if (reader.alloc(&size, 0, &block) != kOk) {
+    internalError(59, "SGetMsg:Failed in SAlloc");
+    return kNoResources;
+  }
+
+  Buffer* message =
+      initBlock(block, QVL_BUFFER_MESSAGE, block + kHeaderSize, block + kControlBlockSize);
+  message->wptr = message->datap->lim;
+  new (message->rptr) MsgInfo{.region = region, .pool = pool, .eventType = QVL_MSG_EVENT_DATA};
+  *mBuf = message;
+  return kOk;
+}
+
+Result SPutMsg(Buffer* mBuf) {
+  if (mBuf == nullptr) return badArgument(60, "SPutMsg: Null Buffer");
+  if (!isMessage(mBuf))
+    return badArgument(
+        61, "SPutMsg: Incorrect buffer                                                   type");
+  truncate(mBuf, 0);
+  return SFree(kDefaultRegion, blockStart(mBuf), kControlBlockSize) == kFailed ? kFailed : kOk;
+}
