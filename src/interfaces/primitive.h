@@ -49,7 +49,10 @@ constexpr std::size_t kMaxPrimitiveHeader = 64;
 // A value with every octet cleared. Braces would clear only the first member of a union.
 template <typename Value>
 struct Zeroed {
-  Zeroed() { std::memset(static_cast<void*>(&value), 0, sizeof(Value)); }
+  Zeroed() {
+    const auto octets = std::as_writable_bytes(std::span(&value, 1));
+    std::memset(octets.data(), 0, octets.size());
+  }
   Value value;
 };
 
