@@ -1,25 +1,22 @@
 // Octets written in hexadecimal.
 #pragma once
 
-#include <cstdint>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace qvl::test {
 
-using Octets = std::vector<std::uint8_t>;
+using Octets = std::vector<U8>;
 
-// hex("08 01 7f"): two digits for each octet, with white space between the octets.
+// Pairs of digits; blanks between the pairs are skipped.
 inline Octets hex(std::string_view text) {
   Octets octets;
-  std::istringstream words{std::string(text)};
-  for (std::string word; words >> word;) {
-    std::size_t digits = 0;
-    octets.push_back(static_cast<std::uint8_t>(std::stoul(word, &digits, 16)));
-    if (digits != 2 || word.size() != 2) throw std::invalid_argument("not an octet: " + word);
+  for (std::size_t at = text.find_first_not_of(' '); at < text.size();
+       at = text.find_first_not_of(' ', at + 2)) {
+    octets.push_back(std::stoi(std::string(text.substr(at, 2)), nullptr, 16));
   }
   return octets;
 }
