@@ -1,0 +1,56 @@
+/* Configuration and control of the four layers. Each call sends one request and waits for the
+ * layer's confirm. Any number of host threads may make them at once.
+ *
+ * pst is the request's post: the layer as dstEnt, ENT_SM as srcEnt (the confirm goes to the
+ * source), and a selector. rec->hdr.response steers the confirm and has a selector too:
+ *
+ *                                 request           response
+ *                                 posted  direct    posted  direct
+ *   physical layer, call control  0       -         0       -
+ *   Q.921                         0       1         0       1
+ *   Q.931                         0, 1    2         0       1
+ *
+ * A posted request runs on the layer's thread, a direct one on the caller's. Both records stay the
+ * host's and are not used after the call, which overwrites rec->hdr.transId.
+ *
+ * The result is the confirm's status; its reason is not passed on.
+ *   QVL_STATUS_OK
+ *   QVL_STATUS_REFUSED     by the layer; or an argument is null, or a selector is not in the table
+ *   QVL_STATUS_NO_CONFIRM  none came in time, though a late request still takes effect. A posted
+ *                          request for an element that the layer does not know ends so too, as does
+ *                          a call after qvl_isdn_free or after 500 s of waiting for start-up.
+ *
+ * Do not make these calls from a callback: it may be running on the thread that has to deliver the
+ * confirm. From a callback that Q.921 or Q.931 runs directly they do not wait: unless the confirm
+ * is there at once they return QVL_STATUS_NO_CONFIRM, and the request still takes effect. */
+#ifndef QVL_ISDN_LAYERS_H
+#define QVL_ISDN_LAYERS_H
+
+#include <stdint.h>
+
+#include "qvl_isdn/cc_management.h"
+#include "qvl_isdn/export.h"
+#include "qvl_isdn/phy_management.h"
+#include "qvl_isdn/post.h"
+#include "qvl_isdn/q921_management.h"
+#include "qvl_isdn/q931_management.h"
+
+/* Configuration. Each layer takes its general element first. The confirm is looked for every
+ * millisecond, 2000 times. */
+QVL_ISDN_API uint16_t qvl_isdn_phy_config(Pst* pst, L1Mngmt* rec);
+QVL_ISDN_API uint16_t qvl_isdn_q921_config(Pst* pst, BdMngmt* rec);
+QVL_ISDN_API uint16_t qvl_isdn_q931_config(Pst* pst, InMngmt* rec);
+QVL_ISDN_API uint16_t qvl_isdn_cc_config(Pst* pst, CcMngmt* rec);
+
+/* Control. The confirm is looked for every 100 ms, 1000 times. That of a bind says only that the
+ * bind has begun. */
+QVL_ISDN_API uint16_t qvl_isdn_phy_cntrl(Pst* pst, L1Mngmt* rec);
+QVL_ISDN_API uint16_t qvl_isdn_q921_cntrl(Pst* pst, BdMngmt* rec);
+QVL_ISDN_API uint16_t qvl_isdn_q931_cntrl(Pst* pst, InMngmt* rec);
+/* Runs on the caller's thread although its selector is 0; the confirm is posted. */
+QVL_ISDN_API uint16_t qvl_isdn_cc_cntrl(Pst* pst, CcMngmt* rec);
+
+/* The physical layer keeps no statistics: this reads neither argument and returns 0. */
+QVL_ISDN_API uint16_t qvl_isdn_phy_stats(Pst* pst, L1Mngmt* rec);
+
+#endif

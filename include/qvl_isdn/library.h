@@ -1,0 +1,28 @@
+/* Starting and stopping the library, once in a process. */
+#ifndef QVL_ISDN_LIBRARY_H
+#define QVL_ISDN_LIBRARY_H
+
+#include <stdint.h>
+
+#include "qvl_isdn/callbacks.h"
+#include "qvl_isdn/export.h"
+
+enum { QVL_ISDN_VERSION_MAJOR = 2, QVL_ISDN_VERSION_MINOR = 0, QVL_ISDN_VERSION_PATCH = 0 };
+
+/* The host's first call. Copies the table (null stands for a table of null slots), logs the banner
+ * and returns while a thread of the library starts the layers. That thread logs "Stack is ready\n"
+ * last. A configuration call made before then waits, so the host need not.
+ *
+ * Returns 0 whatever happened: failures are logged and reported as critical errors. A second call
+ * does nothing, even after qvl_isdn_free. */
+QVL_ISDN_API uint16_t qvl_isdn_init(const qvl_isdn_callbacks* cb);
+
+/* The host's last call, from a thread of its own and never from a callback. Waits for start-up to
+ * end, stops the layers without clearing their calls, and joins every thread of the library, which
+ * can then be unloaded. Afterwards no callback runs, and the library, line and call exports do
+ * nothing and report failure. A process may also exit without this call.
+ *
+ * Returns 0 whatever happened. A second call does nothing, nor does one before qvl_isdn_init. */
+QVL_ISDN_API uint16_t qvl_isdn_free(void);
+
+#endif

@@ -1,0 +1,119 @@
+// The call-control adaptation: the user of Q.931's upper interface on the host's behalf. Its
+// receivers are declared with their interfaces.
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include "host/host_lock.h"
+#include "host/life_cycle.h"
+#include "host/sender.h"
+#include "interfaces/int/int.h"
+#include "interfaces/lcc/lcc.h"
+#include "qvl_isdn/q931_management.h"
+#include "services/stack_lock.h"
+
+namespace qvl {
+
+struct CcSapCb {
+  S16 spId;  // Q.931's upper SAP, named in the bind request
+  S16 suId;  // this entry's index
+  Pst pst;   // towards Q.931
+  U8 sapByte1;
+  U8 sapByte2;
+  bool configured;
+  bool bound;
+};
+
+struct CcCb {
+  U8 ent = 0;
+  U8 inst = 0;
+  U8 region = 0;
+  U16 reason = 0;
+  std::atomic<bool> genCfgDone{false};  // ccMutex exists
+  std::atomic<bool> ustaEnabled{false};
+  U8 genByte = 0;
+  std::array<CcSapCb, QVL_CC_MAX_SAP_ID + 1> sap{};
+  SsLock ccMutex;  // over the SAPs, and held while a request is sent
+};
+extern CcCb ccCb;
+
+constexpr U8 kIntSelectorDirect = QVL_Q931_SEL_REQUEST_DIRECT;
+
+// A sender towards Q.931: selectors 0 and 1 post, and 2 calls it. Unlike the others it passes the
+// packer's result on. Q.931 gives its own verdict through the callbacks.
+template <typename... Args>
+struct IntSender {
+  Result (*packer)(Pst*, Args...);
+  Result (*entryPoint)(Pst*, Args...);
+
+  Result operator()(Pst* pst, Args... args) const {
+    if (pst->selector < kIntSelectorDirect) return packer(pst, args...);
+    if (pst->selector > kIntSelectorDirect) return kFailed;
+    entryPoint(pst, args...);
+    return kOk;
+  }
+};
+
+template <typename... Args>
+IntSender(Result (*)(Pst*, Args...), Result (*)(Pst*, Args...)) -> IntSender<Args...>;
+
+inline namespace CcLiIntPrimTbl {
+constexpr IntSender CcLiIntBndReq{cmPkIntBndReq, InUiIntBndReq};
+constexpr IntSender CcLiIntUbndReq{cmPkIntUbndReq, InUiIntUbndReq};
+constexpr IntSender CcLiIntConReq{cmPkIntConReq, InUiIntConReq};
+constexpr IntSender CcLiIntConRsp{cmPkIntConRsp, InUiIntConRsp};
+constexpr IntSender CcLiIntCnStReq{cmPkIntCnStReq, InUiIntCnStReq};
+constexpr IntSender CcLiIntSetupComp{cmPkIntSetupComp, InUiIntSetupComp};
+constexpr IntSender CcLiIntDiscReq{cmPkIntDiscReq, InUiIntDiscReq};
+constexpr IntSender CcLiIntRelReq{cmPkIntRelReq, InUiIntRelReq};
+constexpr IntSender CcLiIntDatReq{cmPkIntDatReq, InUiIntDatReq};
+constexpr IntSender CcLiIntSsHlReq{cmPkIntSsHlReq, InUiIntSsHlReq};
+constexpr IntSender CcLiIntSsHlRsp{cmPkIntSsHlRsp, InUiIntSsHlRsp};
+constexpr IntSender CcLiIntRmRtReq{cmPkIntRmRtReq, InUiIntRmRtReq};
+constexpr IntSender CcLiIntRmRtRsp{cmPkIntRmRtRsp, InUiIntRmRtRsp};
+constexpr IntSender CcLiIntFlcReq{cmPkIntFlcReq, InUiIntFlcReq};
+constexpr IntSender CcLiIntFacReq{cmPkIntFacReq, InUiIntFacReq};
+constexpr IntSender CcLiIntStaReq{cmPkIntStaReq, InUiIntStaReq};
+constexpr IntSender CcLiIntSrvReq{cmPkIntSrvReq, InUiIntSrvReq};
+constexpr IntSender CcLiIntRstReq{cmPkIntRstReq, InUiIntRstReq};
+}  // namespace CcLiIntPrimTbl
+
+inline namespace CcMiLccPrimTbl {
+constexpr auto CcMiLccCfgCfm = sender(cmPkLccCfgCfm);
+constexpr auto CcMiLccCntrlCfm = sender(cmPkLccCntrlCfm);
+constexpr auto CcMiLccStaInd = sender(cmPkLccStaInd);
+constexpr auto CcMiLccStaCfm = sender(cmPkLccStaCfm);
+constexpr auto CcMiLccStsCfm = sender(cmPkLccStsCfm);
+constexpr auto CcMiLccTrcInd = sender(cmPkLccTrcInd);
+}  // namespace CcMiLccPrimTbl
+
+Result ccActvInit(U8 ent, U8 inst, U8 region, U8 reason);
+Result ccActvTsk(Pst* pst, Buffer* mBuf);
+
+// The entry of that index, configured or not; null beyond the table.
+inline CcSapCb* findSap(S64 sapId) {
+  return sapId >= 0 && sapId <= QVL_CC_MAX_SAP_ID ? &ccCb.sap[sapId] : nullptr;
+}
+
+// Runs `send(pst, sap)` under the locks that the SAP's coupling needs, and gives its result. Fails
+// unless the SAP is configured. The post is a copy, since Q.931 may call back for another request.
+template <typename Send>
+Result sendOnSap(U32 sapId, const char* operation, Send send) {
+  CcSapCb* sap = findSap(sapId);
+  if (sap == nullptr || !ccCb.genCfgDone || stackIsFreed()) return kFailed;
+
+  Pst pst;
+  {
+    const HostLock lock(ccCb.ccMutex, operation);
+    if (!sap->configured) return kFailed;
+    pst = sap->pst;
+    if (pst.selector != kIntSelectorDirect) return send(&pst, *sap);
+  }
+  // The stack lock comes first: whoever runs Q.931 holds it when a callback makes a request.
+  const StackLock stack;
+  const HostLock lock(ccCb.ccMutex, operation);
+  return send(&pst, *sap);
+}
+
+}  // namespace qvl

@@ -1,0 +1,12 @@
+// How far the library has come, for the exports that depend on it.
+#pragma once
+
+namespace qvl {
+
+// The five layer tasks have been set up. It stays so after qvl_isdn_free.
+bool stackIsReady();
+
+// qvl_isdn_free has begun to take the tasks away.
+bool stackIsFreed();
+
+}  // namespace qvl
