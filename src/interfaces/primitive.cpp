@@ -37,8 +37,8 @@ Result postInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, FieldLis
   }
   if (mBuf != nullptr) SPutMsg(mBuf);
   if (!outcome.refused) {
-    logError({pst.srcEnt, pst.srcInst, pst.srcProcId}, ERRCLS_ADD_RES, outcome.code, outcome.result,
-             "Packing failure", info.where);
+    logError(senderOf(pst), ERRCLS_ADD_RES, outcome.code, outcome.result, "Packing failure",
+             info.where);
   }
   return outcome.result;
 }

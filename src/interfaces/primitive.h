@@ -8,8 +8,11 @@
 
 #include "common/common_records.h"
 #include "qvl_isdn/services.h"
+#include "services/error_log.h"
 
 namespace qvl {
+
+inline Reporter senderOf(const Pst& pst) { return {pst.srcEnt, pst.srcInst, pst.srcProcId}; }
 
 // Where the interfaces' codecs differ.
 struct CodecRules {

@@ -25,12 +25,12 @@ enum class LbdEvnt : U8 {
   CfgCfm = 158,
 };
 
-using LbdHandler = Result (*)(Pst* pst, BdMngmt* rec);
-using LbdStsHandler = Result (*)(Pst* pst, S16 action, BdMngmt* rec);
+using LbdPrimitive = Result(Pst* pst, BdMngmt* rec);
+using LbdStsPrimitive = Result(Pst* pst, S16 action, BdMngmt* rec);
 // The traced octets are only lent: whoever calls the handler frees them afterwards.
-using LbdTrcHandler = Result (*)(Pst* pst, BdMngmt* rec, Buffer* mBuf);
+using LbdTrcPrimitive = Result(Pst* pst, BdMngmt* rec, Buffer* mBuf);
 // The handler owns the XID information field.
-using LbdXidHandler = Result (*)(Pst* pst, S16 lnkNmb, U8 sapi, U8 tei, Buffer* mBuf);
+using LbdXidPrimitive = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 tei, Buffer* mBuf);
 
 // LAPD's task.
 Result daActvInit(U8 ent, U8 inst, U8 region, U8 reason);
@@ -72,19 +72,19 @@ Result cmPkLbdXidCfm(Pst* pst, S16 lnkNmb, U8 sapi, U8 tei, Buffer* mBuf);
 
 // Unpackers. Each owns the message and returns its handler's result. What the message does not
 // carry is 0 in the handler's record.
-Result cmUnpkLbdCfgReq(LbdHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdCntrlReq(LbdHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdStaReq(LbdHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdStsReq(LbdStsHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdXidReq(LbdXidHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdXidRsp(LbdXidHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdCfgCfm(LbdHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdCntrlCfm(LbdHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdStaCfm(LbdHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdStsCfm(LbdStsHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdStaInd(LbdHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdTrcInd(LbdTrcHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdXidInd(LbdXidHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLbdXidCfm(LbdXidHandler handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdCfgReq(LbdPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdCntrlReq(LbdPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdStaReq(LbdPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdStsReq(LbdStsPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdXidReq(LbdXidPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdXidRsp(LbdXidPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdCfgCfm(LbdPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdCntrlCfm(LbdPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdStaCfm(LbdPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdStsCfm(LbdStsPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdStaInd(LbdPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdTrcInd(LbdTrcPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdXidInd(LbdXidPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLbdXidCfm(LbdXidPrimitive* handler, Pst* pst, Buffer* mBuf);
 
 }  // namespace qvl

@@ -1,6 +1,8 @@
 // The LIN interface: management of Q.931 by the stack manager.
 #pragma once
 
+#include <array>
+
 #include "platform/types.h"
 #include "qvl_isdn/buffer.h"
 #include "qvl_isdn/post.h"
@@ -22,10 +24,15 @@ enum class LinEvnt : U8 {
   CntrlCfm = 96,
 };
 
-using LinHandler = Result (*)(Pst* pst, InMngmt* rec);
-using LinStsHandler = Result (*)(Pst* pst, S16 action, InMngmt* rec);
+using LinPrimitive = Result(Pst* pst, InMngmt* rec);
+using LinStsPrimitive = Result(Pst* pst, S16 action, InMngmt* rec);
 // The traced message is only lent: whoever calls the handler frees it afterwards.
-using LinTrcHandler = Result (*)(Pst* pst, InMngmt* rec, Buffer* mBuf);
+using LinTrcPrimitive = Result(Pst* pst, InMngmt* rec, Buffer* mBuf);
+
+// The named counters of a statistics record as a table, indexed by QVL_Q931_CNT_...
+using InCounters = std::array<S32, QVL_Q931_COUNTERS>;
+InCounters countersOf(const InSts& sts);
+void setCounters(InSts& sts, const InCounters& counters);
 
 // Q.931's task.
 Result inLayerInit(U8 ent, U8 inst, U8 region, U8 reason);
@@ -61,17 +68,17 @@ Result cmPkLinTrcInd(Pst* pst, InMngmt* rec, Buffer* mBuf);
 
 // Unpackers. Each owns the message, and returns kOk once its handler was called. What the message
 // does not carry is 0 in the handler's record.
-Result cmUnpkLinCfgReq(LinHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinCntrlReq(LinHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinStaReq(LinHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinStsReq(LinStsHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinCfgCfm(LinHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinCntrlCfm(LinHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinStaCfm(LinHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinStsCfm(LinStsHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinStaInd(LinHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinAcntInd(LinHandler handler, Pst* pst, Buffer* mBuf);
-Result cmUnpkLinTrcInd(LinTrcHandler handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinCfgReq(LinPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinCntrlReq(LinPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinStaReq(LinPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinStsReq(LinStsPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinCfgCfm(LinPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinCntrlCfm(LinPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinStaCfm(LinPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinStsCfm(LinStsPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinStaInd(LinPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinAcntInd(LinPrimitive* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkLinTrcInd(LinTrcPrimitive* handler, Pst* pst, Buffer* mBuf);
 
 // Two parts of the configuration records. On failure the message is still the caller's.
 Result cmPkLinBearTkn(const InBearTkn* tkn, Buffer* mBuf);
