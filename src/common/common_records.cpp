@@ -137,14 +137,16 @@ Result cmPkSystemId(const SystemId* record, Buffer* mBuf) {
   return packFields(fields, mBuf).result;
 }
 
-Result cmUnpkSystemId(SystemId* record, PartNumber& text, Buffer* mBuf) {
+void readSystemId(Walker& w, SystemId& record, PartNumber& text) {
   text = {};
-  record->ptNmb = text.data();
-  const auto fields = [&](Walker& w) {
-    walkVersion(w, *record);
-    for (std::size_t i = 0; i + 1 < text.size() && w.remaining() > 0; ++i) w(text[i]);
-  };
-  const Result result = unpackFields(fields, mBuf).result;
+  record.ptNmb = text.data();
+  walkVersion(w, record);
+  for (std::size_t i = 0; i + 1 < text.size() && w.remaining() > 0; ++i) w(text[i]);
+}
+
+Result cmUnpkSystemId(SystemId* record, PartNumber& text, Buffer* mBuf) {
+  const Result result =
+      unpackFields([&](Walker& w) { readSystemId(w, *record, text); }, mBuf).result;
   return result == kOk ? dropOctets(mBuf, messageLength(mBuf)) : result;
 }
 

@@ -78,6 +78,7 @@ Result cmUnpkPst(Pst* record, Buffer* mBuf);
 // The part number is all the rest of the message. As much of it as fits is put into `text`, always
 // terminated, and the record is made to point there.
 using PartNumber = std::array<char, 40>;
+void readSystemId(Walker& w, SystemId& record, PartNumber& text);
 Result cmUnpkSystemId(SystemId* record, PartNumber& text, Buffer* mBuf);
 
 }  // namespace qvl

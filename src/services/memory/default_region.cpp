@@ -1,6 +1,4 @@
-// The one region that start-up creates, and the reports on it.
-#include "services/memory/default_region.h"
-
+// The one region that start-up creates, and the report on it.
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -32,45 +30,30 @@ struct alignas(kQuantum) RegionMemory {
 // Set once, and kept to the end of the process. A host may ask for a report at any time.
 std::atomic<const MmRegionCb*> defaultRegion{nullptr};
 
-Result readUsage(Region region, RegionUsage* usage, S32 code) {
-  const MmRegionCb* cb = defaultRegion.load(std::memory_order_acquire);
-  if (region != kDefaultRegion || cb == nullptr) {
-    return nsLogError(ERRCLS_INT_PAR, code, 0, "Invalid Region");
-  }
-  if (usage == nullptr) return kFailed;
-
-  const U32 heapAvailable = cb->heapCb.available.value();
-  *usage = {.region = region,
-            .numBkts = cb->numBkts,
-            .heapSize = cb->heapCb.size,
-            .heapAlloc = cb->heapCb.size - heapAvailable,
-            .available = heapAvailable,
-            .numFragBlk = cb->heapCb.numFragBlk};
-  for (std::size_t i = 0; i < kBuckets.size(); ++i) {
-    const MmBucketCb& bucket = cb->bktTbl[i];
-    usage->buckets[i] = {bucket.size, bucket.numBlks, bucket.numAlloc.value()};
-    usage->available += bucket.freeOctets();
-  }
-  return kOk;
-}
-
-void printUsage(const RegionUsage& usage) {
+// Writes the figures to the log output and returns the free octets. It takes no lock, so they may
+// be a moment old.
+U32 report(const MmRegionCb& cb) {
   using Long = unsigned long;
   constexpr const char* kRule = "====================================================\n";
-  printLog("\n\nBucket Memory: region %d\n", usage.region);
+  const U32 heapAvailable = cb.heapCb.available.value();
+  U32 available = heapAvailable;
+
+  printLog("\n\nBucket Memory: region %d\n", cb.region);
   SPrint(kRule);
   SPrint("Bucket  Number of Blks configured  Size  Allocated\n");
   SPrint(kRule);
-  for (int i = 0; i < usage.numBkts; ++i) {
-    const RegionUsage::Bucket& bucket = usage.buckets[i];
+  for (int i = 0; i < cb.numBkts; ++i) {
+    const MmBucketCb& bucket = cb.bktTbl[i];
     printLog("%2d              %8lu          %5lu  %8lu\n", i, Long{bucket.numBlks},
-             Long{bucket.size}, Long{bucket.numAlloc});
+             Long{bucket.size}, Long{bucket.numAlloc.value()});
+    available += bucket.freeOctets();
   }
   SPrint("\n---------------\n");
-  printLog("Heap Memory: region %d\n", usage.region);
-  printLog("Heap Size: %lu\n", Long{usage.heapSize});
-  printLog("Heap Allocated: %lu\n", Long{usage.heapAlloc});
-  printLog("Heap Segmented blocks: %d\n", usage.numFragBlk);
+  printLog("Heap Memory: region %d\n", cb.region);
+  printLog("Heap Size: %lu\n", Long{cb.heapCb.size});
+  printLog("Heap Allocated: %lu\n", Long{cb.heapCb.size - heapAvailable});
+  printLog("Heap Segmented blocks: %d\n", cb.heapCb.numFragBlk);
+  return available;
 }
 
 }  // namespace
@@ -111,16 +94,16 @@ Result nsInitRegions() {
   return kOk;
 }
 
-Result SGetRegInfo(Region region, RegionUsage* usage) { return readUsage(region, usage, 56); }
-
 }  // namespace qvl
 
 using namespace qvl;
 
 Result SRegInfoShow(Region region, U32* availmem) {
-  RegionUsage usage{};
-  if (readUsage(region, &usage, 55) != kOk || availmem == nullptr) return kFailed;
-  printUsage(usage);
-  *availmem = usage.available;
+  const MmRegionCb* cb = defaultRegion.load(std::memory_order_acquire);
+  if (region != kDefaultRegion || cb == nullptr) {
+    return nsLogError(ERRCLS_INT_PAR, 55, 0, "Invalid Region");
+  }
+  if (availmem == nullptr) return kFailed;
+  *availmem = report(*cb);
   return kOk;
 }
