@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/clock.h"
@@ -32,7 +33,16 @@ class Thread {
   void join();
 
  private:
+  static constexpr ThreadId kNotRunning = 0;
+
+  void run(Body body, void* argument);
+  void setKernelId(ThreadId id);
+  void applyPriority();
+
   Immortal<std::thread> thread_;
+  std::mutex mutex_;  // guards the two fields below
+  ThreadId kernelId_ = kNotRunning;
+  std::optional<ThreadPriority> priority_;
 };
 
 // Lets one Thread wait until there is work. A signal that comes before the wait is kept.

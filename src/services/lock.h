@@ -19,6 +19,13 @@ constexpr U8 kLockMutex = 1;
 constexpr U8 kLockCriticalSection = 3;
 
 struct SsLock {
+  bool acquire() {
+    mutex.lock();
+    if (open.load(std::memory_order_acquire)) return true;
+    mutex.unlock();
+    return false;
+  }
+
   platform::ReentrantMutex mutex;
   std::atomic<bool> open{false};
   U8 type = 0;
@@ -33,7 +40,7 @@ Result SDeInitLock(SsLock* lock);
 // Holds an SsLock for a scope. False when the lock is not open.
 class [[nodiscard]] LockGuard {
  public:
-  explicit LockGuard(SsLock& lock) : lock_(SLock(&lock) == kOk ? &lock : nullptr) {}
+  explicit LockGuard(SsLock& lock) : lock_(lock.acquire() ? &lock : nullptr) {}
   LockGuard(const LockGuard&) = delete;
   LockGuard& operator=(const LockGuard&) = delete;
   ~LockGuard() { release(); }
@@ -51,6 +58,19 @@ class [[nodiscard]] LockGuard {
 
 // One atomic operation a call while units are left.
 struct SsSemaphore {
+  bool take() {
+    if (!open.load(std::memory_order_acquire)) return false;
+    if (count.fetch_sub(1, std::memory_order_acquire) <= 0) waitForUnit();
+    return true;
+  }
+
+  void give() {
+    if (count.fetch_add(1, std::memory_order_release) < 0) wakeWaiter();
+  }
+
+  void waitForUnit();
+  void wakeWaiter();
+
   std::atomic<S32> count{0};  // below 0: so many threads wait
   std::atomic<bool> open{false};
   std::mutex mutex;
@@ -78,7 +98,7 @@ struct TableLock {
 // Reads a table for a scope. False when the lock is not open.
 class [[nodiscard]] TableReader {
  public:
-  explicit TableReader(TableLock& lock) : lock_(nsSemWait(&lock.units) == kOk ? &lock : nullptr) {}
+  explicit TableReader(TableLock& lock) : lock_(lock.units.take() ? &lock : nullptr) {}
   TableReader(const TableReader&) = delete;
   TableReader& operator=(const TableReader&) = delete;
   ~TableReader() { release(); }
@@ -86,7 +106,7 @@ class [[nodiscard]] TableReader {
   explicit operator bool() const { return lock_ != nullptr; }
 
   void release() {
-    if (lock_ != nullptr) nsSemPost(&lock_->units);
+    if (lock_ != nullptr) lock_->units.give();
     lock_ = nullptr;
   }
 

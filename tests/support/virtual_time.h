@@ -17,6 +17,9 @@ void waitUntilIdle();
 // Moves the clock on, expiry by expiry, with the stack going idle before, between and after.
 void advanceTime(std::chrono::milliseconds duration);
 
+// Moves the clock in one step, as a process sees it that was suspended, and waits until idle.
+void jumpTime(std::chrono::milliseconds duration);
+
 // Holds one thread of the library, in a callback or an activation, until the test lets it go on.
 // The held thread counts as idle.
 class Gate {

@@ -1,0 +1,138 @@
+// Threads, and the wake-up on which they wait for work.
+#include "platform/thread.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/simulation.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace qvl::platform {
+namespace {
+
+#ifdef _WIN32
+
+ThreadId currentKernelId() { return GetCurrentThreadId(); }
+
+void setKernelPriority(ThreadId thread, ThreadPriority priority) {
+  constexpr int kLevels[] = {THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,
+                             THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+                             THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST};
+  const HANDLE handle = OpenThread(THREAD_SET_INFORMATION, FALSE, thread);
+  if (handle == nullptr) return;
+  SetThreadPriority(handle, kLevels[raw(priority)]);
+  CloseHandle(handle);
+}
+
+#else
+
+ThreadId currentKernelId() { return gettid(); }
+
+// Linux keeps a nice value for each thread. The steps are relative to the process's own.
+void setKernelPriority(ThreadId thread, ThreadPriority priority) {
+  constexpr int kNiceSteps[] = {19, 2, 1, 0, -1, -2};
+  setpriority(PRIO_PROCESS, thread,
+              getpriority(PRIO_PROCESS, getpid()) + kNiceSteps[raw(priority)]);
+}
+
+#endif
+
+void noteBusy() {
+  if (simulatedTime != nullptr) simulatedTime->threadBusy();
+}
+
+void noteIdle() {
+  if (simulatedTime != nullptr) simulatedTime->threadIdle();
+}
+
+}  // namespace
+
+#ifdef _WIN32
+ThreadId currentThreadId() { return GetCurrentThreadId(); }
+#else
+ThreadId currentThreadId() { return pthread_self(); }
+#endif
+
+bool Thread::start(Body body, void* argument) {
+  join();
+  if (thread_->joinable()) return false;
+  priority_.reset();
+  noteBusy();
+  try {
+    *thread_ = std::thread(&Thread::run, this, body, argument);
+  } catch (const std::exception&) {
+    noteIdle();
+    return false;
+  }
+  return true;
+}
+
+void Thread::run(Body body, void* argument) {
+  if (simulatedTime != nullptr) simulatedTime->threadStarted();
+  setKernelId(currentKernelId());
+  body(argument);
+  setKernelId(kNotRunning);
+  noteIdle();
+}
+
+// The priority is applied by whichever comes second: the request for it, or the thread's start.
+void Thread::setKernelId(ThreadId id) {
+  const std::lock_guard lock(mutex_);
+  kernelId_ = id;
+  applyPriority();
+}
+
+void Thread::setPriority(ThreadPriority priority) {
+  const std::lock_guard lock(mutex_);
+  priority_ = priority;
+  applyPriority();
+}
+
+void Thread::applyPriority() {
+  if (kernelId_ != kNotRunning && priority_) setKernelPriority(kernelId_, *priority_);
+}
+
+void Thread::join() {
+  if (thread_->joinable() && thread_->get_id() != std::this_thread::get_id()) thread_->join();
+}
+
+void Wakeup::signal() {
+  std::unique_lock lock(mutex_);
+  signalled_ = true;
+  if (!std::exchange(waiting_, false)) return;
+  noteBusy();
+  lock.unlock();
+  condition_->notify_one();
+}
+
+void Wakeup::wait() {
+  std::unique_lock lock(mutex_);
+  if (!signalled_) {
+    waiting_ = true;
+    noteIdle();
+    condition_->wait(lock, [this] { return signalled_; });
+  }
+  signalled_ = false;
+}
+
+void Wakeup::waitUntil(Instant deadline) {
+  if (simulatedTime != nullptr) {
+    simulatedTime->wakeAt(*this, deadline);
+    return wait();
+  }
+  std::unique_lock lock(mutex_);
+  waiting_ = true;
+  condition_->wait_until(lock, std::chrono::steady_clock::time_point{deadline},
+                         [this] { return signalled_; });
+  waiting_ = false;
+  signalled_ = false;
+}
+
+}  // namespace qvl::platform

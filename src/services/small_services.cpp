@@ -1,0 +1,89 @@
+// The processor id, the clocks and random numbers.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "services/error_log.h"
+#include "services/system.h"
+
+namespace qvl {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kDateTimeBaseYear = 1900;
+constexpr int kMillisecondsPerTenth = 100;
+constexpr U32 kMaxSysTime = 0x7fffffff;
+
+static_assert(sizeof(DateTime) == 7);
+
+std::atomic<U16> ownProcId{0};
+
+}  // namespace
+
+Result SGetSysTime(U32* time) {
+  if (time == nullptr) return nsLogError(ERRCLS_INT_PAR, 21, 0, "Null pointer");
+  *time = (platform::now() / 100ms) & kMaxSysTime;
+  return kOk;
+}
+
+Result SRandom(U16* value) {
+  if (value == nullptr) return nsLogError(ERRCLS_INT_PAR, 24, 0, "Null pointer");
+  *value = static_cast<U16>(std::rand());
+  return kOk;
+}
+
+Result SGetEpochMs(U32* ms) {
+  if (ms == nullptr) return kFailed;
+  *ms = static_cast<U32>(platform::timeSinceEpoch() / 1ms);
+  return kOk;
+}
+
+Result SGetElapsedSecs(U32 refSecs, U32* secs, U32* usecs) {
+  if (secs == nullptr || usecs == nullptr) return nsLogError(ERRCLS_INT_PAR, 22, 0, "Null pointer");
+  const std::chrono::microseconds elapsed =
+      platform::timeSinceEpoch() - std::chrono::seconds{refSecs};
+  if (elapsed < 0s) return nsLogError(ERRCLS_DEBUG, 23, 0, "Reference time exceeds present time");
+  *secs = static_cast<U32>(elapsed / 1s);
+  *usecs = static_cast<U32>((elapsed % 1s).count());
+  return kOk;
+}
+
+Result SSetSysDateTime(const DateTime* dt) {
+  if (dt == nullptr) return nsLogError(ERRCLS_INT_PAR, 20, 0, "Null pointer");
+  const platform::CalendarTime utc{.year = dt->year + kDateTimeBaseYear,
+                                   .month = dt->month,
+                                   .day = dt->day,
+                                   .hour = dt->hour,
+                                   .minute = dt->min,
+                                   .second = dt->sec,
+                                   .millisecond = dt->tenths * kMillisecondsPerTenth};
+  return platform::setSystemClock(utc) ? kOk : kFailed;
+}
+
+void nsExitProcess() { std::exit(1); }
+
+}  // namespace qvl
+
+using namespace qvl;
+
+uint16_t SFndProcId() { return ownProcId.load(std::memory_order_relaxed); }
+
+uint16_t SSetProcId(uint16_t procId) {
+  ownProcId.store(procId, std::memory_order_relaxed);
+  return procId;
+}
+
+int16_t SGetDateTime(DateTime* dt) {
+  if (dt == nullptr) return nsLogError(ERRCLS_INT_PAR, 19, 0, "Null pointer");
+  const platform::CalendarTime now = platform::localTime();
+  dt->month = now.month;
+  dt->day = now.day;
+  dt->year = now.year - kDateTimeBaseYear;
+  dt->hour = now.hour;
+  dt->min = now.minute;
+  dt->sec = now.second;
+  dt->tenths = now.millisecond / kMillisecondsPerTenth;
+  return kOk;
+}

@@ -1,0 +1,94 @@
+// The inbox of a system task.
+#include "services/task/demand_queue.h"
+
+#include <bit>
+
+#include "services/error_log.h"
+
+namespace qvl {
+namespace {
+
+bool isEnd(QueueEnd order) { return order == QueueEnd::Head || order == QueueEnd::Tail; }
+
+}  // namespace
+
+Result ssInitDmndQ(SsDmndQ* dq) {
+  if (dq == nullptr) return ssLogError(ERRCLS_INT_PAR, 290, 0, "NULL DQ Pointer");
+  const std::lock_guard lock(dq->mutex);
+  dq->queues = {};
+  dq->occupied = 0;
+  dq->stopping = false;
+  dq->open = true;
+  return kOk;
+}
+
+Result ssDestroyDmndQ(SsDmndQ* dq) {
+  if (dq == nullptr) return ssLogError(ERRCLS_INT_PAR, 293, 0, "NULL DQ Pointer");
+  const std::lock_guard lock(dq->mutex);
+  if (!dq->open) return ssLogError(ERRCLS_DEBUG, 294, kFailed, "Failed to destroy lock");
+  dq->open = false;
+  dq->occupied = 0;
+  for (Queue& queue : dq->queues) SFlushQueue(&queue);
+  return kOk;
+}
+
+Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order) {
+  if (dq == nullptr) return ssLogError(ERRCLS_INT_PAR, 296, 0, "NULL DQ Pointer");
+  if (mBuf == nullptr) return ssLogError(ERRCLS_INT_PAR, 297, 0, "NULL mBuf Pointer");
+  if (priority >= kQueuePriorities) return ssLogError(ERRCLS_INT_PAR, 298, 0, "invalid priority ");
+  if (!isEnd(order)) return ssLogError(ERRCLS_INT_PAR, 299, 0, "invalid order ");
+  {
+    const std::lock_guard lock(dq->mutex);
+    if (!dq->open) return ssLogError(ERRCLS_DEBUG, 300, kFailed, "Failed to get lock");
+    const auto add = order == QueueEnd::Tail ? SQueueLast : SQueueFirst;
+    if (add(mBuf, &dq->queues[priority]) != kOk) return kFailed;
+    dq->occupied |= 1U << priority;
+  }
+  dq->filled.signal();
+  return kOk;
+}
+
+Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {
+  if (dq == nullptr) return ssLogError(ERRCLS_INT_PAR, 303, 0, "NULL DQ Pointer");
+  if (mBuf == nullptr) return ssLogError(ERRCLS_INT_PAR, 304, 0, "NULL mBuf Pointer");
+  if (!isEnd(order)) return ssLogError(ERRCLS_INT_PAR, 305, 0, "invalid order ");
+  *mBuf = nullptr;
+
+  std::unique_lock lock(dq->mutex);
+  while (dq->occupied == 0) {
+    if (!dq->open) return ssLogError(ERRCLS_DEBUG, 306, kFailed, "Failed to get semaphore");
+    if (dq->stopping) return kNothingThere;
+    lock.unlock();
+    dq->filled.wait();
+    lock.lock();
+  }
+  const int priority = std::countr_zero(dq->occupied);
+  Queue& queue = dq->queues[priority];
+  if (queue.crntSize == 1) dq->occupied &= ~(1U << priority);
+  return order == QueueEnd::Head ? SDequeueFirst(mBuf, &queue) : SDequeueLast(mBuf, &queue);
+}
+
+void ssStopDmndQ(SsDmndQ& dq) {
+  {
+    const std::lock_guard lock(dq.mutex);
+    dq.stopping = true;
+  }
+  dq.filled.signal();
+}
+
+Result ssFndLenDmndQ(SsDmndQ* dq, U8 priority, U32* len) {
+  if (dq == nullptr || len == nullptr) return ssLogError(ERRCLS_INT_PAR, 310, 0, "NULL Pointer");
+  *len = 0;
+  const bool all = priority == kAllPriorities;
+  const std::lock_guard lock(dq->mutex);
+  if (!dq->open) return ssLogError(ERRCLS_DEBUG, all ? 313 : 311, kFailed, "Failed to get lock");
+  if (all) {
+    for (const Queue& queue : dq->queues) *len += queue.crntSize;
+    return kOk;
+  }
+  if (priority >= kQueuePriorities) return kFailed;
+  *len = dq->queues[priority].crntSize;
+  return kOk;
+}
+
+}  // namespace qvl

@@ -1,0 +1,44 @@
+// The inbox of a system task: sixteen priorities, filled by any thread and emptied by one.
+#pragma once
+
+#include <array>
+#include <mutex>
+
+#include "platform/thread.h"
+#include "services/message/queue.h"
+
+namespace qvl {
+
+constexpr U8 kQueuePriorities = 16;  // 0 is served first
+constexpr U8 kAllPriorities = 255;
+
+enum class QueueEnd : S16 { Head = 0, Tail = 1 };
+
+struct SsDmndQ {
+  std::mutex mutex;  // guards everything but the wake-up
+  std::array<Queue, kQueuePriorities> queues{};
+  U16 occupied = 0;  // bit p is set while queue p holds a message
+  bool open = false;
+  bool stopping = false;
+  platform::Wakeup filled;
+};
+
+Result ssInitDmndQ(SsDmndQ* dq);
+
+// Frees the messages that are left.
+Result ssDestroyDmndQ(SsDmndQ* dq);
+
+// A message that is refused stays with the caller.
+Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order);
+
+// Takes a message of the most urgent priority, waiting for one if need be. kNothingThere when the
+// queue is empty and has been stopped.
+Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order);
+
+// From now on ssDmndQGet does not wait. Unlike a message that says so, this cannot fail.
+void ssStopDmndQ(SsDmndQ& dq);
+
+// The messages of one priority, or of kAllPriorities.
+Result ssFndLenDmndQ(SsDmndQ* dq, U8 priority, U32* len);
+
+}  // namespace qvl

@@ -1,0 +1,83 @@
+// The two task tables, and the events that the services queue for a task.
+#include "services/task/task_table.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "services/error_log.h"
+
+namespace qvl {
+
+SystemTaskTable systemTasks;
+OvraTaskTable ovraTasks;
+
+static_assert(std::is_trivially_destructible_v<SystemTaskTable>);
+static_assert(std::is_trivially_destructible_v<OvraTaskTable>);
+
+OvraTaskTable::OvraTaskTable() noexcept {
+  for (auto& instances : map_) instances.fill(kNoTask);
+}
+
+SsOvraTskEntry* OvraTaskTable::add(U8 ent, U8 inst) {
+  SsOvraTskEntry* task = entries.take();
+  if (task == nullptr) return nullptr;
+  *task = {.ent = ent, .inst = inst};
+  map_[ent][inst] = entries.indexOf(*task);
+  return task;
+}
+
+void OvraTaskTable::remove(SsOvraTskEntry& task) {
+  map_[task.ent][task.inst] = kNoTask;
+  task = {};
+  entries.giveBack(task);
+}
+
+void nsInitTsk() {
+  for (SsSysTskEntry& entry : systemTasks.entries) SInitLock(&entry.entryLock, kLockMutex);
+  ovraTasks.lock.init();
+  SInitLock(&systemTasks.lock, kLockMutex);
+}
+
+Result closeTaskTables() {
+  SDeInitLock(&systemTasks.lock);
+  return ovraTasks.lock.destroy();
+}
+
+Result systemTableClosed(std::source_location where) {
+  return ssLogError(ERRCLS_DEBUG, 0, kFailed, "Could not lock system task table", where);
+}
+
+Result ovraTableClosed(S32 errCode, std::source_location where) {
+  return ssLogError(ERRCLS_DEBUG, errCode, kFailed, "Could not lock OVRA task table", where);
+}
+
+Message makeTaskEvent(U8 eventType, U8 ent, U8 inst) {
+  Message event = Message::create(kDefaultRegion, kDefaultPool);
+  if (!event) return event;
+  MsgInfo& info = msgInfo(event.get());
+  info.eventType = eventType;
+  const U16 self = SFndProcId();
+  info.pst = {.dstProcId = self,
+              .srcProcId = self,
+              .dstEnt = ent,
+              .dstInst = inst,
+              .srcEnt = ent,
+              .srcInst = inst};
+  return event;
+}
+
+Result queueForTask(const SsOvraTskEntry& task, Buffer* mBuf, U8 prior) {
+  constexpr int kBandWidth = QVL_PRIORITY_3 + 1;
+  // A wild post priority must be refused, not wrap round to an urgent one.
+  const U8 priority = std::min<int>(prior + kBandWidth * task.priority, kQueuePriorities);
+  return ssDmndQPut(&task.systemTask->queue, mBuf, priority, QueueEnd::Tail);
+}
+
+Result queueForTask(const SsOvraTskEntry& task, Message message, U8 prior) {
+  Buffer* mBuf = message.release();
+  const Result result = queueForTask(task, mBuf, prior);
+  if (result != kOk) SPutMsg(mBuf);
+  return result;
+}
+
+}  // namespace qvl

@@ -1,0 +1,154 @@
+// The thread of a system task: it serves the messages of its queue, one at a time.
+#include <thread>
+#include <utility>
+
+#include "services/error_log.h"
+#include "services/task/task_table.h"
+#include "services/timer/timer_table.h"
+
+namespace qvl {
+namespace {
+
+thread_local SsSysTskEntry* threadEntry = nullptr;
+
+// The caller holds the OVRA task table.
+SsOvraTskEntry* taskAttachedHere(const SsSysTskEntry& self, const Pst& pst) {
+  SsOvraTskEntry* task = ovraTasks.find(pst.dstEnt, pst.dstInst);
+  return task != nullptr && task->systemTask == &self ? task : nullptr;
+}
+
+// Makes the destination the current task and gives its activation function; null when the message
+// is not to be delivered. The entry lock keeps the task attached until the activation has returned.
+ActvFn beginActivation(SsSysTskEntry& self, const MsgInfo& info) {
+  self.currentEnt = info.pst.dstEnt;
+  self.currentInst = info.pst.dstInst;
+  const TableReader reader(ovraTasks.lock);
+  SsOvraTskEntry* task = reader ? taskAttachedHere(self, info.pst) : nullptr;
+  if (task == nullptr || task->actvFn == nullptr) return nullptr;
+  if (info.eventType == QVL_MSG_EVENT_TICK && task->type != TSK_PERMANENT) return nullptr;
+  ++task->activations;
+  return task->actvFn;
+}
+
+void serveData(SsSysTskEntry& self, Message message) {
+  const ActvFn activate = beginActivation(self, msgInfo(message.get()));
+  if (activate == nullptr) return;
+  ++self.dispatchCounters.dataActivations;
+  Pst pst = msgInfo(message.get()).pst;
+  activate(&pst, message.release());
+}
+
+void serveTick(SsSysTskEntry& self, Message tick) {
+  const MsgInfo& info = msgInfo(tick.get());
+  const ActvFn activate = beginActivation(self, info);
+  if (activate == nullptr) return;
+  ++self.dispatchCounters.permanentActivations;
+  Pst pst = info.pst;
+  activate(&pst, nullptr);
+
+  const TableReader reader(ovraTasks.lock);
+  const SsOvraTskEntry* task = reader ? taskAttachedHere(self, info.pst) : nullptr;
+  if (task != nullptr) queueForTask(*task, std::move(tick), info.pst.prior);
+}
+
+void serveTimer(SsSysTskEntry& self, Buffer* expiry) {
+  if (const TmrFn function = timerFunctionOf(expiry)) {
+    ++self.dispatchCounters.timerCalls;
+    function();
+  }
+  finishTimerMessage(expiry);
+}
+
+// The caller was told that the task is deregistered, so that holds even if it has been detached
+// since. It does not hold for a new task of the same name.
+void serveDeregistration(const SsSysTskEntry& self, Message request) {
+  const Pst& pst = msgInfo(request.get()).pst;
+  const TableWriter writer(ovraTasks.lock);
+  SsOvraTskEntry* task = writer ? ovraTasks.find(pst.dstEnt, pst.dstInst) : nullptr;
+  if (task == nullptr || !task->deregistering) return;
+  if (task->systemTask == &self || task->systemTask == nullptr) nsDeregOvraTsk(*task);
+}
+
+void serve(SsSysTskEntry& self, Buffer* mBuf) {
+  const LockGuard activation(self.entryLock);
+  ++self.dispatchCounters.takes;
+  ++self.queueCounters.messagesTaken;
+  switch (msgInfo(mBuf).eventType) {
+    case QVL_MSG_EVENT_DATA: return serveData(self, Message(mBuf));
+    case QVL_MSG_EVENT_TIMER: return serveTimer(self, mBuf);
+    case QVL_MSG_EVENT_TICK: return serveTick(self, Message(mBuf));
+    case QVL_MSG_EVENT_DEREGISTER: return serveDeregistration(self, Message(mBuf));
+    default: SPutMsg(mBuf);
+  }
+}
+
+// Disposes of a message that lies behind the terminate event.
+void discard(const SsSysTskEntry& self, Buffer* mBuf) {
+  switch (msgInfo(mBuf).eventType) {
+    case QVL_MSG_EVENT_TIMER: return finishTimerMessage(mBuf);
+    case QVL_MSG_EVENT_DEREGISTER: return serveDeregistration(self, Message(mBuf));
+    default: SPutMsg(mBuf);
+  }
+}
+
+Buffer* nextMessage(SsSysTskEntry& self) {
+  Buffer* mBuf = nullptr;
+  ssDmndQGet(&self.queue, &mBuf, QueueEnd::Head);
+  return mBuf;
+}
+
+void endSystemTask(SsSysTskEntry& self) {
+  ssStopDmndQ(self.queue);
+  while (Buffer* mBuf = nextMessage(self)) discard(self, mBuf);
+
+  const LockGuard systemTable(systemTasks.lock);
+  ssDestroyDmndQ(&self.queue);
+  self.used = false;
+  self.terminating = false;
+  self.currentEnt = QVL_ENT_NONE;
+  self.currentInst = QVL_INST_NONE;
+  self.dispatchCounters = {};
+  self.queueCounters = {};
+  systemTasks.entries.giveBack(self);
+}
+
+}  // namespace
+
+void nsSysTskThread(void* entry) {
+  SsSysTskEntry& self = *static_cast<SsSysTskEntry*>(entry);
+  threadEntry = &self;
+  while (Buffer* mBuf = nextMessage(self)) {
+    const U8 eventType = msgInfo(mBuf).eventType;
+    serve(self, mBuf);
+    if (eventType == QVL_MSG_EVENT_TERMINATE) break;
+    if (eventType == QVL_MSG_EVENT_TICK) std::this_thread::yield();
+  }
+  endSystemTask(self);
+}
+
+SsSysTskEntry* ownSystemTask() { return threadEntry; }
+
+}  // namespace qvl
+
+using namespace qvl;
+
+// These two take no lock, so a callback may call them while another thread detaches its task.
+
+int16_t SGetEntInst(uint8_t* ent, uint8_t* inst) {
+  if (ent == nullptr) return nsLogError(ERRCLS_INT_PAR, 29, 0, "Null entity pointer");
+  if (inst == nullptr) return nsLogError(ERRCLS_INT_PAR, 30, 0, "Null instance pointer");
+  *ent = QVL_ENT_NONE;
+  *inst = QVL_INST_NONE;
+  if (threadEntry == nullptr) return kFailed;
+  *ent = threadEntry->currentEnt;
+  *inst = threadEntry->currentInst;
+  return kOk;
+}
+
+int16_t SSetEntInst(uint8_t ent, uint8_t inst) {
+  if (!isTaskName(ent, inst)) return nsLogError(ERRCLS_INT_PAR, 33, 0, "Invalid entity/instance");
+  if (threadEntry == nullptr) return kFailed;
+  threadEntry->currentEnt = ent;
+  threadEntry->currentInst = inst;
+  return kOk;
+}
