@@ -1,0 +1,127 @@
+// Posting: order, routing and refusals.
+#include <cstring>
+
+#include "services/task/demand_queue.h"
+#include "services/task_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class PostTest : public TaskTest {
+ protected:
+  ScopedTask alice{kAlice, record};
+};
+
+TEST_F(PostTest, ServesByTaskPriorityThenPostPriorityThenArrival) {
+  ASSERT_EQ(SRegOvraTsk(kBob, 0, TSK_NORMAL, 1, nullptr, record), kOk);
+  ASSERT_EQ(SAttachOvraTsk(kBob, 0, alice.systemTask()), kOk);
+  hold(kAlice);
+  for (const Pst& pst : {postTo(kAlice, 'F', 15), postTo(kBob, 'E', 0), postTo(kAlice, 'A', 3),
+                         postTo(kAlice, 'B', 0), postTo(kAlice, 'C', 0), postTo(kAlice, 'D', 1)}) {
+    EXPECT_EQ(send(pst), kOk);
+  }
+  EXPECT_EQ(send(postTo(kBob, 'x', 252)), kFailed) << "252 + 4 must not wrap to priority 0";
+  gate.open();
+
+  EXPECT_EQ(received(), "BCDAEF");
+  EXPECT_NE(lastThread, std::this_thread::get_id());
+  SDeregOvraTsk(kBob, 0);
+}
+
+TEST_F(PostTest, CarriesTheWholePostAndNeedsNoSourceOfAnotherProcessor) {
+  const Pst sent{7, 8, kAlice, 0, 200, 9, 2, 254, 'A', 1, 3, 2, 0xBEEF};
+  ASSERT_EQ(send(sent), kOk);
+  EXPECT_EQ(received(), "A");
+  EXPECT_EQ(std::memcmp(&lastPost, &sent, sizeof sent), 0);
+}
+
+TEST_F(PostTest, RefusesAndFreesWhatCannotBeRouted) {
+  ASSERT_EQ(SRegOvraTsk(kBob, 0, TSK_NORMAL, 0, nullptr, record), kOk);
+  const struct {
+    Pst pst;
+    std::vector<int> codes;
+  } cases[] = {
+      {{.dstEnt = 255, .srcEnt = ENT_NS, .route = 255}, {504}},
+      {{.dstEnt = 255, .srcEnt = ENT_NS}, {507}},
+      {{.dstEnt = kAlice, .dstInst = 10, .srcEnt = ENT_NS}, {507}},
+      {{.srcProcId = 1, .dstEnt = kAlice, .srcEnt = 255}, {507}},
+      {{.dstEnt = kAlice, .dstInst = 9, .srcEnt = ENT_NS}, {515}},
+      {{.dstEnt = kAlice, .srcEnt = 200}, {515}},
+      {{.dstEnt = kBob, .srcEnt = ENT_NS}, {524}},
+      {{.dstEnt = kAlice, .srcEnt = ENT_NS, .prior = 16}, {298, 526}},
+  };
+  for (const auto& [pst, codes] : cases) {
+    EXPECT_EQ(send(pst), kFailed);
+    EXPECT_EQ(takeErrorCodes(), codes);
+  }
+  EXPECT_EQ(SPostTsk(&cases[0].pst, nullptr), kFailed);
+  EXPECT_EQ(SPostTsk(nullptr, Message::create(0, 0).release()), kFailed);
+  EXPECT_THAT(takeErrorCodes(), ElementsAre(502, 503));
+  EXPECT_EQ(received(), "");
+  SDeregOvraTsk(kBob, 0);
+}
+
+TEST_F(PostTest, ACallbackRedirectsOrKeepsThePost) {
+  const ScopedTask bob(kBob, record);
+  static Message kept;
+  ASSERT_EQ(SRegCbTsk(kAlice, 0,
+                      [](Pst* pst, Buffer* mBuf) {
+                        pst->dstEnt = kBob;
+                        if (pst->event == 'W') pst->dstInst = 200;
+                        if (pst->event != 'K') return kOk;
+                        kept.reset(mBuf);
+                        return kFailed;
+                      }),
+            kOk);
+
+  EXPECT_EQ(send(postTo(kAlice, 'R')), kOk);
+  EXPECT_EQ(received(), "R");
+  EXPECT_EQ(lastPost.dstEnt, kBob);
+
+  EXPECT_EQ(send(postTo(kAlice, 'W')), kFailed);
+  EXPECT_EQ(send(postTo(kAlice, 'K')), kOk);
+  EXPECT_THAT(takeErrorTexts(), ElementsAre("Invalid source/destination entity/instance",
+                                            "call back function failed\n"));
+  EXPECT_EQ(received(), "");
+  EXPECT_GT(memory.leaked(), 0);
+  kept.reset();
+}
+
+TEST_F(PostTest, ADemandQueueWorksAtBothEndsAndFreesWhatIsLeft) {
+  static SsDmndQ queue;
+  ASSERT_EQ(ssInitDmndQ(&queue), kOk);
+  const auto put = [](U8 priority, QueueEnd end) {
+    Buffer* mBuf = Message::create(0, 0).release();
+    EXPECT_EQ(ssDmndQPut(&queue, mBuf, priority, end), kOk);
+    return mBuf;
+  };
+  const auto get = [](QueueEnd end) {
+    Message message;
+    EXPECT_EQ(ssDmndQGet(&queue, message.out(), end), kOk);
+    return message;
+  };
+  put(15, QueueEnd::Tail);
+  const Buffer* eighth = put(8, QueueEnd::Tail);
+  const Buffer* middle = put(0, QueueEnd::Tail);
+  const Buffer* last = put(0, QueueEnd::Tail);
+  const Buffer* first = put(0, QueueEnd::Head);
+
+  U32 length = 0;
+  EXPECT_EQ(ssFndLenDmndQ(&queue, kAllPriorities, &length), kOk);
+  EXPECT_EQ(length, 5U);
+  EXPECT_EQ(ssFndLenDmndQ(&queue, 0, &length), kOk);
+  EXPECT_EQ(length, 3U);
+
+  EXPECT_EQ(get(QueueEnd::Tail).get(), last);
+  EXPECT_EQ(get(QueueEnd::Head).get(), first);
+  EXPECT_EQ(get(QueueEnd::Head).get(), middle);
+  EXPECT_EQ(get(QueueEnd::Head).get(), eighth);
+  EXPECT_EQ(ssDestroyDmndQ(&queue), kOk);
+  EXPECT_THAT(takeErrors(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace qvl::test
