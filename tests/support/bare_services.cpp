@@ -41,7 +41,7 @@ ScopedTask::~ScopedTask() {
   SDetachOvraTsk(ent_, 0);
   SDeregOvraTsk(ent_, 0);
   SDestroySysTsk(systemTask_);
-  waitUntilIdle();
+  waitUntilIdle();  // returns at once on the real clock
 }
 
 }  // namespace test

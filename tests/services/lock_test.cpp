@@ -1,0 +1,123 @@
+// Locks, the reader/writer lock and the stack lock.
+#include "services/lock.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+#include <list>
+#include <thread>
+#include <vector>
+
+#include "services/stack_lock.h"
+#include "support/error_capture.h"
+
+namespace qvl::test {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+template <typename Action>
+auto elsewhere(Action action) {
+  return std::async(std::launch::async, action);
+}
+
+template <typename T>
+bool blocks(const std::future<T>& action) {
+  return action.wait_for(20ms) == std::future_status::timeout;
+}
+
+TEST(Lock, IsReleasedAsOftenAsItWasTakenAndOnlyByItsHolder) {
+  static SsLock lock;
+  ASSERT_EQ(SInitLock(&lock, kLockCriticalSection), kOk);
+  ASSERT_EQ(SLock(&lock), kOk);
+  ASSERT_EQ(SLock(&lock), kOk);
+  auto other = elsewhere([] {
+    SUnlock(&lock);
+    return static_cast<bool>(LockGuard(lock));
+  });
+  EXPECT_EQ(SUnlock(&lock), kOk);
+  EXPECT_TRUE(blocks(other));
+  EXPECT_EQ(SUnlock(&lock), kOk);
+  EXPECT_TRUE(other.get());
+}
+
+TEST(Lock, RefusesWhenClosedOrOfAnUnknownType) {
+  static SsLock lock;
+  EXPECT_EQ(SInitLock(&lock, 2), kFailed);
+  for (const auto operation : {SLock, SUnlock, SDeInitLock}) EXPECT_EQ(operation(&lock), kFailed);
+
+  ASSERT_EQ(SInitLock(&lock, kLockMutex), kOk);
+  ASSERT_EQ(SLock(&lock), kOk);
+  auto waiter = elsewhere([] { return SLock(&lock); });
+  EXPECT_TRUE(blocks(waiter));
+  EXPECT_EQ(SDeInitLock(&lock), kOk);
+  SUnlock(&lock);
+  EXPECT_EQ(waiter.get(), kFailed);
+
+  captureErrors();
+  EXPECT_EQ(SInitLock(nullptr, kLockMutex), kFailed);
+  for (const auto operation : {SLock, SUnlock, SDeInitLock}) EXPECT_EQ(operation(nullptr), kFailed);
+  EXPECT_THAT(takeErrorCodes(), ElementsAre(151, 152, 153, 154));
+}
+
+TEST(TableLock, AdmitsTwentyReadersOrOneWriter) {
+  static TableLock table;
+  ASSERT_EQ(table.init(), kOk);
+  std::list<TableReader> readers;
+  for (int i = 0; i < 20; ++i) readers.emplace_back(table);
+  auto reader = elsewhere([] { return static_cast<bool>(TableReader(table)); });
+  EXPECT_TRUE(blocks(reader));
+  readers.erase(std::next(readers.begin()), readers.end());
+  EXPECT_TRUE(reader.get());
+
+  auto writer = elsewhere([] { return static_cast<bool>(TableWriter(table)); });
+  EXPECT_TRUE(blocks(writer));
+  readers.clear();
+  EXPECT_TRUE(writer.get());
+
+  captureErrors();
+  ASSERT_EQ(table.destroy(), kOk);
+  EXPECT_FALSE(TableReader(table));
+  EXPECT_FALSE(TableWriter(table));
+  EXPECT_THAT(takeErrorTexts(), ElementsAre("Could not lock the Semaphore"));
+}
+
+TEST(TableLock, ConcurrentWritersNeitherStarveEachOtherNorShowHalfAChange) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
+  static TableLock table;
+  ASSERT_EQ(table.init(), kOk);
+  int first = 0;
+  int second = 0;
+  std::vector<std::jthread> threads(kThreads);
+  for (std::jthread& thread : threads) {
+    thread = std::jthread([&] {
+      for (int round = 0; round < kRounds; ++round) {
+        if (const TableWriter writer{table}) second = ++first;
+        const TableReader reader(table);
+        ASSERT_EQ(first, second);
+      }
+    });
+  }
+  threads.clear();
+  EXPECT_EQ(first, kThreads * kRounds);
+}
+
+TEST(StackLock, IsReentrantAndKnowsItsHolder) {
+  std::future<void> other;
+  {
+    const StackLock outer;
+    {
+      const StackLock inner;
+    }
+    EXPECT_TRUE(StackLock::heldByThisThread());
+    EXPECT_FALSE(elsewhere(StackLock::heldByThisThread).get());
+    other = elsewhere([] { const StackLock lock; });
+    EXPECT_TRUE(blocks(other));
+  }
+  EXPECT_FALSE(StackLock::heldByThisThread());
+}
+
+}  // namespace
+}  // namespace qvl::test

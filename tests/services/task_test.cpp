@@ -1,0 +1,211 @@
+// The life of OVRA tasks and system tasks.
+#include <atomic>
+#include <future>
+#include <vector>
+
+#include "services/task/task_statistics.h"
+#include "services/task_fixture.h"
+#include "support/allocation_faults.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr U8 kFreeEntries = 19;  // of either table; the management task has the first
+
+bool isRegistered(U8 ent) {
+  waitUntilIdle();
+  U32 instances = 0;
+  return ssCountInstances(ent, instances) == kOk;
+}
+
+bool exists(U8 systemTask) {
+  waitUntilIdle();
+  U32 queued = 0;
+  return ssCountQueued(systemTask, queued) == kOk;
+}
+
+U8 startTask(U8 ent, U8 prior, ActvFn actvFn) {
+  U8 id = 0;
+  EXPECT_EQ(SRegOvraTsk(ent, 0, TSK_NORMAL, prior, nullptr, actvFn), kOk);
+  EXPECT_EQ(SCreateSysTsk(0, &id), kOk);
+  EXPECT_EQ(SAttachOvraTsk(ent, 0, id), kOk);
+  return id;
+}
+
+TEST_F(TaskTest, RefusesBadArgumentsWithTheirOwnCodes) {
+  const ScopedTask alice(kAlice, record);
+  const InitFn init = [](U8, U8, U8, U8) { return kOk; };
+  U8 out = 0;
+  const auto refusal = [](Result result) {
+    const std::vector<int> codes = takeErrorCodes();
+    return result == kFailed && codes.size() == 1 ? codes[0] : -1;
+  };
+  EXPECT_EQ(refusal(SRegOvraTsk(255, 0, TSK_NORMAL, 0, nullptr, record)), 385);
+  EXPECT_EQ(refusal(SRegOvraTsk(kBob, 9, TSK_NORMAL, 0, nullptr, nullptr)), 386);
+  EXPECT_EQ(refusal(SRegOvraTsk(kBob, 0, 3, 0, nullptr, record)), 387);
+  EXPECT_EQ(refusal(SRegOvraTsk(kBob, 0, TSK_NORMAL, 4, nullptr, record)), 388);
+  EXPECT_EQ(refusal(SRegOvraTsk(kAlice, 0, TSK_NORMAL, 0, nullptr, record)), 395);
+  EXPECT_EQ(refusal(SRegOvraInit(kBob, 10, init)), 350);
+  EXPECT_EQ(refusal(SRegOvraInit(kAlice, 0, init)), 356);
+  EXPECT_EQ(refusal(SRegOvraActv(kBob, 0, TSK_NORMAL, 4, record)), 362);
+  EXPECT_EQ(refusal(SRegOvraActv(kAlice, 0, TSK_NORMAL, 0, record)), 369);
+  EXPECT_EQ(refusal(SDeregOvraActv(kBob, 0)), 376);
+  EXPECT_EQ(refusal(SDeregOvraTsk(kAlice, 10)), 399);
+  EXPECT_EQ(refusal(SDeregOvraTsk(kBob, 0)), 412);
+  EXPECT_EQ(refusal(SCreateSysTsk(0, nullptr)), 417);
+  EXPECT_EQ(refusal(SCreateSysTsk(32, &out)), 418);
+  EXPECT_EQ(refusal(SDestroySysTsk(20)), 448);
+  EXPECT_EQ(refusal(SDestroySysTsk(19)), 451);
+  EXPECT_EQ(refusal(SAttachOvraTsk(kAlice, 0, 20)), 465);
+  EXPECT_EQ(refusal(SAttachOvraTsk(kAlice, 0, 19)), 469);
+  EXPECT_EQ(refusal(SAttachOvraTsk(kBob, 0, alice.systemTask())), 479);
+  EXPECT_EQ(refusal(SDetachOvraTsk(kBob, 0)), 493);
+  EXPECT_EQ(refusal(SGetEntInst(&out, nullptr)), 30);
+  EXPECT_EQ(refusal(SSetEntInst(255, 0)), 33);
+
+  EXPECT_EQ(SAttachOvraTsk(kAlice, 0, alice.systemTask()), kFailed);
+  EXPECT_THAT(takeErrors(), IsEmpty());
+}
+
+TEST_F(TaskTest, BothTablesHoldTwentyAndReuseAFreedEntryFirst) {
+  U8 id = 0;
+  for (U8 i = 1; i <= kFreeEntries; ++i) {
+    ASSERT_EQ(SRegOvraTsk(kAlice + i, 9, TSK_NORMAL, 0, nullptr, record), kOk);
+    ASSERT_EQ(SCreateSysTsk(i, &id), kOk);
+    EXPECT_EQ(id, i);
+  }
+  EXPECT_EQ(SRegOvraTsk(kAlice, 0, TSK_NORMAL, 0, nullptr, record), kNoResources);
+  EXPECT_EQ(SCreateSysTsk(0, &id), kNoResources);
+
+  // With room for the task but none for its thread, nothing of the task is kept.
+  ASSERT_EQ(SDeregOvraTsk(kAlice + 1, 9), kOk);
+  EXPECT_EQ(SRegOvraActv(kAlice, 0, TSK_NORMAL, 0, record), kNoResources);
+  EXPECT_FALSE(isRegistered(kAlice));
+  EXPECT_THAT(takeErrorCodes(), ElementsAre(393, 422, 422, 371));
+
+  for (const U8 freed : {3, 7}) {
+    ASSERT_EQ(SDestroySysTsk(freed), kOk);
+    EXPECT_FALSE(exists(freed));
+  }
+  ASSERT_EQ(SCreateSysTsk(0, &id), kOk);
+  EXPECT_EQ(id, 7);
+}
+
+TEST_F(TaskTest, RegistrationInTwoStepsOwnsItsThread) {
+  static std::vector<int> initialised;
+  ASSERT_EQ(SRegOvraInit(kAlice, 0,
+                         [](U8 ent, U8 inst, U8 region, U8 reason) {
+                           initialised.insert(initialised.end(), {ent, inst, region, reason});
+                           return kOk;
+                         }),
+            kOk);
+  ASSERT_EQ(SRegOvraActv(kAlice, 0, TSK_NORMAL, 0, record), kOk);
+  EXPECT_THAT(initialised, ElementsAre(kAlice, 0, 0, 1));
+  send(postTo(kAlice, 'A'));
+  EXPECT_EQ(received(), "A");
+
+  ASSERT_TRUE(exists(1));
+  EXPECT_EQ(SDeregOvraActv(kAlice, 0), kOk);
+  EXPECT_FALSE(isRegistered(kAlice));
+  EXPECT_FALSE(exists(1));
+}
+
+TEST_F(TaskTest, AnAttachedTaskIsDeregisteredByItsOwnThread) {
+  const U8 id = startTask(kAlice, 0, record);
+  hold(kAlice);
+  send(postTo(kAlice, 'A', 0));
+  send(postTo(kAlice, 'x', 1));
+  EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+  EXPECT_TRUE(isRegistered(kAlice));
+
+  gate.open();
+  EXPECT_EQ(received(), "A") << "the deregistration overtakes the less urgent post";
+  EXPECT_FALSE(isRegistered(kAlice));
+  SDestroySysTsk(id);
+}
+
+TEST_F(TaskTest, AQueuedDeregistrationSurvivesTheEndOfItsSystemTask) {
+  // Priority 3 puts the deregistration behind the terminate event.
+  const U8 id = startTask(kAlice, 3, record);
+  hold(kAlice);
+  send(postTo(kAlice, 'x', 3));
+  ASSERT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+  auto destroyed = std::async(std::launch::async, SDestroySysTsk, id);
+  EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds{20}), std::future_status::timeout)
+      << "it must wait for the running activation";
+
+  gate.open();
+  EXPECT_EQ(destroyed.get(), kOk);
+  EXPECT_EQ(received(), "");
+  EXPECT_FALSE(isRegistered(kAlice));
+  EXPECT_FALSE(exists(id));
+}
+
+TEST_F(TaskTest, ChurnLeavesNothingBehind) {
+  for (int round = 0; round < 1000; ++round) {
+    const U8 id = startTask(kAlice, round % 4, record);
+    ASSERT_EQ(id, 1);
+    ASSERT_EQ(send(postTo(kAlice, 'A', round % 3)), kOk);
+    ASSERT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+    if (round % 5 == 0) SDetachOvraTsk(kAlice, 0);  // the task may be gone already
+    ASSERT_EQ(SDestroySysTsk(id), kOk);
+    ASSERT_FALSE(isRegistered(kAlice)) << "round " << round;
+  }
+}
+
+TEST_F(TaskTest, APermanentTaskRunsUntilItIsDetached) {
+  static std::atomic<int> ticks;
+  ASSERT_EQ(SRegOvraTsk(kAlice, 0, TSK_PERMANENT, 0, nullptr,
+                        [](Pst* pst, Buffer* mBuf) {
+                          if (mBuf != nullptr) return record(pst, mBuf);
+                          if (++ticks == 100) send(postTo(kAlice, 'A', 2));
+                          return kOk;
+                        }),
+            kOk);
+  U8 id = 0;
+  ASSERT_EQ(SCreateSysTsk(21, &id), kOk);
+  {
+    const AllocationFaults noFirstTick(1);
+    EXPECT_EQ(SAttachOvraTsk(kAlice, 0, id), kFailed);
+  }
+  ASSERT_EQ(SAttachOvraTsk(kAlice, 0, id), kOk);
+  while (ticks <= 100) std::this_thread::yield();
+  ASSERT_EQ(SDetachOvraTsk(kAlice, 0), kOk);
+  EXPECT_EQ(received(), "A");
+
+  DispatchCounters counters{};
+  ASSERT_EQ(ssReadCounters(id, /*reset=*/false, counters), kOk);
+  EXPECT_EQ(counters.permanentActivations, static_cast<U32>(ticks));
+  EXPECT_EQ(counters.dataActivations, 1U);
+}
+
+TEST_F(TaskTest, AnActivationKnowsItsEntityEvenWhileItIsBeingDetached) {
+  static std::vector<int> seen;
+  const ScopedTask alice(kAlice, [](Pst* pst, Buffer* mBuf) {
+    record(pst, mBuf);
+    U8 ent = 0;
+    U8 inst = 0;
+    seen = {SGetEntInst(&ent, &inst), ent, inst, SSetEntInst(7, 9),
+            SGetEntInst(&ent, &inst), ent, inst};
+    return kOk;
+  });
+  hold(kAlice);
+  auto detached = std::async(std::launch::async, SDetachOvraTsk, kAlice, 0);
+  EXPECT_EQ(detached.wait_for(std::chrono::milliseconds{20}), std::future_status::timeout);
+  gate.open();
+  EXPECT_EQ(detached.get(), kOk);
+  EXPECT_THAT(seen, ElementsAre(kOk, kAlice, 0, kOk, kOk, 7, 9));
+
+  U8 ent = 0;
+  U8 inst = 0;
+  EXPECT_EQ(SSetEntInst(7, 9), kFailed);
+  EXPECT_EQ(SGetEntInst(&ent, &inst), kFailed);
+  EXPECT_EQ(ent, 255);
+  EXPECT_EQ(inst, 255);
+}
+
+}  // namespace
+}  // namespace qvl::test
