@@ -1,0 +1,137 @@
+// The memory manager, on a small region of its own.
+#include <gmock/gmock.h>
+
+#include <utility>
+#include <vector>
+
+#include "services/memory/second_region.h"
+#include "support/log_capture.h"
+#include "support/services_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+class ManagerTest : public ServicesTest {
+ protected:
+  using Grant = std::pair<std::ptrdiff_t, U32>;  // the offset in the region, and the size
+
+  Grant take(U32 size) {
+    U8* block = nullptr;
+    EXPECT_EQ(SAlloc(kSecondRegion, &size, 0, &block), kOk);
+    return {block - region.memory.data(), size};
+  }
+
+  static Result refusal(U32 size) {
+    U8* block = nullptr;
+    return SAlloc(kSecondRegion, &size, 0, &block);
+  }
+
+  Result give(Grant grant) {
+    return SFree(kSecondRegion, region.memory.data() + grant.first, grant.second);
+  }
+
+  S16 level(U32 size) {
+    S16 status = -1;
+    RegionControl control{.size = size, .status = &status};
+    EXPECT_EQ(cmMmCtl(&region.cb, RegionAction::CheckResources, &control), kOk);
+    return status;
+  }
+
+  SecondRegion region;
+};
+
+TEST_F(ManagerTest, ServesFromTheSmallestBucketThatFitsAndThenFromTheEndOfTheHeap) {
+  ASSERT_EQ(region.init({{64, 2}, {256, 2}}, 640 + 1024), kOk);
+  EXPECT_EQ(take(1), Grant(0, 64));
+  EXPECT_EQ(take(64), Grant(64, 64));
+  EXPECT_EQ(take(65), Grant(128, 256));
+  EXPECT_EQ(take(256), Grant(384, 256));
+  EXPECT_EQ(take(257), Grant(1664 - 272, 272));
+  EXPECT_EQ(take(40), Grant(1664 - 272 - 48, 48)) << "its bucket is empty";
+
+  EXPECT_EQ(give({64, 33}), kOk);
+  EXPECT_EQ(take(2), Grant(64, 64));
+
+  EXPECT_EQ(refusal(1024 - 272 - 48), kNoResources) << "all that is left of the heap";
+  EXPECT_EQ(refusal(1024), kFailed) << "not below the heap's size";
+  EXPECT_EQ(refusal(0), kFailed);
+}
+
+TEST_F(ManagerTest, MergesHeapBlocksThatComeBackInAnyOrder) {
+  ASSERT_EQ(region.init({}, 1024), kOk);
+  std::array order{0, 1, 2, 3};
+  do {
+    const std::array blocks{take(240), take(240), take(240), take(240)};
+    for (const int i : order) ASSERT_EQ(give(blocks[i]), kOk);
+    const Grant nearlyAll = take(1008);
+    ASSERT_EQ(nearlyAll, Grant(16, 1008));
+    ASSERT_EQ(give(nearlyAll), kOk);
+  } while (std::ranges::next_permutation(order).found);
+}
+
+TEST_F(ManagerTest, TakesTheFirstHoleThatFitsAndRefusesWhatNoHoleHolds) {
+  ASSERT_EQ(region.init({}, 1024), kOk);
+  const std::array blocks{take(400), take(100), take(400), take(96)};
+  give(blocks[0]);
+  give(blocks[2]);
+  EXPECT_EQ(refusal(416), kNoResources);
+  EXPECT_EQ(take(400), blocks[2]);
+  EXPECT_EQ(take(400), blocks[0]);
+}
+
+TEST_F(ManagerTest, RefusesBlocksThatItCannotTakeBack) {
+  ASSERT_EQ(region.init({{64, 2}}, 1152), kOk);
+  const std::array blocks{take(64), take(128), take(128)};
+  EXPECT_EQ(give({blocks[0].first, 9000}), kFailed) << "no bucket has that size";
+  EXPECT_EQ(give({1152, 64}), kFailed) << "outside the region";
+  EXPECT_EQ(give(blocks[1]), kOk);
+  EXPECT_EQ(give(blocks[1]), kFailed) << "free already";
+  EXPECT_EQ(region.cb.heapCb.available.value(), 1024U - 128);
+}
+
+TEST_F(ManagerTest, TheLevelCountsOneBucketTogetherWithTheHeap) {
+  ASSERT_EQ(region.init({{64, 5}, {128, 5}}, 960 + 320), kOk);
+  EXPECT_EQ(level(64), 10);
+  take(64);
+  EXPECT_EQ(level(64), 9);
+  EXPECT_EQ(level(128), 10);
+  take(160);
+  EXPECT_EQ(level(64), 6);
+  EXPECT_EQ(level(128), 8);
+  EXPECT_EQ(level(9000), 5) << "the heap alone";
+}
+
+TEST_F(ManagerTest, TranslatesToAPhysicalAddressOnlyWhenItHasOne) {
+  std::array<U8, 64> physical{};
+  region.cfg.flags = kRegionHasPhysicalAddress;
+  region.cfg.pAddr = physical.data();
+  ASSERT_EQ(region.init({{64, 1}}, 64), kOk);
+  U8* translated = nullptr;
+  RegionControl control{.vAddr = &region.memory[5], .pAddr = &translated};
+  EXPECT_EQ(cmMmCtl(&region.cb, RegionAction::ToPhysical, &control), kOk);
+  EXPECT_EQ(translated, &physical[5]);
+  EXPECT_EQ(level(65), 0) << "there is no heap";
+
+  MmRegionCb without;
+  EXPECT_EQ(cmMmCtl(&without, RegionAction::ToPhysical, &control), kFailed);
+}
+
+TEST_F(ManagerTest, ExplainsABadConfigurationAndLeavesTheRegionUnregistered) {
+  LogCapture log;
+  const auto expectRefused = [&](std::initializer_list<MmBucketCfg> buckets, U32 quantum,
+                                 const char* text) {
+    EXPECT_EQ(region.init(buckets, 1024, quantum), kFailed);
+    EXPECT_THAT(log.take(), ::testing::HasSubstr(text));
+  };
+  expectRefused({{48, 1}}, 48, "might not be power of 2");
+  expectRefused({{64, 1}, {96, 1}}, 64, "Bkt:1 size:96 not multiple of quantum size:64");
+  expectRefused({{128, 1}, {128, 1}}, 64, "not separated by quantum size");
+  expectRefused({{129 * 64, 0}}, 64, "CMM_MAX_MAP_ENT:128");
+  expectRefused({{64, 17}}, 64, "less than the required size");
+  expectRefused({{64, 1U << 26}}, 64, "less than the required size");
+  EXPECT_EQ(SChkRegPool(kSecondRegion, 0), kFailed);
+  EXPECT_EQ(region.init({{128 * 64, 1}}, 128 * 64), kOk);
+}
+
+}  // namespace
+}  // namespace qvl::test
