@@ -132,19 +132,17 @@ typedef struct BdDlSapCfg {
   int16_t t200;    /* retransmission timer, in ticks */
   int16_t t203;    /* idle timer, in ticks */
   uint8_t modulus; /* QVL_Q921_MODULUS_... */
-  uint8_t
-      autoTei; /* 1: TEI management assigns the TEIs; 0, and always for SAPI 63: they are fixed */
-  int16_t nmbCes; /* connections, 1..QVL_Q921_MAX_CES, and no more than is left of nmbDlcs */
+  uint8_t autoTei; /* 1: TEI management assigns the TEIs; 0, as always on SAPI 63: fixed TEIs */
+  int16_t nmbCes;  /* connections, 1..QVL_Q921_MAX_CES, and no more than is left of nmbDlcs */
   /* The TEI of each connection, 0..126. A user side with autoTei starts without TEIs. */
   uint8_t tei[QVL_Q921_MAX_CES];
 
   /* The post towards layer 3, whose bind request supplies the destination. */
-  uint8_t
-      selector;   /* QVL_Q921_SEL_POSTED or _LAYER3_DIRECT; the rest of 0..7 lose every primitive */
-  uint8_t region; /* memory region of its messages, 0 */
-  uint8_t pool;   /* and their pool, 0..3 */
-  uint8_t prior;  /* 0 (most urgent) to 3 */
-  uint8_t route;  /* 0 */
+  uint8_t selector; /* QVL_Q921_SEL_POSTED or _LAYER3_DIRECT; others up to 7 lose primitives */
+  uint8_t region;   /* memory region of its messages, 0 */
+  uint8_t pool;     /* and their pool, 0..3 */
+  uint8_t prior;    /* 0 (most urgent) to 3 */
+  uint8_t route;    /* 0 */
 } BdDlSapCfg;
 
 /* The body of a configuration request; hdr.elmId.elmnt chooses the member. */

@@ -37,8 +37,8 @@ enum {
  *   PHY_LINK    DELETE           ELEMENT        deletes a link without SAPs        lnkNmb
  *   DLSAP       UNBIND           any            clears its connections             lnkNmb, sapi
  *   DLSAP       DELETE           ELEMENT        deletes a SAP that is not bound    lnkNmb, sapi
- *   DLC         ENABLE, DISABLE  ELEMENT        sends one SABM(E), or one DISC     lnkNmb, sapi,
- * tei LINK_GROUP  ENABLE, DISABLE  GROUP_BY_PROC  binds or unbinds the links         procId
+ *   DLC         ENABLE, DISABLE  ELEMENT        sends one SABM(E), or one DISC     those and tei
+ *   LINK_GROUP  ENABLE, DISABLE  GROUP_BY_PROC  binds or unbinds the links         procId
  *   LINK_GROUP  ENABLE, DISABLE  GROUP_BY_SIDE  likewise                           intfType
  *
  * Any other element is refused with QVL_REASON_INVALID_SUBACTION. */

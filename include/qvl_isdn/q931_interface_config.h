@@ -89,8 +89,7 @@ typedef struct InChanCfg {
   /* Flag: a call's Bearer capability must fit the profile, and is built from the profile when a
    * connect request has none. */
   uint8_t chkProf;
-  uint8_t
-      initState; /* QVL_Q931_CHAN_INIT_...; the D channel and an E1's timeslot 0 are never free */
+  uint8_t initState; /* QVL_Q931_CHAN_INIT_...; no effect on the D channel or E1 timeslot 0 */
 } InChanCfg;
 
 /* QVL_ELMNT_DLSAP: an interface with its B channels and, unless it is an NFAS member without one,
@@ -150,9 +149,9 @@ typedef struct InDlSapCfg {
   uint8_t rsvdFlag1;                          /* not read */
   uint8_t rsvdLen1;                           /* not read */
   uint8_t rsvdDigits1[QVL_Q931_RSVD_DIGITS1]; /* not read */
-  uint8_t
-      keypadDigits; /* [live] flag: an incoming call's digits are those of its Keypad facility */
-  uint8_t rsvdLen2; /* not read */
+  /* [live] Flag: an incoming call's digits are those of its Keypad facility. */
+  uint8_t keypadDigits;
+  uint8_t rsvdLen2;                         /* not read */
   uint8_t rsvdDigits2[QVL_Q931_MAX_DIGITS]; /* not read */
 
   /* [live] The Calling party number of a connect request that has none, when its upper SAP has none
@@ -173,8 +172,8 @@ typedef struct InDlSapCfg {
   /* [live] Flag: the network side restarts the interface when its data link is established, instead
    * of checking its calls. */
   uint8_t rstOpt;
-  uint8_t
-      mimOpt; /* [live] flag of variant 2: management information messages initialise terminals */
+  /* [live] Flag of variant 2: management information messages initialise the terminals. */
+  uint8_t mimOpt;
   /* [live] Flag of variants 5 and 6: the network side's SETUP carries Signal "alerting off". */
   uint8_t sigAlertOff;
   TknStr24 sapStr;     /* [live] the call identity of a resume that carries none; up to 22 octets */
@@ -184,8 +183,8 @@ typedef struct InDlSapCfg {
   /* [live] Flag: the network side completes an incoming call's Calling party number. A received one
    * is marked "user-provided, not screened"; a missing one is made from the dfltCg fields. */
   uint8_t cgNmbScreen;
-  uint8_t
-      dChanSlot; /* the D channel, one of the interface's: 16 (E1), 24 (T1); not for basic rate */
+  /* The D channel, one of the interface's channels: 16 (E1) or 24 (T1). Not for basic rate. */
+  uint8_t dChanSlot;
 
   /* [live] The timers, in ticks. One runs only with enb 1 and a val other than 0. */
   TmrCfg t301;    /* from ALERTING to CONNECT */

@@ -65,14 +65,15 @@ enum {
  *   DLSAP        ENABLE, DISABLE  ELEMENT        brings its data link ces up, or releases it
  *   DLSAP        DISABLE_UNBIND   ELEMENT        NFAS: releases it and unbinds the interface
  *   DLSAP        SWITCH_OVER      ELEMENT        NFAS: releases it in favour of the other D channel
- *   DLSAP        DELETE           ELEMENT        deletes the data link; with the last, the
- * interface DLSAP        SET_OPTION       ELEMENT        sets QVL_Q931_SRVOPT_CONTROLLED DLSAP
- * CLEAR_OPTION     ELEMENT        clears it DLSAP        RESTART          ELEMENT        sends
- * RESTART for the interface (not variant 3) DLSAP        ENABLE, DISABLE  TRACE          message
- * trace of the data link on or off B_CHANNEL    ENABLE, DISABLE  ELEMENT        puts channel
- * chnlNmb in or out of service B_CHANNEL    DELETE_CHANNEL   ELEMENT        deletes an idle or
- * out-of-service channel B_CHANNEL    ADD_CHANNEL      ELEMENT        adds a deleted channel back,
- * out of service B_CHANNEL    RESTART          ELEMENT        sends RESTART for the channel
+ *   DLSAP        DELETE           ELEMENT        deletes the data link; with its last, sapId too
+ *   DLSAP        SET_OPTION       ELEMENT        sets QVL_Q931_SRVOPT_CONTROLLED
+ *   DLSAP        CLEAR_OPTION     ELEMENT        clears it
+ *   DLSAP        RESTART          ELEMENT        sends RESTART for the interface (not variant 3)
+ *   DLSAP        ENABLE, DISABLE  TRACE          message trace of the data link on or off
+ *   B_CHANNEL    ENABLE, DISABLE  ELEMENT        puts channel chnlNmb in or out of service
+ *   B_CHANNEL    DELETE_CHANNEL   ELEMENT        deletes an idle or out-of-service channel
+ *   B_CHANNEL    ADD_CHANNEL      ELEMENT        adds a deleted channel back, out of service
+ *   B_CHANNEL    RESTART          ELEMENT        sends RESTART for the channel
  *   SAP_GROUP    UNBIND           GROUP_BY_PROC  the upper SAPs of procId
  *   DLSAP_GROUP  BIND, UNBIND     GROUP_BY_PROC  the interfaces of procId
  *   ALL_SAPS     BIND             ELEMENT        every interface
