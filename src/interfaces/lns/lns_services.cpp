@@ -6,6 +6,7 @@
 #include <span>
 
 #include "interfaces/lns/lns.h"
+#include "platform/immortal.h"
 #include "services/error_log.h"
 #include "services/memory/region_table.h"
 #include "services/task/task_statistics.h"
@@ -20,7 +21,9 @@ struct AlarmSetting {
   std::mutex mutex;
   bool enabled = false;
   Pst pst{};
-} alarms;
+};
+
+Immortal<AlarmSetting> alarms;
 
 Result fail(S32 code, const char* text, S32 value = 0,
             std::source_location where = std::source_location::current()) {
@@ -118,18 +121,18 @@ void switchAlarms(const Pst& request, const NsControl& control) {
     fail(enable ? 55 : 56, "Wrong Sub Action", control.subAction);
     return;
   }
-  const std::scoped_lock guard(alarms.mutex);
-  alarms.enabled = enable;
+  const std::scoped_lock guard(alarms->mutex);
+  alarms->enabled = enable;
   if (!enable) return;
-  alarms.pst = {.dstProcId = control.pst.dstProcId,
-                .srcProcId = request.srcProcId,
-                .dstEnt = control.pst.dstEnt,
-                .dstInst = control.pst.dstInst,
-                .srcEnt = ENT_NS,
-                .prior = control.pst.prior,
-                .region = control.pst.region,
-                .pool = control.pst.pool,
-                .selector = control.pst.selector};
+  alarms->pst = {.dstProcId = control.pst.dstProcId,
+                 .srcProcId = request.srcProcId,
+                 .dstEnt = control.pst.dstEnt,
+                 .dstInst = control.pst.dstInst,
+                 .srcEnt = ENT_NS,
+                 .prior = control.pst.prior,
+                 .region = control.pst.region,
+                 .pool = control.pst.pool,
+                 .selector = control.pst.selector};
 }
 
 // Calls the receiver that the post's selector chooses; its result is not passed on.
