@@ -2,8 +2,8 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
+#include "platform/mutex.h"
 #include "platform/thread.h"
 
 namespace qvl::platform {
@@ -33,7 +33,7 @@ class ReentrantMutex {
  private:
   static constexpr ThreadId kNobody = 0;
 
-  std::mutex mutex_;
+  Mutex mutex_;
   std::atomic<ThreadId> holder_{kNobody};
   unsigned depth_ = 0;
 };

@@ -109,15 +109,15 @@ void Wakeup::signal() {
   if (!std::exchange(waiting_, false)) return;
   noteBusy();
   lock.unlock();
-  condition_->notify_one();
+  condition_.notifyOne();
 }
 
 void Wakeup::wait() {
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   if (!signalled_) {
     waiting_ = true;
     noteIdle();
-    condition_->wait(lock, [this] { return signalled_; });
+    condition_.wait(mutex_, [this] { return signalled_; });
   }
   signalled_ = false;
 }
@@ -127,10 +127,9 @@ void Wakeup::waitUntil(Instant deadline) {
     simulatedTime->wakeAt(*this, deadline);
     return wait();
   }
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   waiting_ = true;
-  condition_->wait_until(lock, std::chrono::steady_clock::time_point{deadline},
-                         [this] { return signalled_; });
+  condition_.waitUntil(mutex_, deadline, [this] { return signalled_; });
   waiting_ = false;
   signalled_ = false;
 }

@@ -1,14 +1,13 @@
 // Threads, and the wake-up on which they wait for work.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/immortal.h"
+#include "platform/mutex.h"
 
 namespace qvl::platform {
 
@@ -40,7 +39,7 @@ class Thread {
   void applyPriority();
 
   Immortal<std::thread> thread_;
-  std::mutex mutex_;  // guards the two fields below
+  Mutex mutex_;  // guards the two fields below
   ThreadId kernelId_ = kNotRunning;
   std::optional<ThreadPriority> priority_;
 };
@@ -54,8 +53,8 @@ class Wakeup {
   void waitUntil(Instant deadline);
 
  private:
-  std::mutex mutex_;
-  Immortal<std::condition_variable> condition_;
+  Mutex mutex_;
+  Condition condition_;
   bool signalled_ = false;
   bool waiting_ = false;
 };

@@ -30,8 +30,8 @@ Result SDeInitLock(SsLock* lock) {
 }
 
 void SsSemaphore::waitForUnit() {
-  std::unique_lock lock(mutex);
-  posted->wait(lock, [this] { return wakeups > 0; });
+  const std::lock_guard lock(mutex);
+  posted.wait(mutex, [this] { return wakeups > 0; });
   --wakeups;
   // The unit may have been meant for another waiter, so see what every giver so far has written.
   count.fetch_add(0, std::memory_order_acquire);
@@ -40,7 +40,7 @@ void SsSemaphore::waitForUnit() {
 void SsSemaphore::wakeWaiter() {
   const std::lock_guard lock(mutex);
   ++wakeups;
-  posted->notify_one();
+  posted.notifyOne();
 }
 
 Result nsSemInit(SsSemaphore* sem, U8 count) {

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 
-#include "platform/immortal.h"
+#include "platform/mutex.h"
 #include "platform/reentrant_mutex.h"
 #include "platform/types.h"
 
@@ -73,8 +72,8 @@ struct SsSemaphore {
 
   std::atomic<S32> count{0};  // below 0: so many threads wait
   std::atomic<bool> open{false};
-  std::mutex mutex;
-  Immortal<std::condition_variable> posted;
+  platform::Mutex mutex;
+  platform::Condition posted;
   S32 wakeups = 0;  // units posted to waiting threads and not yet collected
 };
 
@@ -92,7 +91,7 @@ struct TableLock {
   Result destroy() { return nsSemDestroy(&units); }
 
   SsSemaphore units;
-  std::mutex writerGate;  // two writers would each get some of the units and wait for ever
+  platform::Mutex writerGate;  // two writers would each get some of the units and wait for ever
 };
 
 // Reads a table for a scope. False when the lock is not open.
@@ -129,7 +128,7 @@ class [[nodiscard]] TableWriter {
 
  private:
   TableLock& lock_;
-  std::unique_lock<std::mutex> gate_;
+  std::unique_lock<platform::Mutex> gate_;
   U8 taken_ = 0;
 };
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <array>
-#include <mutex>
 
+#include "platform/mutex.h"
 #include "platform/thread.h"
 #include "services/message/queue.h"
 
@@ -15,7 +15,7 @@ constexpr U8 kAllPriorities = 255;
 enum class QueueEnd : S16 { Head = 0, Tail = 1 };
 
 struct SsDmndQ {
-  std::mutex mutex;  // guards everything but the wake-up
+  platform::Mutex mutex;  // guards everything but the wake-up
   std::array<Queue, kQueuePriorities> queues{};
   U16 occupied = 0;  // bit p is set while queue p holds a message
   bool open = false;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "services/error_log.h"
 #include "services/task/task_table.h"
 #include "services/thread.h"
@@ -30,7 +31,7 @@ struct WaitableTimer {
 };
 
 // Guards the timers, the two marks of their messages, and `ending`.
-std::mutex waitableLock;
+platform::Mutex waitableLock;
 std::array<WaitableTimer, kMaxTimers> waitables;
 bool ending = false;
 
