@@ -1,0 +1,143 @@
+// Start-up and shut-down.
+#include "host/callbacks.h"
+#include "services/task/task.h"
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::IsSupersetOf;
+using ::testing::MatchesRegex;
+using Lines = std::vector<LogLine>;
+using LifeCycle = HostTest;
+
+TEST_F(LifeCycle, LogsEachStepOfStartUpAndShutDownOnce) {
+  Lines expected{{3,
+                  "\n\n===========================================\n"
+                  "=       Quorvel Pelknor ISDN Library      =\n"
+                  "=          Version:2.0.0               =\n"
+                  "===========================================\n\n"},
+                 {1, "Launching main thread\n"}};
+  for (const std::string task :
+       {"Stack Manager", "Call Control", "Q.930/Q.931", "LAPD", "Physical Layer"}) {
+    expected.push_back({1, "Successfully registered " + task + "\n"});
+    expected.push_back({1, "Successfully started a task for " + task + "\n"});
+    expected.push_back({1, "Successfully attached " + task + " to it's task\n"});
+  }
+  expected.push_back({1, "Stack is ready\n"});
+  EXPECT_EQ(qvl_isdn_init(nullptr), 0);
+  EXPECT_EQ(logLines.take(), expected);
+
+  expected.clear();
+  for (const std::string task :
+       {"Call Control", "Q.930/Q.931", "LAPD", "Physical Layer", "Stack Manager"}) {
+    for (const std::string step : {"detached ", "de-registered ", "destroyed "}) {
+      expected.push_back({1, "Successfully " + step + task + " Task\n"});
+    }
+  }
+  expected.push_back({1, "Successfully shut-down LibQvl_isdn\n"});
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(logLines.take(), expected);
+  expectErrors({});
+}
+
+TEST_F(LifeCycle, ExportsDoNothingAfterFree) {
+  configurePhysical();
+  configureCallControl();
+  qvl_isdn_free();
+  clearRecords();
+  takeErrors();
+
+  EXPECT_EQ(configure(L1SpanCfg{}), kUnconfirmed);
+  EXPECT_EQ(control(QVL_ELMNT_SAP, CcCntrl{}), kUnconfirmed);
+  EXPECT_EQ(newCall().setup(), QVL_ISDN_NOT_SENT);
+  receiveFrame("02 01");
+  setAlarm(true);
+  EXPECT_THAT(logLines.take(), IsEmpty());
+  expectErrors({});
+}
+
+TEST_F(LifeCycle, ShutDownGoesOnAfterAFailedStep) {
+  SDeregOvraTsk(ENT_IN, 0);
+  SDeregOvraTsk(ENT_LD, 0);
+  settle();
+
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_THAT(logLines.take(), IsSupersetOf(Lines{{6, "Failed to detached Q.930/Q.931 Task\n"},
+                                                  {6, "Failed to de-registered LAPD Task\n"},
+                                                  {1, "Successfully shut-down LibQvl_isdn\n"}}));
+  // A failed detach of Q.931 is only logged.
+  EXPECT_THAT(criticalErrors.take(),
+              ElementsAre("Failed to de-register task\n", "Failed to detach task\n",
+                          "Failed to de-register task\n"));
+}
+
+// These start the library themselves.
+class StartUp : public ::testing::Test, public Recorder {
+ protected:
+  StartUp() {
+    useVirtualTime();
+    captureErrors();
+  }
+  ~StartUp() override { qvl_isdn_free(); }
+
+  static U16 createSpans() {
+    Pst post = managementPost(ENT_L1);
+    L1Mngmt request = configRequest(L1GenCfg{});
+    return qvl_isdn_phy_config(&post, &request);
+  }
+
+  const qvl_isdn_callbacks table = callbacks();
+};
+
+TEST_F(StartUp, GoesOnAfterAFailedStep) {
+  logLines.hook = [](const LogLine& line) {
+    if (line.text != "Successfully attached Q.930/Q.931 to it's task\n") return;
+    SRegOvraTsk(ENT_LD, 0, TSK_NORMAL, 0, nullptr,
+                [](Pst*, Buffer* mBuf) { return SPutMsg(mBuf); });
+  };
+  qvl_isdn_init(&table);
+
+  const Lines lines = logLines.take();
+  EXPECT_THAT(lines, IsSupersetOf(Lines{{6, "Failed to register LAPD! RET=1\n"},
+                                        {1, "Successfully started a task for LAPD\n"},
+                                        {1, "Stack is ready\n"}}));
+  EXPECT_THAT(lines, Contains(::testing::FieldsAre(
+                         6, MatchesRegex("\nCritical error \\(tst:[0-9]+\\)\n"))));
+  EXPECT_THAT(criticalErrors.take(), ElementsAre("Critical error"));
+}
+
+TEST_F(StartUp, NeedsNoCallbackAndNoWaitByTheHost) {
+  const qvl_isdn_callbacks none{};
+  qvl_isdn_init(&none);
+  EXPECT_EQ(createSpans(), QVL_STATUS_OK);
+
+  qvl_l1_event up{QVL_L1EVENT_ALARM_OFF};
+  qvl_isdn_event_ind(0, &up);  // reaches phy_sta_ind
+  settle();
+  EXPECT_EQ(hostCallbacks.phy_data_req(0, nullptr), 1);
+  EXPECT_EQ(hostCallbacks.phy_cntrl(0, nullptr), 1);
+}
+
+TEST_F(StartUp, IsAwaitedByAnEarlyFree) {
+  qvl_isdn_init(&table);
+  qvl_isdn_free();
+  EXPECT_EQ(logLines.take().back(), (LogLine{1, "Successfully shut-down LibQvl_isdn\n"}));
+  EXPECT_THAT(criticalErrors.take(), IsEmpty());
+}
+
+TEST_F(StartUp, ARequestGivesUpOnAStackThatNeverStarts) {
+  adoptCallbacks(table);
+  EXPECT_EQ(createSpans(), QVL_STATUS_NO_CONFIRM);
+  EXPECT_EQ(std::ranges::count(logLines.take(), LogLine{1, "Waiting for stack to initialize\n"}),
+            1001);
+  EXPECT_THAT(criticalErrors.take(),
+              ElementsAre("Timed-out to get transaction ID because stack is not ready\n"));
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,151 @@
+// The configuration and control exports, and the stack manager behind them.
+#include <thread>
+
+#include "host/stack_manager.h"
+#include "host/transactions.h"
+#include "services/task/post.h"
+#include "support/host_fixture.h"
+#include "support/message_octets.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::IsEmpty;
+using Management = HostTest;
+
+Pst toManager(U8 source) { return {.dstEnt = ENT_SM, .srcEnt = source, .pool = QVL_POOL_128}; }
+
+TEST_F(Management, TransactionIdsRunFrom2To254AndThenFrom1) {
+  Pst post = managementPost(ENT_CC);
+  for (U32 call = 1; call <= 255; ++call) {
+    CcMngmt request = configRequest(CcGenCfg{});
+    ASSERT_EQ(qvl_isdn_cc_config(&post, &request), QVL_STATUS_OK);
+    ASSERT_EQ(request.hdr.transId, call < 254 ? call + 1 : call - 253);
+  }
+}
+
+TEST_F(Management, EachThreadGetsTheStatusOfItsOwnRequest) {
+  Pst shared = managementPost(ENT_CC);
+  std::vector<std::jthread> threads;
+  for (int thread = 0; thread < 4; ++thread) {
+    threads.emplace_back([&shared, thread] {
+      for (int turn = 0; turn < 60; ++turn) {
+        const bool good = (turn + thread) % 3 != 0;
+        CcMngmt request = configRequest(CcSapCfg{.suId = static_cast<S16>(good ? thread : 21)});
+        EXPECT_EQ(qvl_isdn_cc_config(&shared, &request), good ? 0 : 1);
+      }
+    });
+  }
+}
+
+TEST_F(Management, ALostRequestOrConfirmGivesNoConfirm) {
+  Pst post = managementPost(ENT_L1);
+  post.srcEnt = ENT_CC;  // where the confirm then goes
+  L1Mngmt request = configRequest(L1SpanCfg{});
+  EXPECT_EQ(qvl_isdn_phy_config(&post, &request), QVL_STATUS_NO_CONFIRM);
+
+  request.hdr.elmId.elmnt = 3;  // which the packer does not know
+  EXPECT_EQ(submit(request), kUnconfirmed);
+}
+
+template <typename Record>
+void expectBadArgumentsRefused(U16 (*call)(Pst*, Record*), U8 layer, U8 width, U8 responseWidth) {
+  SCOPED_TRACE(int{layer});
+  Pst post = managementPost(layer);
+  Record request{};
+  EXPECT_EQ(call(nullptr, &request), QVL_STATUS_REFUSED);
+  EXPECT_EQ(call(&post, nullptr), QVL_STATUS_REFUSED);
+  request.hdr.response.selector = responseWidth;
+  EXPECT_EQ(call(&post, &request), QVL_STATUS_REFUSED);
+  request.hdr.response.selector = 0;
+  post.selector = width;
+  EXPECT_EQ(call(&post, &request), QVL_STATUS_REFUSED);
+  EXPECT_EQ(request.hdr.transId, 0U);
+}
+
+TEST_F(Management, NullArgumentsAndSelectorsBeyondTheTablesAreRefused) {
+  expectBadArgumentsRefused(qvl_isdn_phy_config, ENT_L1, 1, 1);
+  expectBadArgumentsRefused(qvl_isdn_phy_cntrl, ENT_L1, 1, 1);
+  expectBadArgumentsRefused(qvl_isdn_cc_config, ENT_CC, 1, 1);
+  expectBadArgumentsRefused(qvl_isdn_cc_cntrl, ENT_CC, 1, 1);
+  expectBadArgumentsRefused(qvl_isdn_q921_config, ENT_LD, 2, 2);
+  expectBadArgumentsRefused(qvl_isdn_q921_cntrl, ENT_LD, 2, 2);
+  expectBadArgumentsRefused(qvl_isdn_q931_config, ENT_IN, 3, 2);
+  expectBadArgumentsRefused(qvl_isdn_q931_cntrl, ENT_IN, 3, 2);
+
+  Pst post = managementPost(ENT_LD, 2);
+  EXPECT_EQ(SmMiLbdXidReq(&post, 0, 0, 0, messageOf(hex("82")).release()), kFailed);
+  EXPECT_EQ(qvl_isdn_phy_stats(nullptr, nullptr), 0);
+}
+
+TEST_F(Management, ConfirmsFillTheSlotOfTheirId) {
+  const auto slot = [](U32 id) {
+    settle();
+    return Outcome{transIdTbl[id].status, transIdTbl[id].reason};
+  };
+  const auto confirm = []<typename Record>(Result (*pack)(Pst*, Record*), U8 source, U32 id) {
+    Pst post = toManager(source);
+    Record cfm{.hdr = {.transId = id}, .cfm = {QVL_STATUS_REFUSED, 7}};
+    pack(&post, &cfm);
+  };
+  confirm(cmPkLinCfgCfm, ENT_IN, 1);
+  confirm(cmPkLinCntrlCfm, ENT_IN, 2);
+  confirm(cmPkLbdCfgCfm, ENT_LD, 3);
+  confirm(cmPkLbdCntrlCfm, ENT_LD, 254);
+  for (const U32 id : {1, 2, 3, 254}) EXPECT_EQ(slot(id), refused(7)) << id;
+
+  confirm(cmPkLl1CfgCfm, ENT_L1, 10);
+  confirm(cmPkLccCntrlCfm, ENT_CC, 11);
+  for (const U32 id : {10, 11}) EXPECT_EQ(slot(id), refused()) << id;
+
+  confirm(cmPkLinCfgCfm, ENT_IN, 255);
+  confirm(cmPkLl1CfgCfm, ENT_L1, 256 + 20);
+  EXPECT_EQ(slot(20), kConfirmed);
+}
+
+TEST_F(Management, AlarmsAndTracesReachTheHost) {
+  const CmAlarm alarm{.category = 1, .event = 2, .cause = 3};
+  Pst post = toManager(ENT_LD);
+  BdMngmt lapd{.body = {.usta = {alarm}}};
+  cmPkLbdStaInd(&post, &lapd);
+  cmPkLbdTrcInd(&post, &lapd, messageOf(hex("00 01 7F")).release());
+  cmPkLbdXidInd(&post, 0, 0, 0, messageOf(hex("82")).release());  // dropped
+
+  post = toManager(ENT_IN);
+  InMngmt q931{.body = {.usta = {alarm}}};
+  cmPkLinStaInd(&post, &q931);
+  cmPkLinTrcInd(&post, &q931, messageOf(hex("08 01 01 75")).release());
+
+  post = toManager(ENT_CC);
+  CcMngmt cc{.body = {.usta = {alarm}}};
+  cmPkLccStaInd(&post, &cc);
+
+  expectLapdAlarms({{1, 2, 3}});
+  expectQ931Alarms({{1, 2, 3}});
+  EXPECT_EQ(ccAlarms.take().at(0).alarm.cause, 3);
+  EXPECT_EQ(lapdTraces.take().at(0).octets, hex("00 01 7F"));
+  EXPECT_EQ(q931Traces.take().at(0).octets, hex("08 01 01 75"));
+  expectErrors({});
+}
+
+TEST_F(Management, UnknownSourcesAndEventsAreDropped) {
+  using CodesAndValues = std::vector<std::pair<int, int>>;
+  const auto errorsOf = [](U8 source, U8 destination) {
+    const Pst post{.dstEnt = destination, .srcEnt = source, .event = 160};
+    SPostTsk(&post, messageOf(hex("00")).release());
+    settle();
+    CodesAndValues errors;
+    for (const ErrorBlock& block : takeErrors()) errors.emplace_back(block.code, block.value);
+    return errors;
+  };
+  EXPECT_EQ(errorsOf(ENT_NS, ENT_SM), (CodesAndValues{{6501, ENT_NS}}));
+  EXPECT_EQ(errorsOf(ENT_IN, ENT_SM), (CodesAndValues{{7451, 0}}));
+  EXPECT_EQ(errorsOf(ENT_LD, ENT_SM), (CodesAndValues{{7551, 160}}));
+  for (const U8 adaptation : {ENT_CC, ENT_L1}) {
+    EXPECT_THAT(errorsOf(adaptation, ENT_SM), IsEmpty());
+    EXPECT_THAT(errorsOf(ENT_SM, adaptation), IsEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,100 @@
+// The host interface with LAPD and Q.931 behind it: couplings, threads and re-entry.
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr const char* kSetup = "08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 02 81 31";
+
+using WholeStack = HostTest;
+
+class EveryCoupling : public HostTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(EveryCoupling, CarriesACallOverALoopedLine) {
+  const Couplings couplings = Couplings::fromBits(GetParam());
+  config.couple(couplings);
+  bringUpLooped();
+
+  const TestCall caller = placeCall(speechCall(), {1});
+  const Indication offered = expectIndication(Cc::ConInd);
+  EXPECT_EQ(offered.suId, 0);
+  EXPECT_EQ(stringOf(offered.as<ConEvnt>().calledNmb.nmbDigits), hex("31 32 33 34"));
+  EXPECT_EQ(offered.thread, !couplings.q931ToCc ? ENT_CC : couplings.lapdToQ931 ? ENT_LD : ENT_IN);
+
+  const TestCall called = callOf(offered);
+  called.progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(primaryChannel(1)));
+  called.progress(QVL_MSG_ALERTING);
+  expectIndications({Cc::CnStInd, Cc::CnStInd});
+  called.answer();
+  EXPECT_THAT(indications.take(),
+              ::testing::Contains(::testing::Field(&Indication::kind, Cc::ConCfm)));
+
+  caller.disconnect();
+  EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), QVL_CAUSE_NORMAL_CLEARING);
+  called.release();
+  EXPECT_EQ(indications.take().at(0).kind, Cc::RelInd);
+  expectNothingHeld();
+  expectErrors({});
+}
+
+// The 16 combinations of the call path, and the last of them with direct management.
+INSTANTIATE_TEST_SUITE_P(, EveryCoupling,
+                         ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                           31));
+
+TEST_F(WholeStack, ADirectRequestRunsQ931OnTheCallersThread) {
+  config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+
+  // The request is refused inside the export, which still reports it as sent.
+  EXPECT_EQ(newCall().answer(), QVL_ISDN_SENT);
+  EXPECT_EQ(indications.take().at(0).thread, QVL_ENT_NONE);
+}
+
+TEST_F(WholeStack, ACallbackInsideQ931CanMakeRequestsButNotWaitForAConfirm) {
+  config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  Outcome traceOn = kConfirmed;
+  indications.hook = [&](const Indication& indication) {
+    if (indication.kind != Cc::ConInd) return;
+    traceOn = control(
+        QVL_ELMNT_DLSAP,
+        InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_TRACE, .trcLen = -1});
+    callOf(indication).release(QVL_CAUSE_USER_BUSY);
+  };
+
+  receive(kSetup);
+  expectSent({"08 02 80 01 5A 08 02 80 91"});  // RELEASE COMPLETE
+  EXPECT_EQ(traceOn, kUnconfirmed);
+  EXPECT_EQ(q931Traces.take().size(), 1U);
+  expectNothingHeld();
+}
+
+TEST_F(WholeStack, AnUnknownElementIsRefusedOnlyByADirectRequest) {
+  BdMngmt lapd = configRequest(config.lapd);
+  InMngmt q931 = configRequest(config.q931);
+  lapd.hdr.elmId.elmnt = q931.hdr.elmId.elmnt = 3;
+  EXPECT_EQ(submit(lapd), kUnconfirmed);
+  EXPECT_EQ(submit(q931), kUnconfirmed);
+
+  config.couple({.management = true});
+  EXPECT_EQ(submit(lapd), refused(QVL_REASON_INVALID_ELEMENT));
+  EXPECT_EQ(submit(q931).status, QVL_STATUS_REFUSED);
+}
+
+TEST_F(WholeStack, ComesUpOnEveryKindOfLine) {
+  config.addSpan({.side = Side::User, .line = LineType::T1});
+  config.addSpan(
+      {.line = LineType::BasicRate, .multipoint = true, .terminals = 2, .autoTei = true});
+  config.addSpan(
+      {.side = Side::User, .line = LineType::BasicRate, .multipoint = true, .autoTei = true});
+  config.addNfasGroup({.side = Side::User, .variant = QVL_Q931_VARIANT_4}, 3, true);
+  bringUp();
+
+  for (const Endpoint link : {Endpoint{0}, {1, 0}, {1, 1}, {2}, {3}}) {
+    EXPECT_TRUE(peer(link.span).isEstablished(teiOf(link))) << link.span << ", " << int{link.ces};
+  }
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,120 @@
+// The GoogleTest fixture of the whole stack.
+#include "support/host_fixture.h"
+
+#include <cstdio>
+
+#include "host/life_cycle.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::PrintToString;
+
+// Reports a failure at the line of the test.
+void failAt(const std::source_location& where, const std::string& text) {
+  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << text;
+}
+
+template <typename Expected, typename Actual>
+void failAt(const std::source_location& where, const Expected& expected, const Actual& actual) {
+  failAt(where, "Expected: " + PrintToString(expected) + "\n  Actual: " + PrintToString(actual));
+}
+
+void expectOctets(const Patterns& expected, const std::vector<Octets>& actual,
+                  const std::source_location& where) {
+  if (std::ranges::equal(actual, expected, matchesPattern)) return;
+  Patterns printed;
+  for (const Octets& octets : actual) printed.push_back(toHex(octets));
+  failAt(where, expected, printed);
+}
+
+template <typename Report>
+void expectAlarms(const std::vector<Alarm>& expected, const std::vector<Report>& reports,
+                  const std::source_location& where) {
+  std::vector<Alarm> actual;
+  for (const Report& report : reports) {
+    actual.push_back({report.alarm.category, report.alarm.event, report.alarm.cause});
+  }
+  if (actual != expected) failAt(where, expected, actual);
+}
+
+}  // namespace
+
+bool matchesPattern(const Octets& octets, std::string_view pattern) {
+  std::size_t count = 0;
+  for (auto at = pattern.find_first_not_of(' '); at < pattern.size();
+       at = pattern.find_first_not_of(' ', at + 2), ++count) {
+    const std::string_view item = pattern.substr(at, 2);
+    if (item.front() == '*') return true;
+    if (count == octets.size() || (item != ".." && hex(item).front() != octets[count]))
+      return false;
+  }
+  return count == octets.size();
+}
+
+std::string toHex(const Octets& octets) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string text;
+  for (const U8 octet : octets) {
+    if (!text.empty()) text += ' ';
+    text += {kDigits[octet >> 4], kDigits[octet & 0x0F]};
+  }
+  return text;
+}
+
+std::ostream& operator<<(std::ostream& out, const Alarm& alarm) {
+  return out << '(' << alarm.category << ", " << alarm.event << ", " << alarm.cause << ')';
+}
+
+void HostTest::expectSent(const Patterns& expected, Endpoint to, Where where) {
+  expectOctets(expected, takeSent(to), where);
+}
+
+void HostTest::expectFrames(const Patterns& expected, S16 span, Where where) {
+  expectOctets(expected, takeFrames(span), where);
+}
+
+std::vector<Indication> HostTest::expectIndications(const std::vector<Cc>& expected, Where where) {
+  std::vector<Indication> actual = indications.take();
+  if (std::ranges::equal(actual, expected, {}, &Indication::kind)) return actual;
+  failAt(where, expected, actual);
+  throw std::runtime_error("The test cannot go on without the callbacks that it expects.");
+}
+
+Indication HostTest::expectIndication(Cc expected, Where where) {
+  return expectIndications({expected}, where).front();
+}
+
+void HostTest::expectLapdAlarms(const std::vector<Alarm>& expected, Where where) {
+  expectAlarms(expected, lapdAlarms.take(), where);
+}
+
+void HostTest::expectQ931Alarms(const std::vector<Alarm>& expected, Where where) {
+  expectAlarms(expected, q931Alarms.take(), where);
+}
+
+void HostTest::expectErrors(const std::vector<int>& expected, Where where) {
+  settle();
+  const std::vector<ErrorBlock> actual = takeErrors();
+  if (!std::ranges::equal(actual, expected, {}, &ErrorBlock::code)) failAt(where, expected, actual);
+}
+
+void HostTest::expectNothingHeld(Where where) {
+  settle();
+  const S64 held = memory.leaked();
+  if (held != 0)
+    failAt(where, std::to_string(held) + " octets more are in use than after bring-up");
+}
+
+void HostTest::TearDown() {
+  clearHooks();
+  EXPECT_THAT(criticalErrors.take(), ::testing::IsEmpty());
+  if (!stackIsFreed()) {
+    EXPECT_EQ(shutDownLayers(), 0) << "octets of the region were not given back";
+  }
+  for (const ErrorBlock& block : takeErrors()) {
+    if (HasFailure()) std::fputs(block.printed.c_str(), stdout);
+  }
+}
+
+}  // namespace qvl::test
