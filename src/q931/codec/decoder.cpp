@@ -1,0 +1,435 @@
+// The decoder's walk: matching the elements of a message against the places of its element list.
+//
+// Elements are expected in the order of the list, so the walk mostly moves forward through both.
+// An element that finds no place ahead sends it round the list again, to the places still empty,
+// until it is back at the place that it filled last. Errors are treated as Q.931 5.8 asks: the
+// decoder records them, and the layer answers.
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "q931/codec/hooks.h"
+#include "q931/codec/run.h"
+#include "q931/codec/slot.h"
+#include "qvl_isdn/element_values.h"
+
+namespace qvl {
+namespace {
+
+using enum MfErrCode;
+
+// Every shift has one place, and 0x81 to 0x87 are no shifts.
+constexpr VariantSet kHasOneShiftElement{19};
+constexpr VariantSet kSurvivesBadNotify{19};
+constexpr VariantSet kNeedsVitalElementsInOrder{14};
+constexpr VariantSet kReportsBadLengthAside{6};
+
+constexpr U8 kTypeBits = 0xF0;  // of a single-octet element
+constexpr U8 kNonLockingBit = 0x08;
+constexpr U8 kCodesetBits = 0x07;
+constexpr std::size_t kIdAndLength = 2;
+
+constexpr bool isBare(U8 octet) { return (octet & kTypeBits) == QVL_IE_MORE_DATA; }
+constexpr bool isShift(U8 octet) { return (octet & kTypeBits) == QVL_IE_SHIFT; }
+
+// The walk's result once it has one.
+using Outcome = std::optional<MfErrCode>;
+constexpr Outcome kGoOn = std::nullopt;
+
+class ElementWalk {
+ public:
+  ElementWalk(MfRun& run, MfElmtLst list, void* structure)
+      : run_(run), cb_(run.cb), in_(run.in), list_(list), structure_(structure) {}
+
+  MfErrCode walk() {
+    Outcome outcome = list_.empty() ? Ok : kGoOn;
+    while (!outcome) outcome = step();
+    const MfElmtDesc* missing = countMandatory();
+    const bool accepted = isClean(*outcome) || (*outcome == Recovered && !mandatoryExcused_);
+    return accepted && missing != nullptr ? lacks(*missing) : *outcome;
+  }
+
+ private:
+  // The first octet of the element that is looking for its place.
+  struct Arrival {
+    U8 octet;
+    MfElmtKind kind;
+    U8 id;
+  };
+
+  const MfElmtDesc& desc() const { return *list_[current_].desc; }
+  U8* record() const { return recordAt(structure_, list_[current_]); }
+  U16 idInCodeset() const { return mfCodeset_ | arrival_.id; }
+  bool atOrigin() const { return current_ == origin_; }
+  Outcome endAtOrigin() const { return atOrigin() ? Outcome{result_} : kGoOn; }
+  bool mustBeGood() const { return isMandatory(desc()) || !run_.lenient(); }
+
+  bool isMandatory(const MfElmtDesc& element) const {
+    // A terminal cannot choose a channel for a call that is offered to it.
+    return run_.isMandatory(element) ||
+           (element.elmtId == QVL_IE_CHANNEL_ID && cb_.msgIdx == MfMsgIdx::Setup &&
+            run_.direction() == kToUser);
+  }
+
+  // Returns whether the list wrapped.
+  bool advance() {
+    if (++current_ < list_.size()) return false;
+    current_ = 0;
+    firstPass_ = false;
+    return true;
+  }
+
+  void consume(std::size_t octets) {
+    in_.skip(octets);
+    arrived_ = false;
+  }
+
+  void recover(MfErrCode cause) {
+    mfSetErr(cb_, arrival_.octet, cause);
+    result_ = Recovered;
+  }
+
+  MfErrCode endRecovered(MfErrCode cause) {
+    recover(cause);
+    return Recovered;
+  }
+
+  MfErrCode failMandatory(MfErrCode cause) {
+    mfSetErr(cb_, arrival_.id, cause);
+    return inMandIeErr();
+  }
+
+  MfErrCode lacks(const MfElmtDesc& element) {
+    mfSetErr(cb_, static_cast<U8>(element.elmtId), MandatoryMissing);
+    return inMandIeErr();
+  }
+
+  // Returns the first mandatory element that is absent.
+  const MfElmtDesc* countMandatory() {
+    const MfElmtDesc* missing = nullptr;
+    cb_.mandExp = cb_.mandCnt = 0;
+    for (const MfPlace& place : list_) {
+      if (!isMandatory(*place.desc)) continue;
+      ++cb_.mandExp;
+      if (*recordAt(structure_, place) != QVL_ABSENT) {
+        ++cb_.mandCnt;
+      } else if (missing == nullptr) {
+        missing = place.desc;
+      }
+    }
+    return missing;
+  }
+
+  Outcome step() {
+    run_.elmtDesc = &desc();
+    if (firstPass_) {
+      if (desc().is(kNotInVariant, cb_.swtch)) {
+        advance();
+        return kGoOn;
+      }
+      if (desc().kind == MfElmtKind::Header) return takeHeader();
+      if (desc().kind == MfElmtKind::Rest) return takeRest();
+      if (desc().kind == MfElmtKind::Bare) return lookAheadForBare();
+    }
+    while (!arrived_) {
+      const std::optional<U8> octet = in_.peek();
+      if (!octet) return result_ == Ok ? EndOfMessage : result_;
+      classify(*octet);
+    }
+    if (*record() != QVL_ABSENT) {
+      advance();
+      return endAtOrigin();
+    }
+    const bool matches = idInCodeset() == desc().elmtId && arrival_.kind == desc().kind &&
+                         !desc().is(kNotInVariant, cb_.swtch);
+    return matches ? takeElement() : passOver();
+  }
+
+  // ---- Places that no identifier leads to ----
+
+  // The tokens before a bad one stay: the layer answers on the call reference that they give.
+  Outcome takeHeader() {
+    noteElement(cb_, desc(), desc().elmtId);
+    cb_.elmtLen = desc().maxLen;
+    if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) return error;
+    *record() = QVL_PRESENT;
+    return advance() ? Outcome{result_} : kGoOn;
+  }
+
+  Outcome takeRest() {
+    noteElement(cb_, desc(), desc().elmtId);
+    if (mfCodeset_ == 0 && !lockingShiftSeen_) return advance() ? Outcome{result_} : kGoOn;
+    const bool mandatory = isMandatory(desc());
+    if (in_.left() > desc().maxLen) return mandatory ? mfMsgRet(cb_, InvalidMessage) : EndOfMessage;
+
+    cb_.elmtLen = static_cast<U16>(in_.left());
+    if (const MfErrCode refusal = inChkMsgElmt(run_); refusal != Ok) {
+      if (mustBeGood()) return mfMsgRet(cb_, refusal);
+      advance();
+      return kGoOn;
+    }
+    if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) {
+      return mandatory ? error : EndOfMessage;
+    }
+    *record() = QVL_PRESENT;
+    arrived_ = false;
+    return advance() ? Outcome{result_} : kGoOn;
+  }
+
+  // Sending complete and More data may stand anywhere in the message (Q.931 4.5.1).
+  Outcome lookAheadForBare() {
+    std::size_t ahead = 0;
+    std::optional<U8> octet = in_.peek();
+    for (; octet && !isBare(*octet); octet = in_.peek(ahead)) {
+      ahead += (*octet & kBit8) != 0 ? 1 : kIdAndLength + in_.peek(ahead + 1).value_or(0);
+    }
+    if (octet && (*octet & kLow7Bits) == desc().elmtId) {
+      *record() = QVL_PRESENT;
+      if (ahead == 0) consume(1);
+    } else if (octet) {
+      if (isMandatory(desc())) return mfMsgRet(cb_, MandatoryMissing);
+      mfSetErr(cb_, static_cast<U8>(desc().elmtId), InvalidContents);
+    }
+    advance();
+    return kGoOn;
+  }
+
+  // ---- The next element of the message ----
+
+  // Sets `arrival_`, or consumes an octet that begins no element.
+  void classify(U8 octet) {
+    arrived_ = true;
+    arrival_ = {octet, MfElmtKind::Variable, octet};
+    if ((octet & kBit8) == 0) return;
+
+    cb_.elmtLen = 1;
+    const U8 type = octet & kTypeBits;
+    const bool oneShift = kHasOneShiftElement.has(cb_.swtch);
+    arrival_ = {octet, MfElmtKind::WithValue, static_cast<U8>(type & kLow7Bits)};
+    if (isBare(octet)) {
+      arrival_ = {octet, MfElmtKind::Bare, static_cast<U8>(octet & kLow7Bits)};
+    } else if (type == QVL_IE_CONGESTION_LEVEL || type == QVL_IE_REPEAT_INDICATOR ||
+               (octet & kNonLockingBit) != 0) {
+      return;
+    } else if (type > QVL_IE_SHIFT) {
+      consume(1);
+    } else if (octet == kBit8 || (oneShift && !isShift(octet))) {
+      recover(UnknownElement);
+      consume(1);
+    } else {
+      // A locking shift. It is itself an element of codeset 0.
+      if (!oneShift) arrival_.id = octet & kLow7Bits;
+      savedCodeset_ = std::exchange(mfCodeset_, 0);
+      lockingShiftSeen_ = true;
+    }
+  }
+
+  // ---- It does not belong in the current place ----
+
+  Outcome passOver() {
+    if (checksOrder()) {
+      const U16 expected = mfCodeset_ != 0 ? desc().elmtId : static_cast<U8>(desc().elmtId);
+      if (idInCodeset() > expected && isMandatory(desc())) return lacks(desc());
+      if (idInCodeset() < expected) return skipOutOfSequence();
+    }
+    if (nonLockingShift_ != nullptr && codesetToRestore_ != 0) undoNonLockingShift();
+
+    const bool dropped = arrival_.kind == MfElmtKind::Bare && current_ + 1 < list_.size();
+    if (dropped) {
+      // The look-ahead has seen to it.
+      consume(1);
+      if (isMandatory(desc())) return kGoOn;
+    } else if (advance()) {
+      recover(UnknownElement);
+    }
+    return atOrigin() ? skipUnknown(dropped) : kGoOn;
+  }
+
+  bool checksOrder() const {
+    return (cb_.prof->flags & kMfCheckOrder) != 0 && arrival_.kind == MfElmtKind::Variable &&
+           desc().kind == MfElmtKind::Variable && desc().is(run_.direction(), cb_.swtch);
+  }
+
+  Outcome skipOutOfSequence() {
+    const bool networkSide = run_.direction() == kToNetwork;
+    const std::optional<U8> length = in_.peek(1);
+    if (!length) {
+      return endRecovered(!networkSide && cb_.elmtLen > 0 ? InvalidMessage : UnknownElement);
+    }
+    if (networkSide && kNeedsVitalElementsInOrder.has(cb_.swtch) && !inChkNonMandIe(arrival_.id)) {
+      return endRecovered(MandatoryMissing);
+    }
+    recover(UnknownElement);
+    consume(kIdAndLength + *length);
+    return kGoOn;
+  }
+
+  Outcome skipUnknown(bool alreadyConsumed) {
+    if (!run_.lenient()) return mfMsgRet(cb_, UnknownElement);
+    if (arrival_.kind == MfElmtKind::Variable) {
+      const std::optional<U8> length = in_.peek(1);
+      if (!length) return endRecovered(InvalidMessage);
+      consume(kIdAndLength + *length);
+    } else if (!alreadyConsumed) {
+      consume(1);
+    }
+    recover(UnknownElement);
+    return kGoOn;
+  }
+
+  void undoNonLockingShift() {
+    mfCodeset_ = codesetToRestore_;
+    *std::exchange(nonLockingShift_, nullptr) = QVL_ABSENT;
+    in_.stepBack();
+    arrived_ = false;
+  }
+
+  // ---- It does ----
+
+  Outcome takeElement() {
+    noteElement(cb_, desc(), idInCodeset());
+    origin_ = current_;
+    if (nonLockingShift_ != nullptr) mfCodeset_ = codesetToRestore_;
+    if (arrival_.kind == MfElmtKind::WithValue) return takeContents(1);
+
+    consume(1);
+    if (arrival_.kind == MfElmtKind::Bare) {
+      *record() = QVL_PRESENT;
+      advance();
+      return kGoOn;
+    }
+    const std::optional<U8> length = in_.peek();
+    if (!length) return endWithoutLength();
+    consume(1);
+    cb_.elmtLen = *length;
+    if (*length == 0) return skipEmpty();
+    if (cb_.chk && !desc().fits(*length)) return skipBadLength(*length);
+    return takeContents(*length);
+  }
+
+  MfErrCode endWithoutLength() {
+    if (isMandatory(desc())) return failMandatory(InvalidContents);
+    return inOptIeErr(run_, arrival_.id, 0) == Ok ? Ok : endRecovered(InvalidMessage);
+  }
+
+  Outcome skipEmpty() {
+    if (isMandatory(desc())) return failMandatory(InvalidMessage);
+    inEmptyIeChk(cb_, arrival_.id);
+    advance();
+    return kGoOn;
+  }
+
+  Outcome skipBadLength(U8 length) {
+    if (isMandatory(desc())) return failMandatory(InvalidContents);
+    if (inOptIeErr(run_, arrival_.id, length) == Recovered) {
+      if (kReportsBadLengthAside.has(cb_.swtch)) {
+        // The message counts as good, and the layer sends the recorded cause in a STATUS.
+        mfSetErr(cb_, arrival_.id, InvalidContents);
+        currentErr(cb_).mfCauseDgn.eh.pres = QVL_PRESENT;
+        result_ = Ok;
+      } else {
+        recover(InvalidMessage);
+      }
+    }
+    skipContents();
+    return endAtOrigin();
+  }
+
+  void skipContents() {
+    consume(std::exchange(cb_.elmtLen, 0));
+    advance();
+  }
+
+  Outcome takeContents(U8 length) {
+    cb_.elmtLen = length;
+    MfErrCode error = mfDecTkns(run_, desc().tknLst, record());
+    if (error == Ok && cb_.elmtLen > 0) error = InvalidContents;
+    if (error != Ok) return skipBadContents(error, length);
+
+    const bool shift = arrival_.kind == MfElmtKind::WithValue && isShift(arrival_.octet);
+    if (const MfErrCode refusal = inChkMsgElmt(run_); refusal == Ok) {
+      *record() = QVL_PRESENT;
+    } else {
+      std::memset(record(), 0, desc().size);
+      if (mustBeGood()) return failMandatory(refusal);
+      if (shift && (arrival_.octet & kNonLockingBit) != 0) {
+        in_.stepBack();
+        advance();
+        return kGoOn;
+      }
+    }
+    if (shift && !changeCodeset()) return mfMsgRet(cb_, InvalidContents);
+    arrived_ = false;
+    advance();
+    return kGoOn;
+  }
+
+  Outcome skipBadContents(MfErrCode error, U8 length) {
+    std::memset(record(), 0, desc().size);
+    const bool excused = kSurvivesBadNotify.has(cb_.swtch) && desc().elmtId == QVL_IE_NOTIFICATION;
+    const MfErrCode cause = excused ? InvalidContents : error;
+    if (mustBeGood()) {
+      mandatoryExcused_ = excused && cb_.msgIdx == MfMsgIdx::Notify;
+      return mandatoryExcused_ ? endRecovered(cause) : failMandatory(error);
+    }
+    if (inOptIeErr(run_, arrival_.id, length) == Recovered) recover(cause);
+    forgiveError(cb_);
+    skipContents();
+    return kGoOn;
+  }
+
+  // Returns false for a locking shift that does not lead upwards (Q.931 4.5.3).
+  bool changeCodeset() {
+    const bool locking = (arrival_.octet & kNonLockingBit) == 0;
+    mfCodeset_ = static_cast<U16>((arrival_.octet & kCodesetBits) << kCodesetShift);
+    codesetToRestore_ = savedCodeset_;
+    nonLockingShift_ = locking ? nullptr : record();
+    return !locking || mfCodeset_ > savedCodeset_;
+  }
+
+  MfRun& run_;
+  MfCb& cb_;
+  MfReader& in_;
+  const MfElmtLst list_;
+  void* const structure_;
+
+  std::size_t current_ = 0;
+  std::size_t origin_ = 0;  // the place that matched last
+  bool firstPass_ = true;
+  bool arrived_ = false;  // `arrival_` has not been consumed yet
+  Arrival arrival_{};
+  MfErrCode result_ = Ok;
+  bool mandatoryExcused_ = false;
+
+  U16 mfCodeset_ = 0;     // as it stands in an `elmtId`
+  U16 savedCodeset_ = 0;  // the one before the last locking shift
+  U16 codesetToRestore_ = 0;
+  bool lockingShiftSeen_ = false;
+  U8* nonLockingShift_ = nullptr;  // the record of the last shift, if that was non-locking
+};
+
+}  // namespace
+
+MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure) {
+  const MfErrCode result = ElementWalk(run, list, structure).walk();
+  run.cb.octIdx = static_cast<U16>(run.in.position());
+  return result;
+}
+
+MfErrCode mfDecHdr(MfCb& cb, std::span<const U8> message, PduHdr& hdr, U8 swtch, U32 flags) {
+  beginRun(cb, swtch, flags);
+  hdr = {};
+  MfRun run{.cb = cb, .in = MfReader(message, 0)};
+  const MfErrCode result = mfDecElmts(run, mfHdrElmtLst, &hdr);
+  if (result != Ok) cb.msgDesc = nullptr;
+  return result;
+}
+
+MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, bool awaitsChnlId) {
+  std::memset(&msg, 0, sizeof msg);
+  if (cb.msgDesc == nullptr) return mfMsgRet(cb, Internal);
+  MfRun run{.cb = cb, .in = MfReader(message, cb.octIdx), .awaitsChnlId = awaitsChnlId};
+  return mfDecElmts(run, cb.msgDesc->elmtLst, &msg);
+}
+
+}  // namespace qvl

@@ -1,0 +1,229 @@
+// The descriptors: all that the engine knows about messages, elements and tokens.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+
+#include "platform/types.h"
+#include "q931/codec/codec.h"
+#include "q931/codec/variant.h"
+
+namespace qvl {
+
+// One value for each variant. A variant that is not known reads as variant 0.
+template <typename Value>
+class ByVariant {
+ public:
+  constexpr ByVariant(const Value& usual = {}) { values_.fill(usual); }
+
+  constexpr ByVariant in(VariantSet variants, const Value& value) const {
+    ByVariant changed = *this;
+    for (U8 swtch = 0; swtch < kNmbVariants; ++swtch) {
+      if (variants.has(swtch)) changed.values_[swtch] = value;
+    }
+    return changed;
+  }
+
+  constexpr const Value& operator[](U8 swtch) const {
+    return values_[kKnownVariants.has(swtch) ? swtch : 0];
+  }
+
+ private:
+  static constexpr U8 kNmbVariants = 20;
+  std::array<Value, kNmbVariants> values_{};
+};
+
+// The values that a token may have.
+class MfValLst {
+ public:
+  constexpr MfValLst() = default;
+  constexpr MfValLst(std::initializer_list<U8> values) {
+    for (const U8 value : values) words_[value / kWordBits] |= U64{1} << (value % kWordBits);
+  }
+
+  constexpr bool has(U32 value) const {
+    return value / kWordBits < words_.size() &&
+           ((words_[value / kWordBits] >> (value % kWordBits)) & 1U) != 0;
+  }
+
+ private:
+  static constexpr U32 kWordBits = 64;
+  std::array<U64, 4> words_{};
+};
+
+enum class MfTknType : U8 {
+  LowFirst = 1,        // 2 to 4 octets, low octet first, within a range
+  ListedLowFirst = 2,  // the same, and from a list
+  RangedBits = 3,      // some bits of an octet, within a range
+  ListedBits = 4,      // some bits of an octet, from a list
+  Word = 5,            // 1 or 2 octets
+  Delay = 7,           // 2 + 7 + 7 bits in three octets
+  Long = 8,            // 4 octets
+  Octets132 = 10,      // strings, with the most octets that they may have
+  Ia5Text132 = 11,
+  Triple = 12,  // up to 3 octets
+  Octets255 = 14,
+  Octets22 = 15,
+  Ia5Text22 = 16,
+  Octets32 = 17,
+};
+
+constexpr bool isBitField(MfTknType type) {
+  return type == MfTknType::RangedBits || type == MfTknType::ListedBits;
+}
+
+constexpr bool isIa5(MfTknType type) {
+  return type == MfTknType::Ia5Text132 || type == MfTknType::Ia5Text22;
+}
+
+// 0 for a token that is no string.
+constexpr std::size_t stringLimit(MfTknType type) {
+  switch (type) {
+    case MfTknType::Octets132:
+    case MfTknType::Ia5Text132: return 132;
+    case MfTknType::Octets255: return 255;
+    case MfTknType::Octets22:
+    case MfTknType::Ia5Text22: return 22;
+    case MfTknType::Octets32: return 32;
+    default: return 0;
+  }
+}
+
+enum MfTknFlag : U32 {
+  kEndsOctet = 0x1,
+  kEndsOctetExt = 0x2,   // ...and bit 8 says whether an extension octet follows
+  kRemembered = 0x4,     // whether it is non-zero goes onto the value ring
+  kInExtension = 0x8,    // lies in an extension octet
+  kIfRemembered = 0x10,  // exists only if ring entry `ringIdx` is set
+  kTakesRest = 0x20,     // as long as what is left of the element
+  kIsCount = 0x40,       // counts the octets of the kCounted tokens after it
+  kCounted = 0x80,
+  kRequired = 0x400,
+  kEndsAtBit8 = 0x800,  // a string, unless the ring entry in the high nibble of `ringIdx` is set
+  kIsMsgType = 0x1000,
+  kIsSelector = 0x4000,     // chooses between the two forms of octet 5b...
+  kUnlessV120 = 0x8000,     // ...this one
+  kUnlessV110 = 0x10000,    // ...and this one
+  kProbed = 0x20000,        // its hook says first whether the octet is meant for it...
+  kIfProbeHeld = 0x40000,   // ...and for these
+  kHookShapes = 0x80000,    // its hook sets its form: a Word of 7-bit octets, a rewritten string
+  kInGroups = 0x400000,     // a Triple of 7-bit groups, the low one first, ended by bit 8
+  kIfCondition = 0x800000,  // a Triple that exists only while inCondHook says so
+};
+
+struct MfRun;
+
+// A hook answers Ok to accept. It may change the value.
+using MfTknHook = MfErrCode (*)(MfRun& run, U32& value);
+
+enum class MfStage : U8 { Read, ToBeWritten, Written };
+using MfStringHook = MfErrCode (*)(MfRun& run, MfStage stage, std::span<const U8>& octets);
+
+struct MfTknDesc {
+  MfTknType tknType{};
+  U8 bitPos = 0;
+  U8 ringIdx = 0;
+  bool hasDflt = true;
+  U16 offset = 0;  // of its slot in the record
+  U16 slotSize = 0;
+  U16 valueSize = 0;  // of the slot's `val`
+  U16 minLen = 0;     // in octets; for a bit field both are its width
+  U16 maxLen = 0;
+  U32 mask = 0;  // cuts a received value, unless 0
+  U32 minVal = 0;
+  U32 maxVal = 0;
+  U32 tknFlags = 0;
+  ByVariant<U8> dflt;
+  const ByVariant<MfValLst>* valLst = nullptr;
+  MfTknHook tknHook = nullptr;
+  MfStringHook stringHook = nullptr;
+
+  constexpr bool is(U32 flags) const { return (tknFlags & flags) != 0; }
+};
+
+enum class MfElmtKind : U8 {
+  WithValue = 1,  // a single octet, with a value in its low bits
+  Bare = 2,       // a single octet without one
+  Variable = 3,   // identifier, length, contents
+  Header = 4,
+  Rest = 5,  // all that follows a locking shift, as one string
+};
+
+enum MfElmtFlag : U16 {
+  kNonLocking = 0x1,
+  kNotInVariant = 0x4,
+  kMandatory = 0x8,
+  kToUser = 0x40,
+  kToNetwork = 0x80,
+  kCircuit = 0x100,  // the bearer classes that it is allowed for
+  kPacket = 0x200,
+  kThirdClass = 0x400,
+
+  kNeverAllowed = 0,  // recognised, and then refused
+  kBothWays = kToUser | kToNetwork,
+  kAnyClass = kCircuit | kPacket | kThirdClass,
+};
+
+// What an element is the same as in another structure, whatever its place and limits there.
+enum class IeElmtIdx : U8 {};
+
+constexpr int kCodesetShift = 8;  // where an `elmtId` has its codeset
+
+struct MfElmtDesc {
+  MfElmtKind kind{};
+  IeElmtIdx elmtIdx{};
+  U16 elmtId = 0;  // a single-octet element: the octet without bit 8 and without its value
+  U16 minLen = 0;  // of the contents
+  U16 maxLen = 0;
+  U16 size = 0;  // of the record
+  ByVariant<U16> elmtFlags{kNotInVariant};
+  std::span<const MfTknDesc> tknLst;
+
+  constexpr bool is(U16 flags, U8 swtch) const { return (elmtFlags[swtch] & flags) != 0; }
+  constexpr bool fits(std::size_t length) const { return length >= minLen && length <= maxLen; }
+
+  // An index may have several record types (Facility has four), which do not convert.
+  constexpr bool isSameAs(const MfElmtDesc& other) const {
+    return elmtIdx == other.elmtIdx && tknLst.data() == other.tknLst.data();
+  }
+};
+
+constexpr std::size_t kMaxRecordSize = 384;
+
+// An entry of an element list: an element, and where the structure has its record.
+struct MfPlace {
+  const MfElmtDesc* desc = nullptr;
+  U16 offset = 0;
+};
+
+constexpr std::size_t kMaxPlaces = 128;
+using MfElmtLst = std::span<const MfPlace>;
+
+// The bearer classes have the bits that they have in MfCbFlag.
+enum MfMsgFlag : U8 {
+  kNoSuchMessage = 0x1,
+  kCircuitCalls = kMfCircuitMode,
+  kPacketCalls = kMfPacketMode,
+  kThirdClassCalls = kMfThirdClass,
+
+  kAllCalls = kCircuitCalls | kPacketCalls | kThirdClassCalls,
+};
+
+struct MfMsgDesc {
+  MfMsgIdx msgIdx = MfMsgIdx::None;
+  U8 msgType = 0;
+  MfElmtLst elmtLst;
+  ByVariant<U8> msgFlags;
+  ByVariant<U8> protDisc{kCallControlProtDisc};
+};
+
+extern const MfElmtLst mfHdrElmtLst;
+extern const std::array<MfMsgDesc, kNmbMsg> mfMsgTbl;
+extern const std::array<MfMsgDesc, kNmbEvnt> mfEvntTbl;
+
+// The row of either table. An index beyond both gives a row without elements.
+const MfMsgDesc& mfRow(MfMsgIdx idx);
+
+}  // namespace qvl

@@ -1,0 +1,107 @@
+// The encoder, and the event check that is an encode whose octets are thrown away.
+#include "q931/codec/hooks.h"
+#include "q931/codec/run.h"
+#include "q931/codec/slot.h"
+
+namespace qvl {
+namespace {
+
+using enum MfErrCode;
+
+// Leaves a bad element out if the message can do without it; otherwise the run ends with `error`.
+MfErrCode dropOrFail(MfRun& run, U8* record, MfErrCode error) {
+  if (error == NoRoom || run.isMandatory(*run.elmtDesc) || !run.lenient()) {
+    return mfMsgRet(run.cb, error);
+  }
+  forgiveError(run.cb);
+  *record = QVL_ABSENT;
+  return Ok;
+}
+
+// The header and the rest of a message: contents only.
+MfErrCode encodeUnframed(MfRun& run, const U8* record) {
+  const std::size_t start = run.out->size();
+  const MfErrCode error = mfEncTkns(run, run.elmtDesc->tknLst, record, 0);
+  if (error != Ok) return error;
+  return run.elmtDesc->fits(run.out->size() - start) ? Ok : mfMsgRet(run.cb, InvalidContents);
+}
+
+MfErrCode encodeVariable(MfRun& run, U8* record) {
+  const MfElmtDesc& desc = *run.elmtDesc;
+  MfOctets& out = *run.out;
+  if (!out.put(static_cast<U8>(desc.elmtId)) || !out.put(0)) return mfMsgRet(run.cb, NoRoom);
+  const std::size_t contents = out.size();
+  const MfErrCode error = mfEncTkns(run, desc.tknLst, record, 0);
+  if (error != Ok) return dropOrFail(run, record, error);
+
+  // Good tokens that add up to a bad length end the run, even for an optional element.
+  const std::size_t length = out.size() - contents;
+  if (!desc.fits(length)) return mfMsgRet(run.cb, InvalidContents);
+  out.replace(contents - 1, static_cast<U8>(length));
+  return Ok;
+}
+
+MfErrCode encodeElement(MfRun& run, U8* record) {
+  const MfElmtDesc& desc = *run.elmtDesc;
+  if (!isPresentFlag(*record)) return mfMsgRet(run.cb, Internal);
+  if (desc.kind == MfElmtKind::Header || desc.kind == MfElmtKind::Rest) {
+    return encodeUnframed(run, record);
+  }
+  if (const MfErrCode refusal = inChkMsgElmt(run); refusal != Ok) {
+    return dropOrFail(run, record, refusal);
+  }
+  if (desc.kind == MfElmtKind::Variable) return encodeVariable(run, record);
+
+  const auto octet = static_cast<U8>(desc.elmtId | kBit8);
+  if (desc.kind == MfElmtKind::Bare) return run.out->put(octet) ? Ok : mfMsgRet(run.cb, NoRoom);
+  const MfErrCode error = mfEncTkns(run, desc.tknLst, record, octet);
+  return error == Ok ? Ok : dropOrFail(run, record, error);
+}
+
+}  // namespace
+
+MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure) {
+  MfCb& cb = run.cb;
+  for (const MfPlace& place : list) {
+    const MfElmtDesc& desc = *place.desc;
+    U8* record = recordAt(structure, place);
+    if (desc.is(kNotInVariant, cb.swtch)) *record = QVL_ABSENT;
+    if (*record == QVL_ABSENT && !run.isMandatory(desc)) continue;
+
+    run.elmtDesc = &desc;
+    noteElement(cb, desc, static_cast<U8>(desc.elmtId));
+    if (*record == QVL_ABSENT) return mfMsgRet(cb, MandatoryMissing);
+
+    const std::size_t start = run.out->size();
+    const MfErrCode error = encodeElement(run, record);
+    if (error != Ok || *record == QVL_ABSENT) run.out->rollBackTo(start);
+    cb.octIdx = static_cast<U16>(run.out->size());
+    if (error != Ok) return error;
+  }
+  return Ok;
+}
+
+MfErrCode mfEncHdr(MfCb& cb, const PduHdr& hdr, MfOctets& out, U8 swtch, U32 flags) {
+  beginRun(cb, swtch, flags);
+  MfRun run{.cb = cb, .out = &out, .wrtMsg = true};
+  PduHdr copy = hdr;
+  const MfErrCode result = mfEncElmts(run, mfHdrElmtLst, &copy);
+  if (result != Ok) cb.msgDesc = nullptr;
+  return result;
+}
+
+MfErrCode mfEncMsg(MfCb& cb, MfMsgStr& msg, MfOctets& out, MfChnlOptions options) {
+  if (cb.msgDesc == nullptr) return mfMsgRet(cb, Internal);
+  MfRun run{.cb = cb, .out = &out, .wrtMsg = true, .options = options};
+  return mfEncElmts(run, cb.msgDesc->elmtLst, &msg);
+}
+
+MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags) {
+  beginRun(cb, swtch, flags);
+  MfOctets scratch;
+  MfRun run{.cb = cb, .out = &scratch};
+  cb.chk = true;
+  return mfEncElmts(run, mfRow(evnt.idx).elmtLst, evnt.str);
+}
+
+}  // namespace qvl

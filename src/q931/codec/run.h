@@ -1,0 +1,136 @@
+// The working state of one call of the decoder or the encoder, and the steps that share it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "q931/codec/codec.h"
+#include "q931/codec/descriptor.h"
+
+namespace qvl {
+
+// The only way in which the decoder gets at a message. Its position never passes the end.
+class MfReader {
+ public:
+  MfReader() = default;
+  MfReader(std::span<const U8> message, std::size_t position) : message_(message) {
+    seek(position);
+  }
+
+  std::optional<U8> peek(std::size_t ahead = 0) const {
+    if (ahead >= left()) return std::nullopt;
+    return message_[position_ + ahead];
+  }
+
+  std::size_t position() const { return position_; }
+  std::size_t left() const { return message_.size() - position_; }
+  void seek(std::size_t position) { position_ = std::min(position, message_.size()); }
+  void skip(std::size_t count) { seek(position_ + count); }
+  void stepBack() { position_ -= position_ > 0 ? 1 : 0; }
+
+ private:
+  std::span<const U8> message_;
+  std::size_t position_ = 0;
+};
+
+// What the tokens of one element tell those after them.
+struct MfTknState {
+  U16 mfValRing = 0;      // one bit for each kRemembered token, the newest lowest
+  U8 mfOctCnt = 0;        // what is left of the last kIsCount value
+  U8 mfAccOct = 0;        // the bit fields of the octet being put together
+  bool mfExtBit = true;   // the last octet ended its group
+  bool mfSupVal = false;  // the last kProbed token found the octet to be another's
+  bool mfSkipBf = false;  // the next RangedBits token is not there
+  bool oneOctet = false;  // the Word being written takes a single octet
+  bool chanType11 = false;
+  bool chanNumbers = false;       // channels are listed by number, not in a map
+  std::array<U8, 2> rewritten{};  // room for a string that a hook puts in place of another
+
+  void remember(U32 value) { mfValRing = static_cast<U16>(mfValRing << 1 | (value != 0 ? 1 : 0)); }
+  bool remembered(U8 ringIdx) const { return ((mfValRing >> (ringIdx & 0x0F)) & 1) != 0; }
+
+  bool endsAtBit8(const MfTknDesc& token) const {
+    return token.is(kEndsAtBit8) && !remembered(token.ringIdx >> 4);
+  }
+};
+
+struct MfRun {
+  MfCb& cb;
+
+  MfReader in{};
+  bool awaitsChnlId = false;
+  U8 mfSelVal = MfErr::kNone;  // the last kIsSelector value
+  bool condition = false;      // for kIfCondition
+
+  MfOctets* out = nullptr;  // null when decoding
+  bool wrtMsg = false;      // false while an event is only checked
+  MfChnlOptions options{};
+
+  const MfElmtDesc* elmtDesc = nullptr;
+  MfTknState tokens{};
+
+  bool decoding() const { return out == nullptr; }
+  bool lenient() const { return (cb.prof->flags & kMfLenient) != 0; }
+
+  // kToUser or kToNetwork: the way that this message travels. 0 for a run without a side.
+  U16 direction() const {
+    if ((cb.flags & kMfNetworkSide) != 0) return decoding() ? kToNetwork : kToUser;
+    if ((cb.flags & kMfUserSide) != 0) return decoding() ? kToUser : kToNetwork;
+    return 0;
+  }
+
+  bool isMandatory(const MfElmtDesc& desc) const {
+    if (desc.kind == MfElmtKind::Header) return true;
+    return desc.is(kMandatory, cb.swtch) && desc.is(direction(), cb.swtch);
+  }
+
+  MfErrCode callHook(const MfTknDesc& token, U32& value) {
+    return token.tknHook != nullptr ? token.tknHook(*this, value) : MfErrCode::Ok;
+  }
+
+  MfErrCode callHook(const MfTknDesc& token, MfStage stage, std::span<const U8>& octets) {
+    return token.stringHook != nullptr ? token.stringHook(*this, stage, octets) : MfErrCode::Ok;
+  }
+};
+
+// The error record that is written next.
+inline MfErr& currentErr(MfCb& cb) { return cb.err[cb.errCnt == 0 ? 0 : 1]; }
+
+// Makes the element the one that an error is blamed on.
+inline void noteElement(MfCb& cb, const MfElmtDesc& desc, U16 elmtId) {
+  currentErr(cb).elmtId = elmtId;
+  currentErr(cb).elmtIdx = raw(desc.elmtIdx);
+}
+
+// After a bad optional element: its record stays until the next error overwrites it.
+inline void forgiveError(MfCb& cb) {
+  cb.errCnt = 0;
+  cb.mfReported = false;
+}
+
+void beginRun(MfCb& cb, U8 swtch, U32 flags);
+
+// Choose the message row for a type and cb.protDisc. The decoder looks past a row that the variant
+// lacks; the encoder does not.
+MfErrCode mfFndMsgDec(MfCb& cb, U8 msgType);
+MfErrCode mfFndMsgEnc(MfCb& cb, U8 msgType);
+
+// The checks that decoding and encoding share. They record nothing.
+MfErrCode mfChkVal(U32 value, const MfTknDesc& token, U8 swtch);
+bool isValidValue(const MfCb& cb, const MfTknDesc& token, U32 value);
+bool isValidLength(const MfCb& cb, const MfTknDesc& token, std::size_t length);
+bool isValidText(const MfCb& cb, const MfTknDesc& token, std::span<const U8> octets);
+
+// The structure must be all absent before it is decoded into.
+MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure);
+MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure);
+
+// The contents of one element. Decoding takes up to cb.elmtLen octets and counts that down.
+// Encoding starts with `firstBits` in the first octet.
+MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record);
+MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits);
+
+}  // namespace qvl

@@ -1,0 +1,205 @@
+// Decoding the contents of one element, token by token.
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "q931/codec/run.h"
+#include "q931/codec/slot.h"
+#include "qvl_isdn/element_values.h"
+
+namespace qvl {
+namespace {
+
+using enum MfErrCode;
+
+constexpr VariantSet kNotificationIsOneOctet{19};
+
+// Takes an octet of the element. There is none when the message is shorter than the element claims.
+std::optional<U8> take(MfRun& run) {
+  const std::optional<U8> octet = run.in.peek();
+  if (!octet || run.cb.elmtLen == 0) return std::nullopt;
+  run.in.skip(1);
+  --run.cb.elmtLen;
+  return octet;
+}
+
+// Whether the tokens before this one promised it, so that the element must not end here.
+bool isPromised(const MfTknState& state, const MfTknDesc& token) {
+  if (token.is(kRequired)) return true;
+  if (token.is(kIfRemembered)) return state.remembered(token.ringIdx);
+  if (token.is(kInExtension)) return !state.mfExtBit;
+  return token.is(kCounted) && state.mfOctCnt != 0;
+}
+
+// Whether the tokens before this one leave room for it.
+bool isExpected(MfRun& run, const MfTknDesc& token) {
+  MfTknState& state = run.tokens;
+  if (token.tknType == MfTknType::RangedBits && state.mfSkipBf) {
+    state.mfSkipBf = false;
+    return false;
+  }
+  if (token.is(kIfRemembered) ? !state.remembered(token.ringIdx)
+                              : token.is(kInExtension) && state.mfExtBit) {
+    return false;
+  }
+  if (token.is(kCounted) && isBitField(token.tknType) && state.mfOctCnt == 0) return false;
+  if (token.is(kUnlessV120) && run.mfSelVal == QVL_L1_PROTOCOL_V120) return false;
+  if (token.is(kUnlessV110) && run.mfSelVal == QVL_L1_PROTOCOL_V110) return false;
+  if (token.is(kIfCondition) && !run.condition) return false;
+  return !(token.is(kIfProbeHeld) && state.mfSupVal);
+}
+
+U32 masked(const MfTknDesc& token, U32 value) {
+  return token.mask != 0 ? value & token.mask : value;
+}
+
+void keep(MfRun& run, const MfTknDesc& token, U8* record, U32 value, U8 lastOctet) {
+  if (token.is(kEndsOctetExt)) run.tokens.mfExtBit = (lastOctet & kBit8) != 0;
+  if (token.is(kRemembered)) run.tokens.remember(value);
+  if (token.is(kIsCount)) run.tokens.mfOctCnt = static_cast<U8>(value);
+  if (token.is(kIsSelector)) run.mfSelVal = static_cast<U8>(value);
+  storeValue(record, token, QVL_PRESENT, value);
+}
+
+MfErrCode decodeBits(MfRun& run, const MfTknDesc& token, U8* record, U8 octet) {
+  MfCb& cb = run.cb;
+  U32 value = masked(token, octet >> token.bitPos);
+  if (token.is(kProbed)) {
+    run.tokens.mfSupVal = run.callHook(token, value) != Ok;
+    if (run.tokens.mfSupVal) return Ok;
+  }
+
+  if (token.is(kIsMsgType)) {
+    if (const MfErrCode error = mfFndMsgDec(cb, octet); error != Ok) return error;
+  } else if (!isValidValue(cb, token, value)) {
+    return mfMsgRet(cb, InvalidContents);
+  }
+  if (!token.is(kProbed)) {
+    if (const MfErrCode error = run.callHook(token, value); error != Ok) return mfMsgRet(cb, error);
+  }
+
+  if (token.is(kEndsOctet | kEndsOctetExt)) {
+    // The hook may have moved on to an octet that is not there.
+    if (!take(run)) return mfMsgRet(cb, InvalidMessage);
+    if (token.is(kCounted)) --run.tokens.mfOctCnt;
+  }
+  keep(run, token, record, value, octet);
+
+  if (kNotificationIsOneOctet.has(cb.swtch) && run.elmtDesc->elmtId == QVL_IE_NOTIFICATION &&
+      (octet & kBit8) == 0) {
+    mfSetErr(cb, QVL_IE_NOTIFICATION, InvalidContents);
+    return InvalidContents;
+  }
+  return Ok;
+}
+
+// How an integer lies in its octets.
+struct IntegerForm {
+  U32 octets;
+  U32 bitsPerOctet = 8;
+  bool lowFirst = false;
+};
+
+IntegerForm formOf(const MfRun& run, const MfTknDesc& token) {
+  const auto octets = [&](U32 usual) { return token.is(kTakesRest) ? run.cb.elmtLen : usual; };
+  switch (token.tknType) {
+    case MfTknType::Word: return {octets(2), token.is(kHookShapes) ? 7U : 8U};
+    case MfTknType::Delay: return {octets(3), 7};
+    case MfTknType::Long: return {octets(4)};
+    case MfTknType::Triple: return token.is(kInGroups) ? IntegerForm{3, 7, true} : IntegerForm{3};
+    default: return {token.maxLen, 8, true};
+  }
+}
+
+MfErrCode decodeInteger(MfRun& run, const MfTknDesc& token, U8* record) {
+  MfCb& cb = run.cb;
+  IntegerForm form = formOf(run, token);
+  if (token.is(kHookShapes)) {
+    if (const MfErrCode error = run.callHook(token, form.octets); error != Ok) {
+      return mfMsgRet(cb, error);
+    }
+  }
+
+  const bool inGroups = token.tknType == MfTknType::Triple && token.is(kInGroups);
+  U32 value = 0;
+  U8 last = 0;
+  for (U32 done = 0; done < form.octets && cb.elmtLen > 0; ++done) {
+    const std::optional<U8> octet = take(run);
+    if (!octet) return mfMsgRet(cb, InvalidMessage);
+    last = *octet;
+    const U32 bits = last & ((1U << form.bitsPerOctet) - 1);
+    value = form.lowFirst ? value | bits << (done * form.bitsPerOctet)
+                          : value << form.bitsPerOctet | bits;
+    if (inGroups && (last & kBit8) != 0) break;
+  }
+  if (inGroups && (last & kBit8) == 0) return mfMsgRet(cb, InvalidMessage);
+
+  value = masked(token, token.tknType == MfTknType::Delay ? static_cast<U16>(value) : value);
+  if (!isValidLength(cb, token, form.octets) || !isValidValue(cb, token, value)) {
+    return mfMsgRet(cb, InvalidContents);
+  }
+  if (!token.is(kHookShapes)) {
+    if (const MfErrCode error = run.callHook(token, value); error != Ok) return mfMsgRet(cb, error);
+  }
+  keep(run, token, record, value, last);
+  return Ok;
+}
+
+MfErrCode decodeString(MfRun& run, const MfTknDesc& token, U8* record) {
+  MfCb& cb = run.cb;
+  MfTknState& state = run.tokens;
+  std::array<U8, stringLimit(MfTknType::Octets255)> copy;
+  std::size_t length = std::min<std::size_t>(cb.elmtLen, copy.size());
+  if (token.is(kCounted)) {
+    length = std::exchange(state.mfOctCnt, 0);
+    if (length == 0) return Ok;
+  }
+  if (length > cb.elmtLen || !isValidLength(cb, token, length)) {
+    return mfMsgRet(cb, InvalidContents);
+  }
+
+  const bool endsAtBit8 = state.endsAtBit8(token);
+  std::size_t copied = 0;
+  for (state.mfExtBit = false; copied < length && !state.mfExtBit; ++copied) {
+    const std::optional<U8> octet = take(run);
+    if (!octet) return mfMsgRet(cb, InvalidMessage);
+    state.mfExtBit = endsAtBit8 && (*octet & kBit8) != 0;
+    copy[copied] = endsAtBit8 ? *octet & kLow7Bits : *octet;
+  }
+
+  std::span<const U8> octets(copy.data(), copied);
+  if (!isValidText(cb, token, octets)) return mfMsgRet(cb, InvalidContents);
+  if (const MfErrCode error = run.callHook(token, MfStage::Read, octets); error != Ok) {
+    return mfMsgRet(cb, error);
+  }
+  storeString(record, token, QVL_PRESENT, octets);
+  return Ok;
+}
+
+MfErrCode decodeToken(MfRun& run, const MfTknDesc& token, U8* record) {
+  if (run.cb.elmtLen == 0) {
+    return run.cb.chk && isPromised(run.tokens, token) ? mfMsgRet(run.cb, InvalidContents) : Ok;
+  }
+  if (!isExpected(run, token)) return Ok;
+
+  const std::optional<U8> octet = run.in.peek();
+  if (!octet) return mfMsgRet(run.cb, InvalidMessage);
+  if (isBitField(token.tknType)) return decodeBits(run, token, record, *octet);
+  if (stringLimit(token.tknType) != 0) return decodeString(run, token, record);
+  return decodeInteger(run, token, record);
+}
+
+}  // namespace
+
+MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
+  run.tokens = {};
+  U8& tknIdx = currentErr(run.cb).tknIdx;
+  tknIdx = 0;
+  for (const MfTknDesc& token : tknLst) {
+    if (const MfErrCode error = decodeToken(run, token, record); error != Ok) return error;
+    ++tknIdx;
+  }
+  return Ok;
+}
+
+}  // namespace qvl

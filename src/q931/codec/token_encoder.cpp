@@ -1,0 +1,146 @@
+// Encoding the contents of one element, token by token.
+#include <utility>
+
+#include "q931/codec/run.h"
+#include "q931/codec/slot.h"
+
+namespace qvl {
+namespace {
+
+using enum MfErrCode;
+
+constexpr U32 kOctetBits = 8;
+constexpr U32 kGroupBits = 7;
+constexpr U32 kTripleOctets = 3;
+
+bool put(MfRun& run, U32 octet) { return run.out->put(static_cast<U8>(octet)); }
+
+// Each octet is written as the last of its group, and opened again when an extension follows.
+void mfSetExt(MfOctets& out, bool last) {
+  if (out.size() == 0) return;
+  const U8 bits = out.view().back() & kLow7Bits;
+  out.replace(out.size() - 1, last ? bits | kBit8 : bits);
+}
+
+MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value) {
+  MfCb& cb = run.cb;
+  MfTknState& state = run.tokens;
+  if (token.is(kIsMsgType)) {
+    if (const MfErrCode error = mfFndMsgEnc(cb, static_cast<U8>(value)); error != Ok) return error;
+  } else if (!isValidValue(cb, token, value)) {
+    return mfMsgRet(cb, InvalidContents);
+  }
+  state.mfAccOct |= static_cast<U8>(value << token.bitPos);
+  if (const MfErrCode error = run.callHook(token, value); error != Ok) return mfMsgRet(cb, error);
+  if (token.is(kRemembered)) state.remember(value);
+  if (!token.is(kEndsOctet | kEndsOctetExt)) return Ok;
+
+  if (token.bitPos + token.maxLen < kOctetBits) state.mfAccOct |= kBit8;
+  return put(run, std::exchange(state.mfAccOct, 0)) ? Ok : mfMsgRet(cb, NoRoom);
+}
+
+bool putHighFirst(MfRun& run, U32 value, U32 octets) {
+  while (octets-- > 0) {
+    if (!put(run, value >> (octets * kOctetBits))) return false;
+  }
+  return true;
+}
+
+bool putLowFirst(MfRun& run, U32 value, U32 octets) {
+  for (; octets > 0; --octets, value >>= kOctetBits) {
+    if (!put(run, value)) return false;
+  }
+  return true;
+}
+
+bool putGroups(MfRun& run, U32 value) {
+  for (U32 done = 1; done < kTripleOctets && value > kLow7Bits; ++done, value >>= kGroupBits) {
+    if (!put(run, value & kLow7Bits)) return false;
+  }
+  return put(run, value | kBit8);
+}
+
+bool putDelay(MfRun& run, U32 value) {
+  return put(run, value >> (2 * kGroupBits)) && put(run, (value >> kGroupBits) & kLow7Bits) &&
+         put(run, value | kBit8);
+}
+
+U32 octetsOf(const MfRun& run, const MfTknDesc& token) {
+  switch (token.tknType) {
+    case MfTknType::Word: return run.tokens.oneOctet ? 1 : 2;
+    case MfTknType::Delay: return 3;
+    case MfTknType::Long: return 4;
+    case MfTknType::Triple: return token.minLen;
+    default: return token.maxLen;
+  }
+}
+
+bool putInteger(MfRun& run, const MfTknDesc& token, U32 value, U32 octets) {
+  switch (token.tknType) {
+    case MfTknType::LowFirst:
+    case MfTknType::ListedLowFirst: return putLowFirst(run, value, octets);
+    case MfTknType::Delay: return putDelay(run, value);
+    case MfTknType::Triple:
+      return token.is(kInGroups) ? putGroups(run, value) : putHighFirst(run, value, octets);
+    default: return putHighFirst(run, value, octets);
+  }
+}
+
+MfErrCode encodeInteger(MfRun& run, const MfTknDesc& token, U32 value) {
+  MfCb& cb = run.cb;
+  if (!isValidValue(cb, token, value)) return mfMsgRet(cb, InvalidContents);
+  run.tokens.oneOctet = false;
+  if (const MfErrCode error = run.callHook(token, value); error != Ok) return mfMsgRet(cb, error);
+  const U32 octets = octetsOf(run, token);
+  if (!isValidLength(cb, token, octets)) return mfMsgRet(cb, InvalidContents);
+  return putInteger(run, token, value, octets) ? Ok : mfMsgRet(cb, NoRoom);
+}
+
+MfErrCode encodeString(MfRun& run, const MfTknDesc& token, const U8* record) {
+  MfCb& cb = run.cb;
+  std::span<const U8> octets = loadString(record, token);
+  if (!isValidLength(cb, token, claimedLength(record, token)) || !isValidText(cb, token, octets)) {
+    return mfMsgRet(cb, InvalidContents);
+  }
+  if (token.is(kHookShapes)) {
+    const MfErrCode error = run.callHook(token, MfStage::ToBeWritten, octets);
+    if (error != Ok) return mfMsgRet(cb, error);
+  }
+  for (const U8 octet : octets) {
+    if (!put(run, octet)) return mfMsgRet(cb, NoRoom);
+  }
+  if (octets.size() == 1 && run.tokens.endsAtBit8(token)) mfSetExt(*run.out, true);
+  return mfMsgRet(cb, run.callHook(token, MfStage::Written, octets));
+}
+
+MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record) {
+  const U8 pres = presenceOf(record, token);
+  if (pres == QVL_ABSENT) {
+    return run.cb.chk && token.is(kRequired) ? mfMsgRet(run.cb, InvalidContents) : Ok;
+  }
+  if (!isPresentFlag(pres)) return mfMsgRet(run.cb, InvalidContents);
+
+  const bool isString = stringLimit(token.tknType) != 0;
+  if (token.is(kInExtension) && !token.is(kIfRemembered) && (!isString || token.is(kTakesRest))) {
+    mfSetExt(*run.out, false);
+  }
+  if (isString) return encodeString(run, token, record);
+  const U32 value = loadValue(record, token);
+  return isBitField(token.tknType) ? encodeBits(run, token, value)
+                                   : encodeInteger(run, token, value);
+}
+
+}  // namespace
+
+MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
+  run.tokens = {.mfAccOct = firstBits};
+  U8& tknIdx = currentErr(run.cb).tknIdx;
+  tknIdx = 0;
+  for (const MfTknDesc& token : tknLst) {
+    if (const MfErrCode error = encodeToken(run, token, record); error != Ok) return error;
+    ++tknIdx;
+  }
+  return Ok;
+}
+
+}  // namespace qvl

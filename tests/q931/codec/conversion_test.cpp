@@ -1,0 +1,102 @@
+// Converting between messages and events, and filling with defaults.
+#include <algorithm>
+#include <cstring>
+
+#include "q931/codec/codec_cases.h"
+
+namespace qvl::test {
+namespace {
+
+template <typename Structure>
+Structure garbage() {
+  Structure structure;
+  std::memset(&structure, 0xAA, sizeof structure);
+  return structure;
+}
+
+template <typename Structure>
+bool isAllAbsent(const Structure& structure) {
+  const auto* octets = reinterpret_cast<const U8*>(&structure);
+  return std::all_of(octets, octets + sizeof structure, [](U8 octet) { return octet == 0; });
+}
+
+template <typename Evnt>
+Evnt eventOf(const std::string& body, U8 swtch) {
+  auto evnt = garbage<Evnt>();
+  mfCnvEvnt(evnt, decode(body, swtch, kAsUser).source(), swtch);
+  return evnt;
+}
+
+TEST(Conversion, OnlyRecordsOfOneTypeArePaired) {
+  auto release = eventOf<RelEvnt>("5A" + kCause + "1C 06 91 A1 03 02 01 01", 14);
+  EXPECT_EQ(valueOf(release.cause[0].causeVal), 16);
+  release.cause[0] = {};
+  EXPECT_TRUE(isAllAbsent(release));
+
+  EXPECT_EQ(elementsOf(eventOf<CnStEvnt>("7B 28 01 41", 5)), "28");
+
+  CnStEvnt connect{};
+  connect.facilityStr.eh.pres = QVL_PRESENT;
+  setText(connect.facilityStr.facStr, "\x91\xA1");
+  MfMsgStr msg;
+  mfCnvMsg(msg, MfMsgIdx::Connect, connect, 18);
+  EXPECT_EQ(Encoded(headerOf(MfMsgIdx::Connect, 18), msg, 18, kAsUser).octets,
+            hex(kHeader + "07 1C 02 91 A1"));
+}
+
+TEST(Conversion, EachElementArrivesOnceAndInOrder) {
+  const auto alerting = eventOf<CnStEvnt>("01 27 01 80", 19);
+  EXPECT_EQ(elementsOf(alerting), "27");
+  EXPECT_EQ(alerting.notifInd[0].eh.pres, QVL_PRESENT);
+  EXPECT_EQ(elementsOf(eventOf<SsHlEvnt>("30" + kCause, 14)), "08");
+  EXPECT_EQ(elementsOf(eventOf<CnStEvnt>("03" + kCause + "1E 02 81 88", 18)), "08 1E");
+
+  // CONNECT has its Notification indicator before an element that the event has after it.
+  const auto connect = eventOf<CnStEvnt>("07 1E 02 81 82 1E 02 81 88 27 01 80 28 01 41", 0);
+  EXPECT_EQ(elementsOf(connect), "1E 1E 27 28");
+  EXPECT_EQ(valueOf(connect.progInd[0].progDesc), 2);
+  EXPECT_EQ(valueOf(connect.progInd[1].progDesc), 8);
+}
+
+TEST(Conversion, ElementsOutsideTheVariantStayBehind) {
+  auto evnt = eventOf<CnStEvnt>("01 28 01 41 34 01 01", 1);
+  MfMsgStr msg;
+  mfCnvMsg(msg, MfMsgIdx::Alerting, evnt, 14);
+  EXPECT_EQ(elementsOf({msg, MfMsgIdx::Alerting}), "28");
+}
+
+TEST(Conversion, ClearingAndDefaultsLeaveNoGarbage) {
+  auto status = garbage<StaEvnt>();
+  mfCnvEvnt(status, MfMode::Clear, 14);
+  EXPECT_TRUE(isAllAbsent(status));
+
+  auto msg = garbage<MfMsgStr>();
+  mfCnvMsg(msg, MfMsgIdx::Status, MfMode::Defaults, 14);
+  EXPECT_EQ(elementsOf({msg, MfMsgIdx::Status}), "08 14");
+  IeCause& cause = *mfFindElmt<IeCause>(msg, MfMsgIdx::Status);
+  EXPECT_EQ(&cause, &msg.status.cause[0]);
+  EXPECT_EQ(cause.eh.pres, QVL_PRESENT_DEFAULT);
+  EXPECT_EQ(cause.recommend.pres, QVL_PRESENT_DEFAULT);
+  EXPECT_EQ(valueOf(cause.causeVal), -1);
+  EXPECT_TRUE(isAllAbsent(cause.dgnVal));
+  EXPECT_TRUE(isAllAbsent(msg.status.cause[1]));
+  EXPECT_EQ(mfFindElmt<IeChnlId>(msg, MfMsgIdx::Status), nullptr);
+
+  auto channel = garbage<IeChnlId>();
+  mfFillElmt(channel, MfMode::Defaults, 14);
+  EXPECT_EQ(valueOf(channel.chanType), 3);
+  EXPECT_TRUE(isAllAbsent(channel.chanNmbSlotMap));
+}
+
+TEST(Conversion, ACopyIsSoundWhateverItsSource) {
+  auto number = garbage<IeCalledNmb>();
+  number.eh.pres = number.nmbDigits.pres = QVL_PRESENT;
+  number.typeNmb = token(2);
+  mfFillElmt(number, number);
+  EXPECT_EQ(valueOf(number.nmbPlanId), -1);
+  EXPECT_EQ(valueOf(number.typeNmb), 2);
+  EXPECT_EQ(textOf(number.nmbDigits), std::string(32, '\xAA'));
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,233 @@
+// The decoder: what it makes of good messages, and which cause it finds in bad ones.
+#include <cstring>
+
+#include "q931/codec/codec_cases.h"
+
+namespace qvl::test {
+namespace {
+
+TEST(Decoder, ASetupBecomesAConnectEvent) {
+  const Decoded in = decode("05" + kBearer + kChannel + "6C 06 21 83 35 35 35 35" + kCalled + "A1");
+  ASSERT_EQ(in.result, MfErrCode::EndOfMessage);
+  EXPECT_EQ(in.cb.flags, kMfNetworkSide | kMfCircuitMode);
+  EXPECT_EQ(textOf(in.hdr.callRef), std::string("\0\1", 2));
+
+  ConEvnt evnt;
+  mfCnvEvnt(evnt, in.source(), 14);
+  EXPECT_EQ(elementsOf(evnt), "A1 04 18 6C 70");
+  EXPECT_EQ(valueOf(evnt.bearCap[0].infoXferRate), 0x10);
+  EXPECT_EQ(valueOf(evnt.bearCap[0].rateMult), -1);
+  EXPECT_EQ(valueOf(evnt.bearCap[0].usrL1Prot), 3);
+  EXPECT_EQ(valueOf(evnt.chnlId.prefExc), 1);
+  EXPECT_EQ(valueOf(evnt.chnlId.intIdent), -1);
+  EXPECT_EQ(textOf(evnt.chnlId.chanNmbSlotMap), "\1");
+  EXPECT_EQ(valueOf(evnt.callingNmb[0].typeNmb), 2);
+  EXPECT_EQ(valueOf(evnt.callingNmb[0].nmbPlanId), 1);
+  EXPECT_EQ(valueOf(evnt.callingNmb[0].screenInd), 3);
+  EXPECT_EQ(textOf(evnt.callingNmb[0].nmbDigits), "5555");
+  EXPECT_EQ(textOf(evnt.calledNmb.nmbDigits), "1234");
+
+  MfMsgStr msg;
+  mfCnvMsg(msg, MfMsgIdx::Setup, evnt, 14);
+  EXPECT_EQ(Encoded(headerOf(MfMsgIdx::Setup, 14), msg, 14, kAsUser).octets, hex(kTypicalSetup));
+}
+
+TEST(Decoder, Headers) {
+  using enum MfMsgIdx;
+  const struct {
+    const char* octets;
+    U8 swtch;
+    U32 flags;
+    int result;
+    MfMsgIdx msgIdx;
+    int callRefLen;
+    const char* cause;
+  } cases[] = {
+      {"08 00 7B", 14, kAsUser, 0, Information, 0, ""},
+      {"08 01 85 0F", 3, kAsUser, 0, ConnectAck, 1, ""},
+      {"03 02 00 00 0F", 3, kAsUser, 0, Service, 2, ""},
+      {"43 02 00 00 07", 18, kAsUser, 0, ServiceAck, 2, ""},
+      {"08 02 00 00 0F", 0, kAsUser, 0, ConnectAck, 2, ""},
+      {"08 01 00 00 F7", 2, kAsUser, 0, Mim, 1, ""},
+      {"08 00 00 00 46", 19, kAsUser, 0, Restart, 2, ""},  // the length is guessed
+      {"08 00 62 1C 02", 19, kAsUser, 0, Facility, 0, ""},
+      {"08 00 62 1C", 19, kAsUser, 100, None, -1, "!100 00"},
+      {"", 14, kAsUser, 95, None, -1, "!95"},
+      {"08 02 00", 14, kAsUser, 95, None, 2, "!95"},
+      {"08 01 01 00", 14, kAsUser, 95, None, 1, "!95"},
+      {"09 01 01 05", 14, kAsUser, 100, None, -1, "!100 00"},
+      {"08 03 00 00 01 05", 14, kAsUser, 100, None, -1, "!100 00"},
+      {"08 01 01 55", 14, kAsUser, 97, None, 1, "!97 55"},
+      {"08 01 01 0D", 18, kAsUser, 97, None, 1, "!97 0D"},
+      {"03 01 01 0F", 2, kAsUser, 97, None, 1, "!97 0F"},
+      {"08 01 01 24", 5, kMfUserSide | kMfPacketMode, 95, Hold, 1, "!95"},
+  };
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.octets);
+    MfCb cb;
+    PduHdr hdr;
+    std::memset(&hdr, 0xAA, sizeof hdr);
+    const Octets octets = hex(expected.octets);
+    EXPECT_EQ(raw(mfDecHdr(cb, octets, hdr, expected.swtch, expected.flags)), expected.result);
+    EXPECT_EQ(cb.msgIdx, expected.msgIdx);
+    EXPECT_EQ(valueOf(hdr.callRefLen), expected.callRefLen);
+    EXPECT_EQ(causeOf(cb.err[0]), expected.cause);
+    EXPECT_EQ(hdr.msgType.pres, expected.result == 0 ? QVL_PRESENT : QVL_ABSENT);
+    if (expected.result == 0) continue;
+    MfMsgStr msg;
+    EXPECT_EQ(mfDecMsg(cb, octets, msg), MfErrCode::Internal);
+  }
+}
+
+struct Walk {
+  const char* what;
+  U8 swtch;
+  U32 flags;
+  std::string body;
+  int result;
+  const char* elements;
+  const char* cause;
+};
+
+void expectWalks(std::initializer_list<Walk> cases, const MfProf& prof = mfProf) {
+  for (const Walk& expected : cases) {
+    SCOPED_TRACE(expected.what);
+    const Decoded in(hex(kHeader + expected.body), expected.swtch, expected.flags, false, prof);
+    EXPECT_EQ(raw(in.result), expected.result);
+    EXPECT_EQ(elementsOf(in.source()), expected.elements);
+    EXPECT_EQ(causeOf(in.cb.err[0]), expected.cause);
+  }
+}
+
+const std::string kSetup = "05" + kBearer + kChannel;
+const std::string kMuLawSetup = "05 04 03 80 90 A2" + kChannel;
+const std::string kProgress = " 1E 02 81 81 ";
+
+TEST(Decoder, MandatoryElements) {
+  expectWalks({
+      {"missing", 14, kAsNetwork, "05", 96, "", "96 04"},
+      {"overtaken", 1, kAsNetwork, "05" + kChannel + kBearer, 96, "", "96 04"},
+      {"passed by a single octet", 14, kAsNetwork, "05 D1", 96, "", "96 04"},
+      {"the same in 18", 18, kAsNetwork, "05 D1", 96, "", "96 04"},
+      {"passed by a shift", 3, kAsNetwork, "45 96 01 01 00", 96, "96 rest", "96 08"},
+      {"found on the way round", 14, kAsNetwork, "05 D1" + kBearer, 7, "04", "99 D1"},
+      {"a terminal needs the channel", 1, kAsUser, "05" + kBearer, 96, "04", "96 18"},
+      {"the network does not", 1, kAsNetwork, "05" + kBearer, 2, "04", ""},
+      {"only towards the user", 14, kAsNetwork, "30", 2, "", ""},
+      {"no length", 14, kAsUser, "45 08", 96, "", "100 08"},
+      {"empty", 14, kAsUser, "45 08 00", 96, "", "95 08"},
+      {"too short", 14, kAsUser, "45 08 01 81", 96, "", "100 08"},
+      {"cut off", 14, kAsUser, "45 08 02 81", 96, "", "!95"},
+      {"unlisted value", 18, kAsUser, "45 08 02 81 AF", 96, "", "!100 08"},
+      {"left-over octet", 14, kAsNetwork, "05 04 04 80 90 A3 A3", 96, "", "100 04"},
+      {"wrong class", 19, kAsNetwork, "05 04 02 88 C0", 96, "", "100 04"},
+      {"NOTIFY survives in 19", 19, kAsUser, "6E 27 02 00 81", 7, "", "100 27"},
+      {"an unknown one after the last", 14, kAsUser, "46 79 01 87 7E 01 00", 7, "79", "99 7E"},
+  });
+}
+
+TEST(Decoder, BadOptionalElements) {
+  expectWalks({
+      {"cut off", 14, kAsNetwork, kSetup + "70 0B 81 31 32", 2, "04 18", "!95"},
+      {"no length", 14, kAsNetwork, kSetup + "70", 0, "04 18", ""},
+      {"no length in 6", 6, kAsUser, "01 18", 7, "", "95 18"},
+      {"empty", 14, kAsUser, kSetup + "28 00" + kCalled, 2, "04 18 70", ""},
+      {"too long", 14, kAsUser, "01 1E 03 81 88 88 28 01 41", 2, "28", ""},
+      {"too long in 6", 6, kAsUser, "01 1E 03 81 88 88", 2, "", "!100 1E"},
+      {"not IA5", 14, kAsUser, kSetup + "28 01 C1" + kCalled, 2, "04 18 70", "!100 28"},
+      {"the last error wins", 14, kAsUser, "01 1E 02 81 FF 28 01 C1", 2, "", "!100 28"},
+      {"wrong direction", 14, kAsNetwork, kSetup + "28 01 41" + kCalled, 2, "04 18 70", ""},
+      {"wrong class", 14, kAsNetwork, "05 04 02 88 C0 7D 02 91 81", 2, "04", ""},
+      {"count beyond the element", 1, kAsUser, "01 1C 04 91 A1 05 00 28 01 41", 2, "28", "!100 1C"},
+      {"count with nothing left", 14, kAsUser, kSetup + "20 01 05", 2, "04 18", "!100 20"},
+      {"promised extension missing", 14, kAsUser, kSetup + "6C 01 21", 2, "04 18", "!100 6C"},
+      {"progress of another message", 18, kAsUser, "01" + kProgress, 2, "", "!100 1E"},
+      {"progress of this message", 18, kAsUser, "03" + kProgress, 2, "1E", ""},
+      {"noted in a SETUP of 18", 18, kAsUser, kMuLawSetup + "6D 01 80", 2, "04 18", "!100 6D"},
+      {"18 drops this Facility", 18, kAsUser, "4D 1C 04 91 A1 01 00", 2, "", "!100 1C"},
+      {"19 reports a notification", 19, kAsUser, "01 27 01 85", 7, "", "!100 27"},
+  });
+}
+
+TEST(Decoder, OrderAndUnknownElements) {
+  const std::string fourProgress = kProgress + kProgress + kProgress + kProgress;
+  expectWalks({
+      {"late", 14, kAsUser, kSetup + kCalled + "28 01 41 7D 02 91 81", 7, "04 18 70 7D", "99 28"},
+      {"late without length", 14, kAsUser, kSetup + kCalled + "28", 7, "04 18 70", "99 28"},
+      {"a late bearer is vital in 14", 14, kAsNetwork, kSetup + kBearer + kCalled, 7, "04 18",
+       "96 04"},
+      {"not to a terminal", 14, kAsUser, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04"},
+      {"nor in 1", 1, kAsNetwork, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04"},
+      {"a fifth progress", 14, kAsUser, kSetup + fourProgress + kProgress + kCalled, 7,
+       "04 18 1E 1E 1E 1E 70", "99 1E"},
+      {"found in the second pass", 14, kAsUser, "46 79 01 80" + kChannel, 2, "18 79", ""},
+      {"no place left: the rest is unread", 14, kAsUser,
+       "7D" + kCause + "14 01 0A 28 01 41 28 01 42 08 02 81 91", 0, "08 14 28", ""},
+      {"unknown", 14, kAsUser, kSetup + "7F 02 00 00" + kCalled, 7, "04 18 70", "99 7F"},
+      {"unknown without length", 14, kAsUser, kSetup + "7F", 7, "04 18", "95 7F"},
+      {"reserved octet", 14, kAsUser, "05 80" + kBearer + kChannel, 7, "04 18", "99 80"},
+      {"more of them in 19", 19, kAsUser, "01 83" + kChannel, 7, "18", "99 83"},
+      {"ignored octet", 14, kAsUser, "05 C1" + kBearer + kChannel, 2, "04 18", ""},
+      {"A1 inside an element", 14, kAsUser, kSetup + "70 02 A1 31", 2, "04 18 70", ""},
+      {"the other bare element", 14, kAsUser, kSetup + "A0" + kCalled, 2, "04 18 70", "100 21"},
+      {"a bare element without a place", 14, kAsUser, "4D A1" + kCause, 7, "08", "99 A1"},
+      {"no elements at all", 14, kAsUser, "64 1C 01 91", 0, "", ""},
+  });
+}
+
+TEST(Decoder, Shifts) {
+  expectWalks({
+      {"non-locking", 19, kAsUser, "01 9D 32 01 81", 2, "90 532", ""},
+      {"locking, to known elements", 8, kAsUser, "45" + kCause + "96 01 02 82 41", 2, "08 96 601",
+       ""},
+      {"locking, to the rest", 3, kAsUser, "01 96 01 01 00", 0, "96 rest", ""},
+      {"a rest of 133 octets", 3, kAsUser, "01 96" + std::string(266, '0'), 2, "96", ""},
+      {"not listed: codeset 0 goes on", 14, kAsUser, "01 96 28 01 41", 7, "28", "99 96"},
+      {"refused, but it shifts", 14, kAsUser, kSetup + "95 31 01 81", 2, "04 18 531", ""},
+  });
+  EXPECT_EQ(valueOf(decode("01 9D 32 01 81", 19, kAsUser).msg.alerting.cs5Id32.value), 1);
+  // The first place for a rest takes it, with the shift that had no place before it.
+  EXPECT_EQ(textOf(decode(kMuLawSetup + "96 01 01 02", 6).msg.setup.anyIeCs5.ieStr), "\x96\1\1\2");
+}
+
+TEST(Decoder, OtherProfiles) {
+  expectWalks({{"strict: bad", 14, kAsUser, "01 28 01 C1", 96, "", "!100 28"},
+               {"strict: refused", 14, kAsNetwork, "01 28 01 41", 96, "", "100 28"},
+               {"strict: unknown", 14, kAsUser, "75 7F 00", 99, "", "!99 00"}},
+              {kMfCheckOrder, nullptr});
+  expectWalks({{"any order", 14, kAsUser, "05" + kChannel + kBearer, 2, "04 18", ""}},
+              {kMfLenient, nullptr});
+}
+
+TEST(Decoder, TheSecondErrorRecord) {
+  EXPECT_EQ(causeOf(decode("4D 08 00").cb.err[1]), "!95 08");
+  EXPECT_EQ(causeOf(decode("4D 08 01 81").cb.err[1]), "!100 08");
+
+  const Octets badChannel = hex(kHeader + "02 18 01 89");
+  EXPECT_EQ(Decoded(badChannel, 19, kAsUser).result, MfErrCode::EndOfMessage);
+  const Decoded awaited(badChannel, 19, kAsUser, true);
+  EXPECT_EQ(awaited.result, MfErrCode::Recovered);
+  EXPECT_EQ(causeOf(awaited.cb.err[0]), "!100 18");
+}
+
+TEST(Decoder, EveryPrefixLeavesNothingUnwritten) {
+  const Octets whole = hex(kTypicalSetup);
+  for (auto end = whole.begin(); end != whole.end(); ++end) {
+    const Octets prefix(whole.begin(), end);
+    MfCb cb;
+    PduHdr hdr[2];
+    MfMsgStr msg[2];
+    for (const int fill : {0, 1}) {
+      std::memset(&hdr[fill], fill, sizeof(PduHdr));
+      std::memset(&msg[fill], fill, sizeof(MfMsgStr));
+      mfDecHdr(cb, prefix, hdr[fill], 14, kAsNetwork);
+      const bool hasBearer = prefix.size() >= 11;
+      EXPECT_EQ(isClean(mfDecMsg(cb, prefix, msg[fill])), hasBearer) << prefix.size();
+    }
+    EXPECT_EQ(std::memcmp(&hdr[0], &hdr[1], sizeof(PduHdr)), 0);
+    EXPECT_EQ(std::memcmp(&msg[0], &msg[1], sizeof(MfMsgStr)), 0);
+  }
+}
+
+}  // namespace
+}  // namespace qvl::test

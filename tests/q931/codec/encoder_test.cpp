@@ -1,0 +1,125 @@
+// The encoder and the event check: what is left out, and what ends a message.
+#include <functional>
+
+#include "q931/codec/codec_cases.h"
+
+namespace qvl::test {
+namespace {
+
+TEST(Encoder, NothingFollowsABadHeader) {
+  PduHdr service = headerOf(MfMsgIdx::Service, 2);
+  const PduHdr absent{};
+  for (const auto& [hdr, cause] : {std::pair{service, "!97 0F"}, {absent, "!96 00"}}) {
+    MfCb cb;
+    MfOctets out;
+    MfMsgStr msg{};
+    EXPECT_NE(mfEncHdr(cb, hdr, out, 2, kAsUser), MfErrCode::Ok);
+    EXPECT_EQ(mfEncMsg(cb, msg, out), MfErrCode::Internal);
+    EXPECT_EQ(causeOf(cb.err[0]), cause);
+    EXPECT_EQ(out.size(), 0U);
+  }
+}
+
+TEST(Encoder, BadElements) {
+  const std::string status = "7D" + kCause + "14 01 0A";
+  const std::string alerting = "01" + kChannel + "1E 02 81 88 28 01 41";
+  const struct {
+    const char* what;
+    std::string start;  // as a terminal of variant 14 receives it
+    std::function<void(MfMsgStr&)> change;
+    U8 swtch;
+    U32 flags;
+    int result;
+    std::string sent;
+  } cases[] = {
+      {"a failed mandatory one is taken off", status,
+       [](MfMsgStr& msg) { msg.status.callState.callState.val = 61; }, 18, kAsUser, 100,
+       "7D" + kCause},
+      {"an absent mandatory one ends the message", alerting, nullptr, 5, kAsNetwork, 96,
+       "01 1E 02 81 88"},
+      {"a bad optional one leaves no trace", alerting,
+       [](MfMsgStr& msg) { msg.alerting.progInd[0].progDesc.val = 5; }, 14, kAsNetwork, 0,
+       "01" + kChannel + "28 01 41"},
+      {"nor one with a bad token flag", alerting,
+       [](MfMsgStr& msg) { msg.alerting.chnlId.nmbMap.pres = 3; }, 14, kAsNetwork, 0,
+       "01 1E 02 81 88 28 01 41"},
+      {"nor a string beyond its slot", alerting,
+       [](MfMsgStr& msg) { msg.alerting.chnlId.chanNmbSlotMap.len = 33; }, 14, kAsNetwork, 0,
+       "01 1E 02 81 88 28 01 41"},
+      {"nor one of the other direction", alerting, nullptr, 14, kAsUser, 0,
+       "01" + kChannel + "1E 02 81 88"},
+      {"nor one of another class", alerting, nullptr, 14, kMfNetworkSide | kMfPacketMode, 0,
+       "01" + kChannel + "1E 02 81 88"},
+      {"a terminal rejects a hold without cause", "30" + kCause, nullptr, 14, kAsUser, 0, "30"},
+      {"a bad length ends the message", alerting,
+       [](MfMsgStr& msg) { msg.alerting.progInd[0].progDesc = {}; }, 14, kAsNetwork, 100,
+       "01" + kChannel},
+      {"so does a bad element flag", alerting,
+       [](MfMsgStr& msg) { msg.alerting.progInd[0].eh.pres = 3; }, 14, kAsNetwork, 4,
+       "01" + kChannel},
+      {"an element may be empty", "75 28 01 41",
+       [](MfMsgStr& msg) { msg.statusEnquiry.display.dispInfo = {}; }, 14, kAsNetwork, 0,
+       "75 28 00"},
+  };
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.what);
+    Decoded in = decode(expected.start, 14, kAsUser);
+    if (expected.change) expected.change(in.msg);
+    const Encoded out(headerOf(in.cb.msgIdx, 14), in.msg, expected.swtch, expected.flags);
+    EXPECT_EQ(raw(out.result), expected.result);
+    EXPECT_EQ(out.octets, hex(kHeader + expected.sent));
+  }
+}
+
+TEST(Encoder, AFullOutputEndsTheMessageAtAWholeElement) {
+  const Octets whole = hex(kTypicalSetup);
+  const std::size_t ends[] = {0, 5, 6, 11, 16, 24};
+  for (std::size_t room = 0; room < whole.size(); ++room) {
+    MfMsgStr msg = Decoded(whole, 14, kAsNetwork).msg;
+    MfOctets out;
+    while (out.size() < MfOctets::kCapacity - room) out.put(0);
+    MfCb cb;
+    MfErrCode result = mfEncHdr(cb, headerOf(MfMsgIdx::Setup, 14), out, 14, kAsUser);
+    if (result == MfErrCode::Ok) result = mfEncMsg(cb, msg, out);
+    EXPECT_EQ(result, MfErrCode::NoRoom);
+    EXPECT_EQ(out.size() + room - MfOctets::kCapacity, *(std::ranges::upper_bound(ends, room) - 1));
+  }
+}
+
+TEST(EventCheck, DropsWhatIsOptionalAndFailsOnWhatIsMandatory) {
+  const ConEvnt received = decode("05" + kBearer + kChannel + "28 01 41", 14, kAsUser).msg.setup;
+  MfCb cb;
+
+  ConEvnt evnt = received;
+  evnt.signal.eh.pres = QVL_PRESENT;  // not in the variant
+  EXPECT_EQ(mfChkEvnt(cb, evnt, 14, kAsUser), MfErrCode::Ok);
+  EXPECT_EQ(elementsOf(evnt), "04 18");
+  EXPECT_EQ(cb.flags, kMfUserSide | kMfCircuitMode);
+
+  evnt.bearCap[0].usrL1Prot.val = 2;
+  EXPECT_EQ(mfChkEvnt(cb, evnt, 14, kAsUser), MfErrCode::InvalidContents);
+  EXPECT_EQ(causeOf(cb.err[0]), "!100 04");
+  EXPECT_EQ(cb.err[0].tknIdx, 6);
+
+  evnt = received;
+  evnt.bearCap[0].usrL1Prot = {};
+  evnt.bearCap[0].l1Ident = {};
+  evnt.chnlId = {};
+  EXPECT_EQ(mfChkEvnt(cb, evnt, 18, kAsUser), MfErrCode::MandatoryMissing);
+  EXPECT_EQ(causeOf(cb.err[0]), "!96 18");
+  // Without a side nothing is mandatory, and either direction will do.
+  EXPECT_EQ(mfChkEvnt(cb, evnt, 14, kMfNoClass), MfErrCode::Ok);
+  EXPECT_EQ(elementsOf(evnt), "04 28");
+
+  const MfProf strict{kMfCheckOrder, nullptr};
+  mfInitCb(cb, strict);
+  EXPECT_EQ(mfChkEvnt(cb, evnt, 14, kAsUser), MfErrCode::InvalidContents);
+  cb.chk = false;
+  MfOctets out;
+  MfMsgStr msg{.setup = evnt};
+  mfEncHdr(cb, headerOf(MfMsgIdx::Setup, 14), out, 14, kAsUser);
+  EXPECT_EQ(mfEncMsg(cb, msg, out), MfErrCode::Ok);
+}
+
+}  // namespace
+}  // namespace qvl::test
