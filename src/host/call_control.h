@@ -59,33 +59,33 @@ template <typename... Args>
 IntSender(Result (*)(Pst*, Args...), Result (*)(Pst*, Args...)) -> IntSender<Args...>;
 
 inline namespace CcLiIntPrimTbl {
-constexpr IntSender CcLiIntBndReq{cmPkIntBndReq, InUiIntBndReq};
-constexpr IntSender CcLiIntUbndReq{cmPkIntUbndReq, InUiIntUbndReq};
-constexpr IntSender CcLiIntConReq{cmPkIntConReq, InUiIntConReq};
-constexpr IntSender CcLiIntConRsp{cmPkIntConRsp, InUiIntConRsp};
-constexpr IntSender CcLiIntCnStReq{cmPkIntCnStReq, InUiIntCnStReq};
-constexpr IntSender CcLiIntSetupComp{cmPkIntSetupComp, InUiIntSetupComp};
-constexpr IntSender CcLiIntDiscReq{cmPkIntDiscReq, InUiIntDiscReq};
-constexpr IntSender CcLiIntRelReq{cmPkIntRelReq, InUiIntRelReq};
-constexpr IntSender CcLiIntDatReq{cmPkIntDatReq, InUiIntDatReq};
-constexpr IntSender CcLiIntSsHlReq{cmPkIntSsHlReq, InUiIntSsHlReq};
-constexpr IntSender CcLiIntSsHlRsp{cmPkIntSsHlRsp, InUiIntSsHlRsp};
-constexpr IntSender CcLiIntRmRtReq{cmPkIntRmRtReq, InUiIntRmRtReq};
-constexpr IntSender CcLiIntRmRtRsp{cmPkIntRmRtRsp, InUiIntRmRtRsp};
-constexpr IntSender CcLiIntFlcReq{cmPkIntFlcReq, InUiIntFlcReq};
-constexpr IntSender CcLiIntFacReq{cmPkIntFacReq, InUiIntFacReq};
-constexpr IntSender CcLiIntStaReq{cmPkIntStaReq, InUiIntStaReq};
-constexpr IntSender CcLiIntSrvReq{cmPkIntSrvReq, InUiIntSrvReq};
-constexpr IntSender CcLiIntRstReq{cmPkIntRstReq, InUiIntRstReq};
+inline constexpr IntSender CcLiIntBndReq{cmPkIntBndReq, InUiIntBndReq};
+inline constexpr IntSender CcLiIntUbndReq{cmPkIntUbndReq, InUiIntUbndReq};
+inline constexpr IntSender CcLiIntConReq{cmPkIntConReq, InUiIntConReq};
+inline constexpr IntSender CcLiIntConRsp{cmPkIntConRsp, InUiIntConRsp};
+inline constexpr IntSender CcLiIntCnStReq{cmPkIntCnStReq, InUiIntCnStReq};
+inline constexpr IntSender CcLiIntSetupComp{cmPkIntSetupComp, InUiIntSetupComp};
+inline constexpr IntSender CcLiIntDiscReq{cmPkIntDiscReq, InUiIntDiscReq};
+inline constexpr IntSender CcLiIntRelReq{cmPkIntRelReq, InUiIntRelReq};
+inline constexpr IntSender CcLiIntDatReq{cmPkIntDatReq, InUiIntDatReq};
+inline constexpr IntSender CcLiIntSsHlReq{cmPkIntSsHlReq, InUiIntSsHlReq};
+inline constexpr IntSender CcLiIntSsHlRsp{cmPkIntSsHlRsp, InUiIntSsHlRsp};
+inline constexpr IntSender CcLiIntRmRtReq{cmPkIntRmRtReq, InUiIntRmRtReq};
+inline constexpr IntSender CcLiIntRmRtRsp{cmPkIntRmRtRsp, InUiIntRmRtRsp};
+inline constexpr IntSender CcLiIntFlcReq{cmPkIntFlcReq, InUiIntFlcReq};
+inline constexpr IntSender CcLiIntFacReq{cmPkIntFacReq, InUiIntFacReq};
+inline constexpr IntSender CcLiIntStaReq{cmPkIntStaReq, InUiIntStaReq};
+inline constexpr IntSender CcLiIntSrvReq{cmPkIntSrvReq, InUiIntSrvReq};
+inline constexpr IntSender CcLiIntRstReq{cmPkIntRstReq, InUiIntRstReq};
 }  // namespace CcLiIntPrimTbl
 
 inline namespace CcMiLccPrimTbl {
-constexpr auto CcMiLccCfgCfm = sender(cmPkLccCfgCfm);
-constexpr auto CcMiLccCntrlCfm = sender(cmPkLccCntrlCfm);
-constexpr auto CcMiLccStaInd = sender(cmPkLccStaInd);
-constexpr auto CcMiLccStaCfm = sender(cmPkLccStaCfm);
-constexpr auto CcMiLccStsCfm = sender(cmPkLccStsCfm);
-constexpr auto CcMiLccTrcInd = sender(cmPkLccTrcInd);
+inline constexpr auto CcMiLccCfgCfm = sender(cmPkLccCfgCfm);
+inline constexpr auto CcMiLccCntrlCfm = sender(cmPkLccCntrlCfm);
+inline constexpr auto CcMiLccStaInd = sender(cmPkLccStaInd);
+inline constexpr auto CcMiLccStaCfm = sender(cmPkLccStaCfm);
+inline constexpr auto CcMiLccStsCfm = sender(cmPkLccStsCfm);
+inline constexpr auto CcMiLccTrcInd = sender(cmPkLccTrcInd);
 }  // namespace CcMiLccPrimTbl
 
 Result ccActvInit(U8 ent, U8 inst, U8 region, U8 reason);

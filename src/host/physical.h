@@ -42,23 +42,23 @@ struct L1Cb {
 extern L1Cb l1Cb;
 
 inline namespace L1UiMacPrimTbl {
-constexpr auto L1UiMacBndCfm = sender(cmPkMacBndCfm);
-constexpr auto L1UiMacConCfm = sender(cmPkMacConCfm);
-constexpr auto L1UiMacDiscInd = sender(cmPkMacDiscInd);
-constexpr auto L1UiMacDiscCfm = sender(cmPkMacDiscCfm);
-constexpr auto L1UiMacRstInd = sender(cmPkMacRstInd);
-constexpr auto L1UiMacRstCfm = sender(cmPkMacRstCfm);
-constexpr auto L1UiMacDatInd = sender(cmPkMacDatInd);
-constexpr auto L1UiMacDatCfm = sender(cmPkMacDatCfm);
-constexpr auto L1UiMacStaInd = sender(cmPkMacStaInd);
-constexpr auto L1UiMacStaCfm = sender(cmPkMacStaCfm);
-constexpr auto L1UiMacFlcInd = sender(cmPkMacFlcInd);
+inline constexpr auto L1UiMacBndCfm = sender(cmPkMacBndCfm);
+inline constexpr auto L1UiMacConCfm = sender(cmPkMacConCfm);
+inline constexpr auto L1UiMacDiscInd = sender(cmPkMacDiscInd);
+inline constexpr auto L1UiMacDiscCfm = sender(cmPkMacDiscCfm);
+inline constexpr auto L1UiMacRstInd = sender(cmPkMacRstInd);
+inline constexpr auto L1UiMacRstCfm = sender(cmPkMacRstCfm);
+inline constexpr auto L1UiMacDatInd = sender(cmPkMacDatInd);
+inline constexpr auto L1UiMacDatCfm = sender(cmPkMacDatCfm);
+inline constexpr auto L1UiMacStaInd = sender(cmPkMacStaInd);
+inline constexpr auto L1UiMacStaCfm = sender(cmPkMacStaCfm);
+inline constexpr auto L1UiMacFlcInd = sender(cmPkMacFlcInd);
 }  // namespace L1UiMacPrimTbl
 
 inline namespace L1MiLl1PrimTbl {
-constexpr auto L1MiLl1CfgCfm = sender(cmPkLl1CfgCfm);
-constexpr auto L1MiLl1CntrlCfm = sender(cmPkLl1CntrlCfm);
-constexpr auto L1MiLl1StaInd = sender(cmPkMacStaInd);
+inline constexpr auto L1MiLl1CfgCfm = sender(cmPkLl1CfgCfm);
+inline constexpr auto L1MiLl1CntrlCfm = sender(cmPkLl1CntrlCfm);
+inline constexpr auto L1MiLl1StaInd = sender(cmPkMacStaInd);
 }  // namespace L1MiLl1PrimTbl
 
 Result l1ActvInit(U8 ent, U8 inst, U8 region, U8 reason);

@@ -11,29 +11,29 @@
 namespace qvl {
 
 inline namespace SmMiLinPrimTbl {
-constexpr auto SmMiLinCfgReq = sender(cmPkLinCfgReq, cmPkLinCfgReq, InMiLinCfgReq);
-constexpr auto SmMiLinStsReq = sender(cmPkLinStsReq, cmPkLinStsReq, InMiLinStsReq);
-constexpr auto SmMiLinStaReq = sender(cmPkLinStaReq, cmPkLinStaReq, InMiLinStaReq);
-constexpr auto SmMiLinCntrlReq = sender(cmPkLinCntrlReq, cmPkLinCntrlReq, InMiLinCntrlReq);
+inline constexpr auto SmMiLinCfgReq = sender(cmPkLinCfgReq, cmPkLinCfgReq, InMiLinCfgReq);
+inline constexpr auto SmMiLinStsReq = sender(cmPkLinStsReq, cmPkLinStsReq, InMiLinStsReq);
+inline constexpr auto SmMiLinStaReq = sender(cmPkLinStaReq, cmPkLinStaReq, InMiLinStaReq);
+inline constexpr auto SmMiLinCntrlReq = sender(cmPkLinCntrlReq, cmPkLinCntrlReq, InMiLinCntrlReq);
 }  // namespace SmMiLinPrimTbl
 
 inline namespace SmMiLbdPrimTbl {
-constexpr auto SmMiLbdCfgReq = sender(cmPkLbdCfgReq, BdMiLbdCfgReq);
-constexpr auto SmMiLbdStsReq = sender(cmPkLbdStsReq, BdMiLbdStsReq);
-constexpr auto SmMiLbdStaReq = sender(cmPkLbdStaReq, BdMiLbdStaReq);
-constexpr auto SmMiLbdCntrlReq = sender(cmPkLbdCntrlReq, BdMiLbdCntrlReq);
-constexpr auto SmMiLbdXidReq = sender(cmPkLbdXidReq, BdMiLbdXidReq);
-constexpr auto SmMiLbdXidRsp = sender(cmPkLbdXidRsp, BdMiLbdXidRsp);
+inline constexpr auto SmMiLbdCfgReq = sender(cmPkLbdCfgReq, BdMiLbdCfgReq);
+inline constexpr auto SmMiLbdStsReq = sender(cmPkLbdStsReq, BdMiLbdStsReq);
+inline constexpr auto SmMiLbdStaReq = sender(cmPkLbdStaReq, BdMiLbdStaReq);
+inline constexpr auto SmMiLbdCntrlReq = sender(cmPkLbdCntrlReq, BdMiLbdCntrlReq);
+inline constexpr auto SmMiLbdXidReq = sender(cmPkLbdXidReq, BdMiLbdXidReq);
+inline constexpr auto SmMiLbdXidRsp = sender(cmPkLbdXidRsp, BdMiLbdXidRsp);
 }  // namespace SmMiLbdPrimTbl
 
 inline namespace SmMiLccPrimTbl {
-constexpr auto SmMiLccCfgReq = sender(cmPkLccCfgReq);
-constexpr auto SmMiLccCntrlReq = sender(cmPkLccCntrlReq);
+inline constexpr auto SmMiLccCfgReq = sender(cmPkLccCfgReq);
+inline constexpr auto SmMiLccCntrlReq = sender(cmPkLccCntrlReq);
 }  // namespace SmMiLccPrimTbl
 
 inline namespace SmMiLl1PrimTbl {
-constexpr auto SmMiLl1CfgReq = sender(cmPkLl1CfgReq);
-constexpr auto SmMiLl1CntrlReq = sender(cmPkLl1CntrlReq);
+inline constexpr auto SmMiLl1CfgReq = sender(cmPkLl1CfgReq);
+inline constexpr auto SmMiLl1CntrlReq = sender(cmPkLl1CntrlReq);
 }  // namespace SmMiLl1PrimTbl
 
 Result smActvInit(U8 ent, U8 inst, U8 region, U8 reason);

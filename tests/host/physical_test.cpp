@@ -52,6 +52,17 @@ TEST_F(Physical, ChecksSpanCountsAndIds) {
   EXPECT_EQ(configure(L1SpanCfg{128}), kConfirmed);
 }
 
+TEST_F(Physical, KeepsTheSpansMadeBeforeMemoryRanOut) {
+  {
+    const AllocationFaults faults(20);  // well beyond those of the request's own message
+    EXPECT_EQ(configure(L1GenCfg{128}), refused());
+  }
+  EXPECT_THAT(criticalErrors.take(),
+              ElementsAre("Failed to allocate memory buffer @ L1MiLl1CfgReq \n"));
+  EXPECT_EQ(configure(L1SpanCfg{3}), kConfirmed);
+  EXPECT_EQ(configure(L1SpanCfg{128}), refused());
+}
+
 TEST_F(Physical, RepeatedConfigurationKeepsWhatIsThere) {
   bind(1, false);
   const LeakCheck before;

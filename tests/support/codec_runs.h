@@ -5,7 +5,7 @@
 #include <string>
 
 #include "q931/codec/codec.h"
-#include "support/hex.h"
+#include "support/token_builders.h"
 
 namespace qvl::test {
 
@@ -41,8 +41,6 @@ struct Encoded {
   MfErrCode result;
   Octets octets;
 };
-
-constexpr TknU8 token(U8 value) { return {.pres = QVL_PRESENT, .val = value}; }
 
 template <typename String>
 void setText(String& string, std::string_view text) {

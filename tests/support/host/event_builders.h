@@ -1,31 +1,13 @@
 // The information elements and events that most tests need.
 #pragma once
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "qvl_isdn/qvl_isdn.h"
-#include "support/hex.h"
+#include "support/token_builders.h"
 
 namespace qvl::test {
-
-constexpr ElmtHdr kPresent{QVL_PRESENT};
-
-constexpr TknU8 token(U8 value) { return {QVL_PRESENT, value}; }
-
-// A string token from Octets or a std::string_view: setString(ie.nmbDigits, hex("31 32")).
-template <typename Token, typename Range>
-void setString(Token& string, const Range& octets) {
-  string.pres = QVL_PRESENT;
-  string.len = static_cast<U8>(std::min(octets.size(), sizeof string.val));
-  std::copy_n(octets.begin(), string.len, string.val);
-}
-
-template <typename Token>
-Octets stringOf(const Token& string) {
-  return string.pres ? Octets(string.val, string.val + string.len) : Octets{};
-}
 
 // 04 03 80 90 A3, or A2 at the end for mu-law.
 inline IeBearCap speechBearer(U8 law = QVL_L1_PROTOCOL_G711_ALAW) {

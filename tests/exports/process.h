@@ -1,0 +1,16 @@
+// Shared libraries and threads of this process, on Linux and on Windows.
+#pragma once
+
+namespace qvl::test {
+
+using AnyFunction = void (*)();
+
+// Null when it cannot be loaded, or has no such export.
+void* loadLibrary(const char* path);
+AnyFunction findExport(void* library, const char* name);
+void unloadLibrary(void* library);
+bool isLoaded(const char* path);
+
+int countThreads();
+
+}  // namespace qvl::test
