@@ -1,0 +1,170 @@
+// Starting, restarting and ending a connection.
+#include "lapd/connection.h"
+
+#include <utility>
+
+#include "lapd/indications.h"
+#include "lapd/lookup.h"
+#include "lapd/output.h"
+#include "lapd/send.h"
+#include "lapd/tei_management.h"
+#include "lapd/timers.h"
+
+namespace qvl::lapd {
+namespace {
+
+using enum BdDlcState;
+
+void sendFirstSabm(BdDlcCb& dlc, BdDlcState awaiting) {
+  dlc.rc = 0;
+  dlc.pollSent = true;
+  dlc.state = awaiting;
+  bdSndSabm(dlc, true);
+}
+
+void startReestablishment(BdDlcCb& dlc, BdDlcState awaiting) {
+  ++dlc.cb->sts[QVL_Q921_CNT_REESTABLISHMENTS];
+  bdStopT200(dlc);
+  bdStopT203(dlc);
+  dlc.tmrRecov = dlc.enqPend = dlc.rejExc = dlc.peerBusy = dlc.pollRetx = false;
+  sendFirstSabm(dlc, awaiting);
+}
+
+// The frames not yet sent survive, unless some before them may have been lost.
+void reestablishAfterError(BdDlcCb& dlc, BdDlcState awaiting) {
+  bdDrpHDQueue(dlc);
+  if (dlc.vs != dlc.va) bdDrpTxQueue(dlc);
+  startReestablishment(dlc, awaiting);
+  bdNmReport(about(dlc), alarms::kReestablished);
+  checkLowWater(dlc);
+}
+
+void establishReleased(BdDlcCb& dlc) {
+  if (dlc.tei == kNoTei) {
+    dlc.state = EstablishAwaitingTei;
+    MBDAssInd(dlc.cb->lnkNmb, dlc.sap->sapi, dlc.ces);
+  } else if (dlc.cb->sabmAllowed) {
+    startEstablishment(dlc);
+  } else {
+    dlc.state = TeiAssigned;
+  }
+}
+
+void reportRelease(BdDlcCb& dlc, const BdAlarm& alarm) {
+  if (std::exchange(dlc.estRep, false)) bdNmReport(about(dlc), alarm);
+}
+
+// Returns whether layer 3 is to be told.
+bool clearConnection(BdDlcCb& dlc, BdDlcState next) {
+  dlc.pendCmd.reset();
+  dlc.pendRsp.reset();
+  bdStopT200(dlc);
+  bdStopT203(dlc);
+  dropQueues(dlc);
+  leaveOutputList(dlc);
+  dlc.l3EstReq = false;
+  if (dlc.state == TeiUnassigned) return false;
+  dlc.state = next;
+  return true;
+}
+
+void tellRelease(BdDlcCb& dlc, BdRelReason reason) {
+  if (dlc.l3RelReq) {
+    bdDiscCfm(dlc);
+  } else if (dlc.ces != kBroadcastCes) {
+    bdDiscInd(dlc, reason);
+  }
+}
+
+bool holdsAssignedTei(const BdDlcCb& dlc) {
+  return dlc.cb->isNetwork() && dlc.sap->autoTei && dlc.tei < kGroupTei;
+}
+
+void resetDlc(BdDlcCb& dlc) {
+  dropQueues(dlc);
+  leaveOutputList(dlc);
+  // A connection of the network side keeps its configured TEI, for the next terminal to be given.
+  if (holdsAssignedTei(dlc)) {
+    teiEntry(*dlc.cb, dlc.tei)->inUse = false;
+  } else if (dlc.sap->autoTei && dlc.ces != kBroadcastCes) {
+    forgetTei(dlc);
+  }
+  const bool stopped = dlc.flcStop;
+  static_cast<ConnectionVars&>(dlc) = {};
+  dlc.flcStop = stopped;
+  dlc.state = dlc.releasedState();
+  checkLowWater(dlc);
+  dlc.flcStop = false;
+}
+
+}  // namespace
+
+void bdRstVars(BdDlcCb& dlc) { static_cast<TransferVars&>(dlc) = {}; }
+
+void startEstablishment(BdDlcCb& dlc) { sendFirstSabm(dlc, AwaitingEstablishment); }
+
+void bdLnkDUp(BdDlcCb& dlc) {
+  switch (dlc.state) {
+    case TeiUnassigned:
+    case TeiAssigned: return establishReleased(dlc);
+    case UnitDataAwaitingTei: dlc.state = EstablishAwaitingTei; return;
+    case AwaitingRelease:
+    case EstablishAwaitingTei: return;
+    case AwaitingEstablishment:
+      bdDrpTxQueue(dlc);
+      if (dlc.l3EstReq) reestablishAfterError(dlc, AwaitingEstablishment);
+      break;
+    case Established:
+      bdDrpTxQueue(dlc);
+      bdErrSabmRst(dlc);
+      break;
+    case Reestablishing:
+      bdDrpTxQueue(dlc);
+      dlc.state = AwaitingEstablishment;
+      break;
+    case ReleasePending:
+      bdDrpTxQueue(dlc);
+      dlc.state = AwaitingEstablishment;
+      bdSndSabm(dlc, true);
+      break;
+    case FrameReject:
+      logFault({4183, "bdLnkDUp(): invalid data link connection state\n"}, raw(dlc.state));
+      return;
+  }
+  checkLowWater(dlc);
+}
+
+void bdErrSabmRst(BdDlcCb& dlc) { reestablishAfterError(dlc, Reestablishing); }
+
+void bdRstDlc(BdDlcCb& dlc) {
+  dropQueues(dlc);
+  startReestablishment(dlc, Reestablishing);
+  checkLowWater(dlc);
+}
+
+void bdRxFrmErr(BdDlcCb& dlc) {
+  bdNmReport(about(dlc), alarms::kFrameError);
+  if (dlc.state == Established) bdErrSabmRst(dlc);
+}
+
+void reportRelease(BdDlcCb& dlc) { reportRelease(dlc, alarms::kReleased); }
+
+void bdDisconn(BdDlcCb& dlc, BdRelReason reason, BdDlcState next) {
+  reportRelease(dlc);
+  const bool tell = clearConnection(dlc, next);
+  // The terminal may have gone for good, and its TEI be free.
+  if (holdsAssignedTei(dlc)) bdTeiChkProc(*dlc.cb, dlc.tei);
+  checkLowWater(dlc);
+  if (tell) tellRelease(dlc, reason);
+}
+
+void bdTeiRelDlc(BdDlcCb& dlc) {
+  reportRelease(dlc, alarms::kReleasedByTeiCheck);
+  const bool tell = clearConnection(dlc, TeiAssigned);
+  checkLowWater(dlc);
+  if (tell) tellRelease(dlc, BdRelReason::TeiDropped);
+}
+
+void bdRstSapDlcs(BdDlSapCb& sap) { forEachDlcAndBroadcast(sap, resetDlc); }
+
+}  // namespace qvl::lapd

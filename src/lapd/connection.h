@@ -1,0 +1,33 @@
+// Starting, restarting and ending a connection: the procedures that several events lead to.
+#pragma once
+
+#include "interfaces/dat/dat.h"
+#include "lapd/blocks.h"
+
+namespace qvl::lapd {
+
+void bdRstVars(BdDlcCb& dlc);
+
+// Sends the first SABM(E) of a released connection.
+void startEstablishment(BdDlcCb& dlc);
+// Establishes the connection from whatever state it is in, asking for a TEI if it has none.
+void bdLnkDUp(BdDlcCb& dlc);
+
+// Re-establish it after an error, and on request.
+void bdErrSabmRst(BdDlcCb& dlc);
+void bdRstDlc(BdDlcCb& dlc);
+// A received frame is in error.
+void bdRxFrmErr(BdDlcCb& dlc);
+
+// The alarm of a release, given only for a connection whose establishment was reported.
+void reportRelease(BdDlcCb& dlc);
+// Releases the connection without a frame, leaves it in `next` and tells layer 3. One that was in
+// TeiUnassigned stays there, and tells nothing.
+void bdDisconn(BdDlcCb& dlc, BdRelReason reason, BdDlcState next = BdDlcState::TeiAssigned);
+// The same for a connection whose TEI the network's check has freed.
+void bdTeiRelDlc(BdDlcCb& dlc);
+
+// Puts the DLSAP's connections back as they were configured.
+void bdRstSapDlcs(BdDlSapCb& sap);
+
+}  // namespace qvl::lapd

@@ -1,0 +1,41 @@
+// The indications and confirms that a connection gives to layer 3.
+#include "lapd/indications.h"
+
+#include "lapd/ports.h"
+
+namespace qvl::lapd {
+namespace {
+
+template <typename Sender, typename... Arguments>
+void tell(BdDlcCb& dlc, Sender sender, Arguments... arguments) {
+  BdDlSapCb& sap = *dlc.sap;
+  // The management DLSAP is bound to TEI management, which is no layer 3.
+  if (sap.state != BdSapState::Bound || sap.isManagement()) return;
+  sender(&sap.pst, sap.suId, dlc.ces, std::move(arguments)...);
+}
+
+}  // namespace
+
+void bdConCfm(BdDlcCb& dlc) {
+  dlc.l3EstReq = false;
+  tell(dlc, LdUiDatConCfm);
+}
+
+void bdConInd(BdDlcCb& dlc) { tell(dlc, LdUiDatConInd); }
+
+void bdRstInd(BdDlcCb& dlc, DatRstReason reason) { tell(dlc, LdUiDatRstInd, raw(reason)); }
+
+void bdDatInd(BdDlcCb& dlc, Message info) { tell(dlc, LdUiDatDatInd, std::move(info)); }
+
+void bdUDatInd(BdDlcCb& dlc, Message info) { tell(dlc, LdUiDatUDatInd, std::move(info)); }
+
+void bdFlcInd(BdDlcCb& dlc, DatFlcAction action) { tell(dlc, LdUiDatFlcInd, raw(action)); }
+
+void bdDiscCfm(BdDlcCb& dlc) {
+  dlc.l3RelReq = false;
+  tell(dlc, LdUiDatDiscCfm);
+}
+
+void bdDiscInd(BdDlcCb& dlc, BdRelReason reason) { tell(dlc, LdUiDatDiscInd, raw(reason)); }
+
+}  // namespace qvl::lapd

@@ -1,0 +1,61 @@
+// A physical link's dealings with the physical layer: binding, connecting and resetting.
+#include "lapd/link.h"
+
+#include "lapd/connection.h"
+#include "lapd/output.h"
+#include "lapd/ports.h"
+#include "lapd/timers.h"
+
+namespace qvl::lapd {
+namespace {
+
+constexpr S16 kManagementSuId = 127;
+constexpr MacConParm kConnectParameters{6, 4, 5, 1, 256};
+
+}  // namespace
+
+void bindLink(BdPhyLnkCb& link) {
+  if (link.isBound()) return;
+  link.state = BdLnkState::BindPending;
+  link.macFrmCnt = 0;  // management can send a frame on an unbound link
+  link.bndRetry = link.bndRetries;
+  bdStartBndTmr(link);
+  LdLiMacBndReq(&link.pst, link.lnkNmb, link.lnkNmb);
+}
+
+void unbindLink(BdPhyLnkCb& link) {
+  if (!link.isBound()) return;
+  link.state = BdLnkState::Unbound;
+  link.macFrmCnt = 0;  // an unbound link takes no data confirm, so this credit would never return
+  LdLiMacUbndReq(&link.pst, link.lnkNmb, kNoMacReason);
+  forEachSap(link, bdRstSapDlcs);
+}
+
+void bdBndMngtSap(BdDlSapCb& sap) {
+  bindLink(*sap.lnk);
+  sap.pst.dstProcId = kNoProcessor;
+  sap.pst.dstEnt = 0;
+  sap.pst.dstInst = 0;
+  sap.suId = kManagementSuId;
+  sap.state = BdSapState::Bound;
+}
+
+void bdConLnk(BdPhyLnkCb& link) {
+  link.macState = BdMacState::Connecting;
+  bdStartConTmr(link);
+  MacConParm parameters = kConnectParameters;
+  LdLiMacConReq(&link.pst, link.lnkNmb, &parameters);
+}
+
+void resetMac(BdPhyLnkCb& link) { LdLiMacRstReq(&link.pst, link.lnkNmb, kNoMacReason); }
+
+void bdDrpLnkQueues(BdPhyLnkCb& link) {
+  forEachSap(link, [](BdDlSapCb& sap) {
+    forEachDlcAndBroadcast(sap, [](BdDlcCb& dlc) {
+      dropQueues(dlc);
+      checkLowWater(dlc);
+    });
+  });
+}
+
+}  // namespace qvl::lapd

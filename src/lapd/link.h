@@ -1,0 +1,21 @@
+// A physical link's dealings with the physical layer: binding, connecting and resetting.
+#pragma once
+
+#include "lapd/blocks.h"
+
+namespace qvl::lapd {
+
+// Each of these two does nothing when the link is, or is not, bound already.
+void bindLink(BdPhyLnkCb& link);
+void unbindLink(BdPhyLnkCb& link);
+
+// Binds the management DLSAP to TEI management, and its link to the physical layer.
+void bdBndMngtSap(BdDlSapCb& sap);
+
+// Asks for the MAC connection; the connect timer repeats the request until it is confirmed.
+void bdConLnk(BdPhyLnkCb& link);
+void resetMac(BdPhyLnkCb& link);
+
+void bdDrpLnkQueues(BdPhyLnkCb& link);
+
+}  // namespace qvl::lapd

@@ -1,0 +1,266 @@
+// The confirms and indications of the physical layer.
+#include "interfaces/mac/mac.h"
+#include "lapd/connection.h"
+#include "lapd/lifetime.h"
+#include "lapd/link.h"
+#include "lapd/lookup.h"
+#include "lapd/output.h"
+#include "lapd/reception.h"
+#include "lapd/tei_management.h"
+#include "lapd/timers.h"
+
+namespace qvl {
+
+using namespace lapd;
+
+namespace {
+
+// The entities that a dump names for a received frame, and for one that a confirm returns.
+constexpr S16 kDumpedMac = 25;
+constexpr S16 kDumpedConfirm = 130;
+
+constexpr LinkFaults kBndCfmFaults{
+    {4254, "LdLiMacBndCfm(): invalid link number\n", ERRCLS_INT_PAR},
+    {4255, "LdLiMacBndCfm(): invalid physical link control block\n", ERRCLS_INT_PAR}};
+constexpr LinkFaults kConCfmFaults{
+    {4257, "LdLiMacConCfm(): invalid link number\n", ERRCLS_INT_PAR},
+    {4258, "LdLiMacConCfm(): invalid physical link control block\n", ERRCLS_INT_PAR},
+    {4259, "LdLiMacConCfm(): physical link control block is not bound\n", ERRCLS_INT_PAR}};
+constexpr LinkFaults kConIndFaults{
+    {4262, "LdLiMacConInd(): invalid link number\n", ERRCLS_INT_PAR},
+    {4263, "LdLiMacConInd(): invalid physical link control block\n", ERRCLS_INT_PAR},
+    {4264, "LdLiMacConInd(): physical link control block is not bound\n", ERRCLS_INT_PAR}};
+constexpr LinkFaults kDiscIndFaults{
+    {4265, "LdLiMacDiscInd(): invalid link number\n", ERRCLS_INT_PAR},
+    {4266, "LdLiMacDiscInd(): invalid physical link control block\n"},
+    {4267, "LdLiMacDiscInd(): physical link control block is not bound\n"}};
+constexpr LinkFaults kDatCfmFaults{
+    {4273, "LdLiMacDatCfm(): invalid link number\n", ERRCLS_INT_PAR},
+    {4274, "LdLiMacDatCfm(): invalid physical link control block\n"},
+    {4275, "LdLiMacDatCfm(): physical link control block is not bound\n"}};
+constexpr LinkFaults kRstIndFaults{
+    {4285, "LdLiMacRstInd(): invalid link number\n", ERRCLS_INT_PAR},
+    {4286, "LdLiMacRstInd(): invalid physical link control block\n"},
+    {4287, "LdLiMacRstInd(): physical link control block is not bound\n"}};
+constexpr LinkFaults kStaCfmFaults{
+    {4288, "LdLiMacStaCfm(): invalid link number\n", ERRCLS_INT_PAR},
+    {4289, "LdLiMacStaCfm(): invalid physical link control block\n"},
+    {4290, "LdLiMacStaCfm(): physical link control block is not bound\n"}};
+constexpr LinkFaults kStaIndFaults{
+    {4291, "LdLiMacStaInd(): invalid link number\n", ERRCLS_INT_PAR},
+    {4292, "LdLiMacStaInd(): invalid physical link control block\n"},
+    {4293, "LdLiMacStaInd(): physical link control block is not bound\n"}};
+constexpr LinkFaults kFlcIndFaults{
+    {4294, "LdLiMacFlcInd(): invalid link number\n", ERRCLS_INT_PAR},
+    {4295, "LdLiMacFlcInd(): invalid physical link control block\n"},
+    {4296, "LdLiMacFlcInd(): physical link control block is not bound\n"}};
+
+Result checkOnly(S16 suId, const LinkFaults& faults) {
+  return findBoundLink(suId, faults) != nullptr ? kOk : kFailed;
+}
+
+void enterMacUp(BdPhyLnkCb& link) {
+  link.macState = BdMacState::Up;
+  bdStopConTmr(link);
+  emptyOutputList(link);
+}
+
+// UI frames that were queued while the line was down go out now.
+void resumeUnitData(BdPhyLnkCb& link) {
+  forEachSap(link, [](BdDlSapCb& sap) {
+    forEachDlcAndBroadcast(sap, [](BdDlcCb& dlc) {
+      if (!dlc.uiQ.empty()) bdAddOutLst(dlc);
+    });
+  });
+  bdOutputScan(link);
+}
+
+// A strict terminal asks for its TEI as soon as the line is up. One request serves all the DLSAPs
+// that have a single connection.
+void requestTeiEarly(BdDlcCb& dlc) {
+  BdPhyLnkCb& link = *dlc.cb;
+  if (!link.isStrict() || link.isNetwork() || !dlc.sap->autoTei) return;
+  if (dlc.tei != kNoTei || dlc.state != BdDlcState::TeiUnassigned) return;
+  dlc.state = BdDlcState::UnitDataAwaitingTei;
+  if (dlc.sap->nmbCes() == 1 && link.lnkTei == kTeiRequested) {
+    dlc.ri = link.ri;
+    return;
+  }
+  link.lnkTei = kTeiRequested;
+  MBDAssInd(link.lnkNmb, dlc.sap->sapi, dlc.ces);
+}
+
+void lineCameUp(BdDlcCb& dlc) {
+  if (dlc.sap->isManagement()) return;
+  requestTeiEarly(dlc);
+  if (dlc.lnkUpAct != LinkUpAction::Establish) return;
+  dlc.lnkUpAct = LinkUpAction::Started;
+  bdLnkDUp(dlc);
+}
+
+// A standard terminal loses its automatic TEI whenever the line goes down; a strict one only when
+// the disconnection was asked for.
+void lineWentDown(BdDlcCb& dlc, L1DiscReason reason) {
+  const BdPhyLnkCb& link = *dlc.cb;
+  const BdDlSapCb& sap = *dlc.sap;
+  const bool terminal = !link.isNetwork();
+  if (terminal && link.isStrict() && reason == L1DiscReason::Requested &&
+      (sap.autoTei || sap.nmbCes() != 1)) {
+    dlc.lnkUpAct = LinkUpAction::Nothing;
+    if (dlc.tei != kNoTei) {
+      MBDRemReq(link.lnkNmb, sap.sapi, dlc.tei);
+    } else {
+      bdStopT202(dlc);
+      bdDisconn(dlc, BdRelReason::Other, BdDlcState::TeiUnassigned);
+    }
+  } else if (terminal && !link.isStrict() && sap.autoTei) {
+    MBDRemReq(link.lnkNmb, sap.sapi, dlc.tei);
+  } else {
+    bdDisconn(dlc, BdRelReason::Other);
+  }
+}
+
+void releaseSap(BdDlSapCb& sap, L1DiscReason reason) {
+  if (sap.autoTei && !sap.lnk->isNetwork()) sap.lnk->lnkTei = kNoTei;
+  if (sap.isManagement()) return;
+  forEachDlc(sap, [reason](BdDlcCb& dlc) { lineWentDown(dlc, reason); });
+  bdDisconn(*sap.bcDlc, BdRelReason::Other);
+}
+
+// The receiver is busy from when memory falls below the lower threshold until it is above the
+// upper.
+void bdUpdFc(BdPhyLnkCb& link) {
+  const std::optional<S16> level = memoryLevel(link, {4153, "bdUpdFc(): SChkRes failed\n"});
+  if (!level) return;
+  if (*level < bdg.memLowThr) link.memBusy = true;
+  if (*level > bdg.memHighThr) link.memBusy = false;
+}
+
+}  // namespace
+
+Result LdLiMacBndCfm(Pst*, S16 suId, U8 status) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacBndCfm(pst, suId=%d, status=%d)\n", suId, status);
+  BdPhyLnkCb* link = findLink(suId, kBndCfmFaults);
+  if (link == nullptr) {
+    bdNmReport({suId}, isLinkNumber(suId) ? alarms::kBindNoLink : alarms::kBindBadLink);
+    return kFailed;
+  }
+  if (link->state != BdLnkState::BindPending) return kOk;
+  bdStopBndTmr(*link);
+  if (status != kMacBound) {
+    link->state = BdLnkState::Unbound;
+    logFault({4256, "LdLiMacBndCfm(): bind request failed\n"});
+    bdNmReport(about(*link), alarms::kBindFailed);
+    return kFailed;
+  }
+  link->state = BdLnkState::Bound;
+  if (link->conAtBnd) bdConLnk(*link);
+  return kOk;
+}
+
+Result LdLiMacConCfm(Pst*, S16 suId) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacConCfm(pst, suId=%d)\n", suId);
+  BdPhyLnkCb* link = findBoundLink(suId, kConCfmFaults);
+  if (link == nullptr) return kFailed;
+  enterMacUp(*link);
+  forEachDlc(*link, lineCameUp);
+  resumeUnitData(*link);
+  return kOk;
+}
+
+Result LdLiMacConInd(Pst*, S16 suId) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacConInd(pst, suId=%d)\n", suId);
+  BdPhyLnkCb* link = findBoundLink(suId, kConIndFaults);
+  if (link == nullptr) return kFailed;
+  enterMacUp(*link);
+  return kOk;
+}
+
+Result LdLiMacDiscInd(Pst*, S16 suId, S16 reason) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacDiscInd(pst, suId=%d, reason=%d)\n", suId, reason);
+  BdPhyLnkCb* link = findBoundLink(suId, kDiscIndFaults);
+  if (link == nullptr) return kFailed;
+  bdStopConTmr(*link);
+  if (std::exchange(link->macState, BdMacState::Down) != BdMacState::Down) bdDrpLnkQueues(*link);
+  forEachSap(*link, [reason](BdDlSapCb& sap) { releaseSap(sap, L1DiscReason{reason}); });
+  if (link->conAtBnd && link->isBound()) bdConLnk(*link);
+  emptyOutputList(*link);
+  return kOk;
+}
+
+Result LdLiMacDiscCfm(Pst*, S16 suId, S16 /*reason*/) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacDiscCfm(pst, suId=%d)\n", suId);
+  if (isLinkNumber(suId)) return kOk;
+  return logFault({4268, "LdLiMacDiscCfm(): invalid link number\n", ERRCLS_INT_PAR}, suId);
+}
+
+Result LdLiMacDatInd(Pst*, S16 suId, Buffer* mBuf) {
+  const EntryGuard entry;
+  Message frame(mBuf);
+  if (TraceLine(QVL_TRACE_LOWER).print("LdLiMacDatInd(pst, suId=%d, mBuf)\n", suId)) {
+    SDumpMsg(mBuf, kDumpedMac, ENT_LD);
+  }
+  if (!isLinkNumber(suId)) {
+    return logFault({4271, "LdLiMacDatInd(): invalid link number\n", ERRCLS_INT_PAR}, suId);
+  }
+  if (!frame)
+    return logFault({4272, "LdLiMacDatInd(): null pointer to mBuf passed\n", ERRCLS_INT_PAR});
+  BdPhyLnkCb* link = linkOf(suId);
+  if (link == nullptr || !link->isBound()) return kOk;
+  bdUpdFc(*link);
+  bdPrcFrm(*link, std::move(frame));
+  return kOk;
+}
+
+Result LdLiMacDatCfm(Pst*, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
+  const EntryGuard entry;
+  const Message returned(mBuf);
+  if (TraceLine(QVL_TRACE_LOWER)
+          .print("LdLiMacDatCfm(pst, suId=%d, mBuf, status=%d)\n", suId, status) &&
+      returned) {
+    SDumpMsg(mBuf, ENT_LD, kDumpedConfirm);
+  }
+  BdPhyLnkCb* link = findBoundLink(suId, kDatCfmFaults);
+  if (link == nullptr) return kFailed;
+  if (frmCnt == 0) return kOk;
+  if (status != raw(L1MacStaCode::Sent)) link->macFailCnt += frmCnt;
+  if (frmCnt > link->macFrmCnt) {
+    link->macFrmCnt = 0;
+    return logFault({4276, "LdLiMacDatCfm(): Abnormal number of messages in LdLiMacDatCfm. \n"},
+                    frmCnt);
+  }
+  link->macFrmCnt -= frmCnt;
+  if (link->macState != BdMacState::Down) bdOutputScan(*link);
+  return kOk;
+}
+
+Result LdLiMacRstInd(Pst*, S16 suId, S16 reason) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacRstInd(pst, suId=%d, reason=%d)\n", suId, reason);
+  return checkOnly(suId, kRstIndFaults);
+}
+
+Result LdLiMacStaCfm(Pst*, S16 suId, S16 status) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacStaCfm(pst, suId=%d, status=%d)\n", suId, status);
+  return checkOnly(suId, kStaCfmFaults);
+}
+
+Result LdLiMacStaInd(Pst*, S16 suId, S16 status) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacStaInd(pst, suId=%d, status=%d)\n", suId, status);
+  return checkOnly(suId, kStaIndFaults);
+}
+
+Result LdLiMacFlcInd(Pst*, S16 suId, S16 status) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_LOWER).print("LdLiMacFlcInd(pst, suId=%d, status=%d)\n", suId, status);
+  return checkOnly(suId, kFlcIndFaults);
+}
+
+}  // namespace qvl

@@ -1,0 +1,102 @@
+// What LAPD reports: error blocks, trace lines, alarms, and the traces of frames and timers.
+#include "lapd/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "lapd/ports.h"
+#include "services/message/bytes.h"
+
+namespace qvl::lapd {
+namespace {
+
+constexpr std::size_t kLongestTraceLine = 296;
+
+Reporter reporter() { return {bdg.ent, bdg.inst, bdg.procId}; }
+
+void sendTrace(const Subject& subject, U16 event, Message octets, const Fault& noDate) {
+  BdMngmt record{};
+  record.hdr.msgType = QVL_MNGMT_TRACE;
+  record.hdr.elmId.elmnt = QVL_ELMNT_PHY_LINK;
+  BdTrc& trc = record.body.trc;
+  trc = {.lnkNmb = subject.lnkNmb, .sapi = subject.sapi, .tei = subject.tei, .evnt = event};
+  if (const Result result = SGetDateTime(&trc.dt); result != kOk) {
+    logFault(noDate, result);
+    return;
+  }
+  BdMiLbdTrcInd(&bdg.lmPst, &record, std::move(octets));
+}
+
+void traceFailed(const Subject& subject, S32 code, Result result) {
+  logFault({code, "bdTrcBuf(): SAddMsgRef failed\n"}, result);
+  bdNmReport(subject, alarms::kTraceFailed);
+}
+
+}  // namespace
+
+Result logFault(const Fault& fault, S32 value, std::source_location where) {
+  if (fault.text != nullptr)
+    logError(reporter(), fault.errCls, fault.code, value, fault.text, where);
+  return kFailed;
+}
+
+bool TraceLine::print(const char* format, ...) const {
+  if (!enabled_) return false;
+  std::array<char, kLongestTraceLine> prntBuf{};
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(prntBuf.data(), prntBuf.size(), format, arguments);
+  va_end(arguments);
+  printTrace("LAP-D", reporter(), where_, "%s", prntBuf.data());
+  return true;
+}
+
+void bdNmReport(const Subject& subject, const BdAlarm& alarm) {
+  if (!bdg.ustaEnabled) return;
+  BdMngmt record{};
+  record.hdr.msgType = QVL_MNGMT_ALARM;
+  record.hdr.elmId.elmnt =
+      alarm.event == alarms::kSapNotBound.event ? QVL_ELMNT_DLSAP : QVL_ELMNT_DLC;
+  BdStaInd& usta = record.body.usta;
+  usta = {.alarm = {.category = alarm.category, .event = alarm.event, .cause = alarm.cause},
+          .lnkNmb = subject.lnkNmb,
+          .dgn = {subject.sapi, subject.ces, subject.tei}};
+  if (const Result result = SGetDateTime(&usta.alarm.dt); result != kOk) {
+    logFault({4166, "bdNmReport(): SGetDateTime failed\n"}, result);
+    return;
+  }
+  BdMiLbdStaInd(&bdg.lmPst, &record);
+}
+
+Message copyForTrace(const Message& frame) {
+  return Message::copyOf(frame.get(), bdg.lmPst.region, bdg.lmPst.pool);
+}
+
+void bdTrcBuf(const BdPhyLnkCb& link, const Subject& subject, U16 event, Message copy) {
+  const bool whole = link.trcLen == QVL_TRACE_WHOLE;
+  if (!whole && link.trcLen <= 0) {
+    copy.reset();
+  } else if (!copy) {
+    return traceFailed(subject, whole ? 4093 : 4094, kNoResources);
+  } else if (!whole && link.trcLen < copy.length()) {
+    Message rest;
+    const Result result = SSegMsg(copy.get(), link.trcLen, rest.out());
+    if (result != kOk) return traceFailed(subject, 4095, result);
+  }
+  sendTrace(subject, event, std::move(copy), {4092, "bdTrcBuf(): SGetDatTime failed\n"});
+}
+
+void bdTrc(const BdPhyLnkCb& link, const Subject& subject, U8 timer) {
+  if (!link.frmTrc) return;
+  Message code = Message::create(bdg.lmPst.region, bdg.lmPst.pool);
+  if (!code) {
+    logFault({4096, "bdTrc(): SGetMsg failed\n"}, kNoResources);
+  } else if (const Result result = SAddPreMsg(timer, code.get()); result != kOk) {
+    logFault({4097, "bdTrc(): SAddPreMsg failed\n"}, result);
+  } else {
+    sendTrace(subject, QVL_Q921_TRACE_TIMER, std::move(code),
+              {4098, "bdTrc(): SGetDateTime failed\n"});
+  }
+}
+
+}  // namespace qvl::lapd

@@ -1,0 +1,156 @@
+// TEI management on the network side: assigning TEIs, checking them in two passes, removing them.
+#include <algorithm>
+
+#include "lapd/connection.h"
+#include "lapd/lookup.h"
+#include "lapd/tei_management.h"
+#include "lapd/tei_message.h"
+#include "lapd/timers.h"
+
+namespace qvl::lapd {
+namespace {
+
+constexpr U8 kLastPass = 2;
+
+bool anyCheckPending(const BdPhyLnkCb& link) {
+  return std::ranges::any_of(link.teiLst, &BdTeiEnt::chkPend);
+}
+
+// A check that begins during another one's last pass takes that pass over.
+void beginPass(BdTeiEnt& entry) {
+  entry.chkPend = true;
+  entry.rsp1 = entry.rsp2 = false;
+  if (entry.chkCnt < kLastPass) ++entry.chkCnt;
+}
+
+void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
+  constexpr const char* kRefused = "MBDUDatInd(): MBDUDatReq failed\n";
+  if (message.firstAi() != kGroupTei) {
+    // A terminal may not choose its automatic TEI.
+    if (message.firstAi() < QVL_Q921_TEI_FIRST_AUTOMATIC) return;
+    return sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4476, kRefused});
+  }
+  const auto entry = std::ranges::find(link.teiLst, false, &BdTeiEnt::inUse);
+  if (entry == link.teiLst.end()) {
+    return sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4475, kRefused});
+  }
+  entry->inUse = true;
+  const auto tei = static_cast<U8>(link.lowDynTei + (entry - link.teiLst.begin()));
+  sendTeiMessage(link, message.ri, BdTeiMsgType::Assigned, tei, {4474, kRefused});
+}
+
+void identityCheckResponse(BdPhyLnkCb& link, const TeiMessage& message) {
+  if (message.firstAi() == kGroupTei) return;
+  for (const U8 tei : message.ais()) {
+    BdTeiEnt* entry = teiEntry(link, tei);
+    if (entry != nullptr && entry->chkPend) (entry->rsp1 ? entry->rsp2 : entry->rsp1) = true;
+  }
+}
+
+void identityVerify(BdPhyLnkCb& link, const TeiMessage& message) {
+  for (const U8 tei : message.ais()) {
+    const BdTeiEnt* entry = teiEntry(link, tei);
+    if (entry != nullptr && entry->inUse) bdTeiChkProc(link, tei);
+  }
+}
+
+// Releases the connections on a TEI that is no longer in use.
+void bdFreeTei(BdPhyLnkCb& link, U8 tei) {
+  forEachDlc(link, [tei](BdDlcCb& dlc) {
+    if (dlc.tei != tei || dlc.sap->isManagement()) return;
+    if (dlc.state != BdDlcState::TeiUnassigned && dlc.state != BdDlcState::TeiAssigned) {
+      bdTeiRelDlc(dlc);
+    }
+  });
+}
+
+// Two terminals have the TEI. The removal is sent twice, since nothing acknowledges it.
+void removeDuplicate(BdPhyLnkCb& link, U8 tei, BdTeiEnt& entry) {
+  const Fault refused{entry.chkCnt < kLastPass ? 4436 : 4437, "bdT201Exp(): MBDUDatReq failed\n"};
+  entry = {};
+  sendTeiMessage(link, 0, BdTeiMsgType::Remove, tei, refused);
+  sendTeiMessage(link, 0, BdTeiMsgType::Remove, tei, refused);
+  bdFreeTei(link, tei);
+}
+
+// Ends the current pass of every check; after a removal, the others wait for the next expiry.
+void judgeChecks(BdPhyLnkCb& link) {
+  for (U8 tei = link.lowDynTei; BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
+    if (!entry->chkPend) continue;
+    if (entry->rsp2) return removeDuplicate(link, tei, *entry);
+    if (entry->chkCnt < kLastPass) {
+      entry->chkPend = false;
+      bdTeiChkProc(link, tei);
+    } else {
+      *entry = {.inUse = entry->rsp1};
+      if (!entry->inUse) bdFreeTei(link, tei);
+    }
+  }
+}
+
+// Checks, one by one, the TEIs that are not being checked yet. False when the memory level cannot
+// be read.
+bool checkEachTei(BdPhyLnkCb& link) {
+  for (U8 tei = link.lowDynTei; tei < kGroupTei; ++tei) {
+    const std::optional<S16> level = memoryLevel(
+        link,
+        {4443, "bdChkTeiTmr(): not enough memory to start tei check procedure\n", ERRCLS_ADD_RES});
+    if (!level) return false;
+    if (*level <= bdg.memHighThr) break;
+    bdTeiChkProc(link, tei);
+  }
+  return true;
+}
+
+}  // namespace
+
+void receiveAsNetwork(BdPhyLnkCb& link, const TeiMessage& message) {
+  switch (message.type) {
+    case BdTeiMsgType::Request: return identityRequest(link, message);
+    case BdTeiMsgType::CheckResponse: return identityCheckResponse(link, message);
+    case BdTeiMsgType::Verify: return identityVerify(link, message);
+    default: return;
+  }
+}
+
+void bdTeiChkProc(BdPhyLnkCb& link, U8 tei) {
+  if (link.teiLst.empty()) return;
+  if (tei == kGroupTei) {
+    std::ranges::for_each(link.teiLst, beginPass);
+  } else {
+    BdTeiEnt* entry = teiEntry(link, tei);
+    if (entry == nullptr || entry->chkPend) return;
+    beginPass(*entry);
+  }
+  bdStartT201(link);
+  sendTeiMessage(link, 0, BdTeiMsgType::CheckRequest, tei,
+                 {4453, "bdTeiChkProc(): MBDUDatReq failed\n"});
+}
+
+void bdT201Exp(BdPhyLnkCb& link) {
+  if (!link.isNetwork()) {
+    logFault({4434, "bdT201Exp(): invalid logical interface\n"}, link.side);
+    return;
+  }
+  const std::optional<S16> level = memoryLevel(
+      link,
+      {4435, "bdT201Exp(): not enough memory to build management messages\n", ERRCLS_ADD_RES});
+  if (!level) return;
+  if (*level >= bdg.memHighThr) judgeChecks(link);
+  if (anyCheckPending(link)) bdStartT201(link);
+}
+
+void bdChkTeiTmr(BdPhyLnkCb& link) {
+  link.auditDone = true;
+  if (!link.auditTmr.tick()) return;
+  if (anyCheckPending(link)) {
+    bdStopT201(link);
+    bdStartT201(link);
+    if (!checkEachTei(link)) return;
+  } else {
+    bdTeiChkProc(link, kGroupTei);
+  }
+  link.auditTmr.restart(link.auditVal);
+}
+
+}  // namespace qvl::lapd

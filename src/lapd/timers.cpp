@@ -1,0 +1,123 @@
+// The periodic tick, which runs down the timers of every link and connection.
+#include "lapd/timers.h"
+
+#include "lapd/lifetime.h"
+#include "lapd/link.h"
+#include "lapd/lookup.h"
+#include "lapd/state_machine.h"
+#include "lapd/tei_management.h"
+
+namespace qvl::lapd {
+namespace {
+
+// The bind request is not repeated: its confirm only gets more time.
+void bdBndTmrExp(BdPhyLnkCb& link) {
+  if (link.bndRetry != 0) {
+    --link.bndRetry;
+    bdStartBndTmr(link);
+    return;
+  }
+  link.state = BdLnkState::Unbound;
+  bdNmReport(about(link), alarms::kBindFailed);
+}
+
+void bdBndTick(BdPhyLnkCb& link) {
+  if (link.bndTmr.tick()) bdBndTmrExp(link);
+}
+
+void bdChkConTmr(BdPhyLnkCb& link) {
+  if (!link.conTmr.running()) return;
+  if (link.macState != BdMacState::Connecting) {
+    logFault({4132, "bdChkConTmr(): MAC SAP not in connecting state\n"}, raw(link.macState));
+  } else if (link.conTmr.tick()) {
+    bdConLnk(link);
+    bdTrc(link, about(link), QVL_Q921_TIMER_CONNECT);
+  }
+}
+
+void expire(BdDlcCb& dlc, TimerEvent event, U8 traceCode) {
+  bdTrc(*dlc.cb, about(dlc), traceCode);
+  runTimerMatrix(dlc, event);
+}
+
+void bdCongTick(BdDlcCb& dlc) {
+  if (dlc.congTmr.tick()) expire(dlc, TimerEvent::Congestion, QVL_Q921_TIMER_CONGESTION);
+}
+
+void bdT200Tick(BdDlcCb& dlc) {
+  if (dlc.t200Tmr.tick()) expire(dlc, TimerEvent::T200, QVL_Q921_TIMER_T200);
+}
+
+void bdT203Tick(BdDlcCb& dlc) {
+  if (dlc.t203Tmr.tick()) expire(dlc, TimerEvent::T203, QVL_Q921_TIMER_T203);
+}
+
+void bdT202Tick(BdDlcCb& dlc) {
+  if (dlc.t202Tmr.tick()) bdT202Exp(dlc);
+}
+
+void bdT201Tick(BdPhyLnkCb& link) {
+  if (link.t201Tmr.tick()) bdT201Exp(link);
+}
+
+// One period's walk over the links. It ends early when a memory level cannot be read.
+class Tick {
+ public:
+  Result run() {
+    // An expiry may lead to a shut-down, so the table is looked up anew for each link.
+    for (S32 lnkNmb = 0; isLinkNumber(lnkNmb) && !failed_; ++lnkNmb) {
+      if (BdPhyLnkCb* link = linkOf(lnkNmb)) tickLink(*link);
+    }
+    return failed_ ? kFailed : kOk;
+  }
+
+ private:
+  // The timers whose expiry sends frames stand still while memory is short.
+  bool counts(const Countdown& timer, const BdPhyLnkCb& link, S32 errorCode) {
+    if (failed_ || !timer.running()) return false;
+    const std::optional<S16> level =
+        memoryLevel(link, {errorCode, "daActvTmr(): SChkRes failed\n"});
+    failed_ = !level;
+    return level && *level > bdg.memHighThr;
+  }
+
+  void tickLink(BdPhyLnkCb& link) {
+    if (link.state == BdLnkState::BindPending) return bdBndTick(link);
+    if (!link.isBound() || link.macState == BdMacState::Down) return;
+    bdChkConTmr(link);
+    if (counts(link.t201Tmr, link, 4430)) bdT201Tick(link);
+    link.auditDone = false;
+    forEachSap(link, [&](BdDlSapCb& sap) {
+      const bool audited = link.isNetwork() && sap.autoTei && !link.auditDone;
+      if (audited && counts(link.auditTmr, link, 4431)) bdChkTeiTmr(link);
+      forEachDlc(sap, [this](BdDlcCb& dlc) { tickDlc(dlc); });
+    });
+  }
+
+  void tickDlc(BdDlcCb& dlc) {
+    const auto goesOn = [&] { return !failed_ && !dlc.sap->deleted; };
+    if (goesOn()) bdCongTick(dlc);
+    if (goesOn() && counts(dlc.t200Tmr, *dlc.cb, 4432)) bdT200Tick(dlc);
+    if (goesOn()) bdT202Tick(dlc);
+    if (goesOn() && counts(dlc.t203Tmr, *dlc.cb, 4433)) bdT203Tick(dlc);
+  }
+
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::optional<S16> memoryLevel(const BdPhyLnkCb& link, const Fault& unreadable) {
+  S16 level = 0;
+  const Result result = SChkRes(link.pst.region, link.pst.pool, &level);
+  if (result == kOk) return level;
+  logFault(unreadable, result);
+  return std::nullopt;
+}
+
+Result daActvTmr() {
+  const EntryGuard entry;
+  return Tick().run();
+}
+
+}  // namespace qvl::lapd

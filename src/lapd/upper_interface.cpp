@@ -1,0 +1,218 @@
+// The requests of layer 3.
+#include "interfaces/dat/dat.h"
+#include "lapd/connection.h"
+#include "lapd/indications.h"
+#include "lapd/lifetime.h"
+#include "lapd/link.h"
+#include "lapd/output.h"
+#include "lapd/ports.h"
+#include "lapd/request_faults.h"
+#include "lapd/send.h"
+#include "lapd/state_machine.h"
+#include "lapd/tei_management.h"
+#include "lapd/timers.h"
+
+namespace qvl {
+
+using namespace lapd;
+
+namespace {
+
+constexpr U8 kDatBound = 1;
+
+// The `status` of the status confirm.
+enum class FlowStatus : U32 { Stopped = 0, Flowing = 1, Flushed = 4 };
+
+// The entity that a dump names as the source of a request's message.
+constexpr S16 kDumpedLayer3 = 8;
+
+// Bind and status log their service user for a SAPI that does not exist.
+BdDlSapCb* findSapOfUser(S16 suId, S16 lnkNmb, U8 sapi, const DlcFaults& faults) {
+  const BdPhyLnkCb* link = findLink(lnkNmb, faults.link);
+  if (link == nullptr || slotOf(sapi)) return findSap(link, sapi, faults.sap);
+  logFault(faults.sap.badSapi, suId);
+  return nullptr;
+}
+
+BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
+                           const DlcFaults& faults, const Fault& noMessage) {
+  if (message || !isLinkNumber(lnkNmb)) return findDlc(lnkNmb, sapi, ces, faults);
+  logFault(noMessage);
+  return nullptr;
+}
+
+void establish(BdDlcCb& dlc) {
+  BdPhyLnkCb& link = *dlc.cb;
+  if (dlc.estRep && dlc.state == BdDlcState::Established) return bdConCfm(dlc);
+  if (link.macFrmCnt != 0) {
+    // A directly coupled layer 3 is not told: it would ask again at once, without end.
+    if (dlc.sap->pst.selector == QVL_Q921_SEL_POSTED) bdDiscInd(dlc, BdRelReason::Other);
+    return;
+  }
+  dlc.l3EstReq = true;
+  dlc.relReason = 0;
+  dlc.lnkUpAct = LinkUpAction::Establish;
+  if (link.macState == BdMacState::Down) return bdConLnk(link);
+  bdLnkDUp(dlc);
+}
+
+void awaitTei(BdDlcCb& dlc, Message frame) {
+  dlc.uiQ.pushBack(std::move(frame));
+  if (!dlc.awaitsTei()) dlc.state = BdDlcState::UnitDataAwaitingTei;
+  MBDAssInd(dlc.cb->lnkNmb, dlc.sap->sapi, dlc.ces);
+}
+
+FlowStatus flush(BdDlcCb& dlc) {
+  dropQueues(dlc);
+  dlc.flcStop = false;
+  bdStopCongTmr(dlc);
+  return FlowStatus::Flushed;
+}
+
+}  // namespace
+
+Result LdUiDatBndReq(Pst* pst, S16 suId, S16 lnkNmb, U8 sapi) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_UPPER)
+      .print("LdUiDatBndReq(pst, suId=%d, lnkNmb=%d, sapi=%d)\n", suId, lnkNmb, sapi);
+  BdDlSapCb* sap = findSapOfUser(suId, lnkNmb, sapi, kBndReqFaults);
+  if (sap == nullptr) return kFailed;
+  if (sap->state != BdSapState::Bound) {
+    sap->pst.dstProcId = pst->srcProcId;
+    sap->pst.dstEnt = pst->srcEnt;
+    sap->pst.dstInst = pst->srcInst;
+    sap->suId = suId;
+    sap->state = BdSapState::Bound;
+  }
+  LdUiDatBndCfm(&sap->pst, sap->suId, kDatBound);
+  return kOk;
+}
+
+Result LdUiDatUbndReq(Pst*, S16 lnkNmb, U8 sapi, S16 reason) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_UPPER)
+      .print("LdUiDatUbndReq(pst, lnkNmb=%d, sapi=%d, reason=%d)\n", lnkNmb, sapi, reason);
+  BdDlSapCb* sap = findSap(findLink(lnkNmb, kUbndReqFaults.link), sapi, kUbndReqFaults.sap);
+  if (sap == nullptr) return kFailed;
+  if (sap->state != BdSapState::Bound) {
+    bdNmReport(about(*sap), alarms::kSapNotBound);
+    return kFailed;
+  }
+  bdDelSap(*sap);
+  return kOk;
+}
+
+Result LdUiDatConReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_UPPER)
+      .print("LdUiDatConReq(pst, lnkNmb=%d, sapi=%d, ces=%d)\n", lnkNmb, sapi, ces);
+  const BdDlSapCb* sap =
+      findSap(findBoundLink(lnkNmb, kConReqFaults.link), sapi, kConReqFaults.sap);
+  if (sap != nullptr && sap->state != BdSapState::Bound) {
+    return logFault({4207, "LdUiDatConReq(): Data link SAP not bound\n", ERRCLS_INT_PAR},
+                    raw(sap->state));
+  }
+  BdDlcCb* dlc = findDlc(sap, ces, kConReqFaults.badCes);
+  if (dlc == nullptr) return kFailed;
+  establish(*dlc);
+  return kOk;
+}
+
+Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_UPPER)
+      .print("LdUiDatDiscReq(pst, lnkNmb=%d, sapi=%d, ces=%d, reason=%d)\n", lnkNmb, sapi, ces,
+             reason);
+  BdDlcCb* dlc = findDlc(lnkNmb, sapi, ces, kDiscReqFaults);
+  if (dlc == nullptr) return kFailed;
+  dlc->l3RelReq = true;
+  dlc->l3EstReq = false;
+  dlc->relReason = reason;
+  runUpMatrix(*dlc, UpEvent::Release);
+  return kOk;
+}
+
+Result LdUiDatDatReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf) {
+  const EntryGuard entry;
+  Message message(mBuf);
+  if (TraceLine(QVL_TRACE_UPPER)
+          .print("LdUiDatDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb, sapi, ces)) {
+    SDumpMsg(mBuf, kDumpedLayer3, ENT_LD);
+  }
+  BdDlcCb* dlc = findDlcForMessage(lnkNmb, sapi, ces, message, kDatReqFaults,
+                                   {4210, "LdUiDatDatReq(): Null pointer to mBuf passed\n"});
+  if (dlc == nullptr) return kFailed;
+  runUpMatrix(*dlc, UpEvent::Data, std::move(message));
+  return kOk;
+}
+
+Result LdUiDatUDatReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf) {
+  const EntryGuard entry;
+  Message message(mBuf);
+  if (TraceLine(QVL_TRACE_UPPER)
+          .print("LdUiDatUDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb, sapi, ces)) {
+    SDumpMsg(mBuf, kDumpedLayer3, ENT_LD);
+  }
+  BdDlcCb* dlc =
+      findDlcForMessage(lnkNmb, sapi, ces, message, kUDatReqFaults,
+                        {4217, "LdUiDatUDatReq(): Null pointer to mBuf passed\n", ERRCLS_INT_PAR});
+  if (dlc == nullptr ||
+      addHeader(*dlc, FrameKind::Ui, message,
+                {4225, "LdUiDatUDatReq(): SAddPreMsg failed\n", ERRCLS_INT_PAR}) != kOk) {
+    return kFailed;
+  }
+  if (dlc->tei == kNoTei) {
+    awaitTei(*dlc, std::move(message));
+  } else {
+    sendUnitData(*dlc, std::move(message));
+  }
+  return kOk;
+}
+
+Result LdUiDatRstReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_UPPER)
+      .print("LdUiDatRstReq(pst, lnkNmb=%d, sapi=%d, ces=%d, reason=%d)\n", lnkNmb, sapi, ces,
+             reason);
+  BdDlcCb* dlc = findDlc(lnkNmb, sapi, ces, kRstReqFaults);
+  if (dlc == nullptr) return kFailed;
+  runUpMatrix(*dlc, UpEvent::Reset);
+  return kOk;
+}
+
+Result LdUiDatFlcReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 action) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_UPPER)
+      .print("LdUiDatFlcReq(pst, lnkNmb=%d, sapi=%d, ces=%d, action=%d)\n", lnkNmb, sapi, ces,
+             action);
+  BdDlcCb* dlc = findDlc(lnkNmb, sapi, ces, kFlcReqFaults);
+  if (dlc == nullptr) return kFailed;
+  switch (DatFlcAction{action}) {
+    case DatFlcAction::Stop: dlc->ownBusy = true; return kOk;
+    case DatFlcAction::Start:
+      dlc->ownBusy = false;
+      if (dlc->state == BdDlcState::Established) bdSndRrRsp(*dlc, false);
+      return kOk;
+  }
+  return logFault({4253, "LdUiDatFlcReq(): Invalid action\n"}, action);
+}
+
+Result LdUiDatStaReq(Pst*, S16 suId, S16 lnkNmb, U8 sapi, U8 ces, S16 action) {
+  const EntryGuard entry;
+  TraceLine(QVL_TRACE_UPPER)
+      .print("LdUiDatStaReq(pst, suId=%d, lnkNmb=%d, sapi=%d, ces=%d, action=%d)\n", suId, lnkNmb,
+             sapi, ces, action);
+  BdDlcCb* dlc =
+      findDlc(findSapOfUser(suId, lnkNmb, sapi, kStaReqFaults), ces, kStaReqFaults.badCes);
+  if (dlc == nullptr) return kFailed;
+  FlowStatus status = dlc->flcStop ? FlowStatus::Stopped : FlowStatus::Flowing;
+  if (action == raw(DatStaAction::Flush)) {
+    status = flush(*dlc);
+  } else if (action != raw(DatStaAction::ReportFlow)) {
+    return logFault({4190, "LdUiDatStaReq(): Invalid action\n"}, action);
+  }
+  LdUiDatStaCfm(&dlc->sap->pst, dlc->sap->suId, dlc->ces, action, raw(status));
+  return kOk;
+}
+
+}  // namespace qvl
