@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "qvl_isdn/call_control.h"
 #include "qvl_isdn/elements.h"
 #include "qvl_isdn/events.h"
 
@@ -9,61 +10,62 @@ namespace qvl {
 
 // A row of the message table or, from ConEvnt on, of the event table.
 enum class MfMsgIdx : U8 {
-  Alerting = 0,
-  CallProceeding = 1,
-  Connect = 2,
-  ConnectAck = 3,
-  Progress = 4,
-  Setup = 5,
-  SetupAck = 6,
-  Resume = 7,
-  ResumeAck = 8,
-  ResumeReject = 9,
-  Suspend = 10,
-  SuspendAck = 11,
-  SuspendReject = 12,
-  UserInformation = 13,
-  Disconnect = 14,
-  Release = 15,
-  ReleaseComplete = 16,
-  CongestionControl = 17,
-  Information = 18,
-  Type6D = 19,  // has the elements of INFORMATION
-  Notify = 20,
-  Status = 21,
-  StatusEnquiry = 22,
-  Facility = 23,
-  Type6A = 24,  // this and the next have the elements of FACILITY
-  Type72 = 25,
-  Segment = 26,
-  Service = 27,
-  ServiceAck = 28,
-  Restart = 29,
-  RestartAck = 30,
-  Mim = 31,  // management information message
-  Hold = 32,
-  HoldAck = 33,
-  HoldReject = 34,
-  Retrieve = 35,
-  RetrieveAck = 36,
-  RetrieveReject = 37,
-  Register = 38,
-  ConEvnt = 39,     // the event structures; neighbours that name the same structure share a layout
-  ConRspEvnt = 40,  // CnStEvnt
-  CnStEvnt = 41,
-  DiscEvnt = 42,
-  RelEvnt = 43,
-  InfoEvnt = 44,
-  SsHlEvnt = 45,
-  SsHlRspEvnt = 46,  // SsHlEvnt
-  RmRtEvnt = 47,
-  RmRtRspEvnt = 48,  // RmRtEvnt
-  FlcEvnt = 49,      // StaEvnt
-  StaEvnt = 50,
-  StaRspEvnt = 51,  // StaEvnt
-  SrvEvnt = 52,
-  RstEvnt = 53,
-  FacEvnt = 54,
+  Alerting = QVL_MSG_ALERTING,
+  CallProceeding = QVL_MSG_CALL_PROCEEDING,
+  Connect = QVL_MSG_CONNECT,
+  ConnectAck = QVL_MSG_CONNECT_ACK,
+  Progress = QVL_MSG_PROGRESS,
+  Setup = QVL_MSG_SETUP,
+  SetupAck = QVL_MSG_SETUP_ACK,
+  Resume = QVL_MSG_RESUME,
+  ResumeAck = QVL_MSG_RESUME_ACK,
+  ResumeReject = QVL_MSG_RESUME_REJECT,
+  Suspend = QVL_MSG_SUSPEND,
+  SuspendAck = QVL_MSG_SUSPEND_ACK,
+  SuspendReject = QVL_MSG_SUSPEND_REJECT,
+  UserInformation = QVL_MSG_USER_INFORMATION,
+  Disconnect = QVL_MSG_DISCONNECT,
+  Release = QVL_MSG_RELEASE,
+  ReleaseComplete = QVL_MSG_RELEASE_COMPLETE,
+  CongestionControl = QVL_MSG_CONGESTION_CONTROL,
+  Information = QVL_MSG_INFORMATION,
+  Type6D = QVL_MSG_TYPE_6D,  // has the elements of INFORMATION
+  Notify = QVL_MSG_NOTIFY,
+  Status = QVL_MSG_STATUS,
+  StatusEnquiry = QVL_MSG_STATUS_ENQUIRY,
+  Facility = QVL_MSG_FACILITY,
+  Type6A = QVL_MSG_FACILITY_ACK,  // this and the next have the elements of FACILITY
+  Type72 = QVL_MSG_FACILITY_REJECT,
+  Segment = QVL_MSG_SEGMENT,
+  Service = QVL_MSG_SERVICE,
+  ServiceAck = QVL_MSG_SERVICE_ACK,
+  Restart = QVL_MSG_RESTART,
+  RestartAck = QVL_MSG_RESTART_ACK,
+  Mim = QVL_MSG_MANAGEMENT_INFO,  // management information message
+  Hold = QVL_MSG_HOLD,
+  HoldAck = QVL_MSG_HOLD_ACK,
+  HoldReject = QVL_MSG_HOLD_REJECT,
+  Retrieve = QVL_MSG_RETRIEVE,
+  RetrieveAck = QVL_MSG_RETRIEVE_ACK,
+  RetrieveReject = QVL_MSG_RETRIEVE_REJECT,
+  Register = QVL_MSG_REGISTER,
+  // The event structures. Where several rows have one structure, they have one layout.
+  ConEvnt,
+  ConRspEvnt,  // CnStEvnt
+  CnStEvnt,
+  DiscEvnt,
+  RelEvnt,
+  InfoEvnt,
+  SsHlEvnt,
+  SsHlRspEvnt,  // SsHlEvnt
+  RmRtEvnt,
+  RmRtRspEvnt,  // RmRtEvnt
+  FlcEvnt,      // StaEvnt
+  StaEvnt,
+  StaRspEvnt,  // StaEvnt
+  SrvEvnt,
+  RstEvnt,
+  FacEvnt,
   None = 255,
 };
 
@@ -81,7 +83,7 @@ struct PduHdr {
   TknU8 protDisc;
   TknU8 callRefLen;   // 0 (the dummy call reference), 1 or 2
   TknStr136 callRef;  // bit 8 of the first octet is the flag; absent when received with length 0
-  TknU8 msgTypeEsc;   // sent, as 0, before a MIM; received: whatever follows the call reference
+  TknU8 msgTypeEsc;   // sent, as 0, before a MIM; received: the octet here, often the type
   TknU8 msgType;
 };
 

@@ -128,6 +128,12 @@ static_assert([] {
          std::all_of(mfEvntTbl.begin(), mfEvntTbl.end(), isInPlace);
 }());
 
+static_assert([] {
+  std::size_t longestSetup = kHeader.maxLen;
+  for (const MfPlace& entry : kConEvntLayout) longestSetup += entry.desc->maxLen + 2U;
+  return longestSetup <= MfOctets::kCapacity;
+}());
+
 const MfElmtDesc& mfDescOf(const IeCause*) { return mfCauseDesc; }
 const MfElmtDesc& mfDescOf(const IeChnlId*) { return mfChnlIdDesc; }
 const MfElmtDesc& mfDescOf(const IeFacility*) { return mfFacDesc; }
