@@ -19,8 +19,9 @@ QVL_ISDN_API uint16_t qvl_isdn_init(const qvl_isdn_callbacks* cb);
 
 /* The host's last call, from a thread of its own and never from a callback. Waits for start-up to
  * end, stops the layers without clearing their calls, and joins every thread of the library, which
- * can then be unloaded. Afterwards no callback runs, and the library, line and call exports do
- * nothing and report failure. A process may also exit without this call.
+ * can then be unloaded; its memory region (2.3 MB) is not given back. Afterwards no callback runs,
+ * and the library, line and call exports do nothing and report failure. A process may also exit
+ * without this call.
  *
  * Returns 0 whatever happened. A second call does nothing, nor does one before qvl_isdn_init. */
 QVL_ISDN_API uint16_t qvl_isdn_free(void);

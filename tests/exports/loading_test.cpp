@@ -88,6 +88,7 @@ int run(const char* path, bool unload) {
 
   call("qvl_isdn_free");
   check(criticalErrors == 0, "there is no critical error");
+  checkForLeaks();  // the memory region is never given back, and only the library points to it
   unloadLibrary(library);
   check(!isLoaded(path), "the library unloads");
   // The system lists a thread for a moment after it has been joined.

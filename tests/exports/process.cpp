@@ -28,6 +28,8 @@ int countThreads() {
   return count;
 }
 
+void checkForLeaks() {}
+
 }  // namespace qvl::test
 
 #else
@@ -54,6 +56,10 @@ AnyFunction findExport(void* library, const char* name) {
 int countThreads() {
   return static_cast<int>(
       std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+}
+
+void checkForLeaks() {
+  if (const AnyFunction check = findExport(RTLD_DEFAULT, "__lsan_do_leak_check")) check();
 }
 
 }  // namespace qvl::test

@@ -13,4 +13,7 @@ bool isLoaded(const char* path);
 
 int countThreads();
 
+// Under LeakSanitizer, makes its check now in place of at exit.
+void checkForLeaks();
+
 }  // namespace qvl::test
