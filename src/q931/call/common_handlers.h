@@ -1,0 +1,40 @@
+// The cells that both sides' matrices share, whatever side their names tell.
+#pragma once
+
+#include "q931/call/matrix.h"
+
+namespace qvl {
+
+// Messages that the state does not expect.
+Handler inNetINVS00, inUsrINVS00, inNetMSGINV, inUsrMSGINV, inNetVioErr;
+Handler inIgnEvntAlarm, inUnusedStAlarm;
+// Requests that it does not allow.
+Handler inNetEVTINV, inNetINES00;
+
+// USER INFORMATION
+Handler inNetE13DSC, inNetE13S04, inNetE13SND;
+// RELEASE
+Handler inNetE15S00, inNetE15S19, inNetE15SND;
+// RELEASE COMPLETE
+Handler inNetE16S00, inNetE16SND;
+// CONGESTION CONTROL
+Handler inNetE18S10;
+// NOTIFY
+Handler inNetE20SND;
+// STATUS
+Handler inNetE21S00, inNetE21S07, inNetE21S19, inNetE21SND;
+// STATUS ENQUIRY
+Handler inNetE22SND;
+// Release request
+Handler inNetE31SND;
+// Data request
+Handler inNetE32S10;
+// Flow-control request
+Handler inNetE37S10;
+// Status request
+Handler inNetE38SND;
+
+// True, with an alarm, if the interface of the call's channels is restarting.
+bool refusedDuringRestart(Call call);
+
+}  // namespace qvl

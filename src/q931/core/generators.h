@@ -1,0 +1,44 @@
+// The messages and reports that end a call, or tell of its state.
+//
+// Each takes the Cause to send, which it may change, or in its place a value for the call's own
+// Cause. A call that is gone is not cleared a second time.
+#pragma once
+
+#include "q931/core/call_block.h"
+
+namespace qvl {
+
+// RELEASE and T308.
+Result inGenRelLw(Call call, IeCause& cause);
+// RELEASE COMPLETE; the call ends.
+Result inGenRelClw(Call call, IeCause& cause);
+// Clears both ways: a release indication, then RELEASE or RELEASE COMPLETE as `relOpt` says.
+Result inGenRelUpLw(Call call, IeCause& cause);
+// A release indication, then RELEASE COMPLETE; the call ends.
+Result inGenRelUpClw(Call call, IeCause& cause);
+// A release indication alone; the call ends.
+Result inGenRelInd(InNtc& call, const IeCause& cause);
+// A disconnect indication, and the state that waits for call control's release request.
+Result inGenDiscInd(Call call, const IeCause& cause);
+// PROGRESS with in-band tones. A call that cannot carry them is cleared.
+Result inGenPrgMsg(Call call, IeCause& cause);
+
+// STATUS with the call's state, or with another.
+Result inGenStaMsg(Call call, IeCause& cause);
+Result inGenStaMsg(Call call, IeCause& cause, CallState state);
+// STATUS ENQUIRY and T322.
+Result inGenStaEnq(Call call);
+// STATUS with the state of the global call reference, in answer to a message with that flag.
+Result inGenStaNoNtc(InCb& link, IeCause& cause, U16 callRef, bool crFlagRcvd);
+// A status confirm. A call in the Null state ends, and its confirm has no `spInstId`.
+Result inGenStaCfm(InNtc& call, const IeCause& cause);
+
+Result inGenRelLw(Call call, U8 cause);
+Result inGenRelClw(Call call, U8 cause);
+Result inGenRelUpLw(Call call, U8 cause);
+Result inGenRelUpClw(Call call, U8 cause);
+Result inGenRelInd(InNtc& call, U8 cause);
+Result inGenStaMsg(Call call, U8 cause);
+Result inGenStaCfm(InNtc& call, U8 cause);
+
+}  // namespace qvl

@@ -1,0 +1,51 @@
+#include "q931/core/link/data_link.h"
+
+#include "q931/core/generators.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/timers.h"
+
+namespace qvl {
+
+void requestLink(InCb& link) {
+  link.state = InCbState::Establishing;
+  inStartCbTmr(LinkTimer::TCon, link);
+  InLiDatConReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces);
+}
+
+void requestRelease(InCb& link, ReleaseReason reason) {
+  link.relRetry = 0;
+  inStartCbTmr(LinkTimer::ReleaseRetry, link);
+  InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, raw(reason));
+}
+
+void requestBind(InPcb& interface) {
+  interface.state = InPcbState::Binding;
+  inStartPcbTmr(PcbTimer::Bind, interface);
+  InLiDatBndReq(&interface.pst, interface.suId, interface.lnkNmb, kCallControlSapi);
+}
+
+void requestUnbind(InPcb& interface) {
+  interface.state = InPcbState::Unbound;
+  InLiDatUbndReq(&interface.pst, interface.lnkNmb, kCallControlSapi, raw(ReleaseReason::Normal));
+}
+
+void reportLinkUp(const InCb& link) {
+  inGenLmStaInd(alarms::kLinkUp, QVL_Q931_KIND_INTERFACE, link.suId);
+}
+
+void reportLinkDown(const InCb& link) {
+  inGenLmStaInd(alarms::kLinkDown, QVL_Q931_KIND_INTERFACE, link.suId);
+}
+
+Result inChkDatLnk(InCb& link, InNtc* call) {
+  switch (link.state) {
+    case InCbState::Establishing: return kOk;
+    case InCbState::Up: return call != nullptr ? inGenRelClw(Call(*call), call->cause) : kOk;
+    case InCbState::Down: requestLink(link); return kOk;
+    default: return logFault(14367, raw(link.state), "inChkDatLnk() failed, invalid state.");
+  }
+}
+
+}  // namespace qvl

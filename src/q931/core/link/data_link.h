@@ -1,0 +1,39 @@
+// Bringing data links up and down, and reporting it.
+#pragma once
+
+#include "q931/core/call_block.h"
+
+namespace qvl {
+
+// The `reason` of a release request.
+enum class ReleaseReason : S16 { Normal = 0, Disabled = 3 };
+
+// Asks LAPD for the link, under TCON. The caller sets `bkupState`.
+void requestLink(InCb& link);
+// Asks LAPD to release the link, under the release retry timer. The caller sets the link's states.
+void requestRelease(InCb& link, ReleaseReason reason);
+
+// Each sets the interface's state and sends the request; a bind is supervised.
+void requestBind(InPcb& interface);
+void requestUnbind(InPcb& interface);
+
+// Tell the layer manager, whatever `dlcOpt` says.
+void reportLinkUp(const InCb& link);
+void reportLinkDown(const InCb& link);
+
+// Refuses a broadcast SETUP: with RELEASE COMPLETE and the call's Cause if the link is up, else
+// when it has come up.
+Result inChkDatLnk(InCb& link, InNtc* call);
+
+// Puts the interface of an established link into use, or asks for the link again.
+Result inActvInt(InCb& link);
+
+// The backup's id in place of `dChan` while the backup carries the signalling.
+S16 inGetActvDChan(S16 dChan);
+
+// Expiries.
+Result inNetTCON(InCb& link);
+Result retryRelease(InCb& link);
+Result inPcbTmrBndRetry(InPcb& interface);
+
+}  // namespace qvl

@@ -1,0 +1,117 @@
+#include "q931/core/sending.h"
+
+#include <array>
+
+#include "q931/core/layer.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/statistics.h"
+
+namespace qvl {
+
+PduHdr inGenPduHdr(U8 protDisc, bool crFlag, U8 crLen, U16 callRef, U8 msgType) {
+  constexpr U8 kFlagBit = 0x80;
+
+  PduHdr header{};
+  include(header);
+  set(header.protDisc, protDisc);
+  set(header.callRefLen, crLen);
+  if (crLen == 1) {
+    setOctet(header.callRef, static_cast<U8>(callRef));
+  } else {
+    setOctets(header.callRef, std::array{static_cast<U8>(callRef >> 8), static_cast<U8>(callRef)});
+    header.callRef.len = crLen;
+  }
+  U8& first = header.callRef.val[0];
+  first = crFlag ? first | kFlagBit : first & ~kFlagBit;
+  if (msgType == mfMsgType(Msg::Mim)) set(header.msgTypeEsc, 0);
+  set(header.msgType, msgType);
+  return header;
+}
+
+PduHdr headerOf(Call call, Msg message) {
+  return inGenPduHdr(kCallControlProtDisc, call->crFlag, call.interface.crLen, call->callRef,
+                     mfMsgType(message));
+}
+
+PduHdr globalHeader(const InCb& link, Msg message, bool crFlag, U8 protDisc) {
+  return inGenPduHdr(protDisc, crFlag, link.interface->crLen, kGlobalCallRef, mfMsgType(message));
+}
+
+// The run has a codec block of its own, so that the link's goes on describing what was received.
+Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags) {
+  MfCb codec;
+  MfOctets octets;
+  if (mfEncHdr(codec, header, octets, link.interface->swtch, flags) != MfErrCode::Ok) {
+    mfPrntErr(codec);
+    return {};
+  }
+  if (mfEncMsg(codec, body, octets, inLayer.chnlOptions) != MfErrCode::Ok) mfPrntErr(codec);
+  return Message::create(link.pst.region, link.pst.pool, octets.view());
+}
+
+Result inSendMsg(InCb& link, Message message) {
+  if (!message) return kFailed;
+  inTrcBuf(link, QVL_Q931_TRACE_SENT, message);
+  const Result result =
+      InLiDatDatReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, std::move(message));
+  return result == kOk ? kOk : kFailed;
+}
+
+Result inEncSendMsg(InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags) {
+  inSendMsg(link, inEncMsg(link, header, body, flags));
+  return kOk;
+}
+
+Result broadcast(InCb& link, Message message) {
+  if (!message) return kFailed;
+  inTrcBuf(link, QVL_Q931_TRACE_SENT, message);
+  return InLiDatUDatReq(&link.pst, link.lnkNmb, kCallControlSapi, kBroadcastCes,
+                        std::move(message));
+}
+
+Message copyFor(const InCb& link, const Message& message) {
+  return message ? Message::copyOf(message.get(), link.pst.region, link.pst.pool) : Message();
+}
+
+Result inDropData(Message& message) {
+  if (message && SPutMsg(message.release()) != kOk) {
+    logNoResource(14388, 0, "inDropData() failed, unable to release memory.");
+  }
+  return kOk;
+}
+
+Message encode(Call call, Pdu& pdu) {
+  return inEncMsg(call.link, headerOf(call, pdu.index), pdu.body, call->flags);
+}
+
+Result sendUncounted(Call call, Pdu& pdu) {
+  return inEncSendMsg(call.link, headerOf(call, pdu.index), pdu.body, call->flags);
+}
+
+Result send(Call call, Pdu& pdu) {
+  countSent(call.interface, pdu.index);
+  return sendUncounted(call, pdu);
+}
+
+Result sendDefault(Call call, Msg message) {
+  Pdu pdu = defaultPdu(message, call.swtch());
+  return send(call, pdu);
+}
+
+Result sendFrom(Call call, Msg message, MfSource source) {
+  Pdu pdu = pduFrom(message, source, call.swtch());
+  return send(call, pdu);
+}
+
+Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags) {
+  countSent(*link.interface, pdu.index);
+  return inEncSendMsg(link, header, pdu.body, flags);
+}
+
+void noteChannelType(const IeChnlId& chnlId) {
+  inLayer.chnlOptions.inChnType11 =
+      isPresent(chnlId) && hasValue(chnlId.chanType, QVL_CHAN_TYPE_NATIONAL);
+}
+
+}  // namespace qvl

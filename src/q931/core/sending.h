@@ -1,0 +1,50 @@
+// Encoding messages and sending them to the peer.
+#pragma once
+
+#include "q931/core/call_block.h"
+
+namespace qvl {
+
+constexpr U8 kCallControlSapi = 0;
+constexpr U16 kGlobalCallRef = 0;
+constexpr U8 kDummyCallRefLen = 0;
+
+PduHdr inGenPduHdr(U8 protDisc, bool crFlag, U8 crLen, U16 callRef, U8 msgType);
+
+// The header of a message of the call.
+PduHdr headerOf(Call call, Msg message);
+// The header of a message on the global call reference.
+PduHdr globalHeader(const InCb& link, Msg message, bool crFlag = false,
+                    U8 protDisc = kCallControlProtDisc);
+
+// The encoded message; none without memory, or if the variant does not have the message. After an
+// error in an element it holds what came before. `flags` are MfCbFlag bits.
+Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags);
+// Traces the message and gives it to LAPD. Fails, and sends nothing, for an owner of no message.
+Result inSendMsg(InCb& link, Message message);
+// Both in one. None of these three counts the message.
+Result inEncSendMsg(InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags);
+
+// Traces the message and sends it unacknowledged to all terminals.
+Result broadcast(InCb& link, Message message);
+// A second message with the same octets, from the link's pool; none without memory.
+Message copyFor(const InCb& link, const Message& message);
+
+Result inDropData(Message& message);
+
+// A message of the call, encoded to be kept.
+Message encode(Call call, Pdu& pdu);
+
+// Send a message of the call, and count it.
+Result send(Call call, Pdu& pdu);
+Result sendDefault(Call call, Msg message);
+Result sendFrom(Call call, Msg message, MfSource source);  // with the elements of an event
+Result sendUncounted(Call call, Pdu& pdu);
+
+// Sends a message with that header, as one that belongs to no call, and counts it.
+Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags = kMfNoSide);
+
+// Tells the encoder whether the request in work names a channel of the national type 11.
+void noteChannelType(const IeChnlId& chnlId);
+
+}  // namespace qvl

@@ -1,0 +1,126 @@
+// STATUS, STATUS ENQUIRY and the status confirm.
+#include <algorithm>
+
+#include "q931/core/calls.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/indications.h"
+#include "q931/core/lookup.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/statistics.h"
+#include "q931/core/timers.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kStatusDiagnosticGoesByCause{18};
+constexpr VariantSet kGlobalStatusWithoutDiagnostic{18};
+constexpr VariantSet kStatusWithoutRecommendation{2, 3, 4, 5, 6, 14, 18, 19};
+constexpr VariantSet kGlobalStatusWithoutRecommendation{4, 14, 18, 19};
+
+bool hasDiagnostic(U8 cause) {
+  switch (cause) {
+    case QVL_CAUSE_NUMBER_CHANGED:
+    case QVL_CAUSE_ACCESS_INFO_DISCARDED:
+    case QVL_CAUSE_MANDATORY_IE_MISSING:
+    case QVL_CAUSE_MESSAGE_TYPE_UNKNOWN:
+    case QVL_CAUSE_IE_UNKNOWN:
+    case QVL_CAUSE_INVALID_IE_CONTENTS:
+    case QVL_CAUSE_WRONG_CALL_STATE: return true;
+    default: return false;
+  }
+}
+
+void markAsOwn(const InPcb& interface, IeCause& cause) {
+  set(cause.location, ownLocation(interface));
+  set(cause.codingStd, QVL_CODING_ITU);
+}
+
+Pdu statusPdu(U8 swtch, const IeCause& cause, U8 state, VariantSet withoutRecommendation) {
+  Pdu pdu = defaultPdu(Msg::Status, swtch);
+  StatusMsg& status = pdu.body.status;
+  mfFillElmt(status.cause[0], cause);
+  if (withoutRecommendation.has(swtch)) omit(status.cause[0].recommend);
+  status.cause[1] = {};
+  status.display = {};
+  include(status.callState);
+  set(status.callState.callState, state);
+  set(status.callState.codingStd, QVL_CODING_ITU);
+  return pdu;
+}
+
+U8 restartStateOf(const InCtldPcb& ctld) {
+  return isRunning(ctld, CtldTimer::T316) ? QVL_CALL_STATE_RESTART_REQUEST : QVL_CALL_STATE_RESTART;
+}
+
+// The state of the global call reference (Q.931 2.3).
+U8 globalState(const InPcb& interface, const InCtldPcb& own) {
+  if (own.isRestarting()) return restartStateOf(own);
+  for (const InCtldPcb* ctld : interfacesOf(interface)) {
+    if (ctld->isRestarting()) return restartStateOf(*ctld);
+    if (std::ranges::find(ctld->bChan, kRestartSent, &InBChan::rstMark) != ctld->bChan.end()) {
+      return QVL_CALL_STATE_RESTART_REQUEST;
+    }
+  }
+  return QVL_CALL_STATE_NULL;
+}
+
+}  // namespace
+
+Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
+  include(cause);
+  markAsOwn(call.interface, cause);
+  noteCauseSent(call.interface, cause);
+  if (call.follows(kStatusDiagnosticGoesByCause)) {
+    if (hasDiagnostic(cause.causeVal.val)) {
+      cause.dgnVal.pres = QVL_PRESENT;
+    } else {
+      omit(cause.dgnVal);
+    }
+  }
+  Pdu status = statusPdu(call.swtch(), cause, raw(state), kStatusWithoutRecommendation);
+  return send(call, status);
+}
+
+Result inGenStaMsg(Call call, IeCause& cause) { return inGenStaMsg(call, cause, call->state); }
+Result inGenStaMsg(Call call, U8 cause) { return inGenStaMsg(call, setCause(call->cause, cause)); }
+
+Result inGenStaEnq(Call call) {
+  Pdu enquiry = emptyPdu(Msg::StatusEnquiry);
+  start(call, CallTimer::T322);
+  return send(call, enquiry);
+}
+
+Result inGenStaNoNtc(InCb& link, IeCause& cause, U16 callRef, bool crFlagRcvd) {
+  InPcb& interface = *link.interface;
+  const InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14454, link.suId, "inGenStaNoNtc() failed, unable to access DLSAP.");
+  }
+  markAsOwn(interface, cause);
+  if (kGlobalStatusWithoutDiagnostic.has(interface.swtch)) omit(cause.dgnVal);
+  noteCauseSent(interface, cause);
+
+  Pdu status = statusPdu(interface.swtch, cause, globalState(interface, *own),
+                         kGlobalStatusWithoutRecommendation);
+  const PduHdr header =
+      inGenPduHdr(kCallControlProtDisc, !crFlagRcvd, interface.crLen, callRef, status.type());
+  return send(link, header, status, kMfNoClass);
+}
+
+Result inGenStaCfm(InNtc& call, const IeCause& cause) {
+  if (isGone(call)) return kOk;
+  StaEvnt event = statusEvent(cause, raw(call.state));
+  if (call.state != CallState::Null) return confirmStatus(call, event);
+
+  InTSap* sap = call.tsap;
+  inRelCalRef(call);
+  if (sap != nullptr) InUiIntStaCfm(&sap->pst, sap->suId, call.suInstId, 0, &event);
+  return kOk;
+}
+
+Result inGenStaCfm(InNtc& call, U8 cause) { return inGenStaCfm(call, setCause(call.cause, cause)); }
+
+}  // namespace qvl

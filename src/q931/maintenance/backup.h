@@ -1,0 +1,29 @@
+// Switching between the two D channels of an NFAS group, and clearing the calls of one.
+#pragma once
+
+#include "q931/core/call_block.h"
+
+namespace qvl {
+
+// SERVICE and SERVICE ACKNOWLEDGE for the D channel.
+Result inDChanSwtchOver(InCb& link, const ServiceMsg& service);
+Result inDChanSrvAck(InCb& link, const ServiceAckMsg& acknowledgement);
+Result inNetT332I(InCb& link);
+
+// Moves every call to `destination`. One whose reference is taken there is cleared.
+void inMoveCallRefList(InCb& destination, InCb& source);
+
+enum class Keep : U8 {
+  ActiveCalls = 1,
+  Nothing = 2,
+  StableCalls = 3,  // alerting or active; the others are freed without an indication
+};
+
+// Clears the link's calls with "temporary failure". Returns how many it kept.
+U16 inClrCbCalls(InCb& link, Keep keep);
+
+// Stops the timers of the interface's channels and clears the calls on them, unless `owner` is
+// given and the interface is NFAS. With `releaseOn` the peer gets RELEASE COMPLETE on that link.
+void inClrCtldPcbCalls(InCtldPcb& ctld, const InCb* owner, InCb* releaseOn);
+
+}  // namespace qvl

@@ -1,0 +1,53 @@
+// The restart procedures (Q.931 5.5), as the rest of the layer uses them.
+#pragma once
+
+#include "q931/core/call_block.h"
+
+namespace qvl {
+
+// The channels, the interface or the data link were restarting already; nothing was changed.
+constexpr Result kAlreadyRestarting = 5;
+
+// The cells of the global call reference; the message is the link's `gcrMsg`.
+Result inRstReqSt1(InCb& link);
+Result inRstReqSt2(InCb& link);
+Result inRstAckSt1(InCb& link);
+Result inRstAckSt2(InCb& link);
+
+// Prepare a restart that this side starts; the caller sends the RESTART. `reqType` is a
+// QVL_RESTART_REQ_*.
+Result inRstReqChnl(InCtldPcb& ctld, InTSap& sap, U8 reqType, RstEvnt& event, InCb& link);
+Result inRstReqBChan(InBChan& channel, InCb& link, InPcb& interface, InTSap& sap, InCtldPcb& ctld,
+                     U8 reqType, bool exempt);
+Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event);
+Result inRstReqAllInt(InCb& link, U8 reqType);
+
+// Adjusts an outgoing RESTART or RESTART ACKNOWLEDGE to the variant.
+void inAdjRstChnlId(const InPcb& interface, const InCtldPcb& ctld, IeRestartInd& restart,
+                    IeChnlId& chnlId);
+
+Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass);
+Result inGenRstBChan(InCb& link, InCtldPcb& ctld, InBChan& channel);
+
+// Restarts the channels that the call holds, whose release the peer never confirmed. The call
+// holds none afterwards.
+void restartChannelsOf(Call call);
+
+enum class InRstJobKind : U8 { Channel = 1, DChannelCalls = 2, Interface = 3 };
+Result inRstJob(InCb& link, InRstJobKind kind, S16 channel, S16 ctldId);
+
+// Serves a release request for a call whose channel is being restarted: the call ends, and the
+// restart is acknowledged if it waited for that. False, and nothing done, for any other call.
+bool releaseRestartedCall(Call call);
+
+// `evtType` is a QVL_RESTART_IND_* or QVL_RESTART_CFM_*; `value` is the channel, if one is named.
+Result inGenRstInd(InCb& link, U8 evtType, U16 value, const RestartMsg& restart);
+Result inGenRstCfm(InCb& link, U8 evtType);
+
+// Expiries.
+Result inNetT316(InCtldPcb& ctld);
+Result inNetT316C(InBChan& channel);
+Result inCtldPcbTmrDisc(InCtldPcb& ctld);
+Result inCbTmrRstAck(InCb& link);
+
+}  // namespace qvl

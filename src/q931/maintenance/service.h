@@ -1,0 +1,27 @@
+// Putting B channels in and out of service, as the rest of the layer uses it.
+#pragma once
+
+#include "q931/core/call_block.h"
+
+namespace qvl {
+
+// The cells of the global call reference; the message is the link's `gcrMsg`.
+Result inSrvReqSt1(InCb& link);
+Result inSrvReqSt2(InCb& link);
+Result inSrvAckSt1(InCb& link);
+
+// Call control's request for B channels.
+Result inBChanSrvReq(InCb& link, InTSap& sap, SrvEvnt& event);
+
+// Sends SERVICE with that element and QVL_CHANGE_STATUS_*, under the T332 of `channel`.
+Result inGenSrvReq(InCb& link, InBChan& channel, const IeChnlId& chnlId, U8 status);
+// Tells the peer of the channels of the group that are not in service.
+void inGenSrvMsgAll(InCb& link);
+
+// The service indication and the service confirm.
+Result inGenSrvEvnt(InCb& link, const SrvEvnt& event);
+Result inGenSrvCfmEnvt(S16 spId, const SrvEvnt& event, S16 dChan, U8 ces);
+
+Result inNetT332(InBChan& channel);
+
+}  // namespace qvl
