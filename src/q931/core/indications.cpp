@@ -6,39 +6,30 @@
 #include "q931/core/report.h"
 
 namespace qvl {
-namespace {
-
-template <typename Port, typename... Args>
-Result tell(const InNtc& call, Port port, Args... args) {
-  if (call.tsap == nullptr) return kOk;
-  port(&call.tsap->pst, call.tsap->suId, call.suInstId, call.spInstId, args...);
-  return kOk;
-}
-
-}  // namespace
 
 Result indicateConnect(Call call, ConEvnt& event) {
-  return tell(call, InUiIntConInd, &event, call.interface.suId, call.link.ces);
+  return tellCallControl(call, InUiIntConInd, &event, call.interface.suId, call.link.ces);
 }
 
 Result confirmConnect(Call call, CnStEvnt& event) {
-  return tell(call, InUiIntConCfm, &event, call.interface.suId, call.link.ces);
+  return tellCallControl(call, InUiIntConCfm, &event, call.interface.suId, call.link.ces);
 }
 
 Result indicateStatus(Call call, CnStEvnt& event, Msg kind) {
-  return tell(call, InUiIntCnStInd, &event, raw(kind), call.interface.suId, call.link.ces);
+  return tellCallControl(call, InUiIntCnStInd, &event, raw(kind), call.interface.suId,
+                         call.link.ces);
 }
 
 Result indicateDisconnect(const InNtc& call, DiscEvnt& event) {
-  return tell(call, InUiIntDiscInd, &event);
+  return tellCallControl(call, InUiIntDiscInd, &event);
 }
 
 Result indicateRelease(const InNtc& call, RelEvnt& event) {
-  return tell(call, InUiIntRelInd, &event);
+  return tellCallControl(call, InUiIntRelInd, &event);
 }
 
 Result confirmStatus(const InNtc& call, StaEvnt& event) {
-  return tell(call, InUiIntStaCfm, &event);
+  return tellCallControl(call, InUiIntStaCfm, &event);
 }
 
 Result confirmConnect(Call call) {

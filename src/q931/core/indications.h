@@ -6,6 +6,14 @@
 
 namespace qvl {
 
+// Calls a port with the SAP and the ids of the call, and then `args`.
+template <typename Port, typename... Args>
+Result tellCallControl(const InNtc& call, Port port, Args... args) {
+  if (call.tsap == nullptr) return kOk;
+  port(&call.tsap->pst, call.tsap->suId, call.suInstId, call.spInstId, args...);
+  return kOk;
+}
+
 Result indicateConnect(Call call, ConEvnt& event);
 Result confirmConnect(Call call, CnStEvnt& event);
 Result indicateStatus(Call call, CnStEvnt& event, Msg kind);  // a connection-status indication

@@ -1,0 +1,168 @@
+// RELEASE, RELEASE COMPLETE and the release request, on either side.
+#include "q931/call/channel/selection.h"
+#include "q931/call/common_handlers.h"
+#include "q931/call/offering.h"
+#include "q931/core/calls.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/indications.h"
+#include "q931/core/layer.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/statistics.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
+
+namespace qvl {
+namespace {
+
+using enum CallState;
+
+constexpr VariantSet kMissesCauseInRelease{1, 3, 4, 6, 14, 18, 19};
+constexpr VariantSet kLeavesCrossingReleaseUnanswered{1, 8, 14, 18, 19};
+
+// Counts a RELEASE or RELEASE COMPLETE, and gives its Cause.
+IeCause& acceptRelease(Call call) {
+  IeCause& cause = *call.received().find<IeCause>();
+  countReceived(call);
+  noteCauseReceived(call.interface, cause);
+  return cause;
+}
+
+bool hasCauseValue(const IeCause& cause) { return isPresent(cause) && isPresent(cause.causeVal); }
+
+// Why the decoder dropped the Cause of a RELEASE, if it had one.
+U8 causeOfMissingCause(const InCb& link) {
+  const MfCauseDgn& error = link.mfCb.err[1].mfCauseDgn;
+  return isPresent(error) ? error.causeVal.val : U8{QVL_CAUSE_MANDATORY_IE_MISSING};
+}
+
+// Sets the Cause with which RELEASE COMPLETE answers a RELEASE.
+void chooseAnswerCause(Call call, const IeCause& received) {
+  const bool causeIsDue = call.follows(kMissesCauseInRelease) &&
+                          !call->isIn(DisconnectRequest, DisconnectIndication, ReleaseRequest);
+  if (!hasCauseValue(received) && !causeIsDue) {
+    omit(call->cause);
+    return;
+  }
+  setCause(call->cause,
+           hasCauseValue(received) ? received.causeVal.val : causeOfMissingCause(call.link),
+           QVL_IE_CAUSE);
+  omit(call->cause.recommend);
+}
+
+// Of the causes with which terminals refuse an offer, "user busy" outranks "call rejected", and
+// that any other (Q.931 5.2.5.3). "Incompatible destination" replaces them all.
+bool replacesOfferCause(U8 received, U8 kept) {
+  if (received == QVL_CAUSE_INCOMPATIBLE_DESTINATION) return true;
+  if (kept == QVL_CAUSE_CALL_REJECTED) return received == QVL_CAUSE_USER_BUSY;
+  return kept != QVL_CAUSE_USER_BUSY;
+}
+
+Result withdrawOffer(Call call, const IeCause& cause) {
+  if (call->state == CallReceived) stop(call, CallTimer::T301);
+  if (call->state == IncomingProceeding) stop(call, CallTimer::T310);
+  if (call->state == OverlapReceiving) stop(call, CallTimer::T304);
+  if (isPresent(cause)) mfFillElmt(call->cause, cause);
+  return inIntClrAllCes(call);
+}
+
+}  // namespace
+
+// RELEASE for a call that does not exist.
+Result inNetE15S00(Call call) {
+  acceptRelease(call);
+  return inGenRelClw(call, QVL_CAUSE_INVALID_CALL_REFERENCE);
+}
+
+// RELEASE before we have sent one: the peer ends the call.
+Result inNetE15SND(Call call) {
+  const IeCause& cause = acceptRelease(call);
+  accountForRelease(call);
+
+  // One terminal's refusal does not end an offer.
+  if (call.isBroadcastOffer() &&
+      call->isIn(CallPresent, CallReceived, ConnectRequest, IncomingProceeding, OverlapReceiving)) {
+    Pdu complete = defaultPdu(Msg::ReleaseComplete, call.swtch());
+    mfFillElmt(complete.body.releaseComplete.cause[0], cause);
+    return send(call, complete);
+  }
+
+  chooseAnswerCause(call, cause);
+  enter(call, Null);
+  auto event = receivedAs<RelEvnt>(call);
+  if (!isPresent(cause)) mfFillElmt(event.cause[0], call->cause);
+  indicateRelease(call, event);
+  return inGenRelClw(call, call->cause);
+}
+
+// RELEASE or RELEASE COMPLETE in Release Request: our RELEASE is answered.
+Result inNetE15S19(Call call) {
+  IeCause& cause = acceptRelease(call);
+  stop(call, CallTimer::T308);
+  call->tmrExpCnt = 0;
+  inRelChan(call);
+  enter(call, Null);
+
+  if (call.received().index == Msg::Release && !call.follows(kLeavesCrossingReleaseUnanswered)) {
+    inGenRelClw(call, cause);
+  } else {
+    inRelCalRef(call);
+  }
+  indicateBareRelease(call);
+  if (call.link.relCfmFlg) confirmBareStatus(call, QVL_CALL_STATE_RELEASE_DONE);
+  return kOk;
+}
+
+// RELEASE COMPLETE in Null: it ends a connection that REGISTER opened, and nothing else.
+Result inNetE16S00(Call call) {
+  acceptRelease(call);
+  if (call->evntType == QVL_MSG_REGISTER) indicateRelease(call);
+  return inRelCalRef(call);
+}
+
+// RELEASE COMPLETE that answers no RELEASE: the peer refuses or drops the call.
+Result inNetE16SND(Call call) {
+  const IeCause& cause = acceptRelease(call);
+  accountForRelease(call);
+
+  if (call.isBroadcastOffer() && call->isIn(CallReceived, ConnectRequest)) return kOk;
+  if (call.isBroadcastOffer() && call->isIn(CallPresent, IncomingProceeding, OverlapReceiving)) {
+    if (hasCauseValue(cause) && replacesOfferCause(cause.causeVal.val, call->ofrCause)) {
+      call->ofrCause = cause.causeVal.val;
+    }
+    return kOk;
+  }
+
+  stopCallTimers(call);
+  enter(call, Null);
+  inRelChan(call);
+  inRelCalRef(call);
+  return indicateRelease(call);
+}
+
+// Release request.
+Result inNetE31SND(Call call) {
+  auto& request = call.request<RelEvnt>();
+  accountForRelease(call);
+  if (call.isBroadcastOffer() &&
+      call->isIn(CallReceived, ConnectRequest, IncomingProceeding, OverlapReceiving)) {
+    return withdrawOffer(call, request.cause[0]);
+  }
+  if (releaseRestartedCall(call)) return kOk;
+
+  // A SETUP that has had no answer yet is refused outright (Q.931 5.3.2).
+  if (call->state == (call.interface.isNetwork() ? CallInitiated : CallPresent)) {
+    return inGenRelClw(call, request.cause[0]);
+  }
+
+  stopCallTimers(call);
+  enter(call, ReleaseRequest);
+  start(call, CallTimer::T308);
+  inLayer.chnlOptions.inChnType11 = false;
+  Pdu release = pduFrom(Msg::Release, request, call.swtch());
+  omit(release.body.release.cause[0].recommend);
+  return send(call, release);
+}
+
+}  // namespace qvl
