@@ -10,11 +10,14 @@ SOURCES = $(shell find include src tests examples bench fuzz -name '*.[ch]' -o -
 
 preset = cmake --preset $(1) --log-level=WARNING && cmake --build --preset $(1) -j $(JOBS)
 
-.PHONY: build test windows check lint format tsan fuzz bench clean
+.PHONY: build demo test windows check lint installed format tsan fuzz bench clean
 
 build:
 	@$(NEED)
 	$(call preset,release)
+
+demo: build
+	build/release/looped_call
 
 test:
 	@$(NEED) $(CLANG) $(GTEST) tshark
@@ -26,9 +29,10 @@ windows: export WINEDEBUG := -all
 windows:
 	@$(NEED) g++-mingw-w64-x86-64-posix wine wine64
 	$(call preset,windows)
+	wine build/windows/looped_call.exe
 	ctest --preset windows
 
-check: lint tsan
+check: lint tsan installed
 	$(MAKE) fuzz FUZZ_SECONDS=20
 
 lint:
@@ -37,6 +41,10 @@ lint:
 	scripts/check-includes
 	cmake --preset asan --log-level=WARNING
 	find src -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p build/asan --quiet
+
+installed: build
+	@$(NEED) pkg-config
+	scripts/check-install
 
 format:
 	@$(NEED) clang-format-19
