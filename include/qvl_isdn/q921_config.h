@@ -134,7 +134,9 @@ typedef struct BdDlSapCfg {
   uint8_t modulus; /* QVL_Q921_MODULUS_... */
   uint8_t autoTei; /* 1: TEI management assigns the TEIs; 0, as always on SAPI 63: fixed TEIs */
   int16_t nmbCes;  /* connections, 1..QVL_Q921_MAX_CES, and no more than is left of nmbDlcs */
-  /* The TEI of each connection, 0..126. A user side with autoTei starts without TEIs. */
+  /* The TEI of each connection, 0..126. A user side with autoTei starts without TEIs; a network
+   * side's are lowDynTei or above. A single fixed connection may also have 127, and that of SAPI 63
+   * should: a terminal names any other TEI in its answers to an identity check. */
   uint8_t tei[QVL_Q921_MAX_CES];
 
   /* The post towards layer 3, whose bind request supplies the destination. */

@@ -84,6 +84,7 @@ SpanConfig spanConfig(S16 id, const SpanOptions& options) {
   if (options.autoTei) {
     span.otherLapdSaps.push_back(lapdSap(id, {}));
     span.otherLapdSaps.back().sapi = QVL_Q921_SAPI_MANAGEMENT;
+    span.otherLapdSaps.back().tei[0] = QVL_Q921_TEI_BROADCAST;
   }
   for (U8 ces = 0; ces < options.terminals; ++ces) {
     span.dataLinks.push_back(

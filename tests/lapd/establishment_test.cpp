@@ -1,0 +1,196 @@
+// Establishing, releasing and re-establishing a connection.
+#include "lapd/lapd_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using Establishment = LapdTest;
+
+TEST_F(Establishment, IsConfirmedAndReleased) {
+  start();
+  establish();
+  expect({"00 01 7F"});                 // SABME, P = 1
+  onFrame("00 01 73", {}, {"ConCfm"});  // UA, F = 1
+  establish();
+  expect({}, {"ConCfm"});
+  release();
+  expect({"00 01 53"});  // DISC, P = 1
+  onFrame("00 01 73", {}, {"DiscCfm"});
+  expectLapdAlarms({{1, 3, 258}, {1, 4, 263}});
+  onTicks(2 * kT203, {});
+  expectErrors({});
+}
+
+TEST_F(Establishment, ComesFromThePeerOnTheNetworkSideModulo8) {
+  config.addSpan({.side = Side::Network}).lapdSap.modulus = 8;
+  start();
+  onFrame("00 01 3F", {"00 01 73"}, {"ConInd"});  // SABM
+  send("A0");
+  expect({"02 01 00 A0"});
+  onFrame("00 01 30 B0", {"00 01 31"}, {"DatInd B0"});  // N(R) 1, P = 1, N(S) 0; RR, F = 1
+  onFrame("00 01 53", {"00 01 73"}, {"DiscInd 9"});
+  expectLapdAlarms({{1, 3, 259}, {1, 4, 263}});
+  establish();
+  expect({"02 01 3F"});
+}
+
+TEST_F(Establishment, IsGivenUpAfterN200Repeats) {
+  start();
+  establish();
+  onTicks(4 * kT200 - 1, Patterns(4, "00 01 7F"));
+  onTicks(1, {}, {"DiscInd 9"});
+  expectLapdAlarms({{1, 15, 260}});
+  EXPECT_EQ(takeMacResets(), 0);
+}
+
+TEST_F(Establishment, IsRepeatedAfterAMacResetOnlyWhenReestablishing) {
+  startEstablished();
+  reset();
+  onTicks(kT200, {"00 01 7F", "00 01 7F"});
+  release();
+  onTicks(3 * kT200, {"00 01 53", "00 01 53"}, {"DiscCfm"});
+  EXPECT_EQ(takeMacResets(), 4);
+}
+
+// Each state's answer to each U frame.
+TEST_F(Establishment, AnswersUnnumberedFramesByState) {
+  enum State : U8 { NoTei, Establishing, Up, Releasing, Again = 5, Pending, Released = 8 };
+  struct Case {
+    State from;
+    const char* frame;
+    Patterns sent;
+    Texts told;
+    State to;
+    U8 variant = 0;
+  };
+  const char* sabme = "02 01 7F";
+  const char* disc = "02 01 53";
+  const char* uaF0 = "00 01 63";
+  const char* uaF1 = "00 01 73";
+  const char* dmF0 = "00 01 0F";
+  const char* dmF1 = "00 01 1F";
+  const char* frmr = "00 01 87 00 00 00 00 01";
+  const Patterns ua{"02 01 73"};
+  const Patterns dm{"02 01 1F"};
+  const Patterns ourSabme{"00 01 7F"};
+  const std::vector<Case> cases{
+      {NoTei, sabme, dm, {}, NoTei},
+      {NoTei, sabme, {}, {}, NoTei, 7},
+      {NoTei, uaF1, {}, {}, NoTei},
+      {Released, sabme, ua, {"ConInd"}, Up},
+      {Released, disc, dm, {"DiscInd 9"}, Released},
+      {Released, uaF1, {}, {"DiscInd 1"}, NoTei},
+      {Released, dmF0, ourSabme, {}, Establishing},
+      {Released, dmF1, {}, {}, Released},
+      {Released, "02 01 00 01 A0", {}, {}, Released},
+      {Establishing, sabme, ua, {}, Establishing},
+      {Establishing, disc, dm, {"DiscInd 9"}, Released},
+      {Establishing, uaF0, {}, {}, Establishing},
+      {Establishing, uaF0, {}, {"DiscInd 1"}, NoTei, 14},
+      {Establishing, dmF0, {}, {}, Establishing},
+      {Establishing, dmF1, {}, {"DiscInd 9"}, Released},
+      {Up, sabme, ua, {"RstInd 0", "ConInd"}, Up},
+      {Up, disc, ua, {"DiscInd 9"}, Released},
+      {Up, uaF1, {}, {"DiscInd 1"}, NoTei},
+      {Up, dmF0, ourSabme, {}, Again},
+      {Up, dmF0, {}, {}, Up, 13},
+      {Up, dmF1, {}, {}, Up},
+      {Up, frmr, ourSabme, {}, Again},
+      {Releasing, sabme, dm, {}, Releasing},
+      {Releasing, disc, ua, {}, Releasing},
+      {Releasing, dmF1, {}, {"DiscCfm"}, Released},
+      {Again, sabme, ua, {"RstInd 1", "ConInd"}, Up},
+      {Again, uaF1, {}, {"RstInd 1", "ConInd"}, Up},
+      {Again, disc, dm, {"DiscInd 9"}, Released},
+      {Again, frmr, {}, {}, Again},
+      {Pending, uaF1, {"00 01 53"}, {}, Releasing},
+      {Pending, dmF1, {}, {"DiscCfm"}, Released},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(std::string(each.frame) + " in state " + std::to_string(each.from));
+    span().link.variant = each.variant;
+    startEstablished();
+    if (each.from == NoTei) receiveFrame(uaF1);
+    if (each.from == Released || each.from == Establishing) receiveFrame(disc);
+    if (each.from == Establishing) establish();
+    if (each.from == Again || each.from == Pending) reset();
+    if (each.from == Releasing || each.from == Pending) release();
+    ASSERT_EQ(dlcStatus().dlcState, each.from);
+    forget();
+    onFrame(each.frame, each.sent, each.told);
+    EXPECT_EQ(dlcStatus().dlcState, each.to);
+  }
+}
+
+TEST_F(Establishment, ByThePeerKeepsTheUnsentFramesExceptOnVariant13) {
+  span().lapdSap.k = 1;
+  for (const U8 variant : {0, 13}) {
+    span().link.variant = variant;
+    startEstablished();
+    send("A0");
+    send("A1");
+    forget();
+    Patterns sent{"02 01 73"};
+    if (variant == 0) sent.emplace_back("00 01 00 00 A1");
+    onFrame("02 01 7F", sent, {"RstInd 0", "ConInd"});
+  }
+}
+
+TEST_F(Establishment, ThatCrossesThePeersSendsWhatWasQueuedMeanwhile) {
+  startEstablished();
+  reset();
+  send("A0");
+  send("A1");
+  onFrame("02 01 7F", {"00 01 7F", "02 01 73", "00 01 00 00 A0", "00 01 02 00 A1"},
+          {"RstInd 1", "ConInd"});
+}
+
+TEST_F(Establishment, ByThePeerIsRefusedAfterReason3AndAnsweredWithRnrWhileBusy) {
+  start();
+  release(3);
+  onFrame("02 01 7F", {"02 01 1F"}, {"DiscCfm"});
+  release(0);
+  setFlow(DatFlcAction::Stop);
+  onFrame("02 01 7F", {"02 01 73", "02 01 05 00", "02 01 05 00"}, {"DiscCfm", "ConInd"});
+}
+
+TEST_F(Establishment, RefusedForAnUnconfirmedFrameLeavesT200Running) {
+  startEstablished();
+  holdCredit();
+  release();
+  establish();
+  expect({"00 01 53"}, {"DiscInd 9"});
+  onTicks(4 * kT200, Patterns(3, "00 01 53"), {"DiscCfm"});
+}
+
+TEST_F(Establishment, WaitsForTheLineAndIsRepeatedByOneLaterAlarmOff) {
+  span().link.conAtBnd = 0;
+  lineIsUp = false;
+  start();
+  establish();
+  expect({}, {"DiscInd 9"});  // the physical layer refuses the connection
+  setAlarm(false);
+  onFrame("00 01 73", {"00 01 7F"}, {"ConInd"});
+
+  release();
+  receiveFrame("00 01 73");
+  establish();
+  receiveFrame("00 01 73");
+  forget();
+  setAlarm(false);
+  onFrame("00 01 73", {"00 01 7F"}, {"RstInd 1", "ConInd"});
+  setAlarm(false);
+  expect({});
+}
+
+TEST_F(Establishment, EndsWithTheLineAndDropsItsFrames) {
+  startEstablished();
+  send("A0");
+  setAlarm(true);
+  expect({"00 01 00 00 A0"},
+         {"DiscInd 9", "DiscInd 9"});  // the alarm, and the refused reconnection
+  expectNothingHeld();
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,262 @@
+// Control, status, statistics, traces and XID, and the refusals at the layer's other doors.
+#include <map>
+
+#include "interfaces/lbd/lbd.h"
+#include "lapd/lapd_fixture.h"
+
+#include "support/log_capture.h"
+#include "support/message_octets.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class Management : public LapdTest {
+ protected:
+  Outcome act(S16 element, U8 action, U8 subAction = QVL_SUBACTION_ELEMENT, BdCntrl cntrl = {}) {
+    cntrl.action = action;
+    cntrl.subAction = subAction;
+    return control(element, cntrl);
+  }
+
+  int linkState(S16 link = 0) {
+    return status(QVL_ELMNT_PHY_LINK, 0, 0, link).body.sta.status.info.state;
+  }
+
+  // The counters that are not 0.
+  std::map<int, int> counters(S16 action) {
+    BdMngmt record{
+        .hdr = {.msgType = QVL_MNGMT_STATISTICS, .entId = {ENT_LD}, .elmId = {QVL_ELMNT_PHY_LINK}}};
+    record.body.sts = {};
+    settle();
+    EXPECT_EQ(BdMiLbdStsReq(nullptr, action, &record), kOk);
+    std::map<int, int> counted;
+    for (int index = 0; index < QVL_Q921_COUNTERS; ++index) {
+      if (record.body.sts.cnt[index] != 0) counted[index] = record.body.sts.cnt[index];
+    }
+    return counted;
+  }
+};
+
+TEST_F(Management, RefusesControlRequestsWithTheirReasons) {
+  struct Case {
+    S16 element;
+    U8 action, subAction;
+    BdCntrl fields;
+    Outcome outcome;
+    int error;
+  };
+  start();
+  const std::vector<Case> cases{
+      {1, 1, 4, {}, refused(10), 4324},
+      {1, 7, 1, {}, refused(9), 4326},
+      {2, 1, 1, {}, refused(10), 4355},
+      {6, 21, 1, {.lnkNmb = 2}, refused(13), 4327},
+      {6, 21, 1, {.lnkNmb = 1}, refused(13), 4329},
+      {6, 2, 1, {}, refused(10), 4332},
+      {6, 7, 1, {}, refused(11), 4177},
+      {6, 36, 1, {}, refused(9), 4334},
+      {5, 31, 1, {.sapi = 2}, refused(12), 4349},
+      {5, 31, 1, {.sapi = 16}, refused(12), 4351},
+      {5, 7, 1, {}, refused(11), 4352},
+      {5, 21, 1, {}, refused(9), 4354},
+      {11, 1, 1, {.sapi = 2}, refused(13), 4338},
+      {11, 1, 1, {.sapi = 16}, kUnconfirmed, 4340},
+      {11, 7, 1, {.sapi = 16}, refused(12), 4340},
+      {11, 1, 1, {.tei = 128}, refused(13), 4341},
+      {11, 1, 3, {}, refused(10), 4343},
+      {343, 1, 1, {}, refused(10), 4321},
+      {343, 21, 6, {}, refused(9), 4323},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.error);
+    EXPECT_EQ(act(each.element, each.action, each.subAction, each.fields), each.outcome);
+    expectErrors({each.error});
+  }
+}
+
+TEST_F(Management, TakesALinkApartStepByStep) {
+  startEstablished();
+  send("A0");
+  EXPECT_EQ(act(QVL_ELMNT_DLSAP, QVL_ACTION_UNBIND), kConfirmed);
+  expectNothingHeld();
+  EXPECT_EQ(act(QVL_ELMNT_DLSAP, QVL_ACTION_UNBIND), kConfirmed);
+  expectLapdAlarms({{3, 14, 9}});
+  EXPECT_EQ(act(QVL_ELMNT_DLSAP, QVL_ACTION_DELETE), kConfirmed);
+  EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_DELETE), kConfirmed);
+  EXPECT_EQ(lineStatus.take().back().code, QVL_L1_STA_DISCONNECTED);
+  onFrame("02 01 7F", {"00 01 00 00 A0"});
+}
+
+TEST_F(Management, ShutsDownWithAReleaseIndicationExceptOnSapi1) {
+  config.addSpan({.terminals = 2});
+  for (const U8 sapi : {1, 16}) {
+    span().otherLapdSaps.push_back(span().lapdSap);
+    span().otherLapdSaps.back().sapi = sapi;
+    span().otherLapdSaps.back().nmbCes = 1;
+  }
+  start();
+  EXPECT_EQ(act(QVL_ELMNT_GENERAL, QVL_ACTION_SHUTDOWN), kConfirmed);
+  expect({}, {"DiscInd 0", "ces 1: DiscInd 0", "sapi 16: DiscInd 0"});
+  EXPECT_EQ(configure(span().link), refused(QVL_REASON_INVALID_VALUE));
+}
+
+TEST_F(Management, BindsAndUnbindsGroups) {
+  config.addSpan({.side = Side::User}).link.dstProcId = 7;
+  config.addSpan({.side = Side::Network});
+  start();
+  act(QVL_Q921_ELMNT_LINK_GROUP, QVL_ACTION_DISABLE, QVL_SUBACTION_GROUP_BY_PROC, {.procId = 7});
+  EXPECT_THAT((std::array{linkState(0), linkState(1)}), ElementsAre(0, 2));
+  act(QVL_Q921_ELMNT_LINK_GROUP, QVL_ACTION_DISABLE, QVL_Q921_SUBACTION_GROUP_BY_SIDE,
+      {.intfType = 1});
+  act(QVL_Q921_ELMNT_LINK_GROUP, QVL_ACTION_ENABLE, QVL_Q921_SUBACTION_GROUP_BY_SIDE,
+      {.intfType = 0});
+  EXPECT_THAT((std::array{linkState(0), linkState(1)}), ElementsAre(2, 0));
+}
+
+TEST_F(Management, GivesUpABindThatIsNeverConfirmed) {
+  span().link.selector = 1;
+  start();
+  advanceTicks(29);
+  EXPECT_EQ(linkState(), QVL_Q921_LINK_BIND_PENDING);
+  advanceTicks(1);
+  EXPECT_EQ(linkState(), QVL_Q921_LINK_UNBOUND);
+  expectLapdAlarms({{2, 8, 0}});
+
+  LdLiMacBndCfm(nullptr, 1, kMacBound);
+  const BdStaInd alarm = lapdAlarms.take().at(0);
+  EXPECT_EQ(alarm.alarm.cause, QVL_Q921_CAUSE_NO_LINK);
+  EXPECT_EQ(alarm.lnkNmb, 1);
+
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_DISABLE, QVL_SUBACTION_ALARMS);
+  LdLiMacBndCfm(nullptr, 9, kMacBound);
+  expectLapdAlarms({});
+}
+
+TEST_F(Management, RepeatsTheConnectRequest) {
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  lineIsUp = false;
+  start();
+  forget();
+  advanceTicks(20);
+  EXPECT_EQ(lineCommands.take().size(), 2U);
+  setAlarm(false);
+  advanceTicks(20);
+  EXPECT_EQ(lineCommands.take().size(), 0U);
+}
+
+TEST_F(Management, SendsOneCommandByHand) {
+  start();
+  act(QVL_ELMNT_DLC, QVL_ACTION_ENABLE);
+  act(QVL_ELMNT_DLC, QVL_ACTION_DISABLE);
+  EXPECT_EQ(act(QVL_ELMNT_DLC, QVL_ACTION_ENABLE, QVL_SUBACTION_ELEMENT, {.tei = 5}), kConfirmed);
+  onTicks(kT203, {"00 01 7F", "00 01 53"});
+  EXPECT_EQ(dlcStatus().dlcState, QVL_Q921_DLC_TEI_ASSIGNED);
+}
+
+TEST_F(Management, ReportsStatusAndCounters) {
+  startEstablished();
+  transmitResult = kFailed;
+  send("A0");
+  transmitResult = kOk;
+  for (const char* frame : {"02 01 00 00 B0", "02 01 04 00 B2", "00 01 05 00", "02 01 03 B0"})
+    receiveFrame(frame);
+  const BdStaInfo dlc = dlcStatus();
+  EXPECT_THAT((std::array<U32, 4>{dlc.vs, dlc.vr, dlc.peerBusy, dlc.txQLen}),
+              ElementsAre(1, 1, 1, 1));
+  const BdStaInfo link = status(QVL_ELMNT_PHY_LINK).body.sta.status.info;
+  EXPECT_THAT((std::array{link.txErrCnt, link.nmbSaps}), ElementsAre(1, 1));
+  EXPECT_EQ(status(QVL_ELMNT_SYSTEM_ID).body.sta.status.sysId.bRev, 13);
+  const std::array refusals{status(11, 2),      status(11, 0, 128), status(11, 0, 5), status(5, 16),
+                            status(6, 0, 0, 1), status(6, 0, 0, 2), status(2)};
+  std::vector<int> reasons;
+  for (const BdMngmt& answer : refusals) reasons.push_back(answer.cfm.reason);
+  EXPECT_THAT(reasons, ElementsAre(257, 258, 259, 12, 12, 13, 5));
+
+  receiveFrame("02 01 FF");
+  const std::map<int, int> expected{{0, 1},  {1, 1},  {3, 1},  {4, 2},  {11, 2},
+                                    {13, 1}, {17, 1}, {21, 1}, {22, 1}, {23, 1}};
+  EXPECT_EQ(counters(QVL_STATISTICS_KEEP), expected);
+  EXPECT_EQ(counters(QVL_STATISTICS_CLEAR), expected);
+  EXPECT_THAT(counters(QVL_STATISTICS_KEEP), ::testing::IsEmpty());
+}
+
+TEST_F(Management, TracesFramesAndTimersUnderEitherCoupling) {
+  struct Case {
+    S16 trcLen;
+    Texts traces;
+  };
+  const std::vector<Case> cases{
+      {QVL_TRACE_WHOLE, {"3: 00 01 00 00 A0", "4: 02", "3: 00 01 00 01 A0", "2: 00 01 01 03"}},
+      {2, {"3: 00 01", "4: 02", "3: 00 01", "2: 00 01"}},
+      {0, {"3: ", "4: 02", "3: ", "2: "}}};
+  for (const bool direct : {false, true}) {
+    for (const Case& each : cases) {
+      config.couple({.management = direct});
+      startEstablished();
+      act(QVL_ELMNT_PHY_LINK, QVL_ACTION_ENABLE, QVL_SUBACTION_TRACE, {.trcLen = each.trcLen});
+      send("A0");
+      advanceTicks(kT200);
+      onFrame("00 01 01 03", {"00 01 00 00 A0", "00 01 00 01 A0"});
+      Texts traces;
+      for (const auto& [record, octets] : lapdTraces.take()) {
+        traces.push_back(std::to_string(record.evnt) + ": " + toHex(octets));
+      }
+      EXPECT_EQ(traces, each.traces);
+    }
+  }
+}
+
+TEST_F(Management, WritesTheTraceLinesOfItsMask) {
+  LogCapture log;
+  start();
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, QVL_SUBACTION_TRACE_MASK, {.trcMask = 0x0C});
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_DISABLE, QVL_SUBACTION_TRACE_MASK,
+      {.trcMask = QVL_TRACE_LOWER});
+  establish();
+  const std::string text = log.take();
+  EXPECT_THAT(text, HasSubstr("[LAP-D 0x4:0] lapd/upper_interface.cpp:"));
+  EXPECT_THAT(text, HasSubstr(" LdUiDatConReq(pst, lnkNmb=0, sapi=0, ces=0)\n"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("LdLiMac")));
+}
+
+TEST_F(Management, SendsAndReceivesXid) {
+  config.addSpan({.side = Side::User, .autoTei = true});
+  start();
+  Pst post = managementPost(ENT_LD);
+  cmPkLbdXidReq(&post, 0, 63, 127, messageOf(hex("82")).release());
+  cmPkLbdXidRsp(&post, 0, 0, 5, messageOf(hex("82")).release());
+  cmPkLbdXidReq(&post, 0, 16, 5, messageOf(hex("82")).release());
+  cmPkLbdXidRsp(&post, 1, 0, 5, messageOf(hex("82")).release());
+  expect({"FC FF AF 82", "02 0B AF 82"});
+  expectErrors({4417});
+  receiveFrame("FE FF AF 82");
+  receiveFrame("FC FF AF 82");
+  receiveFrame("FE FF AF 82 80");
+  EXPECT_EQ(counters(QVL_STATISTICS_KEEP), (std::map<int, int>{{QVL_Q921_CNT_XID_RECEIVED, 2}}));
+  expectNothingHeld();
+}
+
+TEST_F(Management, RefusedRequestsAndPostsAreLoggedAndFreed) {
+  start();
+  for (const Dlc dlc : {Dlc{2}, Dlc{-1}, Dlc{1}, Dlc{0, 2}, Dlc{0, 16}, Dlc{0, 0, 1}})
+    send("A0", dlc);
+  expectErrors({4211, 4213, 4205, 4215});
+  for (const Pst& post :
+       {Pst{.prior = 4}, Pst{.selector = 2}, Pst{.event = raw(MacEvnt::RstInd)}}) {
+    Pst copy = post;
+    EXPECT_EQ(daActvTskNew(&copy, messageOf(hex("00")).release()), kFailed);
+  }
+  expectErrors({4496, 4498, 4499});
+
+  span().lapdSap.selector = 5;
+  configure(span().lapdSap);
+  onFrame("02 01 03 A0", {});
+  expectErrors({4532});
+  expectNothingHeld();
+}
+
+}  // namespace
+}  // namespace qvl::test

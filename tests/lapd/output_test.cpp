@@ -1,0 +1,100 @@
+// The order of frames under MAC credit.
+#include "lapd/lapd_fixture.h"
+#include "support/allocation_faults.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr Dlc kBroadcast{.ces = kBroadcastCes};
+
+class Output : public LapdTest {
+ protected:
+  Output() { config.addSpan({.side = Side::User, .terminals = 2}).link.maxOutFrms = 1; }
+
+  void startWithoutCredit() {
+    startEstablished();
+    holdCredit();
+    sendUnitData("FF");
+    forget();
+  }
+
+  void expectOnePerCredit(const Patterns& sent) {
+    for (const std::string& frame : sent) {
+      returnCredit();
+      expectFrames({frame});
+    }
+    returnCredit();
+    expectFrames({});
+  }
+};
+
+TEST_F(Output, SendsResponseCommandUnitDataAndInformationInThatOrder) {
+  startWithoutCredit();
+  send("A0");
+  sendUnitData("B0");
+  receiveFrame("02 01 01 01");
+  onTicks(kT203, {});
+  expectOnePerCredit({"02 01 01 01", "00 01 01 01", "00 01 03 B0", "00 01 00 00 A0"});
+}
+
+TEST_F(Output, GivesTheConnectionsTurns) {
+  startWithoutCredit();
+  for (const char* message : {"A0", "A1", "A2"}) sendUnitData(message);
+  sendUnitData("B0", {.ces = 1});
+  expectOnePerCredit({"00 01 03 A0", "00 03 03 B0", "00 01 03 A1", "00 01 03 A2"});
+}
+
+TEST_F(Output, IsNotHeldUpByAConnectionThatMayNotSend) {
+  startWithoutCredit();
+  receiveFrame("00 01 05 00");  // RNR
+  send("A0");
+  sendUnitData("B0", kBroadcast);
+  expectOnePerCredit({"00 FF 03 B0"});
+}
+
+TEST_F(Output, AnswersDiscWithoutCredit) {
+  startWithoutCredit();
+  onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});
+  sendUnitData("B0");
+  returnCredit();
+  expect({});
+  expectOnePerCredit({"00 01 03 B0"});
+  returnCredit();
+  expectErrors({4276});
+}
+
+TEST_F(Output, KeepsAHeldBackFrameThatCannotBeBuilt) {
+  startWithoutCredit();
+  receiveFrame("02 01 01 01");
+  {
+    const AllocationFaults faults(1, AllocationFaults::kAllLater);
+    returnCredit();
+  }
+  sendUnitData("B0");
+  expect({"00 01 03 B0"});
+  expectOnePerCredit({"02 01 01 01"});
+}
+
+TEST_F(Output, SendsUnitDataThatWasQueuedWhileTheLineWasDown) {
+  span().link.conAtBnd = 0;
+  start();
+  setAlarm(true);
+  sendUnitData("B0", kBroadcast);
+  sendUnitData("B1", kBroadcast);
+  expectFrames({});
+  setAlarm(false);
+  expectFrames({"00 FF 03 B0", "00 FF 03 B1"});
+}
+
+TEST_F(Output, HasItsCreditBackAfterARebind) {
+  startWithoutCredit();
+  control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
+  returnCredit();
+  expectErrors({4275});
+  control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND});
+  establish();
+  expect({"00 01 7F"});
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,84 @@
+// Requests that are made from inside an indication or an alarm.
+#include "lapd/lapd_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+class Reentry : public LapdTest {
+ protected:
+  void onceOn(DatEvnt event, const std::function<void()>& action) {
+    settle();
+    told.hook = [event, action, done = false](const Told& what) mutable {
+      if (what.event == event && !std::exchange(done, true)) action();
+    };
+  }
+};
+
+TEST_F(Reentry, UnbindsInsideAReleaseIndication) {
+  config.addSpan({.side = Side::User, .terminals = 3});
+  const std::vector<std::function<void()>> causes{
+      [this] { receiveFrame("02 01 53"); }, [this] { receiveFrame("00 01 73"); },
+      [this] { advanceTicks(8 * kT200); },
+      [this] { control(QVL_ELMNT_GENERAL, BdCntrl{.action = QVL_ACTION_SHUTDOWN}); },
+      [this] { setAlarm(true); }};
+  for (const auto& cause : causes) {
+    startEstablished();
+    send("A0");
+    onceOn(DatEvnt::DiscInd, [this] { unbind(); });
+    cause();
+    EXPECT_EQ(told.take().size(), 1U);
+    EXPECT_NE(status(QVL_ELMNT_DLSAP).cfm.status, QVL_STATUS_OK);
+  }
+}
+
+TEST_F(Reentry, UnbindsWithFramesWaitingForCredit) {
+  span().link.maxOutFrms = 1;
+  startEstablished();
+  holdCredit();
+  send("A0");
+  send("A1");
+  sendUnitData("B0", {.ces = kBroadcastCes});
+  unbind();
+  returnCredit();
+  expect({"00 01 00 00 A0"});
+}
+
+TEST_F(Reentry, RequestsOnAnotherLinkInsideAnIndication) {
+  config.addSpan({.side = Side::User, .terminals = 2});
+  config.addSpan({.side = Side::Network});
+  span().link.conAtBnd = 0;
+  startEstablished();
+  onceOn(DatEvnt::DiscInd, [this] { establish({.span = 1}); });
+  setAlarm(true);
+  expect({}, {"DiscInd 9", "ces 1: DiscInd 9"});
+  expectFrames({"02 01 7F"}, 1);
+}
+
+TEST_F(Reentry, EstablishesInsideTheIndicationOfALostTei) {
+  startEstablished();
+  onceOn(DatEvnt::DiscInd, [this] { establish(); });
+  onFrame("00 01 73", {"00 01 7F"}, {"DiscInd 1"});
+  onFrame("00 01 73", {}, {"ConCfm"});
+}
+
+TEST_F(Reentry, ReleasesInsideAResetIndication) {
+  startEstablished();
+  onceOn(DatEvnt::RstInd, [this] { release(); });
+  onFrame("02 01 7F", {"02 01 73", "00 01 53"}, {"RstInd 0", "ConInd"});
+  onFrame("00 01 73", {}, {"DiscCfm"});
+}
+
+TEST_F(Reentry, SendsInsideTheTraceOfAFrameInOrder) {
+  config.couple({.management = true});
+  startEstablished();
+  control(QVL_ELMNT_PHY_LINK,
+          BdCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_TRACE});
+  lapdTraces.hook = [this, done = false](const auto&) mutable {
+    if (!std::exchange(done, true)) send("A1");
+  };
+  send("A0");
+  expect({"00 01 00 00 A0", "00 01 02 00 A1"});
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,231 @@
+// TEI management on both sides. A message is FC (user) or FE (network), FF 03 0F, Ri, type, Ai.
+#include "lapd/lapd_fixture.h"
+#include "lapd/lifetime.h"
+#include "lapd/tei_management.h"
+
+namespace qvl::test {
+namespace {
+
+const std::string kAsk = "FC FF 03 0F .. .. 01 FF";
+
+class UserTei : public LapdTest {
+ protected:
+  UserTei() { config.addSpan({.side = Side::User, .autoTei = true}); }
+
+  // The beginning of the network's answer to the last frame, an identity request.
+  std::string answer() {
+    const Octets ask = takeFrames().back();
+    EXPECT_TRUE(matchesPattern(ask, kAsk)) << toHex(ask);
+    return "FE FF 03 0F " + toHex({ask.at(4), ask.at(5)});
+  }
+
+  void establishOnTei64() {
+    establish();
+    onFrame(answer() + " 02 81", {"00 81 7F"});
+    onFrame("00 81 73", {}, {"ConCfm"});
+  }
+
+  void addPacketSap() {
+    // Before SAPI 63, whose configuration brings the line up.
+    span().otherLapdSaps.insert(span().otherLapdSaps.begin(), span().lapdSap);
+    span().otherLapdSaps.front().sapi = QVL_Q921_SAPI_PACKET_X25;
+  }
+};
+
+TEST_F(UserTei, IsAskedForCheckedAndRemoved) {
+  start();
+  establishOnTei64();
+  onFrame("FE FF 03 0F 00 00 04 FF", {"FC FF 03 0F .. .. 05 81"});
+  onFrame("FE FF 03 0F 00 00 04 83", {});
+  onFrame("FE FF 03 0F 00 00 06 81", {}, {"DiscInd 1"});
+  EXPECT_EQ(lapdAlarms.take().back().dgn[QVL_Q921_DGN_TEI], 64);
+  onFrame("02 81 7F", {});
+
+  establishOnTei64();
+  onFrame("FE FF 03 0F 12 34 02 81", {}, {"DiscInd 1"});  // given to another terminal
+}
+
+TEST_F(UserTei, IsAskedForN202Times) {
+  start();
+  establish();
+  onFrame(answer() + " 03 FF", {});  // a denial with Ai 127 is ignored
+  onTicks(3 * kT202, {kAsk, kAsk}, {"DiscInd 1"});
+  EXPECT_EQ(takeMacResets(), 3);
+
+  establish();
+  onFrame(answer() + " 03 81", {}, {"DiscInd 1"});
+  onTicks(kT202, {});
+}
+
+TEST_F(UserTei, GoesIntoEveryFrameThatWaitedForIt) {
+  start();
+  establish();
+  sendUnitData("B0");
+  sendUnitData("B1");
+  onFrame(answer() + " 02 81", {"00 81 7F", "00 81 03 B0", "00 81 03 B1"});
+}
+
+TEST_F(UserTei, IsAskedForAgainByASecondConnection) {
+  span().lapdSap.nmbCes = 2;
+  start();
+  establishOnTei64();
+  establish({.ces = 1});
+  forget();
+  advanceTicks(kT202);
+  onFrame(answer() + " 02 83", {"00 83 7F"});
+  onFrame("FE FF 03 0F 00 00 04 FF", {"FC FF 03 0F .. .. 05 80 83"});
+}
+
+TEST_F(UserTei, IsSharedByTheDlsapsOfAStrictLinkAcrossARetry) {
+  span().link.variant = 7;
+  addPacketSap();
+  start();
+  expect({kAsk});
+  advanceTicks(kT202);
+  onFrame(answer() + " 02 A1", {});
+  onFrame("FE FF 03 0F 00 00 04 FF", {"FC FF 03 0F .. .. 05 A1"});
+  onFrame("42 A1 7F", {"42 A1 73"}, {"sapi 16: ConInd"});
+}
+
+TEST_F(UserTei, CanBeAskedForByASharerOfARequestThatFailed) {
+  span().link.variant = 7;
+  addPacketSap();
+  start();
+  onTicks(3 * kT202, {kAsk, kAsk, kAsk});
+  establish({.sapi = 16});
+  expect({kAsk});
+}
+
+TEST_F(UserTei, IsLostWithTheLineUnlessTheLinkIsStrict) {
+  span().link.conAtBnd = 0;
+  for (const U8 variant : {0, 14}) {
+    span().link.variant = variant;
+    start();
+    establishOnTei64();
+    setAlarm(true);
+    setAlarm(false);
+    if (variant == 0) {
+      establish();
+      expect({kAsk}, {"DiscInd 1"});
+    } else {
+      expect({}, {"DiscInd 9"});
+      onFrame("02 81 7F", {"02 81 73"}, {"ConInd"});
+      LdLiMacDiscInd(nullptr, 0, raw(L1DiscReason::Requested));
+      expect({}, {"DiscInd 1"});
+    }
+  }
+}
+
+TEST_F(UserTei, IsRemovedAfterTwoVerifies) {
+  start();
+  establishOnTei64();
+  {
+    const lapd::EntryGuard entry;
+    lapd::MBDVrfyReq(0, 0, 0);
+  }
+  onTicks(2 * kT202, Patterns(2, "FC FF 03 0F 00 00 07 81"), {"DiscInd 1"});
+}
+
+const std::string kCheck64 = "FE FF 03 0F 00 00 04 81";
+const std::string kRemove64 = "FE FF 03 0F 00 00 06 81";
+const std::string kHere64 = "FC FF 03 0F 56 78 05 81";
+
+class NetworkTei : public LapdTest {
+ protected:
+  NetworkTei() { config.addSpan({.multipoint = true, .terminals = 2, .autoTei = true}); }
+
+  void expectAssigned(const std::string& ai, Where where = Where::current()) {
+    onFrame("FC FF 03 0F 12 34 01 FF", {"FE FF 03 0F 12 34 02 " + ai}, {}, where);
+  }
+
+  void startWithTwoTerminals() {
+    start();
+    expectAssigned("81");
+    expectAssigned("83");
+    onFrame("00 81 7F", {"00 81 73"}, {"ConInd"});
+    forget();
+  }
+};
+
+TEST_F(NetworkTei, IsDeniedWhenChosenOrWhenNoneIsLeft) {
+  span().link.lowDynTei = span().lapdSap.tei[0] = 125;
+  span().lapdSap.tei[1] = 126;
+  start();
+  const Patterns denied{"FE FF 03 0F 12 34 03 FF"};
+  onFrame("FC FF 03 0F 12 34 01 8D", denied);  // 70
+  onFrame("FC FF 03 0F 12 34 01 15", {});      // 10
+  expectAssigned("FB");
+  expectAssigned("FD");
+  onFrame("FC FF 03 0F 12 34 01 FF", denied);
+}
+
+TEST_F(NetworkTei, IsJudgedByTheAnswersOfTwoPasses) {
+  struct Case {
+    int first, second;  // answers; -1: there is no second pass
+    bool removed, freed;
+  };
+  for (const Case each : {Case{2, -1, true, true}, Case{1, 2, true, true}, Case{1, 1, false, false},
+                          Case{0, 1, false, false}, Case{1, 0, false, true}}) {
+    SCOPED_TRACE(std::to_string(each.first) + ", " + std::to_string(each.second));
+    startWithTwoTerminals();
+    onFrame("FC FF 03 0F 00 00 07 81", {kCheck64});
+    for (int answer = 0; answer < each.first; ++answer) receiveFrame(kHere64);
+    if (each.second >= 0) onTicks(kT201, {kCheck64});
+    for (int answer = 0; answer < each.second; ++answer) receiveFrame(kHere64);
+    onTicks(kT201, Patterns(each.removed ? 2 : 0, kRemove64), Texts(each.freed, "DiscInd 1"));
+    expectLapdAlarms(std::vector<Alarm>(each.freed, {1, 4, 8}));
+    expectAssigned(each.freed ? "81" : "85");
+  }
+}
+
+TEST_F(NetworkTei, ChecksGoOnAfterARemoval) {
+  startWithTwoTerminals();
+  const std::string check65 = "FE FF 03 0F 00 00 04 83";
+  onFrame("FC FF 03 0F 00 00 07 80 83", {kCheck64, check65});
+  receiveFrame(kHere64);
+  receiveFrame(kHere64);
+  onTicks(kT201, {kRemove64, kRemove64}, {"DiscInd 1"});
+  onTicks(2 * kT201, {check65});
+  expectAssigned("81");
+  expectAssigned("83");
+}
+
+TEST_F(NetworkTei, IsCheckedAfterAnUnsolicitedUaAndAfterTheLineComesBack) {
+  startWithTwoTerminals();
+  onFrame("02 81 73", {kCheck64});
+  EXPECT_EQ(dlcStatus(64).dlcState, QVL_Q921_DLC_ESTABLISHED);
+
+  span().link.conAtBnd = 0;
+  start();
+  establish();
+  setAlarm(true);
+  forget();
+  setAlarm(false);
+  expect({kCheck64, "FE FF 03 0F 00 00 04 83"});
+}
+
+TEST_F(NetworkTei, IsAuditedPeriodically) {
+  span().link.lowDynTei = span().lapdSap.tei[0] = 125;
+  span().lapdSap.tei[1] = 126;
+  span().link.teiAudTmr = 50;
+  start();
+  expectAssigned("FB");
+  expectAssigned("FD");
+  onTicks(50, {"FE FF 03 0F 00 00 04 FF"});
+  onTicks(kT201, {"FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});
+  receiveFrame("FC FF 03 0F 00 00 05 FB");
+  onTicks(kT201, {});
+  expectAssigned("FD");
+  onTicks(30, {"FE FF 03 0F 00 00 04 FF"});
+}
+
+TEST_F(NetworkTei, ServesAgainAfterARebind) {
+  startWithTwoTerminals();
+  control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
+  control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND});
+  expectAssigned("81");
+  onFrame("00 81 7F", {"00 81 73"}, {"ConInd"});
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,206 @@
+// Acknowledged information transfer: sequence, window, busy conditions and recovery.
+#include "lapd/lapd_fixture.h"
+#include "services/message/message.h"
+#include "support/allocation_faults.h"
+
+namespace qvl::test {
+namespace {
+
+class Transfer : public LapdTest {
+ protected:
+  void sendTwoFrames() {
+    startEstablished();
+    send("A0");
+    send("A1");
+    expect({"00 01 00 00 A0", "00 01 02 00 A1"});
+  }
+};
+
+TEST_F(Transfer, DeliversInSequenceAndRejectsOnce) {
+  startEstablished();
+  onFrame("02 01 00 00 A0", {"02 01 01 02"}, {"DatInd A0"});  // RR 1
+  onFrame("02 01 04 00 A2", {"02 01 09 02"});                 // REJ 1
+  onFrame("02 01 04 00 A2", {});
+  onFrame("02 01 04 01 A2", {"02 01 01 03"});  // a poll: RR 1, F = 1
+  onFrame("02 01 02 00 A1", {"02 01 01 04"}, {"DatInd A1"});
+  onFrame("02 01 04 00 A2", {"02 01 01 06"}, {"DatInd A2"});
+  onFrame("02 01 06 00", {"02 01 01 08"});  // no information
+  onFrame("02 01 00 01 A0", {"02 01 09 09"});
+}
+
+TEST_F(Transfer, KeepsToTheWindowAndAcknowledgesInTheNextFrame) {
+  span().lapdSap.k = 2;
+  sendTwoFrames();
+  send("A2");
+  expect({});
+  onFrame("02 01 00 02 B0", {"00 01 04 02 A2"}, {"DatInd B0"});
+  onFrame("00 01 01 06", {});
+  expectNothingHeld();
+}
+
+TEST_F(Transfer, SendsAgainFromARejectedFrame) {
+  sendTwoFrames();
+  send("A2");
+  onFrame("00 01 09 02", {"00 01 04 00 A2", "00 01 02 00 A1", "00 01 04 00 A2"});
+}
+
+TEST_F(Transfer, RecoversByResendingTheLastFrame) {
+  sendTwoFrames();
+  onTicks(kT200, {"00 01 02 01 A1"});
+  onFrame("00 01 01 01", {"00 01 00 00 A0", "00 01 02 00 A1"});
+  onTicks(4 * kT200, {"00 01 02 01 A1", "00 01 02 01 A1", "00 01 02 01 A1", "00 01 7F"});
+  expectLapdAlarms({{1, 15, 260}, {1, 17, 264}});
+  EXPECT_EQ(takeMacResets(), 0);
+  expectNothingHeld();
+}
+
+TEST_F(Transfer, ReestablishesOnAnInvalidNrThatWouldEndRecovery) {
+  for (const char* answer : {"00 01 01 0B", "00 01 05 07", "00 01 09 07"}) {
+    sendTwoFrames();
+    onTicks(kT200, {"00 01 02 01 A1"});
+    onFrame(answer, {"00 01 7F"});
+    expectLapdAlarms({{1, 16, 0}, {1, 17, 264}});
+    EXPECT_EQ(dlcStatus().txQLen, 0U);
+  }
+}
+
+TEST_F(Transfer, RecoversWithoutCredit) {
+  span().link.maxOutFrms = 2;
+  startEstablished();
+  holdCredit();
+  send("A0");
+  send("A1");
+  onTicks(2 * kT200, {"00 01 00 00 A0", "00 01 02 00 A1"});  // V(S) has stepped back twice
+  EXPECT_EQ(dlcStatus().retryCnt, 2);
+  onFrame("00 01 01 04", {});  // and both had arrived
+  EXPECT_EQ(dlcStatus().vs, 2);
+  send("A2");
+  holdCredit(false);
+  returnCredit(2);
+  expect({"00 01 04 01 A2"});
+  onFrame("00 01 01 07", {});
+  send("A3");
+  expect({"00 01 06 00 A3"});
+  expectLapdAlarms({});
+}
+
+TEST_F(Transfer, EnquiresOfAnIdlePeer) {
+  startEstablished();
+  onTicks(kT203, {"00 01 01 01"});
+  onFrame("00 01 01 01", {});
+  onTicks(kT203 - 1, {});
+  onTicks(1 + 3 * kT200, Patterns(4, "00 01 01 01"));
+  onTicks(kT200, {"00 01 7F"});
+  EXPECT_EQ(takeMacResets(), 4);
+}
+
+TEST_F(Transfer, WaitsForABusyPeer) {
+  startEstablished();
+  onFrame("02 01 05 01", {"02 01 01 01"});  // RNR, P = 1
+  send("A0");
+  onTicks(kT200, {"00 01 01 01"});
+  onFrame("00 01 05 01", {});
+  onTicks(kT200, {"00 01 01 01"});
+  onFrame("00 01 01 01", {"00 01 00 00 A0"});
+}
+
+TEST_F(Transfer, StillDeliversWhileBusy) {
+  startEstablished();
+  setFlow(DatFlcAction::Stop);
+  onFrame("02 01 00 00 A0", {"02 01 05 02"}, {"DatInd A0"});
+  onFrame("02 01 08 01 A4", {"02 01 05 03"});
+  onTicks(kT203, {"00 01 05 03"});
+  setFlow(DatFlcAction::Start);
+  expect({"02 01 01 02"});
+}
+
+TEST_F(Transfer, IsBusyAndStandsStillWhileMemoryIsShort) {
+  config.lapd.memLoThr = config.lapd.memUpThr = 11;
+  startEstablished();
+  send("A0");
+  onTicks(kT203, {"00 01 00 00 A0"});
+  onFrame("02 01 00 00 B0", {"02 01 05 02"}, {"DatInd B0"});
+}
+
+// A frame is outstanding when T203 begins an enquiry.
+TEST_F(Transfer, EndsAnEnquiryByItsVariantsRules) {
+  span().lapdSap.t203 = 2;
+  for (const U8 variant : {0, 7}) {
+    span().link.variant = variant;
+    sendTwoFrames();
+    receiveFrame("00 01 01 00");
+    onTicks(2, {"00 01 01 01"});
+    onFrame("02 01 00 04 B0", {"02 01 01 02"}, {"DatInd B0"});
+    EXPECT_EQ(dlcStatus().txQLen, 2U) << "an I frame acknowledges nothing during an enquiry";
+    onFrame("00 01 01 03", variant == 7 ? Patterns{"00 01 02 02 A1"} : Patterns{});
+  }
+}
+
+TEST_F(Transfer, MovesBetweenEnquiryAndRecoveryOnAStrictLink) {
+  span().lapdSap.t203 = 2;
+  span().link.variant = 18;
+  sendTwoFrames();
+  receiveFrame("00 01 01 00");
+  onTicks(2, {"00 01 01 01"});
+  onFrame("00 01 09 02", {});  // REJ 1: timer recovery, with N(R) up to 2
+  send("A2");
+  onTicks(kT200, {"00 01 02 01 A1"});
+  onFrame("00 01 01 04", {});  // all is acknowledged: an enquiry again
+  onTicks(kT200, {"00 01 01 01", "00 01 04 00 A2"});
+  EXPECT_EQ(takeMacResets(), 1);
+  expectLapdAlarms({});
+}
+
+TEST_F(Transfer, StopsLayer3BetweenTheWaterMarks) {
+  span().lapdSap.k = 2;
+  span().link.txHiWat = 4;
+  span().link.txLoWat = 2;
+  span().lapdSap.congTmr = 5;
+  sendTwoFrames();
+  for (const char* message : {"A2", "A3", "A4"}) send(message);
+  askFlow(DatStaAction::ReportFlow);
+  expect({}, {"FlcInd 0", "StaCfm 0"});
+  onFrame("00 01 01 04", {"00 01 04 00 A2", "00 01 06 00 A3"});
+  onFrame("00 01 01 08", {"00 01 08 00 A4"}, {"FlcInd 1"});
+  expectLapdAlarms({{1, 1, 261}, {1, 2, 262}});
+
+  for (const char* message : {"A5", "A6", "A7"}) send(message);
+  onTicks(5, {"00 01 0A 00 A5"}, {"FlcInd 0", "FlcInd 1", "DiscInd 5"});
+}
+
+TEST_F(Transfer, KeepsLaterFramesWhenFlushedOnesAreAcknowledged) {
+  sendTwoFrames();
+  askFlow(DatStaAction::Flush);
+  send("A2");
+  onFrame("00 01 01 04", {"00 01 04 00 A2"}, {"StaCfm 4"});
+  onTicks(kT200, {"00 01 04 01 A2"});
+}
+
+TEST_F(Transfer, RefusesAMessageLongerThanN201) {
+  span().lapdSap.n201 = 2;
+  startEstablished();
+  send("A0 A1 A2");
+  send("A0 A1");
+  expect({"00 01 00 00 A0 A1"});
+  expectErrors({4014});
+}
+
+TEST_F(Transfer, SendsAFrameLaterThatMemoryWasShortFor) {
+  span().lapdSap.k = 1;
+  startEstablished();
+  send("A0");
+  send("A1");
+  forget();
+  Message acknowledgement = Message::create(kDefaultRegion, QVL_POOL_128, hex("00 01 01 02"));
+  {
+    const AllocationFaults faults(1, AllocationFaults::kAllLater);
+    LdLiMacDatInd(nullptr, 0, acknowledgement.release());
+  }
+  EXPECT_THAT(takeErrorCodes(), ::testing::Contains(4078));
+  EXPECT_EQ(status(QVL_ELMNT_PHY_LINK).body.sta.status.info.outFrms, 0);
+  EXPECT_EQ(dlcStatus().vs, 1);
+  onTicks(kT200, {"00 01 01 01", "00 01 02 00 A1"});
+}
+
+}  // namespace
+}  // namespace qvl::test
