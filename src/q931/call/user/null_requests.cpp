@@ -1,0 +1,90 @@
+// The user side's requests in the Null state, which may first have to ask for the data link.
+#include "q931/call/common_handlers.h"
+#include "q931/call/user/handlers.h"
+#include "q931/call/user/reactions.h"
+#include "q931/call/verbs.h"
+#include "q931/core/calls.h"
+#include "q931/core/generators.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/statistics.h"
+#include "q931/core/timers.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kSetupNamesNoInterface{2, 5, 19};
+constexpr VariantSet kCallsOnlyWithEndpointId{5};
+constexpr VariantSet kInformsWithoutCall{1, 14};
+
+Message encodeSetup(Call call, const ConEvnt& request) {
+  Pdu setup = pduFrom(Msg::Setup, request, call.swtch());
+  IeChnlId& chnlId = setup.body.setup.chnlId;
+  if (inLayer.chnlOptions.inChnType11) {
+    set(chnlId.intIdentPres, QVL_INT_ID_EXPLICIT);
+    set(chnlId.intIdent, chnlId.intIdent.val);
+  } else if (call.follows(kSetupNamesNoInterface)) {
+    dropInterfaceIdentifier(chnlId);
+  }
+  return encode(call, setup);
+}
+
+Result sendSetup(Call call) {
+  countSent(call.interface, Msg::Setup);
+  if (call.follows(kCallsOnlyWithEndpointId) && call.link.epState != InEpState::Done) {
+    return inGenRelInd(call, QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
+  }
+  if (isBarredTerminal(call)) return inGenRelInd(call, QVL_CAUSE_OUTGOING_CALLS_BARRED);
+  start(call, CallTimer::T303);
+  inSendMsg(call.link, copyFor(call.link, call->setupMsg));
+  return kOk;
+}
+
+// The call's kept message goes out when the link is up. A link that ought to be up by itself is not
+// waited for.
+Result waitForLink(Call call, bool oughtToBeUp) {
+  if (call.link.state == InCbState::Restarting) return kOk;
+  if (oughtToBeUp) return releaseUnserved(call);
+  if (call.link.state == InCbState::Down) requestLink(call.link);
+  return kOk;
+}
+
+}  // namespace
+
+// Connect request: an outgoing call (Q.931 5.1.1).
+Result inUsrE27S00(Call call) {
+  auto& request = call.request<ConEvnt>();
+  const InPcb& interface = call.interface;
+  const bool inService = call->ctld != nullptr && call->ctld->state == InCtldState::InService;
+  if (interface.dlPerm && !inService) return releaseUnserved(call);
+
+  noteChannelType(request.chnlId);
+  if (!selectChannels(call, request, SelectionDirection::ConnectRequest)) {
+    return inGenRelInd(call, call->cause);
+  }
+  enter(call, CallState::CallInitiated);
+  noteChannelOffer(call, request.chnlId);
+  noteBearerClass(call, request);
+  inSaveCallNmbs(call, request);
+
+  call->setupMsg = encodeSetup(call, request);
+  if (call.link.isUp()) return sendSetup(call);
+  return waitForLink(call, !interface.p2mp && interface.dlPerm);
+}
+
+// Connection-status request: INFORMATION on a call reference of its own.
+Result inUsrE29S00(Call call) {
+  if (!takeUpRequest(call)) return kOk;
+  if (!call.follows(kInformsWithoutCall) || requestedMessage(call) != Msg::Information) {
+    return inNetEVTINV(call);
+  }
+  countSent(call.interface, Msg::Information);
+  Pdu information = requestedPdu(call, Msg::Information);
+  call->rxMsg = encode(call, information);
+  if (!call.link.isUp()) return waitForLink(call, !call.interface.p2mp);
+  inSendMsg(call.link, std::move(call->rxMsg));
+  return kOk;
+}
+
+}  // namespace qvl
