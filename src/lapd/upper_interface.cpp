@@ -18,8 +18,6 @@ using namespace lapd;
 
 namespace {
 
-constexpr U8 kDatBound = 1;
-
 // The `status` of the status confirm.
 enum class FlowStatus : U32 { Stopped = 0, Flowing = 1, Flushed = 4 };
 

@@ -44,6 +44,9 @@ enum class BdRelReason : S16 { Shutdown = 0, TeiDropped = 1, Congestion = 5, Oth
 // The `reason` of a reset indication: who re-established the link.
 enum class DatRstReason : S16 { Peer = 0, Own = 1 };
 
+// The `status` of the bind confirm; any other value is a refusal.
+constexpr U8 kDatBound = 1;
+
 // The `ces` of the broadcast connection.
 constexpr U8 kBroadcastCes = 127;
 

@@ -10,6 +10,9 @@ Result inDChanSwtchOver(InCb& link, const ServiceMsg& service);
 Result inDChanSrvAck(InCb& link, const ServiceAckMsg& acknowledgement);
 Result inNetT332I(InCb& link);
 
+// Sends SERVICE "in service" for the D channel, under T332I.
+void announceDChannel(InCb& link, const InCtldPcb& own);
+
 // Moves every call to `destination`. One whose reference is taken there is cleared.
 void inMoveCallRefList(InCb& destination, InCb& source);
 

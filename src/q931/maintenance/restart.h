@@ -26,6 +26,9 @@ Result inRstReqAllInt(InCb& link, U8 reqType);
 void inAdjRstChnlId(const InPcb& interface, const InCtldPcb& ctld, IeRestartInd& restart,
                     IeChnlId& chnlId);
 
+// A Channel identification that names the interface, and no channel of it.
+IeChnlId interfaceChnlId(const InCtldPcb& ctld);
+
 Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass);
 Result inGenRstBChan(InCb& link, InCtldPcb& ctld, InBChan& channel);
 

@@ -1,6 +1,7 @@
 #include "q931/core/link/data_link.h"
 
 #include "q931/core/generators.h"
+#include "q931/core/lookup.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
 #include "q931/core/sending.h"
@@ -12,6 +13,11 @@ void requestLink(InCb& link) {
   link.state = InCbState::Establishing;
   inStartCbTmr(LinkTimer::TCon, link);
   InLiDatConReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces);
+}
+
+void establishLink(InCb& link) {
+  if (link.interface->nfas) link.bkupState = InDChBkupState::Establishing;
+  requestLink(link);
 }
 
 void requestRelease(InCb& link, ReleaseReason reason) {
@@ -38,6 +44,8 @@ void reportLinkUp(const InCb& link) {
 void reportLinkDown(const InCb& link) {
   inGenLmStaInd(alarms::kLinkDown, QVL_Q931_KIND_INTERFACE, link.suId);
 }
+
+InCb* partnerOf(const InPcb& interface) { return inGetCBPtr(interface.partnerId(), 0); }
 
 Result inChkDatLnk(InCb& link, InNtc* call) {
   switch (link.state) {

@@ -8,8 +8,15 @@ namespace qvl {
 // The `reason` of a release request.
 enum class ReleaseReason : S16 { Normal = 0, Disabled = 3 };
 
+// A terminal on a shared line asks for its link only when it has something to send.
+inline bool establishesOnDemand(const InPcb& interface) {
+  return !interface.isNetwork() && interface.p2mp;
+}
+
 // Asks LAPD for the link, under TCON. The caller sets `bkupState`.
 void requestLink(InCb& link);
+// The same, and an NFAS link takes the role of one that is being established.
+void establishLink(InCb& link);
 // Asks LAPD to release the link, under the release retry timer. The caller sets the link's states.
 void requestRelease(InCb& link, ReleaseReason reason);
 
@@ -21,12 +28,18 @@ void requestUnbind(InPcb& interface);
 void reportLinkUp(const InCb& link);
 void reportLinkDown(const InCb& link);
 
+// The data link of the group's other D channel. Null, and logged, if that is not configured.
+InCb* partnerOf(const InPcb& interface);
+
 // Refuses a broadcast SETUP: with RELEASE COMPLETE and the call's Cause if the link is up, else
 // when it has come up.
 Result inChkDatLnk(InCb& link, InNtc* call);
 
 // Puts the interface of an established link into use, or asks for the link again.
 Result inActvInt(InCb& link);
+
+// Gives a link of an NFAS group that has just come up its role.
+Result inPrcConCfm(InCb& link);
 
 // The backup's id in place of `dChan` while the backup carries the signalling.
 S16 inGetActvDChan(S16 dChan);

@@ -5,6 +5,10 @@
 
 namespace qvl {
 
+// How a terminal learns its identifiers: from INFORMATION, or from management information messages.
+constexpr VariantSet kInitialisesWithInformation{5};
+constexpr VariantSet kInitialisesWithMim{2};
+
 // `information` is the network's message, or null when the link has just come up.
 Result inInitEndPoint(InCb& link, const Pdu* information);
 Result inPrcTSpid(InCb& link);

@@ -1,0 +1,121 @@
+// Deciding which D channel of an NFAS group carries the signalling.
+#include "q931/core/link/data_link.h"
+#include "q931/core/link/link_restart.h"
+#include "q931/core/lookup.h"
+#include "q931/core/management/teardown.h"
+#include "q931/core/report.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/backup.h"
+#include "q931/maintenance/restart.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kActivatesWithService{4, 6, 18};
+constexpr VariantSet kSoleDChannelIsActiveAtOnce{3, 4, 6, 18};
+constexpr VariantSet kDoesNotPreferPrimary{6};
+constexpr VariantSet kRestartsBeforeActivating{6};
+
+// With an alarm if it is missing.
+InCb* expectedPartner(const InPcb& interface) {
+  InCb* partner = partnerOf(interface);
+  if (partner == nullptr) inGenAlarm(alarms::kNoPartnerLink, interface.partnerId());
+  return partner;
+}
+
+void activateAtOnce(InCb& link) {
+  if (InCb* partner = link.interface->hasBackup() ? expectedPartner(*link.interface) : nullptr) {
+    inMoveCallRefList(link, *partner);
+    if (partner->delPend) inUnBndCb(*partner);
+  }
+  link.bkupState = InDChBkupState::Active;
+  inGenRstCfm(link, QVL_RESTART_CFM_ACTIVATED);
+}
+
+// The backup is up but not yet active, so it makes way for the primary.
+void releaseBackup(InCb& backup) {
+  stopEvery(backup, LinkTimer::T332I);
+  backup.state = InCbState::Down;
+  backup.bkupState = InDChBkupState::Releasing;
+  requestRelease(backup, ReleaseReason::Disabled);
+  reportLinkDown(backup);
+  inGenRstCfm(backup, QVL_RESTART_CFM_BACKUP_RELEASED);
+}
+
+void restartBeforeActivating(InCb& link, const InCb& partner) {
+  InCtldPcb* own = findCtld(link.suId);
+  if (!link.interface->dlOpt || !link.isNetwork() || partner.state == InCbState::Restarting ||
+      own == nullptr) {
+    return;
+  }
+  link.state = InCbState::Restarting;
+  sendOpeningRestart(link, *own, QVL_RESTART_CLASS_ALL_INTERFACES);
+}
+
+void contendWith(InCb& link, InCb& partner) {
+  const InPcb& interface = *link.interface;
+  if (partner.bkupState == InDChBkupState::Active) return;
+
+  if (partner.isUp()) {
+    if (partner.suId != interface.bkupId || kDoesNotPreferPrimary.has(interface.swtch)) return;
+    releaseBackup(partner);
+  } else if (kRestartsBeforeActivating.has(interface.swtch) && link.nmbCr == 0) {
+    restartBeforeActivating(link, partner);
+    return;
+  }
+  inActvInt(link);
+}
+
+bool carriesSignalling(const InCb* link) {
+  return link != nullptr && link->bkupState == InDChBkupState::Active;
+}
+
+}  // namespace
+
+Result inActvInt(InCb& link) {
+  const InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14760, link.suId, "inActvInt() failed, unable to access DLSAP.");
+  }
+  if (link.state == InCbState::Establishing) return kOk;
+  if (link.state == InCbState::Down && link.bkupState == InDChBkupState::Blocked) return kOk;
+
+  if (!link.isUp()) {
+    establishLink(link);
+  } else if (kActivatesWithService.has(link.interface->swtch)) {
+    announceDChannel(link, *own);
+  } else {
+    activateAtOnce(link);
+  }
+  return kOk;
+}
+
+Result inPrcConCfm(InCb& link) {
+  const InPcb& interface = *link.interface;
+  if (!interface.nfas) return kOk;
+
+  link.state = InCbState::Up;
+  if (!interface.bkupCfg && kSoleDChannelIsActiveAtOnce.has(interface.swtch)) {
+    link.bkupState = InDChBkupState::Active;
+    return kOk;
+  }
+  link.bkupState = InDChBkupState::Activating;
+  if (InCb* partner = interface.bkupCfg ? expectedPartner(interface) : nullptr) {
+    contendWith(link, *partner);
+  } else {
+    inActvInt(link);
+  }
+  return kOk;
+}
+
+S16 inGetActvDChan(S16 dChan) {
+  const InPcb* interface = findInterface(dChan);
+  if (interface == nullptr || !interface->hasBackup()) return dChan;
+  const InCb* link = findLink(*interface, 0);
+  if (link == nullptr || carriesSignalling(link)) return dChan;
+
+  const InPcb* backup = findInterface(interface->bkupId);
+  return backup != nullptr && carriesSignalling(findLink(*backup, 0)) ? interface->bkupId : dChan;
+}
+
+}  // namespace qvl

@@ -1,0 +1,178 @@
+// The calls of a data link that has come up, or was reset.
+#include "q931/call/state_set.h"
+#include "q931/core/calls.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/indications.h"
+#include "q931/core/link/surviving_calls.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/statistics.h"
+#include "q931/core/timers.h"
+
+namespace qvl {
+namespace {
+
+// The user side of a point-to-point link that has come up.
+constexpr VariantSet kUserReleasesEveryCall{2};
+constexpr VariantSet kUserEnquiresAboutActiveCalls{5, 6};
+constexpr VariantSet kUserLeavesCallsAlone{8};
+constexpr VariantSet kUserGoesByCallState{18};
+
+// The network side, where calls stand in the way of its RESTART.
+constexpr VariantSet kNetworkExpectsNoCalls{2};
+constexpr VariantSet kNetworkClearsEveryCall{5, 6};
+constexpr VariantSet kNetworkClearsOfferedCalls{8};
+
+// A reset by the peer.
+constexpr VariantSet kResetClearsOverlapCalls{1, 3, 8, 14, 18, 19};
+constexpr VariantSet kResetOfNetworkClearsInitiatedCalls{5};
+constexpr VariantSet kResetClearsCallsInSetup{5, 6};
+
+constexpr StateSet kOfferedStates =
+    StateSet::range(CallState::CallPresent, CallState::IncomingProceeding);
+
+// Has the two sides compare their states of the call.
+void compareStates(Call call, U8 cause) {
+  if (call.interface.staEnqOpt) {
+    inGenStaEnq(call);
+  } else {
+    inGenStaMsg(call, cause);
+  }
+}
+
+void sendKeptSetup(Call call) {
+  if (!call->setupMsg) return;
+  if (call.link.epState == InEpState::ToDo) {
+    inGenRelInd(call, QVL_CAUSE_OUTGOING_CALLS_BARRED);
+    return;
+  }
+  inSendMsg(call.link, copyFor(call.link, call->setupMsg));
+  countSent(call.interface, Msg::Setup);
+  start(call, CallTimer::T303);
+}
+
+// A SETUP that came by broadcast is indicated once there is a link to answer it on.
+void offerKeptSetup(Call call) {
+  if (!call->setupMsg) return;
+  const MfOctets octets(call->setupMsg.get());
+  PduHdr header;
+  Pdu setup = emptyPdu(Msg::Setup);
+  mfDecHdr(call.link.mfCb, octets.view(), header, call.swtch(), kMfUserSide);
+  mfDecMsg(call.link.mfCb, octets.view(), setup.body);
+  auto event = eventFrom<ConEvnt>(setup.source(), call.swtch());
+  indicateConnect(call, event);
+}
+
+void resumeMultipointCall(Call call) {
+  switch (call->state) {
+    case CallState::Null:
+      if (call->evntType == QVL_MSG_INFORMATION || call->evntType == QVL_MSG_REGISTER) {
+        inSendMsg(call.link, std::move(call->rxMsg));
+      } else if (!call->suspReq) {
+        inGenRelClw(call, call->cause);
+      }
+      break;
+    case CallState::CallInitiated:
+    case CallState::OverlapSending: sendKeptSetup(call); break;
+    case CallState::CallPresent: offerKeptSetup(call); break;
+    default: break;
+  }
+}
+
+// T303 starts when the SETUP goes out.
+bool hasUnsentSetup(Call call) {
+  return call->isIn(CallState::CallInitiated) && call->setupMsg &&
+         !isRunning(call.ntc, CallTimer::T303);
+}
+
+void resumePointToPointCall(Call call) {
+  if (hasUnsentSetup(call)) {
+    sendKeptSetup(call);
+  } else if (call.follows(kUserReleasesEveryCall)) {
+    inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+  } else if (call.follows(kUserEnquiresAboutActiveCalls)) {
+    if (call->isIn(CallState::Active)) inGenStaEnq(call);
+  } else if (call.follows(kUserGoesByCallState)) {
+    inChkCallOnEstab(call->callRefEnt);
+  } else if (!call.follows(kUserLeavesCallsAlone)) {
+    compareStates(call, QVL_CAUSE_NORMAL_UNSPECIFIED);
+  }
+}
+
+void confirmTemporaryFailure(InNtc& call) {
+  include(call.cause);
+  if (call.tsap == nullptr) return;
+  IeCause cause{};
+  StaEvnt event = statusEvent(setCause(cause, QVL_CAUSE_TEMPORARY_FAILURE), raw(call.state));
+  InUiIntStaCfm(&call.tsap->pst, call.tsap->suId, call.suInstId, 0, &event);
+}
+
+}  // namespace
+
+bool sendKeptRegister(Call call) {
+  if (!call->isIn(CallState::Null) || call->evntType != QVL_MSG_REGISTER || !call->rxMsg) {
+    return false;
+  }
+  inSendMsg(call.link, std::move(call->rxMsg));
+  return true;
+}
+
+void resumeUserCall(Call call) {
+  if (call.interface.p2mp) {
+    resumeMultipointCall(call);
+  } else {
+    resumePointToPointCall(call);
+  }
+}
+
+Result inChkCallOnEstab(InCallRefEnt& entry) {
+  if (entry.ntc == nullptr) return kFailed;
+  using enum InCallState;
+  const Call call(*entry.ntc);
+  if (call->isIn(CallInitiated, OutgoingProceeding, CallDelivered, CallReceived)) {
+    confirmTemporaryFailure(call);
+  } else if (call->isIn(Active)) {
+    compareStates(call, QVL_CAUSE_NORMAL_UNSPECIFIED);
+  }
+  return kOk;
+}
+
+void reviewCallInPlaceOfRestart(Call call) {
+  IeCause& cause = setCause(call->cause, QVL_CAUSE_TEMPORARY_FAILURE);
+  if (call.follows(kNetworkExpectsNoCalls)) {
+    logFault(14140, call.swtch(), "InLiDatConCfm() failed, invalid message.");
+    inGenStaCfm(call, cause);
+  } else if (call.follows(kNetworkClearsEveryCall)) {
+    inGenRelUpClw(call, cause);
+  } else if (call.follows(kNetworkClearsOfferedCalls)) {
+    if (kOfferedStates.has(call->state)) {
+      inGenRelClw(call, cause);
+    } else {
+      inGenStaCfm(call, cause);
+    }
+  }
+}
+
+void reviewCallAfterReset(Call call) {
+  using enum InCallState;
+  if (call->isIn(Null)) {
+    inRelCalRef(call);
+  } else if (call.follows(kResetClearsOverlapCalls)) {
+    if (call->isIn(OverlapSending, OverlapReceiving)) {
+      inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+    } else {
+      compareStates(call, QVL_CAUSE_TEMPORARY_FAILURE);
+    }
+  } else if (call.follows(kResetOfNetworkClearsInitiatedCalls) && call.link.isNetwork()) {
+    IeCause& cause = setCause(call->cause, QVL_CAUSE_TEMPORARY_FAILURE);
+    if (call->isIn(CallInitiated)) inGenRelUpClw(call, cause);
+    if (call->isIn(Active)) inGenStaEnq(call);
+  } else if (call.follows(kResetClearsCallsInSetup)) {
+    if (call->state < Active) inGenRelUpLw(call, QVL_CAUSE_TEMPORARY_FAILURE);
+    if (call->isIn(Active)) inGenStaEnq(call);
+  }
+}
+
+}  // namespace qvl

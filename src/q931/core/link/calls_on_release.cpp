@@ -1,0 +1,113 @@
+// The calls of a data link that was released.
+#include "q931/call/offering.h"
+#include "q931/core/call_identities.h"
+#include "q931/core/call_references.h"
+#include "q931/core/calls.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/link/surviving_calls.h"
+#include "q931/core/timers.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kKeepsNoCallBeforeRestart{8};
+constexpr VariantSet kUserKeepsNoCall{2};
+constexpr VariantSet kUserKeepsOnlyActiveCalls{1, 6, 8, 14, 18, 19};
+constexpr VariantSet kNetworkKeepsActiveCalls{1, 6, 8, 14, 18};
+constexpr VariantSet kSendsSpidUnderTimer{2, 5};
+
+// A link that was never had, and is not kept, is given up at the first refusal.
+bool isGivenUp(const InCb& link) {
+  return link.state == InCbState::Establishing && !link.interface->dlPerm;
+}
+
+bool isLostForGood(const InCb& link, BdRelReason reason) {
+  return reason == BdRelReason::TeiDropped && !link.interface->dlPerm;
+}
+
+// Whether the call is in no state to wait for the link, whichever side it is on.
+bool cannotSurvive(Call call) {
+  using enum InCallState;
+  return call->isIn(OverlapSending, CallPresent, OverlapReceiving) || isGivenUp(call.link) ||
+         (call.follows(kKeepsNoCallBeforeRestart) && call.interface.dlOpt);
+}
+
+bool userKeeps(Call call) {
+  if (cannotSurvive(call) || call.follows(kUserKeepsNoCall)) return false;
+  return call->isIn(CallState::Active) || !call.follows(kUserKeepsOnlyActiveCalls);
+}
+
+bool networkKeeps(Call call) {
+  return !cannotSurvive(call) && call->isIn(CallState::Active) &&
+         call.follows(kNetworkKeepsActiveCalls);
+}
+
+void keepOrRelease(Call call, bool keep) {
+  const IeCause& cause = setCause(call->cause, QVL_CAUSE_TEMPORARY_FAILURE);
+  if (call->isIn(CallState::Null)) {
+    inRelCalRef(call);
+  } else if (!keep) {
+    inGenRelInd(call, cause);
+  }
+}
+
+// The part of a release that both sides share. `settleCalls` is the side's own.
+template <typename Procedure>
+Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCalls) {
+  switch (link.state) {
+    case InCbState::Down: return kAlreadyReleased;
+    case InCbState::Restarting: stopEvery(own, CtldTimer::T316); return kOk;
+    case InCbState::Establishing:
+      keepLink = link.interface->dlPerm;
+      if (!keepLink) stopEvery(link, LinkTimer::TCon);
+      break;
+    case InCbState::Up: break;
+  }
+  settleCalls();
+  return kOk;
+}
+
+}  // namespace
+
+Result inUsrDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink) {
+  return onRelease(link, own, keepLink, [&] {
+    if (kSendsSpidUnderTimer.has(link.interface->swtch) &&
+        (link.epState == InEpState::ToDo || link.epState == InEpState::SpidSent)) {
+      stopEvery(link, LinkTimer::TSpid);
+    }
+    forEachCall(link, [&](Call call) {
+      if (isLostForGood(link, reason)) {
+        keepOrRelease(call, false);
+      } else if (call->isIn(CallState::CallPresent) && isGivenUp(link)) {
+        inRelCalRef(call);  // it waited for the link, so call control has not heard of it
+      } else {
+        keepOrRelease(call, userKeeps(call));
+      }
+    });
+  });
+}
+
+Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink) {
+  return onRelease(link, own, keepLink, [&] {
+    forEachCall(link, [&](Call call) {
+      keepOrRelease(call, networkKeeps(call) && !isLostForGood(link, reason));
+    });
+    if (!link.interface->p2mp) return;
+    for (InNtc* offer : link.interface->bcastNtc) {
+      if (offer != nullptr && offer->callRef != 0 && offer->cb == &link) {
+        inIntReleaseCmpltInd(Call(*offer));
+      }
+    }
+  });
+}
+
+void releaseCalls(InCb& link) {
+  forEachCall(link, [](Call call) { inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE); });
+}
+
+void releaseSuspendedCalls(InCb& link) {
+  forEachSuspendedCall(link, [](InNtc& call) { inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE); });
+}
+
+}  // namespace qvl

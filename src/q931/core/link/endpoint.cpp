@@ -1,0 +1,137 @@
+#include "q931/core/link/endpoint.h"
+
+#include "q931/core/lookup.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/terminal_management.h"
+
+namespace qvl {
+namespace {
+
+constexpr U16 kSpidAttempts = 2;
+
+void sendInformation(InCb& link, Pdu& pdu) {
+  const PduHdr header = inGenPduHdr(kCallControlProtDisc, false, kDummyCallRefLen, 0, pdu.type());
+  inEncSendMsg(link, header, pdu.body, kMfNoSide);
+}
+
+void sendSpid(InCb& link) {
+  Pdu pdu = defaultPdu(Msg::Information, link.interface->swtch);
+  IeSpid& element = pdu.body.information.spid;
+  include(element);
+  setOctets(element.spid, std::span(link.spid.val).first(link.spid.len));
+  sendInformation(link, pdu);
+  inStartCbTmr(LinkTimer::TSpid, link);
+}
+
+void beginInitialisation(InCb& link) {
+  link.epState = InEpState::SpidSent;
+  sendSpid(link);
+}
+
+bool asksForSpid(const InformationMsg& information) {
+  return isPresent(information.infoReq) &&
+         hasValue(information.infoReq.infoReqInd, QVL_INFO_REQUEST_PROMPT);
+}
+
+bool rejectsSpid(const InformationMsg& information) {
+  return isPresent(information.cause[0]) &&
+         hasValue(information.cause[0].causeVal, QVL_CAUSE_INVALID_IE_CONTENTS);
+}
+
+Result acceptIdentifiers(InCb& link, const Pdu& pdu) {
+  const InPcb& interface = *link.interface;
+  link.epId1 = pdu.body.information.endPointId.tid.val;
+  link.epId2 = pdu.body.information.endPointId.usid.val;
+
+  const bool heard = forEachListeningSap(interface, [&](InTSap& sap) {
+    auto event = eventFrom<CnStEvnt>(pdu.source(), sap.swtch);
+    InUiIntCnStInd(&sap.pst, sap.suId, 0, 0, &event, QVL_MSG_INFORMATION, interface.suId, link.ces);
+  });
+  if (!heard) {
+    logFault(14758, interface.fixSpId, "inInitEndPoint() failed, unable to obtain TSAP.");
+    return inGenAlarm(alarms::kSapUnusable, interface.fixSpId);
+  }
+  link.epState = InEpState::Done;
+  return kOk;
+}
+
+Result takeAnswer(InCb& link, const Pdu& pdu) {
+  stop(link, LinkTimer::TSpid);
+  if (asksForSpid(pdu.body.information)) {
+    sendSpid(link);
+    return kOk;
+  }
+  if (!rejectsSpid(pdu.body.information)) return acceptIdentifiers(link, pdu);
+
+  stop(link, LinkTimer::TSpid);
+  link.epState = InEpState::ToDo;
+  return inGenAlarm(alarms::kSpidRejected, link.suId);
+}
+
+void echoRejection(InCb& link, const InformationMsg& received) {
+  Pdu pdu = defaultPdu(Msg::Information, link.interface->swtch);
+  mfFillElmt(pdu.body.information.cause[0], received.cause[0]);
+  sendInformation(link, pdu);
+}
+
+// Counts an expiry of TSPID. True, and the count starts afresh, if it was the last.
+bool isLastAttempt(InCb& link) {
+  if (++link.mimCnt < kSpidAttempts) return false;
+  link.mimCnt = 0;
+  return true;
+}
+
+}  // namespace
+
+Result inInitEndPoint(InCb& link, const Pdu* information) {
+  if (findCtld(link.suId) == nullptr) {
+    logFault(14757, link.suId, "inInitEndPoint() failed, unable to access DLSAP.");
+    return inGenAlarm(alarms::kNoInterface, link.suId);
+  }
+  const bool byInformation = kInitialisesWithInformation.has(link.interface->swtch);
+
+  switch (link.epState) {
+    case InEpState::ToDo:
+      if (link.spid.len == 0) break;
+      beginInitialisation(link);
+      if (byInformation) link.mimCnt = 0;
+      break;
+    case InEpState::SpidSent:
+      if (information != nullptr) return takeAnswer(link, *information);
+      sendSpid(link);
+      break;
+    case InEpState::Done:
+      if (information == nullptr || asksForSpid(information->body.information)) {
+        beginInitialisation(link);
+      } else if (byInformation && rejectsSpid(information->body.information)) {
+        echoRejection(link, information->body.information);
+      }
+      break;
+    case InEpState::Unused:
+    case InEpState::Assigned: break;
+  }
+  return kOk;
+}
+
+Result inPrcTSpid(InCb& link) {
+  const InPcb& interface = *link.interface;
+  if (kInitialisesWithMim.has(interface.swtch)) {
+    if (isLastAttempt(link)) {
+      inGenAlarm(alarms::kEndpointInitFailed, link.suId);
+      link.epState = InEpState::Unused;
+    } else if (interface.mimInit) {
+      inGenMimInitReq(link);
+    }
+  } else if (kInitialisesWithInformation.has(interface.swtch) && isLastAttempt(link)) {
+    inGenAlarm(alarms::kSpidGivenUp, interface.suId);
+    link.epState = InEpState::ToDo;
+  } else {
+    sendSpid(link);
+  }
+  return kOk;
+}
+
+}  // namespace qvl

@@ -1,0 +1,281 @@
+// A data link comes up, at our request or at the peer's, or fails to.
+#include "q931/core/call_references.h"
+#include "q931/core/calls.h"
+#include "q931/core/door.h"
+#include "q931/core/generators.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/link/endpoint.h"
+#include "q931/core/link/link_restart.h"
+#include "q931/core/link/surviving_calls.h"
+#include "q931/core/lookup.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
+#include "q931/maintenance/terminal_management.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kSendsKeptFacilityOnBasicRate{1, 14};
+constexpr VariantSet kAlwaysSendsKeptFacility{6};
+constexpr VariantSet kSendsKeptQsigFacility{19};
+constexpr VariantSet kOpensWithoutRestart{3};
+constexpr VariantSet kOpensWithRestartOfAll{5, 6};
+constexpr VariantSet kRestartsGroupAsOne{6};
+
+// The data link that a primitive names, and the controlled interface of its own span.
+struct Addressed {
+  InCb* link = nullptr;
+  InCtldPcb* own = nullptr;
+};
+
+// The three error codes are those for a missing interface, controlled interface and data link.
+Addressed findAddressed(S16 suId, U8 ces, S32 firstCode, const char* text) {
+  const bool hasInterface = findInterface(suId) != nullptr;
+  InCtldPcb* own = findCtld(suId);
+  if (!hasInterface || own == nullptr) {
+    logFault(hasInterface ? firstCode + 1 : firstCode, suId, text);
+    inGenAlarm(alarms::kInvalidSuId, suId);
+    return {};
+  }
+  InCb* link = inGetCBPtr(suId, ces);
+  if (link == nullptr) {
+    logFault(firstCode + 2, suId, text);
+    inGenAlarm(alarms::kInvalidLinkParameter, suId);
+  }
+  return {link, own};
+}
+
+void reportUp(InCb& link) {
+  if (!link.dlcOpt) return;
+  reportLinkUp(link);
+  inGenRstCfm(link, QVL_RESTART_CFM_LINK_UP);
+  link.rstCfmPend = false;
+}
+
+// A link that is restarting is reported when the restart is acknowledged.
+void reportUpUnlessRestarting(InCb& link) {
+  if (link.state != InCbState::Restarting) reportUp(link);
+}
+
+// The last step for a link that carries signalling. Call control hears of an NFAS link when it is
+// activated.
+void reportInUse(InCb& link) {
+  const InPcb& interface = *link.interface;
+  if (link.state == InCbState::Restarting) return;
+  if (!interface.nfas) {
+    reportUp(link);
+  } else if (link.dlcOpt && !(interface.dlOpt && isRunning(link, LinkTimer::T332I))) {
+    reportLinkUp(link);
+    link.rstCfmPend = false;
+  }
+}
+
+bool sendsKeptFacility(const InPcb& interface, const InCtldPcb& own) {
+  if (kSendsKeptFacilityOnBasicRate.has(interface.swtch)) {
+    return own.isBasicRate() && interface.facOpt == QVL_Q931_FACILITY_PASS;
+  }
+  if (kSendsKeptQsigFacility.has(interface.swtch)) {
+    return interface.facOpt == QVL_Q931_FACILITY_QSIG;
+  }
+  return kAlwaysSendsKeptFacility.has(interface.swtch);
+}
+
+void takeIntoUse(InCb& link, const InCtldPcb& own) {
+  const InPcb& interface = *link.interface;
+  stopEvery(link, LinkTimer::TCon);
+  link.rstCfmPend = false;
+  if (link.pendMsg && sendsKeptFacility(interface, own)) inSendMsg(link, std::move(link.pendMsg));
+
+  if (kInitialisesWithInformation.has(interface.swtch) && interface.intfType == InIntfType::User &&
+      link.epState == InEpState::ToDo && !interface.dlPerm) {
+    inInitEndPoint(link, nullptr);
+  }
+
+  link.state = InCbState::Up;
+  inPrcConCfm(link);
+
+  if (kInitialisesWithMim.has(interface.swtch) && link.epState == InEpState::ToDo) {
+    link.termRdy = InBriSrvState::InService;
+    link.mimCnt = 0;
+    if (!link.isNetwork()) inGenMimInitReq(link);
+  }
+}
+
+// Sends each REGISTER that waited for the link, and hands every other call to `review`.
+void reviewCalls(InCb& link, void (*review)(Call)) {
+  forEachCall(link, [review](Call call) {
+    if (!sendKeptRegister(call)) review(call);
+  });
+}
+
+void restartInterface(InCb& link, InCtldPcb& own) {
+  const U8 swtch = link.interface->swtch;
+  if (kOpensWithoutRestart.has(swtch)) return;
+  link.state = InCbState::Restarting;
+  own.state = InCtldState::Restarting;
+  sendOpeningRestart(link, own,
+                     kOpensWithRestartOfAll.has(swtch) ? QVL_RESTART_CLASS_ALL_INTERFACES
+                                                       : QVL_RESTART_CLASS_INTERFACE);
+}
+
+Result restartGroup(InCb& link, InCtldPcb& own) {
+  const InPcb& interface = *link.interface;
+  const bool asOne = kRestartsGroupAsOne.has(interface.swtch);
+  if (link.bkupState != InDChBkupState::Active) {
+    const bool unsettled =
+        asOne ? link.state == InCbState::Restarting : isRunning(link, LinkTimer::T332I);
+    if (!unsettled) reportUp(link);
+    return kOk;
+  }
+
+  if (interface.bkupCfg) {
+    const InCb* partner = partnerOf(interface);
+    if (partner == nullptr) {
+      logBadParameter(14151, interface.partnerId(), "InLiDatConCfm() failed, invalid ces.");
+      return inGenAlarm(alarms::kNoPartnerLink, interface.partnerId());
+    }
+    if (partner->nmbCr != 0) return kOk;
+  }
+
+  if (asOne) {
+    link.state = InCbState::Restarting;
+    sendOpeningRestart(link, own, QVL_RESTART_CLASS_ALL_INTERFACES);
+  } else if (!kOpensWithoutRestart.has(interface.swtch)) {
+    for (InCtldPcb* member : interfacesOf(interface)) {
+      if (member->isRestarting()) continue;
+      member->state = InCtldState::Restarting;
+      sendOpeningRestart(link, *member, QVL_RESTART_CLASS_INTERFACE);
+    }
+  }
+  reportInUse(link);
+  return kOk;
+}
+
+Result openWithRestart(InCb& link, InCtldPcb& own) {
+  if (link.nmbCr != 0) {
+    reviewCalls(link, reviewCallInPlaceOfRestart);
+  } else if (own.nfas) {
+    return restartGroup(link, own);
+  } else {
+    restartInterface(link, own);
+  }
+  reportInUse(link);
+  return kOk;
+}
+
+Result linkEstablished(InCb& link, InCtldPcb& own) {
+  const InPcb& interface = *link.interface;
+  own.state = InCtldState::InService;
+  if (link.isUp()) reportUp(link);
+  if (link.state != InCbState::Establishing) return kOk;
+
+  takeIntoUse(link, own);
+  if (interface.isNetwork() && interface.dlOpt) return openWithRestart(link, own);
+
+  if (interface.isNetwork() || (interface.nfas && link.bkupState != InDChBkupState::Active)) {
+    forEachCall(link, sendKeptRegister);
+    reportUpUnlessRestarting(link);
+  } else {
+    reviewCalls(link, resumeUserCall);
+    reportInUse(link);
+  }
+  return kOk;
+}
+
+Result establishConfirmed(S16 suId, U8 ces) {
+  traceLine(QVL_TRACE_LOWER, "InLiDatConCfm(pst, suId=%d, ces=%d)\n", suId, ces);
+  const auto [link, own] =
+      findAddressed(suId, ces, 14137, "InLiDatConCfm() failed, unable to access control block.");
+  return link != nullptr ? linkEstablished(*link, *own) : kFailed;
+}
+
+Result establishIndicated(S16 suId, U8 ces) {
+  traceLine(QVL_TRACE_LOWER, "InLiDatConInd(pst, suId=%d, ces=%d)\n", suId, ces);
+  const auto [link, own] =
+      findAddressed(suId, ces, 14142, "InLiDatConInd() failed, unable to access control block.");
+  if (link == nullptr) return kFailed;
+
+  switch (link->state) {
+    case InCbState::Establishing: break;
+    case InCbState::Restarting: return kOk;
+    case InCbState::Up:
+      stopAllTimers(*link);
+      reportUp(*link);
+      forEachCall(*link, reviewCallAfterReset);
+      return kOk;
+    case InCbState::Down:
+      if (link->bkupState == InDChBkupState::Blocked ||
+          link->bkupState == InDChBkupState::Releasing) {
+        return kOk;
+      }
+      link->state = InCbState::Establishing;
+      if (link->interface->nfas) link->bkupState = InDChBkupState::Establishing;
+      stopAllTimers(*link);
+      break;
+  }
+  return linkEstablished(*link, *own);
+}
+
+// A call in Call Present waited for the link, so call control has not heard of it.
+void abandonCall(Call call) {
+  if (call->isIn(CallState::Null, CallState::CallPresent)) {
+    inRelCalRef(call);
+  } else {
+    inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+  }
+}
+
+// False if the link was released for a switch-over, and so stays down.
+bool fallBackOnPartner(InCb& link) {
+  InCb* partner = partnerOf(*link.interface);
+  if (partner == nullptr) {
+    logFault(14498, link.interface->partnerId(), "inNetTCON() failed, unable to access DLSAP.");
+  } else if (partner->bkupState == InDChBkupState::Blocked) {
+    releaseCalls(*partner);
+  }
+
+  if (link.bkupState == InDChBkupState::Releasing) {
+    link.state = InCbState::Down;
+    return false;
+  }
+  if (partner != nullptr && partner->state == InCbState::Down &&
+      partner->bkupState == InDChBkupState::Standby) {
+    inActvInt(*partner);
+  }
+  return true;
+}
+
+}  // namespace
+
+Result inNetTCON(InCb& link) {
+  const InPcb& interface = *link.interface;
+  if (findCtld(link.suId) == nullptr) {
+    return logFault(14497, link.suId, "inNetTCON() failed, unable to access DLSAP.");
+  }
+  releaseSuspendedCalls(link);
+  forEachCall(link, abandonCall);
+  if (interface.hasBackup() && !fallBackOnPartner(link)) return kOk;
+
+  if (!link.rstCfmPend) {
+    reportLinkDown(link);
+    inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
+    link.rstCfmPend = true;
+  }
+  if (interface.isNetwork() || interface.dlPerm) {
+    requestLink(link);
+  } else {
+    link.state = InCbState::Down;
+  }
+  return kOk;
+}
+
+Result InLiDatConCfm(Pst* /*pst*/, S16 suId, U8 ces) {
+  return admit(establishConfirmed, suId, ces);
+}
+Result InLiDatConInd(Pst* /*pst*/, S16 suId, U8 ces) {
+  return admit(establishIndicated, suId, ces);
+}
+
+}  // namespace qvl

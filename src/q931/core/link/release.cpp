@@ -1,0 +1,236 @@
+// A data link goes down, at our request or not.
+#include <optional>
+
+#include "q931/core/door.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/link/endpoint.h"
+#include "q931/core/link/surviving_calls.h"
+#include "q931/core/lookup.h"
+#include "q931/core/management/teardown.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/backup.h"
+#include "q931/maintenance/restart.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kAlwaysDropsKeptFacility{6};
+constexpr VariantSet kDropsKeptQsigFacility{19};
+constexpr VariantSet kStaysDownOnMultipoint{2, 5};
+constexpr VariantSet kStaysDownOnBasicRateMultipoint{1, 8, 14};
+
+bool dropsKeptFacility(const InPcb& interface) {
+  return kAlwaysDropsKeptFacility.has(interface.swtch) ||
+         (kDropsKeptQsigFacility.has(interface.swtch) &&
+          interface.facOpt == QVL_Q931_FACILITY_QSIG);
+}
+
+bool staysDown(const InPcb& interface, const InCtldPcb& own) {
+  return interface.p2mp &&
+         (kStaysDownOnMultipoint.has(interface.swtch) ||
+          (kStaysDownOnBasicRateMultipoint.has(interface.swtch) && own.isBasicRate()));
+}
+
+// A terminal's identifiers end with its TEI, or with a link that is not asked for again.
+void forgetEndpoint(InCb& link, BdRelReason reason) {
+  const InPcb& interface = *link.interface;
+  if (link.tmrCfg[LinkDuration::TSpid].enb == 0) return;
+  const bool byMim = kInitialisesWithMim.has(interface.swtch) && interface.mimInit;
+  const bool byInformation = kInitialisesWithInformation.has(interface.swtch);
+
+  if (reason == BdRelReason::TeiDropped && (byMim || byInformation)) {
+    link.epState = InEpState::ToDo;
+    inGenAlarm(alarms::kEndpointInitFailed, link.suId);
+  }
+  if (interface.p2mp && (byMim || (byInformation && !interface.dlPerm))) {
+    link.epState = InEpState::ToDo;
+  }
+}
+
+Result refuseWithoutPartner(const InPcb& interface, S32 code, const char* text) {
+  logBadParameter(code, interface.partnerId(), text);
+  return inGenAlarm(alarms::kNoPartnerLink, interface.partnerId());
+}
+
+// The D channel that was to take over is lost too, so the group starts afresh.
+void recoverBothDChannels(InCb& link, InCb& partner, bool keepLink) {
+  releaseCalls(partner);
+  stopEvery(partner, LinkTimer::TCon);
+  stopEvery(partner, LinkTimer::ReleaseRetry);
+  requestBind(*partner.interface);
+  partner.bkupState = InDChBkupState::Standby;
+  if (keepLink) return;
+  establishLink(link);
+  establishLink(partner);
+}
+
+// TCON limits the time for which the calls of the lost link wait to be taken over.
+void switchToPartner(InCb& link, InCb& partner) {
+  if (!isRunning(partner, LinkTimer::T332I)) inActvInt(partner);
+  if (isGone(link)) return;
+  link.bkupState = InDChBkupState::Releasing;
+  link.state = InCbState::Down;
+  requestUnbind(*link.interface);
+  inStartCbTmr(LinkTimer::TCon, link);
+}
+
+// None if the partner's state calls for nothing, and the link is treated as one without a backup.
+std::optional<Result> turnToPartner(InCb& link, InCb& partner, bool keepLink) {
+  if (findCtld(partner.suId) == nullptr) {
+    logFault(14170, partner.suId, "InLiDatDiscInd() failed, unable to access DLSAP.");
+    return inGenAlarm(alarms::kNoPartnerLink, partner.suId);
+  }
+  if (partner.bkupState == InDChBkupState::Releasing && link.bkupState == InDChBkupState::Standby) {
+    recoverBothDChannels(link, partner, keepLink);
+    return kOk;
+  }
+  if (partner.isUp() && partner.bkupState == InDChBkupState::Activating) {
+    switchToPartner(link, partner);
+    return kOk;
+  }
+  return std::nullopt;
+}
+
+Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
+  const InPcb& interface = *link.interface;
+  if (dropsKeptFacility(interface)) inDropData(link.pendMsg);
+
+  InCb* partner = nullptr;
+  if (interface.hasBackup()) {
+    partner = partnerOf(interface);
+    if (partner == nullptr) {
+      return refuseWithoutPartner(interface, 14167, "InLiDatDiscInd() failed, invalid ces.");
+    }
+    if (link.bkupState != InDChBkupState::Blocked) link.bkupState = InDChBkupState::Standby;
+    stopEvery(link, LinkTimer::T332I);
+    if (partner->bkupState == InDChBkupState::Blocked) {
+      inGenAlarm(alarms::kBackupUnavailable, partner->suId);
+    }
+  }
+
+  bool keepLink = false;
+  const auto settleCalls = interface.isNetwork() ? inNetDatLnkRel : inUsrDatLnkRel;
+  if (settleCalls(link, own, reason, keepLink) == kAlreadyReleased) return kOk;
+  forgetEndpoint(link, reason);
+
+  if (staysDown(interface, own)) {
+    reportLinkDown(link);
+    inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
+    link.state = InCbState::Down;
+    return kOk;
+  }
+  if (partner != nullptr) {
+    if (const std::optional result = turnToPartner(link, *partner, keepLink)) return *result;
+  }
+
+  if (reason == BdRelReason::TeiDropped && !interface.dlPerm && establishesOnDemand(interface)) {
+    releaseSuspendedCalls(link);
+    link.state = InCbState::Down;
+  } else if (!keepLink) {
+    establishLink(link);
+  } else if (interface.nfas) {
+    link.bkupState = InDChBkupState::Establishing;
+  }
+  return kOk;
+}
+
+Result handOverAfterRelease(InCb& link) {
+  InPcb& interface = *link.interface;
+  if (link.bkupState == InDChBkupState::Releasing) requestUnbind(interface);
+  if (link.bkupState == InDChBkupState::Standby && interface.isNetwork()) establishLink(link);
+
+  InCb* partner = partnerOf(interface);
+  if (partner == nullptr) {
+    return refuseWithoutPartner(interface, 14175, "InLiDatDiscCfm() failed, invalid ces.");
+  }
+  if (partner->bkupState == InDChBkupState::Blocked) {
+    inClrCbCalls(link, Keep::Nothing);
+    if (partner->delPend) inUnBndCb(*partner);
+    inGenAlarm(alarms::kBackupUnavailable, partner->suId);
+  } else if (partner->bkupState != InDChBkupState::Active &&
+             !isRunning(*partner, LinkTimer::T332I)) {
+    inActvInt(*partner);
+  }
+  return kOk;
+}
+
+// The release that this side asked for is over.
+Result linkReleased(InCb& link) {
+  link.state = InCbState::Down;
+  inGenLmStaInd(alarms::kLinkReleased);
+  if (link.bkupState == InDChBkupState::Blocked) requestUnbind(*link.interface);
+  if (link.interface->hasBackup() && handOverAfterRelease(link) != kOk) return kFailed;
+
+  if (!isGone(link) && link.delPend && link.nmbCr == 0 && link.nmbCallId == 0) inUnBndCb(link);
+  return kOk;
+}
+
+// What a primitive logs when it names no data link, or no interface.
+struct LookupFaults {
+  S32 linkCode;
+  const char* linkText;
+  S32 interfaceCode;
+  const char* interfaceText;
+};
+
+// A link that is found has a controlled interface.
+InCb* findAddressedLink(S16 suId, U8 ces, const LookupFaults& faults) {
+  InCb* link = inGetCBPtr(suId, ces);
+  if (link == nullptr) {
+    logBadParameter(faults.linkCode, suId, faults.linkText);
+    inGenAlarm(alarms::kInvalidLinkParameter, suId);
+    return nullptr;
+  }
+  if (findCtld(suId) == nullptr) {
+    logBadParameter(faults.interfaceCode, suId, faults.interfaceText);
+    inGenAlarm(alarms::kInvalidSuId, suId);
+    return nullptr;
+  }
+  return link;
+}
+
+Result releaseIndicated(S16 suId, U8 ces, S16 reason) {
+  traceLine(QVL_TRACE_LOWER, "InLiDatDiscInd(pst, suId=%d, ces=%d, reason=%d)\n", suId, ces,
+            reason);
+  InCb* link = findAddressedLink(suId, ces,
+                                 {14164, "InLiDatDiscInd() failed, invalid ces.", 14166,
+                                  "InLiDatDiscInd() failed, invalid suId."});
+  return link != nullptr ? linkLost(*link, *findCtld(suId), BdRelReason{reason}) : kFailed;
+}
+
+Result releaseConfirmed(S16 suId, U8 ces) {
+  traceLine(QVL_TRACE_LOWER, "InLiDatDiscCfm(pst, suId=%d, ces=%d)\n", suId, ces);
+  InCb* link = findAddressedLink(suId, ces,
+                                 {14172, "InLiDatDiscCfm() failed, invalid ces.", 14174,
+                                  "InLiDatDiscCfm() failed, invalid suId."});
+  if (link == nullptr) return kFailed;
+
+  link->relRetry = 0;
+  if (stopEvery(*link, LinkTimer::ReleaseRetry)) return linkReleased(*link);
+  inGenAlarm(alarms::kUnexpectedPrimitive, suId);
+  return kOk;
+}
+
+}  // namespace
+
+// The request is repeated once. After that the link is taken as released.
+Result retryRelease(InCb& link) {
+  if (link.relRetry == 0) {
+    requestRelease(link, ReleaseReason::Normal);
+    link.relRetry = 1;
+    return kOk;
+  }
+  link.relRetry = 0;
+  stopEvery(link, LinkTimer::ReleaseRetry);
+  return linkReleased(link);
+}
+
+Result InLiDatDiscInd(Pst* /*pst*/, S16 suId, U8 ces, S16 reason) {
+  return admit(releaseIndicated, suId, ces, reason);
+}
+
+Result InLiDatDiscCfm(Pst* /*pst*/, S16 suId, U8 ces) { return admit(releaseConfirmed, suId, ces); }
+
+}  // namespace qvl

@@ -1,0 +1,32 @@
+// What becomes of the calls of a data link when it comes up, is reset, or is lost (Q.931 5.8.8,
+// 5.8.9).
+#pragma once
+
+#include "interfaces/dat/dat.h"
+#include "q931/core/call_block.h"
+
+namespace qvl {
+
+// Sends a REGISTER that waited for the link. False if the call has none.
+bool sendKeptRegister(Call call);
+
+// The link has come up: on the user side, and on a network side that restarts a link without calls.
+void resumeUserCall(Call call);
+void reviewCallInPlaceOfRestart(Call call);
+Result inChkCallOnEstab(InCallRefEnt& entry);
+
+// The peer has established a link that was up.
+void reviewCallAfterReset(Call call);
+
+// The link was down already, and there is nothing more to do.
+constexpr Result kAlreadyReleased = 5;
+
+// The link was released. `keepLink` is set if TCON goes on running, and will ask for it again.
+Result inUsrDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink);
+Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink);
+
+// Each gives the calls a release indication with "temporary failure".
+void releaseCalls(InCb& link);
+void releaseSuspendedCalls(InCb& link);
+
+}  // namespace qvl

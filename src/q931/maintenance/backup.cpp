@@ -1,0 +1,268 @@
+// The SERVICE exchange that makes a D channel the active one of its group.
+#include "q931/maintenance/backup.h"
+
+#include "q931/core/call_identities.h"
+#include "q931/core/calls.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/link/surviving_calls.h"
+#include "q931/core/lookup.h"
+#include "q931/core/management/teardown.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
+#include "q931/maintenance/service.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kUsesNationalDiscriminator{18};
+constexpr VariantSet kFirstAnnouncesWithoutIdentifier{6};
+constexpr VariantSet kRestartsAfterActivation{18};
+constexpr VariantSet kReportsChannelsAfterSwitchOver{6};
+constexpr VariantSet kKeepsCallsAfterFailedSwitchOver{18};
+
+PduHdr serviceHeader(const InCb& link, Msg message, bool crFlag) {
+  const bool national = kUsesNationalDiscriminator.has(link.interface->swtch);
+  return globalHeader(link, message, crFlag,
+                      national ? kNationalMaintenanceProtDisc : kMaintenanceProtDisc);
+}
+
+void sendDChannelService(InCb& link, const InCtldPcb& own, bool withIdentifier) {
+  Pdu pdu = emptyPdu(Msg::Service);
+  auto& [status, chnlId] = pdu.body.service;
+  include(status);
+  set(status.newStatus, QVL_CHANGE_STATUS_IN_SERVICE);
+  set(status.pref, QVL_CHANGE_PREF_CHANNEL);
+  chnlId = interfaceChnlId(own);
+  set(chnlId.dChanInd, QVL_CHAN_IS_D_CHANNEL);
+  set(chnlId.intType, QVL_INT_TYPE_PRIMARY);
+  if (!withIdentifier) {
+    set(chnlId.intIdentPres, QVL_INT_ID_IMPLICIT);
+    omit(chnlId.intIdent);
+  }
+  inStartCbTmr(LinkTimer::T332I, link);
+  send(link, serviceHeader(link, Msg::Service, false), pdu);
+}
+
+Result inGenDChanSrvAck(InCb& link, const ServiceMsg& service) {
+  Pdu pdu = pduFrom(Msg::ServiceAck, service, link.interface->swtch);
+  return inEncSendMsg(link, serviceHeader(link, Msg::ServiceAck, !link.gcrFlag), pdu.body,
+                      kMfNoSide);
+}
+
+Result inSendSrvInd(InCb& link, const ServiceMsg& service) {
+  const InPcb& interface = *link.interface;
+  const bool heard = forEachListeningSap(interface, [&](InTSap& sap) {
+    SrvEvnt event = service;
+    InUiIntSrvInd(&sap.pst, sap.suId, &event, link.suId, link.ces);
+  });
+  if (heard) return kOk;
+  logFault(14351, interface.fixSpId, "inSendSrvInd() failed, unable to access DLSAP.");
+  return inGenAlarm(alarms::kSapUnusable, interface.fixSpId);
+}
+
+void confirmService(const InCb& link, const ServiceAckMsg& acknowledgement) {
+  if (link.interface->fixTSap) {
+    inGenSrvCfmEnvt(link.interface->fixSpId, acknowledgement, link.suId, link.ces);
+    return;
+  }
+  for (S16 spId = 0; spId < inLayer.nmbSaps; ++spId) {
+    inGenSrvCfmEnvt(spId, acknowledgement, link.suId, link.ces);
+  }
+}
+
+void bindAsStandby(InCb& link) {
+  requestBind(*link.interface);
+  link.bkupState = InDChBkupState::Standby;
+}
+
+// It is the network side that establishes a standby link.
+bool isOursToEstablish(const InCb& link) {
+  return link.bkupState == InDChBkupState::Standby && link.isNetwork();
+}
+
+Result inReestablishLnk(InCb& link) {
+  if (link.bkupState == InDChBkupState::Releasing) {
+    stop(link, LinkTimer::TCon);
+    bindAsStandby(link);
+    if (isOursToEstablish(link)) link.bkupState = InDChBkupState::Establishing;
+  }
+  if (link.delPend) inUnBndCb(link);
+  return kOk;
+}
+
+// Brings the other D channel back as the standby.
+Result restorePartner(InCb& partner) {
+  if (isOursToEstablish(partner)) establishLink(partner);
+  return inReestablishLnk(partner);
+}
+
+// The layer manager hears of a missing one as of a link that is down.
+InCb* reportedPartner(const InPcb& interface) {
+  InCb* partner = partnerOf(interface);
+  if (partner == nullptr) {
+    inGenLmStaInd(alarms::kLinkDown, QVL_Q931_KIND_INTERFACE, interface.partnerId());
+  }
+  return partner;
+}
+
+// Only its active calls stay, to be taken over.
+void standDown(InCb& link, InCtldPcb& own) {
+  inClrCbCalls(link, Keep::ActiveCalls);
+  forEachSuspendedCall(link, [](InNtc& call) {
+    if (call.isIn(CallState::Null)) inRelCalRef(call);
+  });
+  stopEvery(link, LinkTimer::RestartAck);
+  stopEvery(own, CtldTimer::T316);
+  link.state = InCbState::Down;
+  link.bkupState = InDChBkupState::Releasing;
+  requestRelease(link, ReleaseReason::Normal);
+}
+
+// False if the partner had no calls.
+bool takeOver(InCb& link, InCb& partner) {
+  const bool hadCalls = partner.nmbCr != 0;
+  inMoveCallRefList(link, partner);
+  link.bkupState = InDChBkupState::Active;
+  return hadCalls;
+}
+
+void restartIdleGroup(InCb& link, InCtldPcb& own) {
+  if (!kRestartsAfterActivation.has(link.interface->swtch) || !link.isNetwork()) return;
+  inGenRstInt(link, own, QVL_RESTART_CLASS_ALL_INTERFACES);
+  link.state = InCbState::Restarting;
+}
+
+Result reportActivation(InCb& link, const ServiceMsg& service) {
+  const Result result = inSendSrvInd(link, service);
+  inGenRstCfm(link, QVL_RESTART_CFM_ACTIVATED);
+  return result;
+}
+
+Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMsg& service) {
+  InCtldPcb* partnersOwn = findCtld(partner.suId);
+  if (partnersOwn == nullptr) {
+    return logFault(14357, partner.suId, "inDChanSwtchOver() failed, unable to access DLSAP.");
+  }
+  const bool partnerWasActive = partner.bkupState == InDChBkupState::Active;
+  if (partnerWasActive) standDown(partner, *partnersOwn);
+
+  const bool hadCalls = takeOver(link, partner);
+  // The acknowledgement goes first: until the peer has it, it drops a RESTART on this link.
+  inGenDChanSrvAck(link, service);
+  if (!hadCalls) restartIdleGroup(link, own);
+  if (kReportsChannelsAfterSwitchOver.has(link.interface->swtch)) inGenSrvMsgAll(link);
+
+  if (!partnerWasActive || !isRunning(link, LinkTimer::T332I)) reportActivation(link, service);
+  return restorePartner(partner);
+}
+
+Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& acknowledgement) {
+  const InPcb& interface = *link.interface;
+  InCb* partner = interface.bkupCfg ? reportedPartner(interface) : nullptr;
+  if (partner != nullptr) {
+    if (partner->bkupState == InDChBkupState::Active) return kOk;
+    if (!takeOver(link, *partner)) restartIdleGroup(link, own);
+  } else if (!interface.bkupCfg) {
+    link.bkupState = InDChBkupState::Active;
+    if (link.nmbCr == 0) restartIdleGroup(link, own);
+  }
+  confirmService(link, acknowledgement);
+  return partner != nullptr ? restorePartner(*partner) : kOk;
+}
+
+void giveUpActivation(InCb& link) {
+  const InPcb& interface = *link.interface;
+  link.mimCnt = 0;
+  link.state = InCbState::Down;
+  link.bkupState = InDChBkupState::Standby;
+  reportLinkDown(link);
+  requestRelease(link, ReleaseReason::Normal);
+  if (!interface.hasBackup()) return;
+
+  InCb* partner = partnerOf(interface);
+  if (partner == nullptr) {
+    logFault(14517, interface.partnerId(), "InNetT332I() failed, unable to access DLSAP.");
+    inGenAlarm(alarms::kNoPartnerLink, interface.partnerId());
+    return;
+  }
+  if (partner->bkupState == InDChBkupState::Releasing) {
+    if (!kKeepsCallsAfterFailedSwitchOver.has(interface.swtch)) {
+      stop(*partner, LinkTimer::TCon);
+      releaseCalls(*partner);
+    }
+    bindAsStandby(*partner);
+  }
+  if (isOursToEstablish(*partner)) partner->bkupState = InDChBkupState::Establishing;
+}
+
+}  // namespace
+
+void announceDChannel(InCb& link, const InCtldPcb& own) {
+  link.mimCnt = 0;
+  sendDChannelService(link, own, !kFirstAnnouncesWithoutIdentifier.has(link.interface->swtch));
+}
+
+Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
+  const InPcb& interface = *link.interface;
+  stop(link, LinkTimer::T332I);
+  if (!interface.nfas) return kOk;
+  InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14356, link.suId, "inDChanSwtchOver() failed, unable to access DLSAP.");
+  }
+
+  if (!interface.bkupCfg) {
+    link.bkupState = InDChBkupState::Active;
+    inGenDChanSrvAck(link, service);
+    return reportActivation(link, service);
+  }
+  InCb* partner = reportedPartner(interface);
+  return partner != nullptr ? switchOverFrom(*partner, link, *own, service) : kFailed;
+}
+
+Result inDChanSrvAck(InCb& link, const ServiceAckMsg& acknowledgement) {
+  const InPcb& interface = *link.interface;
+  InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14361, link.suId, "inDChanSrvAck() failed, unable to access DLSAP.");
+  }
+  if (!interface.nfas || acknowledgement.chgStatus.newStatus.val != QVL_CHANGE_STATUS_IN_SERVICE) {
+    return kOk;
+  }
+
+  if (link.bkupState == InDChBkupState::Activating) {
+    stopEvery(link, LinkTimer::T332I);
+    return completeActivation(link, *own, acknowledgement);
+  }
+  if (link.bkupState == InDChBkupState::Active) {
+    stopEvery(link, LinkTimer::T332I);
+    InCb* partner = interface.bkupCfg ? partnerOf(interface) : nullptr;
+    if (partner != nullptr && partner->bkupState == InDChBkupState::Releasing) {
+      bindAsStandby(*partner);
+    }
+  }
+  return kOk;
+}
+
+Result inNetT332I(InCb& link) {
+  const InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14514, link.suId, "inNetT332I() failed, unable to access DLSAP.");
+  }
+  if (link.mimCnt >= link.interface->t332iRetryMax) {
+    giveUpActivation(link);
+    return kOk;
+  }
+  ++link.mimCnt;
+  if (link.isUp()) {
+    sendDChannelService(link, *own, true);
+  } else {
+    inGenAlarm(alarms::kInvalidLinkState, link.suId);
+  }
+  return kOk;
+}
+
+}  // namespace qvl

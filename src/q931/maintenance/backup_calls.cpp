@@ -1,0 +1,73 @@
+// Moving and clearing the calls of a data link or of an interface.
+#include "q931/call/channel/selection.h"
+#include "q931/core/call_references.h"
+#include "q931/core/calls.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/backup.h"
+
+namespace qvl {
+namespace {
+
+void dropSilently(InNtc& call) {
+  inRelChan(call);
+  inRelCalRef(call);
+}
+
+void release(InNtc& call) {
+  if (call.tsap != nullptr && !call.isIn(CallState::Null)) {
+    inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+  } else {
+    dropSilently(call);
+  }
+}
+
+bool isKept(const InNtc& call, Keep keep) {
+  using enum InCallState;
+  if (keep == Keep::StableCalls) return call.isIn(CallDelivered, CallReceived, Active);
+  return keep == Keep::ActiveCalls && call.isIn(Active);
+}
+
+}  // namespace
+
+void inMoveCallRefList(InCb& destination, InCb& source) {
+  forEachCall(source, [&](Call call) {
+    if (inFindCallRefEnt(destination, call->callRef) != nullptr) {
+      release(call);
+    } else {
+      attachToLink(call, destination);
+    }
+  });
+}
+
+U16 inClrCbCalls(InCb& link, Keep keep) {
+  U16 kept = 0;
+  forEachCall(link, [&](Call call) {
+    setCause(call->cause, QVL_CAUSE_TEMPORARY_FAILURE);
+    if (isKept(call, keep)) {
+      if (keep == Keep::StableCalls) stopCallTimers(call);
+      ++kept;
+    } else if (keep == Keep::StableCalls) {
+      dropSilently(call);
+    } else {
+      release(call);
+    }
+  });
+  return kept;
+}
+
+void inClrCtldPcbCalls(InCtldPcb& ctld, const InCb* owner, InCb* releaseOn) {
+  const bool leavesCalls = owner != nullptr && ctld.nfas;
+  for (InBChan& channel : ctld.bChan) {
+    stopAllTimers(channel);
+    if (leavesCalls || channel.ntc == nullptr) continue;
+    if (releaseOn != nullptr) {
+      inGenRelUpClw(Call(*channel.ntc, *releaseOn), QVL_CAUSE_TEMPORARY_FAILURE);
+    } else {
+      inGenRelInd(*channel.ntc, QVL_CAUSE_TEMPORARY_FAILURE);
+    }
+  }
+}
+
+}  // namespace qvl
