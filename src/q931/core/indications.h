@@ -1,5 +1,5 @@
 // Telling call control. A call that has no upper SAP is not reported: each of these then does
-// nothing. None of them changes the call.
+// nothing. None of them changes the call's state.
 #pragma once
 
 #include "q931/core/call_block.h"
@@ -10,6 +10,7 @@ namespace qvl {
 template <typename Port, typename... Args>
 Result tellCallControl(const InNtc& call, Port port, Args... args) {
   if (call.tsap == nullptr) return kOk;
+  call.announced = true;
   port(&call.tsap->pst, call.tsap->suId, call.suInstId, call.spInstId, args...);
   return kOk;
 }

@@ -15,6 +15,11 @@ InCb* findLink(const InPcb& interface, int ces);
 InBChan* findChannel(const InCtldPcb& ctld, int number);
 InBearProf* findBearerProfile(int number);
 
+// Null also for an interface that has no fixed upper SAP.
+inline InTSap* findFixedSap(const InPcb& interface) {
+  return interface.fixTSap ? findSap(interface.fixSpId) : nullptr;
+}
+
 // These log what they do not find.
 InTSap* inGetSapPtr(S16 spId);
 InCb* inGetCBPtr(S16 suId, U8 ces);  // the broadcast CES means CES 0

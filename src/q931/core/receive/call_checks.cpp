@@ -1,0 +1,127 @@
+// Whether a message on an ordinary call reference fits its call (Q.931 5.8.3, 5.8.4).
+#include "q931/call/compatibility.h"
+#include "q931/core/calls.h"
+#include "q931/core/generators.h"
+#include "q931/core/receive/checks.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kInitialisesByManagementMessages{2};
+constexpr VariantSet kInitialisesByInformation{5};
+constexpr VariantSet kAnswersMaintenanceOnCall{4};
+constexpr VariantSet kAnswersRestartOnCall{18};
+constexpr VariantSet kDropsMaintenanceOnCall{0, 3, 8, 18, 19};
+
+// The other variants leave it all to the matrices.
+constexpr VariantSet kClearsOnMisplacedMessage{6};
+constexpr VariantSet kReportsMisplacedMessage{1, 8, 14, 18, 19};
+constexpr VariantSet kHasSignallingConnections{14, 19};
+constexpr VariantSet kReportsWithoutMessageType{18};
+
+constexpr NoCallBlock kNoBlockForMaintenance{
+    14426, "inChkNonGCallRef() failed, unable to obtain resource", alarms::kNoCallBlockForMessage};
+constexpr NoCallBlock kNoBlockForRestart{0, nullptr, alarms::kNoCallBlockForMessage};
+constexpr NoCallBlock kNoBlockForCall{14427, "InLiDatDatInd() failed, unable to obtain resource",
+                                      alarms::kNoCallBlockForMessage};
+
+bool isEndpointReady(const Reception& rx) {
+  if (rx.follows(kInitialisesByManagementMessages)) {
+    return rx.link->isEndpointSettled() && !rx.isBetween(Msg::Service, Msg::Mim);
+  }
+  return !rx.follows(kInitialisesByInformation) || rx.link->epState == InEpState::Done;
+}
+
+Result refuseUnknownReference(const Reception& rx) {
+  return answerWithReleaseComplete(rx, rx.cause(QVL_CAUSE_INVALID_CALL_REFERENCE));
+}
+
+Result answerMaintenance(Reception& rx, const NoCallBlock& failure, U8 cause) {
+  if (!rx.obtainCall(failure)) return kFailed;
+  if (rx.ntc->state == CallState::Null) return refuseUnknownReference(rx);
+  return answerWithStatus(rx, rx.cause(cause));
+}
+
+// SERVICE, RESTART and their acknowledgements belong on the global call reference.
+Result checkMaintenanceMessage(Reception& rx) {
+  if (!rx.isServiceOrRestart()) return kOk;
+  if (rx.follows(kAnswersMaintenanceOnCall)) {
+    return answerMaintenance(rx, kNoBlockForMaintenance, QVL_CAUSE_INVALID_CALL_REFERENCE);
+  }
+  if (rx.follows(kAnswersRestartOnCall) && rx.is(Msg::Restart, Msg::RestartAck)) {
+    return answerMaintenance(rx, kNoBlockForRestart, QVL_CAUSE_MESSAGE_TYPE_UNKNOWN);
+  }
+  return rx.follows(kDropsMaintenanceOnCall) ? rx.refuse(alarms::kInvalidMessage) : kOk;
+}
+
+Result checkMessageInNullState(const Reception& rx) {
+  const bool strict = rx.follows(kClearsOnMisplacedMessage);
+  if (rx.is(Msg::Setup, Msg::Status) || (!strict && rx.is(Msg::Resume, Msg::StatusEnquiry))) {
+    return kOk;
+  }
+  if (rx.is(Msg::ReleaseComplete)) {
+    inRelCalRef(*rx.ntc);
+    return kConsumed;
+  }
+  refuseUnknownReference(rx);
+  return strict ? kFailed : kConsumed;
+}
+
+Result reportWrongState(const Reception& rx) {
+  return answerWithStatus(rx, rx.causeNamingMessage(QVL_CAUSE_WRONG_CALL_STATE));
+}
+
+// A connection without a B channel has no overlap, no alerting, no tones and no DISCONNECT.
+bool isForeignToSignallingConnection(const Reception& rx) {
+  return rx.follows(kHasSignallingConnections) && rx.hasQsigFacility() && rx.ntc->dChnlCall &&
+         rx.is(Msg::Disconnect, Msg::SetupAck, Msg::Alerting, Msg::Progress);
+}
+
+Result clearOnMisplacedMessage(const Reception& rx) {
+  if (rx.ntc->state == CallState::ReleaseRequest) return rx.refuse(alarms::kMessageIgnored);
+  IeCause cause = rx.causeNamingMessage(QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
+  inGenRelUpLw(rx.call(), cause);
+  return kFailed;
+}
+
+Result reportMisplacedMessage(const Reception& rx) {
+  if (rx.ntc->state == CallState::Active &&
+      (rx.is(Msg::UserInformation, Msg::Information) || rx.isHoldOrRetrieve())) {
+    return kOk;
+  }
+  if (!rx.follows(kReportsWithoutMessageType)) return reportWrongState(rx);
+
+  const IeCause cause = rx.cause(QVL_CAUSE_WRONG_CALL_STATE);
+  if (rx.interface.isNetwork() && rx.ntc->state == CallState::CallInitiated) {
+    answerWithReleaseComplete(rx, cause);
+  } else {
+    answerWithStatus(rx, cause);
+  }
+  return kConsumed;
+}
+
+Result checkMessageOfLiveCall(const Reception& rx) {
+  if (isForeignToSignallingConnection(rx)) return reportWrongState(rx);
+  if (inChkMsgComp(rx.call(), rx.pdu.index)) return kOk;
+
+  switch (rx.pdu.index) {
+    case Msg::Setup: rx.refuse(alarms::kMessageIgnored); return kConsumed;
+    case Msg::Release: return answerWithReleaseComplete(rx, rx.cause(QVL_CAUSE_NORMAL_UNSPECIFIED));
+    case Msg::ReleaseComplete: return kOk;
+    default:
+      return rx.follows(kClearsOnMisplacedMessage) ? clearOnMisplacedMessage(rx)
+                                                   : reportMisplacedMessage(rx);
+  }
+}
+
+}  // namespace
+
+Result inChkNonGCallRef(Reception& rx) {
+  if (!isEndpointReady(rx)) return rx.refuse(alarms::kEndpointNotReady);
+  if (checkMaintenanceMessage(rx) != kOk || !rx.obtainCall(kNoBlockForCall)) return kFailed;
+  if (!rx.follows(kClearsOnMisplacedMessage) && !rx.follows(kReportsMisplacedMessage)) return kOk;
+  return rx.ntc->state == CallState::Null ? checkMessageInNullState(rx)
+                                          : checkMessageOfLiveCall(rx);
+}
+
+}  // namespace qvl

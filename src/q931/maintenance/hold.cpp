@@ -1,0 +1,206 @@
+#include "q931/maintenance/hold.h"
+
+#include "q931/call/channel/negotiation.h"
+#include "q931/call/channel/selection.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/indications.h"
+#include "q931/core/lookup.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/statistics.h"
+
+namespace qvl {
+namespace {
+
+using enum InHoldState;
+
+constexpr S16 kHold = QVL_CALL_ACTION_HOLD;
+constexpr S16 kRetrieve = QVL_CALL_ACTION_RETRIEVE;
+
+// False if no channel can be had; the call's Cause then tells why.
+bool selectChannel(Call call, IeChnlId& chnlId) {
+  inLayer.inChnSelDir = SelectionDirection::None;
+  inSelectBChan(call, nullptr, chnlId);
+  call->prefExc = chnlId.prefExc.val == QVL_CHAN_EXCLUSIVE;
+  return !selectionFailed(call);
+}
+
+IeCause& channelMissing(InNtc& call) {
+  set(call.cause.codingStd, QVL_CODING_ITU);
+  return setCause(call.cause, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_CHANNEL_ID);
+}
+
+// ---- Call control's requests and responses ----
+
+Result requestHold(Call call) {
+  call->holdState = HoldRequested;
+  return sendFrom(call, Msg::Hold, call.request<SsHlEvnt>());
+}
+
+Result requestRetrieve(Call call) {
+  auto& event = call.request<RmRtEvnt>();
+  if (isPresent(event.chnlId) && event.chnlId.infoChanSel.val != QVL_CHAN_SEL_ANY) {
+    noteChannelType(event.chnlId);
+    if (!selectChannel(call, event.chnlId)) {
+      setCause(event.cause[0], QVL_CAUSE_USER_BUSY);
+      return tellCallControl(call, InUiIntRmRtCfm, &event, kRetrieve);
+    }
+  }
+  call->holdState = RetrieveRequested;
+  return sendFrom(call, Msg::Retrieve, event);
+}
+
+// A response with a Cause is a refusal.
+Result answerHold(Call call) {
+  const auto& event = call.request<SsHlEvnt>();
+  if (isPresent(event.cause[0])) {
+    call->holdState = Idle;
+    return sendFrom(call, Msg::HoldReject, event);
+  }
+  call->holdState = Held;
+  inRelChan(call);
+  return sendFrom(call, Msg::HoldAck, event);
+}
+
+Result answerRetrieve(Call call) {
+  auto& event = call.request<RmRtEvnt>();
+  if (isPresent(event.cause[0])) {
+    call->holdState = Held;
+    inRelChan(call);
+    return sendFrom(call, Msg::RetrieveReject, event);
+  }
+
+  call->holdState = Idle;
+  if (!call->chnlHeld) return inGenStaCfm(call, channelMissing(call));
+  if (call->retrieveHadChnl && !inNegotiateBChan(call, event.chnlId, Msg::RmRtRspEvnt)) return kOk;
+  set(event.chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
+  return sendFrom(call, Msg::RetrieveAck, event);
+}
+
+// ---- The peer's messages ----
+
+template <typename Event, typename Port>
+Result passUp(Call call, Port port, S16 action) {
+  auto event = receivedForSap<Event>(call);
+  return tellCallControl(call, port, &event, action);
+}
+
+Pdu rejection(Call call, Msg message, U8 cause) {
+  Pdu pdu = defaultPdu(message, call.swtch());
+  inSetCause(call.link, *pdu.find<IeCause>(), cause);
+  return pdu;
+}
+
+Result takeHold(Call call) {
+  if (call->holdState != Idle) {
+    Pdu reject = rejection(call, Msg::HoldReject, QVL_CAUSE_WRONG_CALL_STATE);
+    return sendUncounted(call, reject);
+  }
+  countReceived(call);
+  call->holdState = HoldRequested;
+  return passUp<SsHlEvnt>(call, InUiIntSsHlInd, kHold);
+}
+
+Result takeHoldAnswer(Call call, InHoldState outcome) {
+  if (call->holdState != HoldRequested) return kOk;
+  countReceived(call);
+  call->holdState = outcome;
+  if (outcome == Held) inRelChan(call);
+  return passUp<SsHlEvnt>(call, InUiIntSsHlCfm, kHold);
+}
+
+Result takeRetrieve(Call call) {
+  if (call->holdState != Held) {
+    Pdu reject = rejection(call, Msg::RetrieveReject, QVL_CAUSE_WRONG_CALL_STATE);
+    return send(call, reject);
+  }
+  countReceived(call);
+  IeChnlId& chnlId = call.message().retrieve.chnlId;
+  call->retrieveHadChnl = isPresent(chnlId);
+  if (!selectChannel(call, chnlId)) {
+    Pdu reject = rejection(call, Msg::RetrieveReject, call->cause.causeVal.val);
+    omit(reject.body.retrieveReject.cause[0].recommend);
+    return sendUncounted(call, reject);
+  }
+  call->holdState = RetrieveRequested;
+  return passUp<RmRtEvnt>(call, InUiIntRmRtInd, kRetrieve);
+}
+
+// Frees the channel that the acknowledgement names, so that it can be taken afresh. On basic rate
+// the peer's word holds even against another call, which it must have put on hold itself.
+void vacateNamedChannel(Call call, const IeChnlId& chnlId) {
+  const bool basicRate = call->ctld->isBasicRate();
+  const std::span<const U8> numbers = octetsOf(chnlId.chanNmbSlotMap);
+  if (!basicRate && (numbers.empty() || hasValue(chnlId.nmbMap, QVL_CHAN_BY_MAP))) return;
+
+  const InBChan* channel =
+      findChannel(*call->ctld, basicRate ? chnlId.infoChanSel.val : numbers.front());
+  if (channel == nullptr || channel->ntc == nullptr) return;
+  if (basicRate || channel->ntc == &call.ntc) inRelChan(*channel->ntc);
+}
+
+Result takeRetrieveAck(Call call) {
+  if (call->holdState != RetrieveRequested) return kOk;
+  countReceived(call);
+
+  IeChnlId& chnlId = call.message().retrieveAck.chnlId;
+  bool hasChannel = true;
+  if (isPresent(chnlId)) {
+    vacateNamedChannel(call, chnlId);
+    if (!call->chnlHeld) {
+      hasChannel = selectChannel(call, chnlId);
+    } else if (!inNegotiateBChan(call, chnlId, Msg::RetrieveAck)) {
+      return kOk;
+    }
+  } else if (!call->chnlHeld) {
+    return inGenStaMsg(call, channelMissing(call));
+  }
+
+  call->holdState = Idle;
+  auto event = receivedForSap<RmRtEvnt>(call);
+  if (!hasChannel) setCause(event.cause[0], call->cause.causeVal.val);
+  return tellCallControl(call, InUiIntRmRtCfm, &event, kRetrieve);
+}
+
+Result takeRetrieveReject(Call call) {
+  if (call->holdState != RetrieveRequested) return kOk;
+  countReceived(call);
+  call->holdState = Held;
+  inRelChan(call);
+  return passUp<RmRtEvnt>(call, InUiIntRmRtCfm, kRetrieve);
+}
+
+}  // namespace
+
+Result inProcHldRtrReq(Call call, S16 action) {
+  if (action == kHold && call->holdState == Idle) return requestHold(call);
+  if (action == kRetrieve && call->holdState == Held) return requestRetrieve(call);
+  return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
+}
+
+Result inProcHldRtrRsp(Call call, S16 action) {
+  if (action == kHold && call->holdState == HoldRequested) return answerHold(call);
+  if (action == kRetrieve && call->holdState == RetrieveRequested) return answerRetrieve(call);
+  return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
+}
+
+Result inProcHoldRetrMsg(Call call) {
+  if (call->state == CallState::Null) return inGenRelClw(call, QVL_CAUSE_INVALID_CALL_REFERENCE);
+  if (call->ctld == nullptr) {
+    return logFault(14821, call.link.suId, "inProcHoldRetrMsg() failed, unable to access DLSAP.");
+  }
+
+  switch (call.received().index) {
+    case Msg::Hold: return takeHold(call);
+    case Msg::HoldAck: return takeHoldAnswer(call, Held);
+    case Msg::HoldReject: return takeHoldAnswer(call, Idle);
+    case Msg::Retrieve: return takeRetrieve(call);
+    case Msg::RetrieveAck: return takeRetrieveAck(call);
+    case Msg::RetrieveReject: return takeRetrieveReject(call);
+    default: return kOk;
+  }
+}
+
+}  // namespace qvl
