@@ -5,13 +5,67 @@
 
 namespace qvl {
 
-// The channels of the element's slot map. A bad map leaves a cause value in `cause`.
+constexpr U8 kH0Channels = 6;
+
+inline bool isExclusive(const IeChnlId& chnlId) {
+  return hasValue(chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
+}
+inline bool isPrimaryRate(const IeChnlId& chnlId) {
+  return hasValue(chnlId.intType, QVL_INT_TYPE_PRIMARY);
+}
+inline bool namesInterface(const IeChnlId& chnlId) {
+  return hasValue(chnlId.intIdentPres, QVL_INT_ID_EXPLICIT);
+}
+inline bool namesDChannel(const IeChnlId& chnlId) {
+  return hasValue(chnlId.dChanInd, QVL_CHAN_IS_D_CHANNEL);
+}
+inline bool hasSlotMap(const IeChnlId& chnlId) { return hasValue(chnlId.nmbMap, QVL_CHAN_BY_MAP); }
+inline U8 selectionOf(const IeChnlId& chnlId) {
+  return isPresent(chnlId.infoChanSel) ? chnlId.infoChanSel.val : U8{QVL_CHAN_SEL_NONE};
+}
+
+// The QVL_CHAN_TYPE_*, with the national type as B channels; 0 if the element has none.
+U8 channelTypeOf(const IeChnlId& chnlId);
+// The number of the channel or of the H0 group; 0 if the element has none.
+U8 firstNumberOf(const IeChnlId& chnlId);
+
+// Channels that all exist on their interface. Or none, and why: QVL_CAUSE_INVALID_IE_CONTENTS for
+// an element that is bad or names none, QVL_CAUSE_CHANNEL_DOES_NOT_EXIST if one lies outside.
+struct NamedChannels {
+  InChnAllocTbl list;
+  U8 cause = 0;
+
+  bool isValid() const { return cause == 0; }
+};
+
+// Whatever the element names on `ctld`: B1 or B2, a list of numbers, a slot map or an H channel.
+NamedChannels channelsNamedBy(const InPcb& interface, const InCtldPcb& ctld,
+                              const IeChnlId& chnlId);
+// The same check for channels that were found otherwise.
+NamedChannels existingChannels(const InCtldPcb& ctld, const InChnAllocTbl& list);
+
+// The channels of the element's slot map, unchecked. A bad map leaves a cause value in `cause`.
 Result inGetChnAllocTbl(InChnAllocTbl& list, const IeChnlId& chnlId, IeCause& cause,
                         const InCtldPcb& ctld);
+// Writes a map of B-channel units.
 Result inFillSlotMap(const InChnAllocTbl& list, IeChnlId& chnlId, const InCtldPcb& ctld);
 
-// The channels of group `number` (from 1) of an H0, H11 or H12 `chanType`.
+inline InChnAllocTbl oneChannel(U8 number) { return {1, {number}}; }
+
+// The channels of group `number` (from 1) of an H0, H11 or H12 `chanType`; none if there is no
+// such group.
 InChnAllocTbl channelsOfGroup(const InPcb& interface, U8 chanType, U8 number);
+U8 nmbH0Groups(const InPcb& interface);
+// The H0 group that begins with that channel.
+constexpr U8 h0GroupAt(U8 channel) { return static_cast<U8>((channel - 1) / kH0Channels + 1); }
+// The one H0 channel that an answer names; none if there is no such group.
+InChnAllocTbl h0ChannelsOf(const InPcb& interface, const InCtldPcb& ctld, const IeChnlId& chnlId);
+
+// These write octets 3.2 and 3.3, and the interface identifier.
+void nameByNumber(IeChnlId& chnlId, U8 chanType, U8 number);
+void nameNoChannel(IeChnlId& chnlId);
+void nameInterface(IeChnlId& chnlId, U16 intIdent);
+void nameNoInterface(IeChnlId& chnlId);
 
 // An element that names one channel, exclusively.
 void inFillChnlId(U16 intIdent, IeChnlId& chnlId, bool primary, U8 channel);

@@ -10,4 +10,8 @@ namespace qvl {
 // the caller stops.
 bool inNegotiateBChan(Call call, IeChnlId& chnlId, Msg answer);
 
+// Checks and records one terminal's answer to a broadcast offer; kOk for any other call. After
+// kFailed the answer is not to be reported: the caller stops.
+Result inIntChkCesRsp(Call call, IeChnlId& chnlId, Msg answer);
+
 }  // namespace qvl

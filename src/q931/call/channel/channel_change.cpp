@@ -1,0 +1,156 @@
+#include "q931/call/channel/channel_change.h"
+
+#include "q931/call/channel/allocation.h"
+#include "q931/call/channel/selection.h"
+#include "q931/core/lookup.h"
+
+namespace qvl {
+namespace {
+
+Result acceptIf(InNtc& call, bool acceptable) {
+  return acceptable ? kOk : refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+}
+
+bool holdsChannelsOn(const InNtc& call, const InCtldPcb& ctld) {
+  return call.chnlHeld && call.ctld == &ctld;
+}
+
+// Null if the call may not go to the interface that the element names.
+InCtldPcb* targetOf(Call call, const IeChnlId& chnlId, InCtldPcb& own) {
+  if (!call.interface.nfas || !namesInterface(chnlId)) return &own;
+  if (call->ctld != nullptr && call->ctld->intfId == chnlId.intIdent.val) return call->ctld;
+  return call->prefExc ? nullptr : inSearchIntId(call.interface, chnlId.intIdent.val);
+}
+
+// The channels before the first that is busy. They all exist.
+InChnAllocTbl leadingIdle(const InCtldPcb& ctld, const InChnAllocTbl& channels) {
+  InChnAllocTbl idle;
+  for (const U8 number : channels) {
+    if (!isIdle(*findChannel(ctld, number))) break;
+    idle.add(number);
+  }
+  return idle;
+}
+
+bool agreeSomewhere(const InChnAllocTbl& first, const InChnAllocTbl& second) {
+  const auto [place, other] = std::ranges::mismatch(first, second, std::not_equal_to{});
+  return place != first.end() && other != second.end();
+}
+
+Result negotiateUnits(Call call, IeChnlId& chnlId, InCtldPcb& target) {
+  const NamedChannels named = hasSlotMap(chnlId)
+                                  ? channelsNamedBy(call.interface, target, chnlId)
+                                  : existingChannels(target, oneChannel(firstNumberOf(chnlId)));
+  if (!named.isValid()) return refuse(call, named.cause);
+  if (selectionOf(chnlId) != QVL_CHAN_SEL_INDICATED) {
+    return refuse(call, QVL_CAUSE_INVALID_IE_CONTENTS);
+  }
+  if (call->crFlag && target.nfas) inClrAllChnMap(target, chnlId);
+  if (holdsChannelsOn(call, target) && agreeSomewhere(call->channels, named.list)) return kOk;
+  if (call->prefExc) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+
+  inRelChan(call);
+  takeChannels(call, target, leadingIdle(target, named.list));
+  return acceptIf(call, call->channels.size() == named.list.size());
+}
+
+Result negotiateH0(Call call, IeChnlId& chnlId, InCtldPcb& target) {
+  const InChnAllocTbl group = h0ChannelsOf(call.interface, target, chnlId);
+  if (!existingChannels(target, group).isValid()) {
+    return refuse(call, QVL_CAUSE_CHANNEL_DOES_NOT_EXIST);
+  }
+  if (selectionOf(chnlId) != QVL_CHAN_SEL_INDICATED) {
+    return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  }
+  if (!call->chnlHeld || (call.interface.nfas && call->ctld != &target)) return kOk;
+  if (std::ranges::equal(call->channels, group)) return kOk;
+  if (call->prefExc || call->channels.size() != kH0Channels) {
+    return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  }
+
+  inRelChan(call);
+  if (leadingIdle(target, group).size() != group.size()) {
+    return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  }
+  return inAllocateChan(call, target, group, chnlId);
+}
+
+Result negotiatePrimaryRate(Call call, IeChnlId& chnlId, InCtldPcb& own) {
+  InCtldPcb* target = targetOf(call, chnlId, own);
+  if (target == nullptr) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  // The answer to the peer's exclusive offer of a whole interface lost its map in inValChnlId.
+  if (target->nfas && (!call->crFlag || call->prefExc)) inFillAllChnMap(*target, chnlId);
+
+  const bool indicated = selectionOf(chnlId) == QVL_CHAN_SEL_INDICATED;
+  const bool reachable = call.interface.nfas || call->ctld == target;
+  switch (channelTypeOf(chnlId)) {
+    case QVL_CHAN_TYPE_B: return negotiateUnits(call, chnlId, *target);
+    case QVL_CHAN_TYPE_H0: return negotiateH0(call, chnlId, *target);
+    case QVL_CHAN_TYPE_H11: return acceptIf(call, !indicated || !call->chnlHeld || reachable);
+    case QVL_CHAN_TYPE_H12: return acceptIf(call, !indicated || (call->chnlHeld && reachable));
+    default: return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  }
+}
+
+// Takes B1 or B2, or leaves a cause.
+Result inNegTakeChan(Call call, IeChnlId& chnlId, InCtldPcb& own, U8 number) {
+  const InBChan* channel = findChannel(own, number);
+  if (channel == nullptr) return refuse(call, QVL_CAUSE_CHANNEL_DOES_NOT_EXIST);
+  if (!isIdle(*channel)) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  takeChannels(call, own, oneChannel(number));
+  set(chnlId.infoChanSel, number);
+  return kOk;
+}
+
+// True if the call has let go of its channel, and is to take that one.
+bool inNegBriChan(Call call, U8 number) {
+  if (call->chnlHeld && call->channels.chnl[0] == number) return false;
+  if (call->prefExc) {
+    refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+    return false;
+  }
+  inRelChan(call);
+  return true;
+}
+
+Result negotiateAnyBasicRateChannel(Call call, IeChnlId& chnlId, InCtldPcb& own) {
+  if (isExclusive(chnlId)) return refuse(call, QVL_CAUSE_INVALID_IE_CONTENTS);
+  if (call->chnlHeld) return kOk;
+  inNegTakeChan(call, chnlId, own, QVL_CHAN_SEL_B1);
+  if (!selectionFailed(call)) return kOk;
+  omit(call->cause.causeVal);
+  return inNegTakeChan(call, chnlId, own, QVL_CHAN_SEL_B2);
+}
+
+Result negotiateBasicRate(Call call, IeChnlId& chnlId, InCtldPcb& own) {
+  switch (const U8 named = selectionOf(chnlId)) {
+    case QVL_CHAN_SEL_NONE: return kOk;
+    case QVL_CHAN_SEL_B1:
+    case QVL_CHAN_SEL_B2:
+      return inNegBriChan(call, named) ? inNegTakeChan(call, chnlId, own, named) : kOk;
+    case QVL_CHAN_SEL_ANY: return negotiateAnyBasicRateChannel(call, chnlId, own);
+    default: return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  }
+}
+
+}  // namespace
+
+Result inNegChan(Call call, IeChnlId& chnlId) {
+  omit(call->cause.causeVal);
+  if (!isPresent(chnlId)) return kOk;
+  InCtldPcb* own = findOwnCtld(call, 14327, "inNegChan() failed, unable to access DLSAP.");
+  if (own == nullptr) return kFailed;
+  if (call->dChnlCall) {
+    if (namesDChannel(chnlId)) return kOk;
+    inRelChan(call);
+  }
+
+  if (isPrimaryRate(chnlId)) {
+    return own->isPrimaryRate() ? negotiatePrimaryRate(call, chnlId, *own)
+                                : refuse(call, QVL_CAUSE_CHANNEL_DOES_NOT_EXIST);
+  }
+  return own->isPrimaryRate() ? refuseInterfaceType(call, QVL_CAUSE_CHANNEL_DOES_NOT_EXIST, chnlId)
+                              : negotiateBasicRate(call, chnlId, *own);
+}
+
+}  // namespace qvl
