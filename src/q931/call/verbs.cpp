@@ -28,10 +28,6 @@ bool asksForThirdClass(const IeNetFacExt& facility) {
          });
 }
 
-bool isExclusive(const IeChnlId& chnlId) {
-  return isPresent(chnlId) && hasValue(chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
-}
-
 IeCause& receivedCause(Call call) { return *call.received().find<IeCause>(); }
 
 }  // namespace
