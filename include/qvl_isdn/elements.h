@@ -495,7 +495,10 @@ typedef struct IeFacilityStr {
   TknStr256 facStr; /* the contents from the protocol profile on, 1 to 238 octets */
 } IeFacilityStr;
 
-/* No element: a received FACILITY message that belongs to no call. */
+/*
+ * No element: the body of a FACILITY or REGISTER as plain octets. Switch variants 1 to 4 and 14
+ * send it, unchecked, in place of the other members, as does variant 6 for a call.
+ */
 typedef struct IeFacData {
   ElmtHdr eh;
   TknStr136 data; /* the octets after the message type, undecoded */

@@ -209,7 +209,7 @@ typedef struct RstEvnt {
 
 /* FACILITY, its acknowledgement and rejection, and REGISTER. */
 typedef struct FacEvnt {
-  IeFacData facData;       /* indications only: a FACILITY outside any call, undecoded */
+  IeFacData facData;       /* all elements as plain octets, where they are not coded */
   IeFacility facility[5];  /* Facility; 20 for the first, then 133 */
   IeNotifInd notifInd;     /* Notification indicator; 255 */
   IeCallingNmb callingNmb; /* Calling party number; 34 */

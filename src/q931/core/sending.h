@@ -16,6 +16,10 @@ PduHdr headerOf(Call call, Msg message);
 // The header of a message on the global call reference.
 PduHdr globalHeader(const InCb& link, Msg message, bool crFlag = false,
                     U8 protDisc = kCallControlProtDisc);
+// The header of a message on the dummy call reference.
+inline PduHdr dummyHeader(Msg message) {
+  return inGenPduHdr(kCallControlProtDisc, false, kDummyCallRefLen, 0, mfMsgType(message));
+}
 
 // The encoded message; none without memory, or if the variant does not have the message. After an
 // error in an element it holds what came before. `flags` are MfCbFlag bits.

@@ -1,0 +1,113 @@
+// The disconnect request and the release request.
+#include "q931/call/common_handlers.h"
+#include "q931/core/calls.h"
+#include "q931/core/door.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/requests/request.h"
+
+namespace qvl {
+namespace {
+
+// With the QSIG facility option, a call without a bearer ends by a release request alone.
+constexpr VariantSet kNeverDisconnectsDChannelCalls{19};
+
+// Call control may clear a call before it has learnt the `spInstId`, and then gives 0 for it.
+InNtc* callToClear(Requester from, Complaint unknownSpInstId, Complaint unknownSuInstId) {
+  if (from.spInstId != 0) {
+    InNtc* call = requestedCall(from, unknownSpInstId);
+    if (call != nullptr) adoptSuInstId(*call, from.suInstId);
+    return call;
+  }
+  if (InNtc* call = findCallBySuInstId(from.sap, from.suInstId)) return call;
+  unknownSuInstId.log(0);
+  refuseUnknownCall(from);
+  return nullptr;
+}
+
+// An offer to all terminals does not depend on any one data link.
+bool canBeCleared(Call call) { return call.interface.offersByBroadcast() || call.link.isUp(); }
+
+bool isWithoutDisconnect(Call call) {
+  return call->dChnlCall && call.interface.facOpt == QVL_Q931_FACILITY_QSIG &&
+         call->ctld != nullptr && kNeverDisconnectsDChannelCalls.has(call->ctld->swtch);
+}
+
+Result disconnect(Call call, DiscEvnt& event) {
+  if (isWithoutDisconnect(call)) {
+    inNetEVTINV(call);
+    return kFailed;
+  }
+  if (!isClean(checkEvent(call, event))) return refuseWithClearing(call);
+  if (!canBeCleared(call)) return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
+  mfFillElmt(call->cause, event.cause[0]);
+  return pass(call, Request::Disconnect, event);
+}
+
+Result disconnectRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, DiscEvnt* discEvnt) {
+  traceLine(QVL_TRACE_UPPER,
+            "InUiIntDiscReq(pst, spId=%d, suInstId1=%ld, spInstId1=%ld, discEvnt)\n", spId,
+            asLong(suInstId), asLong(spInstId));
+  if (!isSapId(spId) || discEvnt == nullptr) {
+    logBadParameter(14057, spId, "InUiIntDiscReq() failed, invalid parameters.");
+    return inGenAlarm(alarms::kInvalidSpId, spId);
+  }
+  InTSap* sap = boundSap(spId);
+  if (sap == nullptr) return kFailed;
+  InNtc* call = callToClear({*sap, suInstId, spInstId},
+                            {14059, "InUiIntDiscReq() failed,invalid call reference parameter"},
+                            {14060, "InUiIntDiscReq() failed,Unable to access ntc "});
+  if (call == nullptr) return kFailed;
+  if (call->cb != nullptr) return disconnect(Call(*call), *discEvnt);
+
+  setSuInstId(*call, suInstId);
+  return refuseWithRelease(*call, QVL_CAUSE_INVALID_CALL_REFERENCE);
+}
+
+Result release(Call call, RelEvnt& event) {
+  if (const MfErrCode error = checkEvent(call, event); !isClean(error)) {
+    logBadParameter(14069, raw(error), "InUiIntRelReq() Invalid event parameter.");
+    return refuseWithClearing(call);
+  }
+  if (!canBeCleared(call)) return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
+  return pass(call, Request::Release, event);
+}
+
+Result releaseWithoutLink(InNtc& call, Requester from) {
+  if (call.isIn(CallState::Null)) {
+    inRelCalRef(call);
+    return refuseUnknownCall(from);
+  }
+  setSuInstId(call, from.suInstId);
+  logFault(14067, 0, "InUiIntRelReq() failed, unable to access control block.");
+  return refuseWithRelease(call, QVL_CAUSE_INVALID_CALL_REFERENCE);
+}
+
+Result releaseRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, RelEvnt* relEvnt) {
+  traceLine(QVL_TRACE_UPPER, "InUiIntRelReq(pst, spId=%d, suInstId1=%ld, spInstId1=%ld, relEvnt)\n",
+            spId, asLong(suInstId), asLong(spInstId));
+  if (!isSapId(spId) || relEvnt == nullptr) {
+    logFault(14063, spId, "InUiIntRelReq() fialed,  invalid parameters.");
+    return inGenAlarm(alarms::kInvalidSpId, spId);
+  }
+  InTSap* sap = boundSap(spId);
+  if (sap == nullptr) return kFailed;
+  const Requester from{*sap, suInstId, spInstId};
+  InNtc* call =
+      callToClear(from, {14065, "InUiIntRelReq() failed,invalid call reference parameter"},
+                  {14066, "InUiIntRelReq() failed, invalid call reference value"});
+  if (call == nullptr) return kFailed;
+  return call->cb != nullptr ? release(Call(*call), *relEvnt) : releaseWithoutLink(*call, from);
+}
+
+}  // namespace
+
+Result InUiIntDiscReq(Pst* pst, S16 spId, U32 suInstId, U32 spInstId, DiscEvnt* discEvnt) {
+  return admit(disconnectRequest, pst, spId, suInstId, spInstId, discEvnt);
+}
+
+Result InUiIntRelReq(Pst* pst, S16 spId, U32 suInstId, U32 spInstId, RelEvnt* relEvnt) {
+  return admit(releaseRequest, pst, spId, suInstId, spInstId, relEvnt);
+}
+
+}  // namespace qvl

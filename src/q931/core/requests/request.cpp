@@ -1,0 +1,109 @@
+#include "q931/core/requests/request.h"
+
+#include "q931/core/call_references.h"
+#include "q931/core/calls.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/indications.h"
+#include "q931/core/lookup.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kHasQsigFacilities{19};
+
+}  // namespace
+
+bool isSapId(S16 spId) { return spId >= 0 && spId < inLayer.nmbSaps; }
+bool isInterfaceId(S16 dChan) {
+  return dChan >= 0 && dChan < inLayer.nmbLnks && dChan != kNoInterface;
+}
+bool isCes(U8 ces) { return ces < inLayer.nmbCes && ces != kBroadcastCes; }
+
+void Complaint::log(S32 value) const { logBadParameter(code, value, text, where); }
+
+InTSap* boundSap(S16 spId, std::optional<Complaint> unusable) {
+  InTSap* sap = inGetSapPtr(spId);
+  if (sap != nullptr && sap->isBound()) return sap;
+  if (unusable) unusable->log(spId);
+  inGenAlarm(alarms::kSapUnusable, spId);
+  return nullptr;
+}
+
+InNtc* requestedCall(Requester from, Complaint unknown) {
+  if (InNtc* call = findCallBySpInstId(from.sap, from.spInstId)) return call;
+  unknown.log(static_cast<S32>(from.spInstId));
+  refuseUnknownCall(from);
+  return nullptr;
+}
+
+MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause) {
+  MfCb codec;
+  const MfErrCode error = mfChkEvnt(codec, event, sap.swtch, flags);
+  if (!isClean(error)) inGetErrCause(codec, cause);
+  return error;
+}
+
+Result refuseWithoutCall(InTSap& sap, U32 suInstId, StaEvnt answer) {
+  InUiIntStaCfm(&sap.pst, sap.suId, suInstId, 0, &answer);
+  return kFailed;
+}
+
+Result refuseWithoutCall(InTSap& sap, U32 suInstId, U8 cause) {
+  StaEvnt answer = statusWithoutCall(sap);
+  setCause(answer.cause[0], cause);
+  return refuseWithoutCall(sap, suInstId, answer);
+}
+
+Result refuseUnknownCall(Requester from) {
+  inGenRelIndNoNtc(from.sap, from.suInstId, from.spInstId, QVL_CAUSE_INVALID_CALL_REFERENCE);
+  return kFailed;
+}
+
+Result refuseWithStatus(InNtc& call) {
+  inGenStaCfm(call, call.cause);
+  return kFailed;
+}
+
+Result refuseWithStatus(InNtc& call, U8 cause) {
+  setCause(call.cause, cause);
+  return refuseWithStatus(call);
+}
+
+Result refuseWithRelease(InNtc& call, U8 cause) {
+  inGenRelInd(call, cause);
+  return kFailed;
+}
+
+Result refuseWithClearing(Call call) {
+  inGenRelUpLw(call, call->cause);
+  return kFailed;
+}
+
+bool linkCarries(InNtc& call) {
+  if (call.cb != nullptr && call.cb->isUp()) return true;
+  refuseWithRelease(call, call.cb == nullptr ? QVL_CAUSE_INVALID_CALL_REFERENCE
+                                             : QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+  return false;
+}
+
+Result pass(InNtc& call, Request request, MfEvnt event) {
+  inPrcUiEvnt(*call.cb, call, request, event);
+  return kOk;
+}
+
+bool namesAnsweringLink(const InPcb& interface, const InCtldPcb& ctld) {
+  return ctld.isBasicRate() && interface.nmbCes > 1;
+}
+
+void moveToAnsweringLink(InNtc& call, InCb& answering) {
+  if (call.cb != nullptr && answering.nmbCr == 0) attachToLink(call, answering);
+}
+
+bool usesQsigFacilities(const InPcb& interface) {
+  return kHasQsigFacilities.has(interface.swtch) && interface.facOpt == QVL_Q931_FACILITY_QSIG;
+}
+
+}  // namespace qvl

@@ -1,0 +1,87 @@
+// What the requests of call control have in common: checking their arguments, finding their SAP
+// and their call, and refusing them.
+#pragma once
+
+#include <optional>
+#include <source_location>
+
+#include "q931/call/matrix.h"
+#include "q931/core/call_block.h"
+
+namespace qvl {
+
+// Whether an argument lies within what the general configuration allows.
+bool isSapId(S16 spId);
+bool isInterfaceId(S16 dChan);
+bool isCes(U8 ces);
+inline bool areInRange(S16 spId, S16 dChan, U8 ces) {
+  return isSapId(spId) && isInterfaceId(dChan) && isCes(ces);
+}
+
+// What is logged, as a bad parameter, if a lookup fails.
+struct Complaint {
+  Complaint(S32 errorCode, const char* errorText,
+            std::source_location place = std::source_location::current())
+      : code(errorCode), text(errorText), where(place) {}
+
+  void log(S32 value) const;
+
+  S32 code;
+  const char* text;
+  std::source_location where;
+};
+
+// Null, with an alarm, unless the SAP is configured and bound.
+InTSap* boundSap(S16 spId, std::optional<Complaint> unusable = std::nullopt);
+
+// Who asks, and about which call.
+struct Requester {
+  InTSap& sap;
+  U32 suInstId;
+  U32 spInstId;
+};
+
+// The call `spInstId`. Without one: null, and the request is refused as by refuseUnknownCall.
+InNtc* requestedCall(Requester from, Complaint unknown);
+
+// Tries the event out on the encoder. What is wrong with it goes into `cause`.
+MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause);
+// The same for a request about a call, with the call's flags and into the call's Cause.
+inline MfErrCode checkEvent(InNtc& call, MfEvnt event) {
+  return checkEvent(*call.tsap, event, call.flags, call.cause);
+}
+
+// For an event that is not checked: the channel procedures read this element as it stands.
+inline void boundChannelList(IeChnlId& chnlId) { mfFillElmt(chnlId, chnlId); }
+
+// The refusals. Each returns kFailed; a cause given as a value goes into the call's own Cause.
+
+// A status confirm that has no `spInstId`.
+Result refuseWithoutCall(InTSap& sap, U32 suInstId, StaEvnt answer);
+Result refuseWithoutCall(InTSap& sap, U32 suInstId, U8 cause);
+// A release indication for the ids that the request gave.
+Result refuseUnknownCall(Requester from);
+// A status confirm with the call's state. A call in the Null state ends.
+Result refuseWithStatus(InNtc& call);
+Result refuseWithStatus(InNtc& call, U8 cause);
+// A release indication; the call ends, and the peer is not told.
+Result refuseWithRelease(InNtc& call, U8 cause);
+// Clears the call both ways with its own Cause.
+Result refuseWithClearing(Call call);
+
+// True if the call's data link is up. If not, the call has been released.
+bool linkCarries(InNtc& call);
+
+// Hands the request to the cell of the call's state. Whatever that does, it counts as accepted.
+Result pass(InNtc& call, Request request, MfEvnt event);
+
+// On basic rate, the terminal that answers may use another data link than the one that the SETUP
+// was taken on. There the `ces` of an answer counts.
+bool namesAnsweringLink(const InPcb& interface, const InCtldPcb& ctld);
+// The call moves to the answering link, unless that has calls of its own.
+void moveToAnsweringLink(InNtc& call, InCb& answering);
+
+// Whether the interface has the private-network facility procedures.
+bool usesQsigFacilities(const InPcb& interface);
+
+}  // namespace qvl

@@ -1,0 +1,155 @@
+// The service request and the restart request, which concern channels and interfaces, not calls.
+#include "q931/call/channel/identification.h"
+#include "q931/core/cause.h"
+#include "q931/core/door.h"
+#include "q931/core/indications.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/lookup.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/requests/request.h"
+#include "q931/core/sending.h"
+#include "q931/maintenance/restart.h"
+#include "q931/maintenance/service.h"
+#include "q931/maintenance/terminal_management.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kServesDChannelByManagementMessages{2};
+constexpr VariantSet kRestartsChannelsOnly{3};
+
+Result serveDChannel(InCb& link, SrvEvnt& event, S16 spId) {
+  const InPcb& interface = *link.interface;
+  if (!kServesDChannelByManagementMessages.has(interface.swtch) || !interface.mimInit) {
+    return inGenAlarm(alarms::kMaintenanceIgnored, interface.suId);
+  }
+  inBriDChanSrvReq(link, event, spId);
+  return kOk;
+}
+
+Result serviceRequest(Pst* /*pst*/, S16 spId, SrvEvnt* srvEvnt, S16 dChan, U8 ces) {
+  traceLine(QVL_TRACE_UPPER, "InUiIntSrvReq(pst, spId=%d, srvEvnt, dChan=%d, ces=%d)\n", spId,
+            dChan, ces);
+  dChan = inGetActvDChan(dChan);
+  if (!isSapId(spId) || srvEvnt == nullptr) {
+    logFault(14123, spId, "InUiIntSrvReq() failed, invalid parameters.");
+    return inGenAlarm(alarms::kInvalidSpId, spId);
+  }
+  IeChnlId& chnlId = srvEvnt->chnlId;
+  boundChannelList(chnlId);
+  noteChannelType(chnlId);
+  InTSap* sap = boundSap(spId, {{14124, "InUiIntSrvReq() Failed.  Invalid upper SAP "}});
+  if (sap == nullptr) return kFailed;
+  InCb* link = inGetCBPtr(dChan, 0);
+  if (link == nullptr) {
+    logBadParameter(14125, dChan, "InUiIntSrvReq() failed, unable to access lower SAP.");
+    StaEvnt answer{};
+    setCause(answer.cause[0], QVL_CAUSE_NO_ROUTE_TO_DESTINATION);
+    return refuseWithoutCall(*sap, 0, answer);
+  }
+
+  link->gcrFlag = true;
+  if (isPresent(chnlId) && hasValue(chnlId.dChanInd, QVL_CHAN_IS_D_CHANNEL)) {
+    return serveDChannel(*link, *srvEvnt, spId);
+  }
+  return inBChanSrvReq(*link, *sap, *srvEvnt);
+}
+
+Result refuseRestart(InTSap& sap, const InPcb& interface) {
+  StaEvnt answer = statusWithoutCall(sap);
+  mfFillElmt(answer.cause[0], MfMode::Defaults, interface.swtch);
+  setCause(answer.cause[0], QVL_CAUSE_PROTOCOL_ERROR);
+  return refuseWithoutCall(sap, 0, answer);
+}
+
+// The interface that the element names; null if the D channel does not control it.
+InCtldPcb* restartTarget(const InPcb& interface, InCtldPcb& own, const IeChnlId& chnlId) {
+  if (!isPresent(chnlId) || !hasValue(chnlId.intIdentPres, QVL_INT_ID_EXPLICIT) ||
+      chnlId.intIdent.val == own.intfId) {
+    return &own;
+  }
+  return interface.nfas ? inSearchIntId(interface, chnlId.intIdent.val) : nullptr;
+}
+
+// Without NFAS "all interfaces" means the one there is, though the peer is told the class asked
+// for.
+void restartOnlyInterface(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
+  event.restartInd.rstClass.val = QVL_RESTART_CLASS_INTERFACE;
+  inRstReqInt(ctld, link, reqType, event);
+  event.restartInd.rstClass.val = QVL_RESTART_CLASS_ALL_INTERFACES;
+}
+
+Result sendRestart(InCb& link, const InCtldPcb& target, const RstEvnt& event) {
+  const InPcb& interface = *link.interface;
+  Pdu pdu = pduFrom(Msg::Restart, event, interface.swtch);
+  inAdjRstChnlId(interface, target, pdu.body.restart.restartInd, pdu.body.restart.chnlId);
+  return send(link, globalHeader(link, Msg::Restart), pdu);
+}
+
+// The procedures change the event, so this one is a copy of the host's.
+Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqType) {
+  const InPcb& interface = *link.interface;
+  boundChannelList(event.chnlId);
+  noteChannelType(event.chnlId);
+  InCtldPcb* target = restartTarget(interface, own, event.chnlId);
+  const U8 rstClass = event.restartInd.rstClass.val;
+  if (target == nullptr ||
+      (kRestartsChannelsOnly.has(interface.swtch) && rstClass != QVL_RESTART_CLASS_CHANNELS)) {
+    return refuseRestart(sap, interface);
+  }
+
+  // A channel or an interface that is restarting already gets its RESTART all the same.
+  switch (rstClass) {
+    case QVL_RESTART_CLASS_CHANNELS: inRstReqChnl(*target, sap, reqType, event, link); break;
+    case QVL_RESTART_CLASS_INTERFACE: inRstReqInt(*target, link, reqType, event); break;
+    case QVL_RESTART_CLASS_ALL_INTERFACES:
+      if (!interface.nfas) {
+        restartOnlyInterface(*target, link, reqType, event);
+      } else if (inRstReqAllInt(link, reqType) != kOk) {
+        return kOk;
+      }
+      break;
+    default:
+      return logBadParameter(14133, rstClass, "InUiIntRstReq() failed, invalid restart class.");
+  }
+  return reqType == QVL_RESTART_REQ_SEND ? sendRestart(link, *target, event) : kOk;
+}
+
+Result restartRequest(Pst* /*pst*/, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8 reqType) {
+  traceLine(QVL_TRACE_UPPER, "InUiIntRstReq(pst, spId=%d, rstEvnt, dChan=%d, ces=%d, reqType=%d)\n",
+            spId, dChan, ces, reqType);
+  if (!isSapId(spId) || rstEvnt == nullptr) {
+    logFault(14128, spId, "InUiIntRstReq() failed, invalid parameters.");
+    return inGenAlarm(alarms::kInvalidSpId, spId);
+  }
+  dChan = inGetActvDChan(dChan);
+  InTSap* sap = boundSap(spId);
+  if (sap == nullptr) return kFailed;
+  InCb* link = inGetCBPtr(dChan, 0);
+  if (link == nullptr) {
+    logFault(14130, dChan, "InUiIntRstReq() failed, invalid D_Channel.");
+    return inGenAlarm(alarms::kInvalidRequestParameter, spId);
+  }
+  if (link->interface->nfas ? link->bkupState != InDChBkupState::Active : !link->isUp()) {
+    return inGenAlarm(alarms::kInvalidMessage, link->suId);
+  }
+  InCtldPcb* own = findCtld(link->suId);
+  if (own == nullptr) {
+    logFault(14132, link->suId, "InUiIntRstReq() failed, unable to access upper SAP.");
+    return inGenAlarm(alarms::kNoInterface, link->suId);
+  }
+  return restart(*sap, *link, *own, *rstEvnt, reqType);
+}
+
+}  // namespace
+
+Result InUiIntSrvReq(Pst* pst, S16 spId, SrvEvnt* srvEvnt, S16 dChan, U8 ces) {
+  return admit(serviceRequest, pst, spId, srvEvnt, dChan, ces);
+}
+
+Result InUiIntRstReq(Pst* pst, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8 reqType) {
+  return admit(restartRequest, pst, spId, rstEvnt, dChan, ces, reqType);
+}
+
+}  // namespace qvl
