@@ -1,14 +1,32 @@
-// Taking blocks down, each kind in one place.
+// Taking blocks down, each kind in one place. Afterwards no call, timer or table names the block.
 #pragma once
 
 #include "q931/core/call_block.h"
 
 namespace qvl {
 
+// Each stops the block's timers and ends the calls that depend on it, with "temporary failure" to
+// call control and nothing to the peer. The block itself stays.
+void vacate(InBChan& channel);
+void vacate(InCb& link);
+void vacate(InPcb& interface);  // its data links too
+
+void removeSap(InTSap& sap);
+// Removes a signalling interface and its data links, but not the channels of its span.
+void removeInterface(InPcb& interface, const ReleaseFault& fault, const ReleaseFault& linkFault);
+// The same with the channels.
+Result inFreePcb(InPcb& interface);
+Result inFreeCtldPcb(InCtldPcb& ctld);
+
 // Removes the data link and, if it was the last, its signalling interface.
 Result inUnBndCb(InCb& link);
 
 // Clears the SAP's calls towards the peer, and leaves it configured.
 Result inUnBndTSAP(S16 spId);
+
+void returnLayerTables();
+
+// Brings the layer back to its state before any configuration. Nobody is told of the calls.
+Result inShutDown();
 
 }  // namespace qvl

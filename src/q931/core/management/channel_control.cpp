@@ -1,0 +1,185 @@
+// The manager's actions on B channels, and the restarts that it orders.
+#include "q931/call/channel/identification.h"
+#include "q931/core/lookup.h"
+#include "q931/core/management/control.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
+#include "q931/maintenance/service.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kTellsPeerOfChannelStatus{2, 3, 4, 6};
+
+Reason refuseWithoutSignalling(const InCtldPcb& ctld) {
+  inGenAlarm(alarms::kNoSignallingLink, ctld.ctldId);
+  return QVL_REASON_FAILED;
+}
+
+// A channel comes back into service only when the peer has acknowledged that.
+void requestStatus(InCb& link, const InCtldPcb& ctld, InBChan& channel, bool enable) {
+  using enum InBChanState;
+  if (!enable) {
+    channel.state = OutOfService;
+  } else if (channel.state == OutOfService) {
+    channel.state = OutOfServiceUnsettled;
+  } else if (channel.state == Maintenance) {
+    channel.state = MaintenanceUnsettled;
+  }
+  stopEvery(channel, ChannelTimer::T332);
+  channel.srvByMgmt = true;
+  channel.srvStat = enable ? QVL_CHANGE_STATUS_IN_SERVICE : QVL_CHANGE_STATUS_OUT_OF_SERVICE;
+  channel.srvPend = true;
+  channel.srvCnt = 1;
+
+  IeChnlId chnlId{};
+  inPrepSrvChnlId(link, ctld, chnlId);
+  setOctet(chnlId.chanNmbSlotMap, static_cast<U8>(channel.chnl));
+  inGenSrvReq(link, channel, chnlId, channel.srvStat);
+}
+
+void changeStatus(InCb& link, const InPcb& interface, const InCtldPcb& ctld, InBChan& channel,
+                  bool enable) {
+  if (kTellsPeerOfChannelStatus.has(interface.swtch)) {
+    channel.srvSpId = interface.fixSpId;
+    requestStatus(link, ctld, channel, enable);
+  } else if (!enable) {
+    channel.state = InBChanState::OutOfService;
+  } else {
+    channel.state = channel.ntc != nullptr ? InBChanState::InUse : InBChanState::Idle;
+  }
+}
+
+// In a group a RESTART goes on the active D channel, whichever the request names.
+InCb* linkForRestart(const InPcb& interface, InCb* named) {
+  const bool usable =
+      named != nullptr && (!interface.nfas || named->bkupState == InDChBkupState::Active);
+  return usable ? named : inGetSigCb(interface);
+}
+
+Pdu restartOfClass(U8 rstClass) {
+  Pdu pdu = emptyPdu(Msg::Restart);
+  include(pdu.body.restart.restartInd);
+  set(pdu.body.restart.restartInd.rstClass, rstClass);
+  return pdu;
+}
+
+IeChnlId wholeInterface(const InCtldPcb& ctld) {
+  IeChnlId chnlId{};
+  include(chnlId);
+  set(chnlId.infoChanSel, QVL_CHAN_SEL_NONE);
+  set(chnlId.dChanInd, QVL_CHAN_NOT_D_CHANNEL);
+  set(chnlId.prefExc, QVL_CHAN_PREFERRED);
+  set(chnlId.intType, ctld.isPrimaryRate() ? QVL_INT_TYPE_PRIMARY : QVL_INT_TYPE_BASIC);
+  set(chnlId.intIdentPres, ctld.nfas ? QVL_INT_ID_EXPLICIT : QVL_INT_ID_IMPLICIT);
+  if (ctld.nfas) set(chnlId.intIdent, ctld.intfId);
+  return chnlId;
+}
+
+IeChnlId oneChannel(const InCtldPcb& ctld, U8 chnl) {
+  IeChnlId chnlId = wholeInterface(ctld);
+  set(chnlId.infoChanSel, QVL_CHAN_SEL_INDICATED);
+  set(chnlId.intType, QVL_INT_TYPE_PRIMARY);
+  set(chnlId.codingStd, QVL_CODING_ITU);
+  set(chnlId.nmbMap, QVL_CHAN_BY_NUMBER);
+  set(chnlId.chanType, QVL_CHAN_TYPE_B);
+  setOctet(chnlId.chanNmbSlotMap, chnl);
+  return chnlId;
+}
+
+Reason sendRestart(InCb& link, const InCtldPcb& ctld, Pdu& pdu, U8 chnl = 0) {
+  RestartMsg& restart = pdu.body.restart;
+  inAdjRstChnlId(*link.interface, ctld, restart.restartInd, restart.chnlId);
+  send(link, globalHeader(link, Msg::Restart), pdu);
+  inGenRstInd(link, QVL_RESTART_IND_SENT, chnl, restart);
+  return kDone;
+}
+
+}  // namespace
+
+Reason inDisEnbChan(InCtldPcb& ctld, const InPcb& interface, U8 chnl, U8 action) {
+  InCb* link = inGetSigCb(interface);
+  if (link == nullptr) return refuseWithoutSignalling(ctld);
+
+  const bool enable = action == QVL_ACTION_ENABLE;
+  if (chnl == QVL_Q931_ALL_CHANNELS) {
+    for (InBChan& channel : ctld.bChan) {
+      if (!channel.dChnl) changeStatus(*link, interface, ctld, channel, enable);
+    }
+    return kDone;
+  }
+
+  InBChan* channel = findChannel(ctld, chnl);
+  if (channel == nullptr) {
+    return refuse(QVL_Q931_REASON_INVALID_CHANNEL, 14289, chnl,
+                  "inDisEnbChan() failed, unable to access BChannel.");
+  }
+  if (channel->dChnl) return kDone;
+  changeStatus(*link, interface, ctld, *channel, enable);
+  inGenLmStaInd(enable ? alarms::kChannelEnabled : alarms::kChannelDisabled, QVL_Q931_KIND_CHANNEL,
+                ctld.ctldId, chnl);
+  return kDone;
+}
+
+Reason inDelAddChan(const InCtldPcb& ctld, U8 chnl, U8 action) {
+  using enum InBChanState;
+  if (InBChan* channel = findChannel(ctld, chnl); channel != nullptr && !channel->dChnl) {
+    const InBChanState state = channel->state;
+    const bool adds = action == QVL_Q931_ACTION_ADD_CHANNEL;
+    if (adds ? state == Deleted : state == Idle || state == OutOfService) {
+      channel->state = adds ? OutOfService : Deleted;
+      return kDone;
+    }
+  }
+  return refuse(QVL_Q931_REASON_INVALID_CHANNEL, 14291, chnl,
+                "inDelAddChan() failed, unable to access BChannel.");
+}
+
+Reason inCntrlRstInt(const InPcb& interface, InCtldPcb& ctld, U8 ces) {
+  InCb* named = nullptr;
+  if (const Reason refusal = InGetCb(ctld, interface, ces, named)) return refusal;
+  InCb* link = linkForRestart(interface, named);
+  if (link == nullptr) return refuseWithoutSignalling(ctld);
+
+  Pdu pdu = restartOfClass(QVL_RESTART_CLASS_INTERFACE);
+  if (inRstReqInt(ctld, *link, QVL_RESTART_REQ_SEND, pdu.body.restart) == kAlreadyRestarting) {
+    return kAlreadyRestarting;
+  }
+  pdu.body.restart.chnlId = wholeInterface(ctld);
+  return sendRestart(*link, ctld, pdu);
+}
+
+Reason inCntrlRstChnl(InPcb& interface, InCtldPcb& ctld, InCb* named, U8 chnl) {
+  InTSap* sap = interface.fixTSap ? findSap(interface.fixSpId) : nullptr;
+  if (sap == nullptr) return QVL_REASON_INVALID_SAP;
+  InBChan* channel = findChannel(ctld, chnl);
+  if (channel == nullptr) return QVL_Q931_REASON_INVALID_CHANNEL;
+  InCb* link = linkForRestart(interface, named);
+  if (link == nullptr) return refuseWithoutSignalling(ctld);
+
+  const bool exempt = interface.intfType == InIntfType::User;
+  if (inRstReqBChan(*channel, *link, interface, *sap, ctld, QVL_RESTART_REQ_SEND, exempt) ==
+      kAlreadyRestarting) {
+    return kAlreadyRestarting;
+  }
+  Pdu pdu = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
+  pdu.body.restart.chnlId = oneChannel(ctld, chnl);
+  return sendRestart(*link, ctld, pdu, chnl);
+}
+
+Reason inCntrlRstAll(S16 sapId, U8 ces) {
+  InCtldPcb* ctld = nullptr;
+  InPcb* interface = nullptr;
+  InCb* link = nullptr;
+  if (const Reason refusal = inGetPcb(sapId, ctld, interface)) return refusal;
+  InGetCb(*ctld, *interface, ces, link);
+  if (link == nullptr) return QVL_REASON_INVALID_SAP;
+
+  if (inRstReqAllInt(*link, QVL_RESTART_REQ_SEND) != kOk) return QVL_REASON_FAILED;
+  Pdu pdu = restartOfClass(QVL_RESTART_CLASS_ALL_INTERFACES);
+  return sendRestart(*link, *ctld, pdu);
+}
+
+}  // namespace qvl

@@ -1,0 +1,55 @@
+// What the elements of a configuration request share. Each element is checked in full before
+// anything is changed, so a refusal leaves the layer as it was.
+#pragma once
+
+#include <algorithm>
+#include <utility>
+
+#include "q931/core/management/reply.h"
+
+namespace qvl {
+
+// The selectors of the posts to LAPD and to call control are below this.
+constexpr U8 kNmbSelectors = 4;
+
+Reason inDLSAPCfgHandler(const InDlSapCfg& cfg);
+Reason inCtldSapCfgHandler(const InDlSapCfg& cfg);
+
+constexpr bool isKnownVariant(S16 swtch) {
+  return std::in_range<U8>(swtch) && kKnownVariants.has(static_cast<U8>(swtch));
+}
+
+// The length of an absent string means nothing, and a posted request does not carry it.
+constexpr bool isOverlong(const TknStr24& text) {
+  return text.pres != QVL_ABSENT && text.len > sizeof text.val;
+}
+
+// The records of an upper SAP and of an interface have these fields under the same names.
+
+bool hasOverlongText(const auto& cfg) {
+  return cfg.dfltCgNmbLen > QVL_Q931_MAX_DIGITS || isOverlong(cfg.sapStr);
+}
+
+DefaultCallingNumber defaultNumberOf(const auto& cfg) {
+  return {.dfltCgPres = cfg.dfltCgNmb != 0,
+          .dfltCgType = cfg.dfltCgTypeNmb,
+          .dfltCgPlan = cfg.dfltCgNmbPlan,
+          .dfltCgPresInd = cfg.dfltCgPresInd,
+          .dfltCgLen = cfg.dfltCgNmbLen,
+          .dfltCgDgts = std::to_array(cfg.dfltCgNmbDigits)};
+}
+
+Pst postOf(const auto& cfg, U16 dstProcId, U8 dstEnt, U8 dstInst) {
+  Pst post = fromLayer({});
+  post.dstProcId = dstProcId;
+  post.dstEnt = dstEnt;
+  post.dstInst = dstInst;
+  post.prior = cfg.prior;
+  post.route = cfg.route;
+  post.region = cfg.region;
+  post.pool = cfg.pool;
+  post.selector = cfg.selector;
+  return post;
+}
+
+}  // namespace qvl

@@ -1,0 +1,233 @@
+// Binding and unbinding interfaces, and enabling, disabling and deleting their data links.
+#include "q931/core/call_identities.h"
+#include "q931/core/calls.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/lookup.h"
+#include "q931/core/management/control.h"
+#include "q931/core/management/teardown.h"
+#include "q931/core/report.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/backup.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kRegistersSpid{2, 5};
+constexpr VariantSet kActivatesByService{4, 6, 18};
+
+// Not a reason for the manager: the disabling is complete, and any release asked for.
+constexpr Reason kReleaseRequested = 260;
+
+bool isActive(const InCb& link) { return link.bkupState == InDChBkupState::Active; }
+
+// Ends what the link was doing in its present state.
+void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
+  if (link.state == InCbState::Restarting) stopEvery(ctld, CtldTimer::T316);
+  if (link.isUp()) {
+    const bool registering = link.epState == InEpState::ToDo || link.epState == InEpState::SpidSent;
+    if (registering && kRegistersSpid.has(link.swtch)) stopEvery(link, LinkTimer::TSpid);
+    forEachSuspendedCall(link, [](InNtc& call) {
+      if (call.state == CallState::Null) inRelCalRef(call);
+    });
+  }
+  if (link.isUp() || link.state == InCbState::Establishing) inClrCbCalls(link, keep);
+}
+
+// The calls stay, for the partner to take over once the release is confirmed.
+Reason releaseForPartner(InCb& link, InCtldPcb& ctld) {
+  stopAllTimers(link);
+  ctld.state = InCtldState::OutOfService;
+  link.state = InCbState::Down;
+  requestRelease(link, ReleaseReason::Disabled);
+  return kReleaseRequested;
+}
+
+Reason disableActiveDChannel(InCb& link, InCtldPcb& ctld, InCb& partner, U8 action) {
+  using enum InDChBkupState;
+  inClrCtldPcbCalls(ctld, nullptr, &link);
+
+  if (action == QVL_ACTION_DISABLE && link.isUp() && partner.bkupState == Activating) {
+    link.bkupState = Releasing;
+    return releaseForPartner(link, ctld);
+  }
+  if (action != QVL_Q931_ACTION_SWITCH_OVER) return kDone;
+
+  if (link.isNetwork() && partner.bkupState == Standby) {
+    partner.bkupState = Establishing;
+    requestLink(partner);
+  }
+  return link.isUp() && partner.bkupState != Blocked ? releaseForPartner(link, ctld) : kDone;
+}
+
+// `link` is null for a member of the group that has no D channel.
+Reason inDisBkupDChan(const InPcb& interface, InCtldPcb& ctld, InCb* link, U8 action) {
+  if (link == nullptr) {
+    inClrCtldPcbCalls(ctld, nullptr, inGetSigCb(interface));
+    ctld.state = InCtldState::OutOfService;
+    return kReleaseRequested;
+  }
+
+  const bool wasActive = isActive(*link);
+  InCb* partner = nullptr;
+  if (!wasActive || interface.hasBackup()) {
+    if (const Reason refusal = inGetBkup(interface, partner)) return refusal;
+  }
+  if (!wasActive && isActive(*partner)) inClrCtldPcbCalls(ctld, nullptr, partner);
+  if (!wasActive && partner->bkupState == InDChBkupState::Blocked) {
+    inClrCbCalls(*partner, Keep::Nothing);
+  }
+
+  link->bkupState =
+      action == QVL_Q931_ACTION_SWITCH_OVER ? InDChBkupState::Blocked : InDChBkupState::Standby;
+  if (!wasActive || partner == nullptr) return kDone;
+  return disableActiveDChannel(*link, ctld, *partner, action);
+}
+
+void inClearCb(const InPcb& interface, InCtldPcb& ctld, U8 mode) {
+  const Keep keep = mode == QVL_Q931_KEEP_STABLE_CALLS ? Keep::StableCalls : Keep::Nothing;
+  for (int ces = 0; ces < interface.nmbCes; ++ces) {
+    InCb* link = nullptr;
+    if (InGetCb(ctld, interface, static_cast<U8>(ces), link) != kDone) {
+      logBadParameter(14254, ces, "inClearCb() failed, unable to access SAP.");
+    }
+    if (link == nullptr) continue;
+
+    if (interface.nfas) link->bkupState = InDChBkupState::Standby;
+    inClrCtldPcbCalls(ctld, link, nullptr);
+    windDown(*link, ctld, keep);
+    link->state = InCbState::Down;
+  }
+}
+
+// True if the backup has taken over. It does so only when another processor serves it.
+bool inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
+  if (active.pst.dstProcId == backup.pst.dstProcId) {
+    inClearCb(*active.interface, ctld, QVL_Q931_CLEAR_CALLS);
+    return false;
+  }
+  inClrCtldPcbCalls(ctld, nullptr, nullptr);
+  inClrCbCalls(active, Keep::ActiveCalls);
+  inMoveCallRefList(backup, active);
+  active.bkupState = InDChBkupState::Standby;
+  backup.bkupState = InDChBkupState::Active;
+  if (kActivatesByService.has(active.swtch)) inActvInt(backup);
+  active.state = InCbState::Down;
+  return true;
+}
+
+// Takes the D channel out of use; its group goes with it unless the backup carries on.
+Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
+  const InPcb& interface = *link.interface;
+  bool servedGroup = interface.nfas && isActive(link);
+  const bool isAlone =
+      !interface.nfas || (interface.suId == interface.primId && !interface.bkupCfg);
+
+  InCb* partner = nullptr;
+  if (mode != QVL_Q931_KEEP_STABLE_CALLS && !isAlone) {
+    if (const Reason refusal = inGetBkup(interface, partner)) return refusal;
+  }
+  if (partner != nullptr && !isActive(link)) {
+    inClrCtldPcbCalls(ctld, nullptr, nullptr);
+    link.bkupState = InDChBkupState::Standby;
+    link.state = InCbState::Down;
+  } else if (partner != nullptr && partner->bkupState == InDChBkupState::Activating) {
+    servedGroup = !inSwtchBkup(link, *partner, ctld);
+  } else {
+    inClearCb(interface, ctld, mode);
+  }
+
+  if (servedGroup) {
+    for (InCtldPcb* member : interfacesOf(interface)) member->state = InCtldState::OutOfService;
+  }
+  return kDone;
+}
+
+// Deletion waits for the link's calls and for a release that is under way.
+Reason deleteLink(InCb& link) {
+  if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
+  if (link.nmbCr != 0 || link.nmbCallId != 0 || isRunning(link, LinkTimer::ReleaseRetry)) {
+    link.delPend = true;
+    return kDone;
+  }
+  stopAllTimers(*link.interface);
+  return inUnBndCb(link) == kOk ? kDone : Reason{QVL_Q931_REASON_RELEASE_FAILED};
+}
+
+}  // namespace
+
+Reason inBndEnableSap(InPcb& interface) {
+  if (interface.state != InPcbState::Unbound) return kDone;
+  if (findCtld(interface.suId) == nullptr) {
+    return refuse(QVL_REASON_INVALID_SAP, 14281, interface.suId,
+                  "inBndEnableSap() failed, unable to access SAP.");
+  }
+  requestBind(interface);
+  return kDone;
+}
+
+// LAPD is not told: it would delete its SAP, and the interface could not be bound again.
+Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
+  if (interface.state == InPcbState::Unbound) return kDone;
+  if (ctld.ctldId != interface.suId) return QVL_REASON_INVALID_ACTION;
+  InCb* first = nullptr;
+  if (const Reason refusal = InGetCb(ctld, interface, 0, first)) return refusal;
+  if (const Reason refusal = clearDChannel(*first, ctld, mode)) return refusal;
+
+  ctld.state = InCtldState::OutOfService;
+  interface.state = InPcbState::Unbound;
+  for (InCb* link : interface.cbLst) {
+    if (link != nullptr) stopAllTimers(*link);
+  }
+  stopAllTimers(interface);
+  stopAllTimers(ctld);
+  return kDone;
+}
+
+Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
+  InCb* link = nullptr;
+  if (const Reason refusal = InGetCb(ctld, interface, ces, link)) return refusal;
+
+  ctld.state = InCtldState::InService;
+  if (link == nullptr || link->state != InCbState::Down) return kDone;
+  if (!interface.isNetwork() && !interface.dlPerm) return kDone;
+  stopEvery(*link, LinkTimer::ReleaseRetry);
+  if (interface.nfas) link->bkupState = InDChBkupState::Establishing;
+  requestLink(*link);
+  return kDone;
+}
+
+Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
+  InCb* link = nullptr;
+  if (const Reason refusal = InGetCb(ctld, interface, ces, link)) return refusal;
+
+  if (interface.nfas) {
+    const Reason outcome = inDisBkupDChan(interface, ctld, link, action);
+    if (outcome != kDone) return outcome == kReleaseRequested ? kDone : outcome;
+  } else {
+    if (action != QVL_ACTION_DISABLE) return QVL_REASON_INVALID_ACTION;
+    inClrCtldPcbCalls(ctld, link, link);
+  }
+
+  const bool unbinds = action == QVL_Q931_ACTION_DISABLE_UNBIND;
+  stopAllTimers(*link);
+  windDown(*link, ctld, Keep::Nothing);
+  if (link->state != InCbState::Down && !unbinds) requestRelease(*link, ReleaseReason::Disabled);
+  link->state = InCbState::Down;
+  if (unbinds) requestUnbind(interface);
+  return kDone;
+}
+
+Reason inDeleteDLSAP(InCtldPcb& ctld, InPcb& interface, U8 ces) {
+  InCb* link = nullptr;
+  if (const Reason refusal = InGetCb(ctld, interface, ces, link)) return refusal;
+  if (link != nullptr) return deleteLink(*link);
+
+  if (interface.bkupCfg && findInterface(interface.partnerId()) == nullptr) {
+    return refuse(QVL_REASON_INVALID_SAP, 14280, interface.partnerId(),
+                  "inDeleteDLSAP() failed, unable to access DLSAP");
+  }
+  inFreeCtldPcb(ctld);
+  return kDone;
+}
+
+}  // namespace qvl

@@ -1,0 +1,245 @@
+#include "q931/core/management/teardown.h"
+
+#include <algorithm>
+
+#include "q931/call/offering.h"
+#include "q931/call/state_set.h"
+#include "q931/core/calls.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/lookup.h"
+#include "q931/core/management/group.h"
+#include "q931/core/report.h"
+#include "q931/core/timers.h"
+#include "services/memory/region.h"
+
+namespace qvl {
+namespace {
+
+constexpr const char* kShutDownFault = "inShutDown() failed, unable to release memory.";
+constexpr ReleaseFault kLinkFault{14401, "inUnBndCb() failed, unable to release memory."};
+
+// The block goes even if it is a broadcast offer that terminals are still clearing.
+void abandon(InNtc& call) {
+  if (call.state != CallState::Null) inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+  freeCall(call);
+}
+
+bool isCarriedBy(const InNtc& call, const InCb& link) {
+  return call.cb == &link || call.callRefEnt.link == &link || call.callIdEnt.link == &link;
+}
+
+// The offer goes on without the terminal, as if that had finished clearing.
+void withdrawTerminal(InNtc& call, InCb& link) {
+  if (link.ces >= kMaxOfferedTerminals || call.cesCb[link.ces] != &link) return;
+  inStopInternalCbTmr(call, link);
+  if (call.cesState[link.ces] != InCesState::None) inIntReleaseCmpltInd(Call(call, link));
+  call.cesCb[link.ces] = nullptr;
+  call.cesState[link.ces] = InCesState::None;
+}
+
+void removeLink(InCb& link, const ReleaseFault& fault) {
+  vacate(link);
+  link.interface->cbLst[link.ces] = nullptr;
+  retire(link, fault);
+}
+
+void removeCtld(InCtldPcb& ctld, const ReleaseFault& fault) {
+  forEachCallOfLayer([&](InNtc& call) {
+    if (call.ctld == &ctld) abandon(call);
+  });
+  for (InBChan& channel : ctld.bChan) vacate(channel);
+  stopAllTimers(ctld);
+
+  const S16 id = ctld.ctldId;
+  for (InPcb* interface : inLayer.inPcbLst) {
+    if (interface != nullptr) removeMember(*interface, id);
+  }
+  if (findOwnInterface(id) == nullptr) inLayer.inPcbLst[id] = nullptr;
+  inLayer.inCtldPcbLst[id] = nullptr;
+  retire(ctld, fault);
+}
+
+bool hasLinks(const InPcb& interface) {
+  return std::ranges::any_of(interface.cbLst, [&](const InCb* link) {
+    return link != nullptr && link->ces < interface.nmbCes;
+  });
+}
+
+// The members go to the backup, which becomes the primary. Without one they go with the D channel.
+void handOverGroup(const InPcb& primary) {
+  InPcb* heir = primary.bkupCfg ? findInterface(primary.bkupId) : nullptr;
+  for (InCtldPcb* member : interfacesOf(primary)) {
+    stopAllTimers(*member);
+    if (heir != nullptr) {
+      member->sigId = primary.bkupId;
+    } else if (findOwnInterface(member->ctldId) == nullptr) {
+      inFreeCtldPcb(*member);
+    }
+  }
+  if (heir == nullptr) return;
+  heir->bkupCfg = false;
+  heir->primId = heir->suId;
+}
+
+void leaveGroup(const InPcb& interface) {
+  if (interface.suId == interface.primId) {
+    handOverGroup(interface);
+    return;
+  }
+  InPcb* primary = findInterface(interface.primId);
+  if (primary != nullptr && primary->bkupId == interface.suId) primary->bkupCfg = false;
+}
+
+// Takes a call from an upper SAP that is being unbound.
+Result releaseForUnbind(InNtc& call) {
+  accountForRelease(call);
+  if (call.cb != nullptr && !kLiveStates.has(call.state)) {
+    return inGenAlarm(alarms::kInvalidCallState, call.cb->suId);
+  }
+  leaveSap(call);
+  setCause(call.cause, QVL_CAUSE_NORMAL_CLEARING);
+  if (call.cb == nullptr || call.state == CallState::Null) return inRelCalRef(call);
+  if (call.state == CallState::ReleaseRequest) return kOk;
+
+  set(call.cause.location, QVL_LOCATION_PUBLIC_LOCAL);
+  set(call.cause.codingStd, QVL_CODING_ITU);
+  return inGenRelLw(Call(call), call.cause);
+}
+
+void returnLayerTable(auto& table, S32 code) {
+  if (!returnTable(table)) logNoResource(code, kFailed, kShutDownFault);
+}
+
+}  // namespace
+
+void vacate(InBChan& channel) {
+  if (channel.ntc != nullptr) abandon(*channel.ntc);
+  stopAllTimers(channel);
+}
+
+void vacate(InCb& link) {
+  forEachCallOfLayer([&](InNtc& call) {
+    if (isCarriedBy(call, link)) {
+      abandon(call);
+    } else {
+      withdrawTerminal(call, link);
+    }
+  });
+  for (InIntCbTmr& record : link.intTmr) {
+    stopAllTimers(record);
+    record.ntc = nullptr;
+  }
+  stopAllTimers(link);
+  link.pendMsg.reset();
+}
+
+void vacate(InPcb& interface) {
+  for (InCb* link : interface.cbLst) {
+    if (link != nullptr) vacate(*link);
+  }
+  // After a switch-over these may be on the other D channel's link.
+  for (InNtc* call : interface.lnkCalls) {
+    if (call != nullptr) abandon(*call);
+  }
+  stopAllTimers(interface);
+}
+
+void removeSap(InTSap& sap) {
+  static constexpr ReleaseFault kFault{14287, "inDeleteTSAP() failed, unable to release memory."};
+  forEachCallOfLayer([&](InNtc& call) {
+    if (call.tsap == &sap) leaveSap(call);
+  });
+  if (sap.instHl.bins != nullptr) cmHashDeinit(&sap.instHl);
+  inLayer.inTSapLst[sap.spId] = nullptr;
+  retire(sap, kFault);
+}
+
+void removeInterface(InPcb& interface, const ReleaseFault& fault, const ReleaseFault& linkFault) {
+  vacate(interface);
+  for (InCb* link : interface.cbLst) {
+    if (link != nullptr) removeLink(*link, linkFault);
+  }
+  std::ranges::replace(inLayer.inPcbLst, &interface, nullptr);
+  retire(interface, fault);
+}
+
+Result inFreePcb(InPcb& interface) {
+  static constexpr const char* kText = "inFreePcb() failed, unable to release memory.";
+  static constexpr ReleaseFault kInterfaceFault{14406, kText};
+  static constexpr ReleaseFault kCtldFault{14407, kText};
+
+  InCtldPcb* ctld = findCtld(interface.suId);
+  if (ctld == nullptr) {
+    return logFault(14404, interface.suId, "inFreePcb() failed, unable to access DLSAP.");
+  }
+  removeCtld(*ctld, kCtldFault);
+  removeInterface(interface, kInterfaceFault, kLinkFault);
+  return kOk;
+}
+
+Result inFreeCtldPcb(InCtldPcb& ctld) {
+  static constexpr ReleaseFault kFault{14410, "inFreeCtldPcb() failed, unable to release memory."};
+  removeCtld(ctld, kFault);
+  return kOk;
+}
+
+Result inUnBndCb(InCb& link) {
+  if (isGone(link)) return kOk;
+  InPcb& interface = *link.interface;
+  if (findCtld(interface.suId) == nullptr) {
+    logFault(14400, interface.suId, "inUnBndCb() failed, unable to access lower SAP.");
+    return kOk;
+  }
+  removeLink(link, kLinkFault);
+  if (hasLinks(interface)) return kOk;
+
+  requestUnbind(interface);
+  if (interface.nfas) leaveGroup(interface);
+  return inFreePcb(interface);
+}
+
+Result inUnBndTSAP(S16 spId) {
+  InTSap* sap = inGetSapPtr(spId);
+  if (sap == nullptr)
+    return logBadParameter(14415, spId, "inUnBndTSAP() failed, invalid parameter.");
+
+  for (void* call = nullptr; cmHashGetNext(&sap->instHl, nullptr, &call) == kOk;) {
+    if (releaseForUnbind(*static_cast<InNtc*>(call)) != kOk) return kFailed;
+  }
+  sap->state = InTSapState::Configured;
+  return kOk;
+}
+
+void returnLayerTables() {
+  returnTable(inLayer.inTSapLst);
+  returnLayerTable(inLayer.inBearProfLst, 14301);
+  returnLayerTable(inLayer.inCtldPcbLst, 14302);
+  returnLayerTable(inLayer.inPcbLst, 14303);
+}
+
+Result inShutDown() {
+  static constexpr ReleaseFault kShutDownLink{14295, kShutDownFault};
+  static constexpr ReleaseFault kShutDownInterface{14298, kShutDownFault};
+  static constexpr ReleaseFault kShutDownCtld{14300, kShutDownFault};
+
+  forEachCallOfLayer(freeCall);
+  for (InTSap* sap : inLayer.inTSapLst) {
+    if (sap != nullptr) removeSap(*sap);
+  }
+  for (InPcb* interface : inLayer.inPcbLst) {
+    if (interface != nullptr) removeInterface(*interface, kShutDownInterface, kShutDownLink);
+  }
+  for (InCtldPcb* ctld : inLayer.inCtldPcbLst) {
+    if (ctld != nullptr) removeCtld(*ctld, kShutDownCtld);
+  }
+  if (inLayer.smCfg) endTicks();
+
+  returnRetiredBlocks();  // while their pool is still known
+  returnLayerTables();
+  SChkRegPool(inLayer.region, inLayer.pool);
+  return inInitLayerCb(inLayer.ent, inLayer.inst, inLayer.region, inLayer.reason);
+}
+
+}  // namespace qvl
