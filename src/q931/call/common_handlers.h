@@ -34,6 +34,9 @@ Handler inNetE37S10;
 // Status request
 Handler inNetE38SND;
 
+// As inNetMSGINV, with that state in a STATUS.
+Result refuseUnexpectedMessage(Call call, CallState reported);
+
 // True, with an alarm, if the interface of the call's channels is restarting.
 bool refusedDuringRestart(Call call);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "q931/call/offering.h"
 #include "q931/call/state_set.h"
 #include "q931/core/report.h"
 
@@ -285,8 +286,9 @@ constexpr InMsgCompTbl kUserTable = tableOf(kUserUsual, kUserDeviations);
 
 // Another terminal may answer an offer that one has answered already.
 bool isLateAnswerToBroadcast(Call call, Msg message) {
-  return call.follows(kTakesLateAnswersToBroadcast) && call.isBroadcastOffer() &&
-         call->isIn(CallReceived, ConnectRequest, IncomingProceeding, OverlapReceiving) &&
+  // Until T312 expires, a terminal that comes too late is still to be released (Q.931 5.2.9).
+  const bool tooLate = call->state == Active && call->ofrTmr && &call.link != call->cb;
+  return call.follows(kTakesLateAnswersToBroadcast) && (isAnsweredOffer(call) || tooLate) &&
          (message == Msg::Alerting || message == Msg::CallProceeding || message == Msg::Connect ||
           message == Msg::SetupAck);
 }

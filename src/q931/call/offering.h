@@ -1,4 +1,8 @@
 // Offering a call to all terminals of a point-to-multipoint interface (Q.931 5.2).
+//
+// A terminal takes part in the offer from its first answer until it gets the call or has finished
+// clearing. The call's block, and its slot, last until no terminal takes part any more: if the call
+// itself ends sooner, the block waits in Call Abort, unknown to call control.
 #pragma once
 
 #include "q931/core/call_block.h"
@@ -10,31 +14,52 @@ Result inInsBcastNtc(InPcb& interface, InNtc& call);
 InNtc* inFindBcastNtc(const InPcb& interface, U16 callRef);
 Result inRemBcastNtc(InPcb& interface, U16 callRef);
 
+// A broadcast call that a terminal has answered, and that none has got yet.
+bool isAnsweredOffer(Call call);
+// A broadcast call that is past its offer, and goes on like any other call of its data link.
+bool isSettledOffer(Call call);
+
 // From here on `call.link` is the data link of the terminal in question.
 
 // Takes the received message of a broadcast call. True if it was dealt with; false if it is to go
 // through the matrix, as a terminal's first answer does.
 bool routeTerminalMessage(Call call);
 
+// The terminal's state in the offer; null for a CES that cannot take part in one.
+InCesState* cesStateOf(Call call);
+bool takesPart(Call call);
+// Counts the terminal, once. False for a CES that cannot take part.
+bool enlistTerminal(Call call);
+
 // A terminal's first answer was SETUP ACKNOWLEDGE, or CALL PROCEEDING.
 Result inIntCesOvlp(Call call);
 Result inIntCesProc(Call call);
 
-// The terminal's state in the offer; null for a CES that cannot take part in one.
-InCesState* cesStateOf(Call call);
-
-// Sends the terminal RELEASE.
+// Sends the terminal RELEASE, under its own T308...
+Result inIntGenRelease(Call call, const IeCause& cause);
+// ...unless it has had one.
 Result inIntRelCes(Call call, const IeCause& cause);
-// The terminal has finished clearing.
+Result releaseTerminal(Call call, U8 cause);
+// The terminal has begun to clear. If the call was its own, all others are cleared with it.
+Result inIntCesCleared(Call call);
+// The terminal has finished clearing, or is out of reach. The call ends if it was the terminal's
+// own, or if no other terminal is left to take it.
 Result inIntReleaseCmpltInd(Call call);
 // The terminal gets the call: it leaves the offer, and all others are released.
 void awardCall(Call call);
+
+// Sends a copy of the message to each terminal that takes part and is not being released.
+void sendToTerminals(InNtc& call, const Message& message);
+Result inCpySendMsg(InCb& link, const Message& message);
 
 Result inIntClrAllCes(Call call);
 Result inIntCallAbort(Call call);
 Result inIntBcastTmrExp(Call call);
 
+// A terminal has one timer at a time for a call: a start replaces the one that runs.
+Result inStartInternalCbTmr(InNtc& call, InCb& link, CesTimer timer);
 Result inStopInternalCbTmr(InNtc& call, InCb& link);
+Result inStopInternalCbTmrEvnt(InNtc& call, InCb& link, CesTimer timer);
 
 // For inRelCalRef: true if the block must stay, for terminals that have yet to finish clearing.
 bool offerOutlivesCall(InNtc& call);

@@ -103,15 +103,13 @@ Result inNetE15S19(Call call) {
   call->tmrExpCnt = 0;
   inRelChan(call);
   enter(call, Null);
-
-  if (call.received().index == Msg::Release && !call.follows(kLeavesCrossingReleaseUnanswered)) {
-    inGenRelClw(call, cause);
-  } else {
-    inRelCalRef(call);
-  }
   indicateBareRelease(call);
   if (call.link.relCfmFlg) confirmBareStatus(call, QVL_CALL_STATE_RELEASE_DONE);
-  return kOk;
+
+  if (call.received().index == Msg::Release && !call.follows(kLeavesCrossingReleaseUnanswered)) {
+    return inGenRelClw(call, cause);
+  }
+  return inRelCalRef(call);
 }
 
 // RELEASE COMPLETE in Null: it ends a connection that REGISTER opened, and nothing else.
@@ -137,18 +135,15 @@ Result inNetE16SND(Call call) {
   stopCallTimers(call);
   enter(call, Null);
   inRelChan(call);
-  inRelCalRef(call);
-  return indicateRelease(call);
+  indicateRelease(call);
+  return inRelCalRef(call);
 }
 
 // Release request.
 Result inNetE31SND(Call call) {
   auto& request = call.request<RelEvnt>();
   accountForRelease(call);
-  if (call.isBroadcastOffer() &&
-      call->isIn(CallReceived, ConnectRequest, IncomingProceeding, OverlapReceiving)) {
-    return withdrawOffer(call, request.cause[0]);
-  }
+  if (isAnsweredOffer(call)) return withdrawOffer(call, request.cause[0]);
   if (releaseRestartedCall(call)) return kOk;
 
   // A SETUP that has had no answer yet is refused outright (Q.931 5.3.2).

@@ -42,7 +42,9 @@ Result inNetINVS00(Call call) {
 Result inUsrINVS00(Call call) { return inNetINVS00(call); }
 
 // A message that does not fit the call's state (Q.931 5.8.4).
-Result inNetMSGINV(Call call) {
+Result inNetMSGINV(Call call) { return refuseUnexpectedMessage(call, call->state); }
+
+Result refuseUnexpectedMessage(Call call, CallState reported) {
   if (call.follows(kClearsOnUnexpectedMessage) ||
       (call.follows(kNetworkClearsOnUnexpectedMessage) && call.interface.isNetwork())) {
     return call.interface.relOpt ? inGenRelUpLw(call, QVL_CAUSE_WRONG_CALL_STATE)
@@ -56,7 +58,7 @@ Result inNetMSGINV(Call call) {
   } else if (call.follows(kBlamesStateForUnexpectedMessage)) {
     setCause(call->cause, QVL_CAUSE_WRONG_CALL_STATE);
   }
-  return inGenStaMsg(call, call->cause);
+  return inGenStaMsg(call, call->cause, reported);
 }
 
 // A message that may just have crossed ours.

@@ -189,9 +189,8 @@ Result answerCrossingDisconnect(Call call) {
 
 Result completeRelease(Call call) {
   countClearingMessage(call);
-  auto event = receivedAs<RelEvnt>(call);  // before the answer gives the Cause our own location
-  inGenRelClw(call, receivedCause(call));
-  return indicateRelease(call, event);
+  indicateRelease(call);
+  return inGenRelClw(call, receivedCause(call));
 }
 
 }  // namespace qvl

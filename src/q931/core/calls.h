@@ -39,7 +39,7 @@ InNtc* inFindNtc(InTSap& sap, U32 suInstId, U32 spInstId);
 InNtc* inSelectNtc(InTSap& sap, U32 suInstId, StaEvnt& answer);
 
 // Ends a call, and tells nobody. The block of a broadcast offer stays while other terminals are
-// still to finish clearing; any other is freed.
+// still to finish clearing, but leaves its SAP: so tell call control first. Any other is freed.
 Result inRelCalRef(InNtc& call);
 
 // Frees a call with all that it holds: channels, timers, messages and every list entry. Freeing it

@@ -1,0 +1,187 @@
+// The messages of the terminals to which a call was offered by broadcast.
+#include <algorithm>
+#include <initializer_list>
+
+#include "q931/call/network/handlers.h"
+#include "q931/call/offering.h"
+#include "q931/call/verbs.h"
+#include "q931/core/cause.h"
+#include "q931/core/generators.h"
+#include "q931/core/indications.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/statistics.h"
+#include "q931/core/timers.h"
+
+namespace qvl {
+namespace {
+
+using enum CallState;
+
+bool isOneOf(Msg message, std::initializer_list<Msg> messages) {
+  return std::ranges::find(messages, message) != messages.end();
+}
+
+bool inChkSetupRsp(Msg message) {
+  return isOneOf(
+      message, {Msg::Alerting, Msg::CallProceeding, Msg::Connect, Msg::ConnectAck, Msg::SetupAck});
+}
+
+bool isClearing(Msg message) {
+  return isOneOf(message, {Msg::Disconnect, Msg::Release, Msg::ReleaseComplete});
+}
+
+// Whether the terminal's state allows the message. One that moves the terminal on stops its timer.
+bool inIntCheckMessageCompatible(Call call, Msg message) {
+  const auto movesOn = [&](CesTimer timer, std::initializer_list<Msg> answers) {
+    if (!isClearing(message) && !isOneOf(message, answers)) return false;
+    inStopInternalCbTmrEvnt(call, call.link, timer);
+    return true;
+  };
+  const bool informs = isOneOf(message, {Msg::Information, Msg::Status});
+
+  const InCesState state = *cesStateOf(call);
+  switch (state) {
+    case InCesState::Alerting:
+      return informs || isClearing(message) || isOneOf(message, {Msg::Connect, Msg::Progress});
+    case InCesState::Connecting: return informs || isClearing(message);
+    case InCesState::Proceeding:
+      return informs || movesOn(CesTimer::T310, {Msg::Alerting, Msg::Connect, Msg::Progress});
+    case InCesState::Releasing:
+      return informs || message == Msg::Disconnect || movesOn(CesTimer::T308, {});
+    case InCesState::Overlap:
+      return message == Msg::Status || movesOn(CesTimer::T304, {Msg::Alerting, Msg::CallProceeding,
+                                                                Msg::Connect, Msg::Progress});
+    case InCesState::None: break;
+  }
+  if (message == Msg::StatusEnquiry) return true;
+  logFault(14191, raw(state), "inIntCheckMessageCompatible() failed, invalid cesCallState.\n");
+  return false;
+}
+
+Result reportWrongState(Call call, S32 code, const char* text) {
+  logFault(code, raw(call->state), text);
+  return inGenAlarm(alarms::kInvalidCallState, call.link.suId);
+}
+
+// Each of these three moves the call on if the terminal is the first to get that far.
+Result inIntAlertingInd(Call call) {
+  *cesStateOf(call) = InCesState::Alerting;
+  if (call->state == IncomingProceeding) return inNetE00S09(call);
+  if (call->state == OverlapReceiving) return inNetE00S25(call);
+  if (isAnsweredOffer(call)) return kOk;
+  return reportWrongState(call, 14198, "inIntAlertingInd() failed, invalid state.");
+}
+
+Result inIntConnectInd(Call call) {
+  *cesStateOf(call) = InCesState::Connecting;
+  if (call->state == CallReceived) return inNetE02S07(call);
+  if (call->state == IncomingProceeding) return inNetE02S09(call);
+  if (call->state == OverlapReceiving) return inNetE02S25(call);
+  if (isAnsweredOffer(call)) return kOk;
+  return reportWrongState(call, 14199, "inIntConnectInd() failed, invalid state.");
+}
+
+Result inIntCallProcInd(Call call) {
+  *cesStateOf(call) = InCesState::Proceeding;
+  if (call->state == OverlapReceiving) return inNetE01S25(call);
+  if (isAnsweredOffer(call)) return kOk;
+  return logFault(14201, raw(call->state), "inIntCallProcInd() failed, invalid state.");
+}
+
+Result inIntProgressInd(Call call) {
+  countReceived(call);
+  if (call->tsap != nullptr) stop(call, CallTimer::T310);
+  return indicateStatus(call, Msg::Progress);
+}
+
+Result inIntInfoInd(Call call) { return indicateInformation(call); }
+
+Result inIntGenReleaseComplete(Call call) {
+  Pdu complete = emptyPdu(Msg::ReleaseComplete);
+  return send(call, complete);
+}
+
+// The terminal is answered first, for what follows may end the call. One that we are releasing
+// already only finishes its own clearing.
+Result clearTerminal(Call call) {
+  const Msg message = call.received().index;
+  const bool begins =
+      std::exchange(*cesStateOf(call), InCesState::Releasing) != InCesState::Releasing;
+  countClearingMessage(call);
+
+  if (message == Msg::Disconnect && begins) {
+    const IeCause& received = call.message().disconnect.cause[0];
+    inIntGenRelease(call, plainCause(received.location.val, received.causeVal.val));
+  }
+  if (message == Msg::Release) inIntGenReleaseComplete(call);
+
+  if (begins) inIntCesCleared(call);
+  return message == Msg::Disconnect ? kOk : inIntReleaseCmpltInd(call);
+}
+
+// A message of a terminal that has a state in the offer.
+Result inIntProcessState(Call call, Msg message) {
+  if (!inIntCheckMessageCompatible(call, message)) {
+    IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, message == Msg::StatusEnquiry
+                                                              ? QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY
+                                                              : QVL_CAUSE_WRONG_CALL_STATE);
+    return inGenStaMsg(call, cause);
+  }
+  if (isClearing(message)) return clearTerminal(call);
+
+  switch (message) {
+    case Msg::Alerting: return inIntAlertingInd(call);
+    case Msg::CallProceeding: return inIntCallProcInd(call);
+    case Msg::Connect: return inIntConnectInd(call);
+    case Msg::Progress: return inIntProgressInd(call);
+    case Msg::Information: return inIntInfoInd(call);
+    case Msg::Status: return kOk;
+    default:
+      return logFault(14192, raw(message),
+                      "inIntProcessState() failed, incorrect event received.\n");
+  }
+}
+
+// Nothing that another terminal sends may touch a call that has found its own.
+void turnAwayLatecomer(Call call, Msg message) {
+  if (inChkSetupRsp(message) && call->ofrTmr && enlistTerminal(call)) {
+    releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);
+  }
+}
+
+// Not every cell of Call Abort releases the terminal, and no timer would end its part otherwise.
+void refuseAnswerToAbortedOffer(Call call) {
+  inPrcLiMsg(call.link, call);
+  releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
+}
+
+}  // namespace
+
+bool routeTerminalMessage(Call call) {
+  if (!call.isBroadcastOffer()) return false;
+  const Msg message = call.received().index;
+
+  if (takesPart(call) && *cesStateOf(call) != InCesState::None) {
+    inIntProcessState(call, message);
+    return true;
+  }
+  // A terminal whose answer was not accepted is counted, but has no state.
+  if (takesPart(call) && isClearing(message)) {
+    clearTerminal(call);
+    return true;
+  }
+  if (isSettledOffer(call)) {
+    if (&call.link == call->cb) return false;
+    turnAwayLatecomer(call, message);
+    return true;
+  }
+
+  if (!inChkSetupRsp(message)) return false;
+  if (!enlistTerminal(call)) return true;
+  if (call->state != CallAbort) return false;
+  refuseAnswerToAbortedOffer(call);
+  return true;
+}
+
+}  // namespace qvl
