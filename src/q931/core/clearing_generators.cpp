@@ -42,12 +42,12 @@ void indicateReleaseWithDefaults(Call call, const IeCause& cause) {
   indicateRelease(call, event);
 }
 
+}  // namespace
+
 bool carriesTones(const InNtc& call) {
   return call.xferCap == QVL_CAPABILITY_SPEECH || call.xferCap == QVL_CAPABILITY_AUDIO_3_1_KHZ ||
          call.xferCap == QVL_CAPABILITY_DIGITAL_WITH_TONES;
 }
-
-}  // namespace
 
 Result inGenRelLw(Call call, IeCause& cause) {
   if (isGone(call.ntc)) return kOk;

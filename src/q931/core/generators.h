@@ -20,6 +20,8 @@ Result inGenRelUpClw(Call call, IeCause& cause);
 Result inGenRelInd(InNtc& call, const IeCause& cause);
 // A disconnect indication, and the state that waits for call control's release request.
 Result inGenDiscInd(Call call, const IeCause& cause);
+// Whether the bearer of the call can carry in-band tones.
+bool carriesTones(const InNtc& call);
 // PROGRESS with in-band tones. A call that cannot carry them is cleared.
 Result inGenPrgMsg(Call call, IeCause& cause);
 

@@ -1,0 +1,265 @@
+// The called user's answers to our SETUP (Q.931 5.2.5 to 5.2.8).
+#include "q931/call/channel/identification.h"
+#include "q931/call/common_handlers.h"
+#include "q931/call/network/handlers.h"
+#include "q931/call/network/steps.h"
+#include "q931/call/offering.h"
+#include "q931/call/verbs.h"
+#include "q931/core/calls.h"
+#include "q931/core/generators.h"
+#include "q931/core/indications.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/statistics.h"
+#include "q931/core/timers.h"
+
+namespace qvl {
+namespace {
+
+using enum CallState;
+using enum CallTimer;
+
+constexpr VariantSet kHasOverlapReceiving{1, 14};
+constexpr VariantSet kTracksTerminals{14};
+constexpr VariantSet kClearsOnSetupAck{2, 3, 4, 5, 8};
+constexpr VariantSet kDoesNotKnowSetupAck{6};
+
+constexpr VariantSet kRefusesSecondAlerting{1};
+constexpr VariantSet kAlertsOnceAfterProgress{2, 3, 4};
+constexpr VariantSet kIgnoresSecondAlerting{5};
+constexpr VariantSet kReportsEveryAlerting{6, 8};
+
+constexpr VariantSet kAcknowledgesWithAlertingOff{5};
+
+bool negotiateAnsweredChannel(Call call) {
+  return negotiateChannel(call, answeredChannel(call), call.received().index);
+}
+
+// An answer after the first. False if it was refused, or is of no concern to the call.
+bool takeLaterAnswer(Call call) {
+  return call.isBroadcastOffer() ? takeTerminalAnswer(call)
+                                 : checkChannelIfNamed(call, answeredChannel(call));
+}
+
+// The same for the answer that ends overlap receiving.
+bool leaveOverlapReceiving(Call call) {
+  if (call.follows(kTracksTerminals) && !takeTerminalAnswer(call)) return false;
+  stopEvery(call, T304);
+  return checkChannel(call, answeredChannel(call));
+}
+
+void stopT310(Call call) {
+  stopEvery(call, T310);
+  stopEvery(call, T310Net);
+}
+
+void awaitAnswer(Call call) {
+  enter(call, CallReceived);
+  start(call, T301);
+}
+
+Result indicateAlertingOfCircuit(Call call) {
+  return (call->flags & kMfCircuitMode) != 0 ? indicateStatus(call, Msg::Alerting) : kOk;
+}
+
+// ALERTING when PROGRESS may have led to Call Received already.
+Result alertOnce(Call call) {
+  if (call->alertRcvd != 0) return inGenStaCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
+  call->alertRcvd = 1;
+  stopEvery(call, T303);
+  stopEvery(call, T310);
+  if (!checkChannelIfNamed(call, answeredChannel(call))) return kOk;
+  answeredOrOwnChannel(call);
+  awaitAnswer(call);
+  return indicateAlertingOfCircuit(call);
+}
+
+Result proceed(Call call) {
+  enter(call, IncomingProceeding);
+  start(call, T310);
+  return indicateStatus(call, Msg::CallProceeding);
+}
+
+Result reportConnect(Call call) {
+  confirmConnect(call);
+  noteConnectTime(call);
+  return kOk;
+}
+
+Result activate(Call call, const IeSignal& signal = {}) {
+  becomeActive(call);
+  if (call.interface.connAckOpt) {
+    Pdu acknowledge = defaultPdu(Msg::ConnectAck, call.swtch());
+    if (isPresent(signal)) acknowledge.body.connectAck.signal = signal;
+    send(call, acknowledge);
+  }
+  return reportConnect(call);
+}
+
+// A broadcast offer becomes active only when call control gives it to a terminal.
+Result completeConnect(Call call, const IeSignal& signal = {}) {
+  if (!call.isBroadcastOffer()) return activate(call, signal);
+  enter(call, ConnectRequest);
+  return reportConnect(call);
+}
+
+}  // namespace
+
+// ALERTING in Call Present.
+Result inNetE00S06(Call call) {
+  countReceived(call);
+  stopEvery(call, T303);
+  stopEvery(call, T310);
+  if (!negotiateAnsweredChannel(call)) return kOk;
+  awaitAnswer(call);
+  return indicateAlertingOfCircuit(call);
+}
+
+// ALERTING in Call Received.
+Result inNetE00S07(Call call) {
+  countReceived(call);
+  if (call.follows(kTracksTerminals) && call.isBroadcastOffer()) {
+    takeTerminalAnswer(call);
+    return kOk;
+  }
+  if (call.follows(kRefusesSecondAlerting) || call.follows(kTracksTerminals)) {
+    return inNetMSGINV(call);
+  }
+  if (call.follows(kAlertsOnceAfterProgress)) return alertOnce(call);
+  if (call.follows(kIgnoresSecondAlerting)) return kOk;
+  if (call.follows(kReportsEveryAlerting)) return indicateAlertingOfCircuit(call);
+  return refuseUnservedMessage(call, {14552, "inNetE00S07() failed, invalid message."});
+}
+
+// ALERTING in Incoming Call Proceeding.
+Result inNetE00S09(Call call) {
+  countReceived(call);
+  if (!takeLaterAnswer(call)) return kOk;
+  stopT310(call);
+  awaitAnswer(call);
+  return indicateAlertingOfCircuit(call);
+}
+
+// ALERTING in Overlap Receiving.
+Result inNetE00S25(Call call) {
+  countReceived(call);
+  if (!call.follows(kHasOverlapReceiving)) {
+    return refuseUnservedMessage(call, {14555, "inNetE00S25() failed, invalid message."});
+  }
+  if (!leaveOverlapReceiving(call)) return kOk;
+  awaitAnswer(call);
+  return indicateStatus(call, Msg::Alerting);
+}
+
+// CALL PROCEEDING in Call Present.
+Result inNetE01S06(Call call) {
+  countReceived(call);
+  stopEvery(call, T303);
+  return negotiateAnsweredChannel(call) ? proceed(call) : kOk;
+}
+
+// CALL PROCEEDING when the call is that far already: only a further terminal may send it.
+Result inNetE01S07(Call call) {
+  if (!call.isBroadcastOffer()) return inNetMSGINV(call);
+  takeTerminalAnswer(call);
+  return kOk;
+}
+
+// CALL PROCEEDING in Overlap Receiving: the number is complete.
+Result inNetE01S25(Call call) {
+  countReceived(call);
+  if (!call.follows(kHasOverlapReceiving)) {
+    return refuseUnservedMessage(call, {14558, "inNetE01S25() failed, message not valid."});
+  }
+  return leaveOverlapReceiving(call) ? proceed(call) : kOk;
+}
+
+// CONNECT in Call Present: the user answers at once.
+Result inNetE02S06(Call call) {
+  countReceived(call);
+  for (const CallTimer timer : {T301, T303, T310}) stopEvery(call, timer);
+  if (!negotiateAnsweredChannel(call)) return kOk;
+  if (!call.follows(kAcknowledgesWithAlertingOff)) return completeConnect(call);
+  return completeConnect(call, signalOf(QVL_SIGNAL_ALERTING_OFF));
+}
+
+// CONNECT in Call Received.
+Result inNetE02S07(Call call) {
+  countReceived(call);
+  if (!takeLaterAnswer(call)) return kOk;
+  stopEvery(call, T301);
+  return completeConnect(call);
+}
+
+// CONNECT in Incoming Call Proceeding.
+Result inNetE02S09(Call call) {
+  countReceived(call);
+  if (!takeLaterAnswer(call)) return kOk;
+  stopT310(call);
+  return completeConnect(call);
+}
+
+// CONNECT in Overlap Receiving. Even a broadcast offer is active at once.
+Result inNetE02S25(Call call) {
+  countReceived(call);
+  if (!call.follows(kHasOverlapReceiving)) {
+    logUnservedMessage(call, {14563, "inNetE02S25() failed, invalid message."});
+    return kOk;
+  }
+  return leaveOverlapReceiving(call) ? activate(call) : kOk;
+}
+
+// CONNECT ACKNOWLEDGE in Connect Request.
+Result inNetE03S08(Call /*call*/) { return kOk; }
+
+// SETUP ACKNOWLEDGE in Call Present: the user needs more digits.
+Result inNetE06S06(Call call) {
+  if (call.follows(kClearsOnSetupAck)) return inGenRelUpLw(call, QVL_CAUSE_INVALID_MESSAGE);
+  if (call.follows(kDoesNotKnowSetupAck)) return inGenStaMsg(call, QVL_CAUSE_MESSAGE_TYPE_UNKNOWN);
+  if (!call.follows(kHasOverlapReceiving)) {
+    return logUnservedMessage(call, {14580, "inNetE06S06() failed, unknown switch."});
+  }
+
+  countReceived(call);
+  stopEvery(call, T303);
+  if (!negotiateAnsweredChannel(call)) return kOk;
+  if (call.isBroadcastOffer()) inIntCesOvlp(call);
+  start(call, T304);
+  enter(call, OverlapReceiving);
+  return indicateStatus(call, Msg::SetupAck);
+}
+
+// SETUP ACKNOWLEDGE after another answer: only a further terminal's counts.
+Result inNetE06S07(Call call) {
+  if (!call.isBroadcastOffer()) return kOk;
+  if (inValChnlId(call, answeredOrOwnChannel(call)) != kOk) return inIntRelCes(call, call->cause);
+  return inIntCesOvlp(call);
+}
+
+// A terminal's first answer in Connect Request: another was quicker.
+Result inNetENDS08(Call call) {
+  if (!call.isBroadcastOffer()) return inNetMSGINV(call);
+  return releaseTerminal(call, QVL_CAUSE_WRONG_CALL_STATE);
+}
+
+// A terminal's first message in Call Abort: the offer has been given up.
+Result inCallAbortAllStates(Call call) {
+  if (!call.interface.p2mp || !call.follows(kTracksTerminals)) {
+    return logFault(14596, call.interface.p2mp ? 1 : 0,
+                    "inCallAbortAllStates() failed, incorrect configuration.");
+  }
+  const Msg message = call.received().index;
+  switch (message) {
+    case Msg::Alerting:
+    case Msg::CallProceeding:
+    case Msg::Connect:
+    case Msg::SetupAck: return releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
+    case Msg::Release: return inIntReleaseCmpltInd(call);
+    case Msg::ReleaseComplete: return kOk;
+    default:
+      logFault(14597, raw(message), "inCallAbortAllStates() failed, incorrect event. ");
+      return kOk;
+  }
+}
+
+}  // namespace qvl
