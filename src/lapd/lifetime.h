@@ -28,7 +28,9 @@ class [[nodiscard]] EntryGuard {
 template <typename T>
 std::span<T> takeTable(std::size_t count) {
   U8* memory = nullptr;
-  if (count == 0 || SGetSBuf(bdg.region, bdg.pool, &memory, count * sizeof(T)) != kOk) return {};
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): some of the tables do hold pointers
+  const auto size = static_cast<U32>(count * sizeof(T));
+  if (count == 0 || SGetSBuf(bdg.region, bdg.pool, &memory, size) != kOk) return {};
   auto* table = reinterpret_cast<T*>(memory);
   std::uninitialized_value_construct_n(table, count);
   return {table, count};
