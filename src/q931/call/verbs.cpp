@@ -55,11 +55,6 @@ void noteBearerClass(Call call, const ConEvnt& setup) {
   }
 }
 
-void dropInterfaceIdentifier(IeChnlId& chnlId) {
-  set(chnlId.intIdentPres, QVL_INT_ID_IMPLICIT);
-  omit(chnlId.intIdent);
-}
-
 Result releaseUnserved(InNtc& call) {
   omit(call.cause.recommend);
   return inGenRelInd(call, QVL_CAUSE_PROTOCOL_ERROR);

@@ -19,8 +19,6 @@ void noteBearerClass(InNtc& call);
 // ...and in one variant only if the SETUP also names one of two network facilities.
 void noteBearerClass(Call call, const ConEvnt& setup);
 
-void dropInterfaceIdentifier(IeChnlId& chnlId);
-
 // Turns down a connect request for want of an interface or a link: cause 111, and the call ends.
 Result releaseUnserved(InNtc& call);
 

@@ -1,4 +1,5 @@
 // The start of a call on the network side: the user's SETUP, and the connect request.
+#include "q931/call/channel/identification.h"
 #include "q931/call/common_handlers.h"
 #include "q931/call/network/handlers.h"
 #include "q931/call/network/steps.h"
@@ -78,7 +79,7 @@ Message encodeSetup(Call call, const ConEvnt& request) {
   if (call.follows(kMayOfferWithAlertingOff) && call.interface.setupSigOpt) {
     setup.signal = signalOf(QVL_SIGNAL_ALERTING_OFF);
   }
-  if (call.follows(kOffersWithoutInterfaceIdentifier)) dropInterfaceIdentifier(setup.chnlId);
+  if (call.follows(kOffersWithoutInterfaceIdentifier)) nameNoInterface(setup.chnlId);
   return encode(call, pdu);
 }
 

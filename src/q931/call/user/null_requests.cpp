@@ -1,4 +1,5 @@
 // The user side's requests in the Null state, which may first have to ask for the data link.
+#include "q931/call/channel/identification.h"
 #include "q931/call/common_handlers.h"
 #include "q931/call/user/handlers.h"
 #include "q931/call/user/reactions.h"
@@ -25,7 +26,7 @@ Message encodeSetup(Call call, const ConEvnt& request) {
     set(chnlId.intIdentPres, QVL_INT_ID_EXPLICIT);
     set(chnlId.intIdent, chnlId.intIdent.val);
   } else if (call.follows(kSetupNamesNoInterface)) {
-    dropInterfaceIdentifier(chnlId);
+    nameNoInterface(chnlId);
   }
   return encode(call, setup);
 }

@@ -1,0 +1,194 @@
+// The Channel identification in the first answer to a SETUP.
+#include "channel_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr const char* kAlerting = "01";
+constexpr const char* kProceeding = "02";
+constexpr const char* kConnect = "07";
+
+IeChnlId h0Channel(U8 group, U8 prefExc) {
+  IeChnlId id = primaryChannel(group, prefExc);
+  id.chanType = token(QVL_CHAN_TYPE_H0);
+  return id;
+}
+
+IeChnlId slotMap(U8 chanType, std::string_view map, U8 prefExc) {
+  IeChnlId id = primaryChannel(0, prefExc);
+  id.chanType = token(chanType);
+  id.nmbMap = token(QVL_CHAN_BY_MAP);
+  setString(id.chanNmbSlotMap, hex(map));
+  return id;
+}
+
+class ChannelNegotiationTest : public ChannelTest {
+ protected:
+  // "accepted", "STATUS N", or "cleared N" or "confirmed N" by what call control is told.
+  std::string reaction() {
+    const std::vector<Octets> sent = takeSent();
+    const std::vector<Indication> told = indications.take();
+    if (told.empty()) {
+      if (sent.size() != 1 || sent[0].at(2 + sent[0][1]) != 0x7D) return "nothing";
+      return "STATUS " + std::to_string(sent[0].at(6 + sent[0][1]) & 0x7F);
+    }
+    if (told[0].kind == Cc::RelInd) return "cleared " + std::to_string(told[0].cause());
+    if (told[0].kind == Cc::StaCfm) return "confirmed " + std::to_string(told[0].cause());
+    return "accepted";
+  }
+};
+
+TEST_F(ChannelNegotiationTest, OnlyAPreferredChannelCanBeChanged) {
+  const IeChnlId preferred = primaryChannel(5, QVL_CHAN_PREFERRED);
+  const IeChnlId preferredH0 = h0Channel(1, QVL_CHAN_PREFERRED);
+  const IeChnlId mapped = slotMap(QVL_CHAN_TYPE_B, "00 00 00 18", QVL_CHAN_EXCLUSIVE);
+  const struct {
+    IeChnlId offer;
+    const char* answer;
+    const char* reaction;
+    Channels channels;
+  } cases[] = {
+      {preferred, "A9 83 87", "accepted", {7}},
+      {preferred, "A9 83 90", "cleared 6", {}},
+      {preferred, "A9 83 A0", "cleared 82", {}},
+      {preferred, "89", "cleared 82", {}},
+      {preferred, "AD 83 85", "cleared 6", {}},  // the D channel
+      {preferred, "A9 93 00 00 03 00", "accepted", {8, 9}},
+      {preferred, "A9 93 00 01 80 00", "cleared 6", {}},  // 15 is taken, and given back
+      {preferred, "A9 86 82", "cleared 6", {}},
+      {primaryChannel(5), "A9 83 85", "accepted", {5}},
+      {primaryChannel(5), "A9 83 87", "cleared 6", {}},
+      {mapped, "A9 93 18", "accepted", {3, 4}},
+      {mapped, "A9 93 28", "cleared 6", {}},
+      {preferredH0, "A9 86 83", "accepted", {13, 14, 15, 17, 18, 19}},
+      {preferredH0, "A9 96 10", "accepted", channelRange(26, 31)},
+      {preferredH0, "A9 86 80", "cleared 82", {}},
+      {preferredH0, "A9 86 FF", "cleared 82", {}},
+      {preferredH0, "A9 96 80", "cleared 82", {}},
+      {h0Channel(3, QVL_CHAN_EXCLUSIVE), "A9 96 04", "accepted", {13, 14, 15, 17, 18, 19}},
+      {h0Channel(3, QVL_CHAN_EXCLUSIVE), "A9 86 82", "cleared 6", {}},
+      {slotMap(QVL_CHAN_TYPE_H12, "01", QVL_CHAN_EXCLUSIVE), "A9 88 82", "cleared 6", {}},
+      {slotMap(QVL_CHAN_TYPE_H12, "01", QVL_CHAN_EXCLUSIVE), "A9 89 81", "accepted",
+       channelRange(17, 31, channelRange(1, 15))},
+  };
+  bringUp({.side = Side::User, .variant = 1});
+  for (const auto& each : cases) {
+    SCOPED_TRACE(contentsOf(each.offer) + " answered with " + each.answer);
+    ASSERT_NE(place(each.offer), "");
+    answer(kProceeding, each.answer);
+    EXPECT_EQ(reaction(), each.reaction);
+    EXPECT_EQ(held(), each.channels);
+    answer("5A", "");
+    indications.take();
+    takeSent();
+    expectNothingHeld();
+  }
+}
+
+TEST_F(ChannelNegotiationTest, BasicRate) {
+  bringUp({.side = Side::User, .variant = 1, .line = LineType::BasicRate});
+  place(basicChannel(QVL_CHAN_SEL_B1));
+  answer(kAlerting, "8A");
+  EXPECT_EQ(reaction(), "cleared 6");
+
+  place(basicChannel(QVL_CHAN_SEL_B2, QVL_CHAN_PREFERRED));
+  answer(kAlerting, "81");
+  EXPECT_EQ(contentsOf(expectIndication(Cc::CnStInd).as<CnStEvnt>().chnlId), "89");
+  EXPECT_EQ(held(), Channels{1});
+
+  place(basicChannel(QVL_CHAN_SEL_NONE, QVL_CHAN_PREFERRED));
+  answer(kAlerting, "83");
+  EXPECT_EQ(contentsOf(expectIndication(Cc::CnStInd).as<CnStEvnt>().chnlId), "8A");
+  EXPECT_EQ(held(), (Channels{1, 2}));
+}
+
+TEST_F(ChannelNegotiationTest, EachVariantHasItsReaction) {
+  const struct {
+    Side side;
+    S16 variant;
+    const char* type;
+    const char* element;
+    const char* reaction;
+  } cases[] = {
+      {Side::User, 14, kConnect, "", "STATUS 96"},
+      {Side::User, 8, kProceeding, "", "STATUS 96"},
+      {Side::User, 8, kConnect, "", "accepted"},
+      {Side::User, 3, kConnect, "", "accepted"},
+      {Side::User, 4, kConnect, "", "STATUS 96"},
+      {Side::User, 6, kProceeding, "A9 83 87", "cleared 44"},
+      {Side::User, 4, kProceeding, "A9 83 87", "cleared 6"},
+      {Side::Network, 14, kProceeding, "", "accepted"},
+      {Side::Network, 4, kAlerting, "", "STATUS 96"},
+      {Side::Network, 5, kConnect, "", "cleared 96"},
+      {Side::Network, 18, kAlerting, "", "confirmed 96"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(&each - cases);
+    bringUpAnew({.side = each.side, .variant = each.variant, .line = LineType::T1});
+    ASSERT_NE(place(primaryChannel(5)), "");
+    answer(each.type, each.element);
+    EXPECT_EQ(reaction(), each.reaction);
+  }
+}
+
+TEST_F(ChannelNegotiationTest, AnAnswerWithoutElementGetsTheChannelsOfTheCall) {
+  const struct {
+    LineType line;
+    const char* offered;
+    const char* answered;
+  } cases[] = {
+      {LineType::E1, "", "A9 83 81"},
+      {LineType::E1, "A1 93 18", "A9 93 00 00 00 18"},
+      {LineType::E1, "A9 93 00 0E E0 00", "A9 86 83"},
+      {LineType::E1, "A9 93 FF FE FF FE", "A9 89 81"},
+      {LineType::T1, "A9 93 40 01 00", "A9 93 40 01 00"},
+      {LineType::BasicRate, "82", "8A"},
+      {LineType::BasicRate, "84", "8C"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.offered);
+    bringUpAnew({.variant = 1, .line = each.line});
+    offer(each.offered);
+    callOf(offered).progress(QVL_MSG_CALL_PROCEEDING);
+    expectSent({header(lastOffered, true) + " 02" + element(each.answered)});
+  }
+}
+
+TEST_F(ChannelNegotiationTest, CallControlAnswersWithAChannelThatCannotBeHad) {
+  config.addSpan().interface.relMsg = 1;
+  bringUp();
+  offer("A1 83 85");
+  callOf(offered).progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(primaryChannel(16)));
+  expectSent({"08 02 80 01 5A 08 02 82 86"});  // not RELEASE: the SETUP has had no answer
+  expectNothingHeld();
+
+  bringUpAnew({.variant = 6, .line = LineType::T1});
+  offer("A9 83 85");
+  callOf(offered).progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(primaryChannel(6)));
+  EXPECT_EQ(reaction(), "confirmed 44");
+  EXPECT_EQ(held(), Channels{5});
+}
+
+TEST_F(ChannelNegotiationTest, AnH0MapWithABitForEachChannelCanBeEchoed) {
+  bringUp({.side = Side::User, .variant = 3, .line = LineType::T1});
+  place(slotMap(QVL_CHAN_TYPE_H0, "00 00 7E", QVL_CHAN_EXCLUSIVE));
+  answer(kProceeding, "A9 96 00 00 7E");
+  EXPECT_EQ(reaction(), "accepted");
+  EXPECT_EQ(held(), channelRange(2, 7));
+}
+
+TEST_F(ChannelNegotiationTest, ACallThatMovesToABChannelLeavesTheDChannel) {
+  bringUp({.side = Side::User, .variant = 4, .line = LineType::T1});
+  IeChnlId dChannel = basicChannel(QVL_CHAN_SEL_NONE, QVL_CHAN_PREFERRED);
+  dChannel.intType = token(QVL_INT_TYPE_PRIMARY);
+  dChannel.dChanInd = token(QVL_CHAN_IS_D_CHANNEL);
+  place(dChannel);
+  ASSERT_EQ(findInterface(0)->nmbLnkCalls, 1);
+
+  answer(kProceeding, "A9 83 85");
+  EXPECT_EQ(held(), Channels{5});
+  EXPECT_EQ(findInterface(0)->nmbLnkCalls, 0);
+}
+
+}  // namespace
+}  // namespace qvl::test
