@@ -13,8 +13,7 @@ namespace {
 constexpr U16 kSpidAttempts = 2;
 
 void sendInformation(InCb& link, Pdu& pdu) {
-  const PduHdr header = inGenPduHdr(kCallControlProtDisc, false, kDummyCallRefLen, 0, pdu.type());
-  inEncSendMsg(link, header, pdu.body, kMfNoSide);
+  inEncSendMsg(link, dummyHeader(pdu.index), pdu.body, kMfNoSide);
 }
 
 void sendSpid(InCb& link) {

@@ -9,6 +9,7 @@
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
+#include "q931/core/requests/request.h"
 #include "q931/core/sending.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/restart.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr VariantSet kSendsKeptFacilityOnBasicRate{1, 14};
 constexpr VariantSet kAlwaysSendsKeptFacility{6};
-constexpr VariantSet kSendsKeptQsigFacility{19};
 constexpr VariantSet kOpensWithoutRestart{3};
 constexpr VariantSet kOpensWithRestartOfAll{5, 6};
 constexpr VariantSet kRestartsGroupAsOne{6};
@@ -76,10 +76,7 @@ bool sendsKeptFacility(const InPcb& interface, const InCtldPcb& own) {
   if (kSendsKeptFacilityOnBasicRate.has(interface.swtch)) {
     return own.isBasicRate() && interface.facOpt == QVL_Q931_FACILITY_PASS;
   }
-  if (kSendsKeptQsigFacility.has(interface.swtch)) {
-    return interface.facOpt == QVL_Q931_FACILITY_QSIG;
-  }
-  return kAlwaysSendsKeptFacility.has(interface.swtch);
+  return kAlwaysSendsKeptFacility.has(interface.swtch) || usesQsigFacilities(interface);
 }
 
 void takeIntoUse(InCb& link, const InCtldPcb& own) {

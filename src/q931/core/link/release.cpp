@@ -8,6 +8,7 @@
 #include "q931/core/lookup.h"
 #include "q931/core/management/teardown.h"
 #include "q931/core/report.h"
+#include "q931/core/requests/request.h"
 #include "q931/core/sending.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/backup.h"
@@ -17,14 +18,11 @@ namespace qvl {
 namespace {
 
 constexpr VariantSet kAlwaysDropsKeptFacility{6};
-constexpr VariantSet kDropsKeptQsigFacility{19};
 constexpr VariantSet kStaysDownOnMultipoint{2, 5};
 constexpr VariantSet kStaysDownOnBasicRateMultipoint{1, 8, 14};
 
 bool dropsKeptFacility(const InPcb& interface) {
-  return kAlwaysDropsKeptFacility.has(interface.swtch) ||
-         (kDropsKeptQsigFacility.has(interface.swtch) &&
-          interface.facOpt == QVL_Q931_FACILITY_QSIG);
+  return kAlwaysDropsKeptFacility.has(interface.swtch) || usesQsigFacilities(interface);
 }
 
 bool staysDown(const InPcb& interface, const InCtldPcb& own) {

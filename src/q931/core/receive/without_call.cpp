@@ -14,7 +14,6 @@ namespace qvl {
 namespace {
 
 constexpr VariantSet kHasManagementMessages{2};
-constexpr VariantSet kInitialisesByInformation{5};
 constexpr VariantSet kHasGlobalInformation{5, 8};
 constexpr VariantSet kHasGlobalFacility{6};
 constexpr VariantSet kHasNoGlobalFacility{18};
@@ -53,7 +52,7 @@ void abandonInitialisation(const Reception& rx) {
 
 void serveInformation(Reception& rx) {
   InCb& link = *rx.link;
-  if (rx.follows(kInitialisesByInformation)) {
+  if (rx.follows(kInitialisesWithInformation)) {
     if (rx.interface.intfType != InIntfType::User || rx.interface.dlPerm) return;
     const Receiving receiving(link.gcrMsg, &rx.pdu);
     inInitEndPoint(link, &rx.pdu);

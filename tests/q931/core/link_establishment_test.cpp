@@ -1,0 +1,294 @@
+// Binding to LAPD, bringing data links up, and what waits for them.
+#include "interfaces/dat/dat.h"
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr Alarm kLinkUp{2, 260, 285};
+constexpr Alarm kLinkDown{2, 261, 285};
+constexpr Alarm kLinkReleased{2, 262, 0};
+constexpr Alarm kBindFailed{2, 8, 0};
+constexpr int kTCon = 20;
+
+class LinkEstablishment : public HostTest {
+ protected:
+  void bindWithSilentPeers() {
+    configureAll();
+    bindLapd();
+    clearRecords();
+    ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  }
+
+  void bindWithAutomaticPeer() {
+    configureAll();
+    peer().mode = Q921Peer::Mode::Automatic;
+    bindLapd();
+    clearRecords();
+    ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  }
+
+  Outcome act(U8 action) {
+    return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
+  }
+
+  // Leaves a point-to-point user link down, after one attempt that nobody answered.
+  void failFirstAttempt() {
+    bindWithSilentPeers();
+    advanceTicks(kTCon);
+    expectQ931Alarms({kLinkDown});
+    EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
+  }
+
+  Pst fromLapd_{};
+};
+
+class CoupledLink : public LinkEstablishment, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(PostedAndDirect, CoupledLink, ::testing::Bool());
+
+TEST_P(CoupledLink, ComesUpAfterTheBindAndIsReported) {
+  config.addSpan();
+  if (GetParam()) config.couple(Couplings::allDirect());
+  configureAll();
+  bindLapd();
+  clearRecords();
+
+  EXPECT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME
+  expectIndications({});
+
+  receiveFrame("02 01 73");  // UA
+  const std::vector<InStaInd> reports = q931Alarms.take();
+  ASSERT_EQ(reports.size(), 1U);
+  const CmAlarm& report = reports[0].alarm;
+  EXPECT_EQ((Alarm{report.category, report.event, report.cause}), kLinkUp);
+  EXPECT_EQ(reports[0].dgn[0], QVL_Q931_KIND_INTERFACE);
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+}
+
+TEST_F(LinkEstablishment, GivesUpABindAfterTwoRepetitions) {
+  config.addSpan().interface.spId = 1;  // a link that LAPD does not have
+  bindWithSilentPeers();
+  advanceTicks(59);
+  expectErrors({4191, 4191, 4191});
+  expectQ931Alarms({});
+
+  advanceTicks(1);
+  expectQ931Alarms({kBindFailed});
+  InLiDatBndCfm(&fromLapd_, 0, kDatBound);  // too late
+  expectErrors({});
+
+  EXPECT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  InLiDatBndCfm(&fromLapd_, 0, 0);  // a refusal ends the supervision
+  advanceTicks(60);
+  expectQ931Alarms({kBindFailed});
+  expectErrors({4191});
+}
+
+TEST_F(LinkEstablishment, RefusesPrimitivesForWhatIsNotConfigured) {
+  bringUp();
+  constexpr Alarm kBadSuId{2, 2, 4};
+  constexpr Alarm kBadCes{2, 2, 13};
+
+  EXPECT_EQ(InLiDatBndCfm(&fromLapd_, -1, kDatBound), kFailed);
+  EXPECT_EQ(InLiDatConCfm(&fromLapd_, 999, 0), kFailed);
+  EXPECT_EQ(InLiDatConInd(&fromLapd_, 1, 0), kFailed);
+  expectErrors({14135, 14137, 14142});
+  expectQ931Alarms({kBadSuId, kBadSuId, kBadSuId});
+
+  EXPECT_EQ(InLiDatConCfm(&fromLapd_, 0, 1), kFailed);
+  EXPECT_EQ(InLiDatDiscInd(&fromLapd_, 0, 1, 0), kFailed);
+  EXPECT_EQ(InLiDatDiscCfm(&fromLapd_, -1, 0), kFailed);
+  expectErrors({14394, 14139, 14394, 14164, 14392, 14172});
+  expectQ931Alarms({kBadCes, kBadCes, kBadCes});
+
+  EXPECT_EQ(InLiDatDiscCfm(&fromLapd_, 0, 0), kOk);  // no release was asked for
+  expectQ931Alarms({{2, 2, 5}});
+  placeCall();
+  expectSent({"08 02 00 01 05 *"});
+}
+
+TEST_F(LinkEstablishment, ReportsAMissingLinkOnceAndKeepsAskingForIt) {
+  config.addSpan();
+  bindWithSilentPeers();
+  advanceTicks(5 * kTCon);
+  expectQ931Alarms({kLinkDown});
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  advanceTicks(2 * kTCon);
+  expectQ931Alarms({kLinkUp});
+}
+
+TEST_F(LinkEstablishment, ALinkThatThePeerEstablishesCarriesTheSignalling) {
+  config.addSpan({.side = Side::User}).interface.keepLnk = 0;
+  failFirstAttempt();
+  advanceTicks(100);
+  peer().mode = Q921Peer::Mode::Automatic;
+  peer().establish();
+  expectQ931Alarms({kLinkUp});
+
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .chnlNmb = 3};
+  EXPECT_EQ(control(QVL_Q931_ELMNT_B_CHANNEL, disable), kConfirmed);
+}
+
+TEST_F(LinkEstablishment, ASetupWaitsForTheLinkOrFailsWithIt) {
+  config.addSpan({.side = Side::User}).interface.keepLnk = 0;
+  failFirstAttempt();
+  advanceTicks(100);
+
+  placeCall();
+  advanceTicks(kTCon);
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  advanceTicks(100);
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  placeCall();
+  const std::string setup = "08 02 00 02 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 05 81 31 32 33 34";
+  expectSent({setup});
+  advanceTicks(40);  // T303
+  expectSent({setup});
+}
+
+TEST_F(LinkEstablishment, ARegisterWaitsForAPointToPointLink) {
+  config.addSpan({.side = Side::User, .variant = 8}).interface.keepLnk = 0;
+  failFirstAttempt();
+  advanceTicks(100);
+  peer().mode = Q921Peer::Mode::Automatic;
+
+  FacEvnt event{};
+  event.facData.eh = kPresent;
+  setString(event.facData.data, hex("1C 01 91"));
+  newCall().facility(QVL_MSG_REGISTER, event);
+  expectSent({"08 02 00 01 64 1C 01 91"});
+}
+
+TEST_F(LinkEstablishment, ATerminalAsksForItsLinkWhenItHasACall) {
+  config.addSpan({.side = Side::User, .line = LineType::BasicRate, .multipoint = true})
+      .interface.keepLnk = 0;
+  bindWithAutomaticPeer();
+  EXPECT_FALSE(peer().isEstablished());
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  expectIndications({Cc::RstCfm});
+
+  peer().release();
+  expectIndications({Cc::RelInd, Cc::RstCfm});
+  expectQ931Alarms({kLinkUp, kLinkDown});
+  EXPECT_FALSE(peer().isEstablished());
+
+  // A call that comes by broadcast is indicated when there is a link to answer it on.
+  peer().mode = Q921Peer::Mode::Silent;
+  receive("08 01 05 05 A1 04 03 80 90 A3 18 01 8A 70 02 81 37", broadcast());
+  expectIndications({});
+  peer().mode = Q921Peer::Mode::Automatic;
+  advanceTicks(10);  // T200
+  const Indication offer = expectIndications({Cc::ConInd, Cc::RstCfm}).front();
+  EXPECT_EQ(offer.as<ConEvnt>().chnlId.infoChanSel.val, QVL_CHAN_SEL_B2);
+  EXPECT_EQ(offer.as<ConEvnt>().calledNmb.nmbDigits.val[0], '7');
+}
+
+TEST_F(LinkEstablishment, AReleaseThatIsNeverConfirmedIsTakenAsDone) {
+  SpanConfig& span = config.addSpan();
+  span.dataLinks[0].tDiscRetry = timer(3);
+  bringUp();
+  peer().mode = Q921Peer::Mode::Silent;
+
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);  // waits for the release
+  advanceTicks(5);
+  expectQ931Alarms({});
+  advanceTicks(1);
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
+}
+
+TEST_F(LinkEstablishment, TheNetworkSideOpensWithTheRestartOfItsVariant) {
+  const std::vector<std::pair<S16, Patterns>> cases{
+      {1, {"08 02 00 00 46 18 02 E8 80 79 01 86"}},
+      {3, {}},
+      {6, {"08 02 00 00 46 79 01 87"}},
+      {14, {"08 02 00 00 46 79 01 86"}},
+      {18, {"08 02 00 00 46 79 01 87"}},
+  };
+  for (const auto& [variant, restart] : cases) {
+    config.addSpan({.variant = variant}).interface.rstOpt = 1;
+  }
+  configureAll();
+  bindLapd();
+  bindQ931();
+
+  for (S16 span = 0; const auto& [variant, restart] : cases) {
+    SCOPED_TRACE(variant);
+    clearRecords();
+    peer(span).mode = Q921Peer::Mode::Automatic;
+    peer(span).receive(hex("02 01 7F"));  // the SABME that it had let pass
+    expectSent(restart, {span++});
+    if (restart.empty()) {
+      expectQ931Alarms({kLinkUp});
+    } else {
+      expectQ931Alarms({});  // not before the acknowledgement
+      EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+    }
+  }
+}
+
+class EndpointInitialisation : public LinkEstablishment {
+ protected:
+  static constexpr const char* kSpid = "08 00 7B 3A 04 31 32 33 34";
+  static constexpr const char* kIdentifiers = "08 00 7B 3B 02 85 81";  // USID 5, TID 1
+  static constexpr const char* kRejection = "08 00 7B 08 02 82 E4";
+
+  void SetUp() override {
+    SpanConfig& span =
+        config.addSpan({.side = Side::User, .variant = 5, .line = LineType::BasicRate});
+    span.interface.keepLnk = 0;
+    span.dataLinks[0].tSpid = timer(5);
+    setString(span.dataLinks[0].spid, std::string_view("1234"));
+    bindWithAutomaticPeer();
+    expectSent({kSpid});
+    clearRecords();
+  }
+};
+
+TEST_F(EndpointInitialisation, PassesTheIdentifiersOnAndAnswersLaterMessages) {
+  receive(kIdentifiers);
+  const Indication information = expectIndication(Cc::CnStInd);
+  EXPECT_EQ(information.type, QVL_MSG_INFORMATION);
+  EXPECT_EQ(information.as<CnStEvnt>().endPointId.usid.val, 5);
+  advanceTicks(20);
+  expectSent({});
+
+  receive(kRejection);
+  expectSent({kRejection});
+  receive("08 00 7B 32 01 C0");  // Information request: a prompt
+  expectSent({kSpid});
+}
+
+TEST_F(EndpointInitialisation, RepeatsTheSpidOnce) {
+  advanceTicks(5);
+  expectSent({kSpid});
+  advanceTicks(50);
+  expectSent({});
+  expectQ931Alarms({{3, 4, 269}});
+}
+
+TEST_F(EndpointInitialisation, EndsWhenTheSpidIsRejected) {
+  receive(kRejection);
+  advanceTicks(50);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({{3, 263, 268}});
+}
+
+TEST_F(EndpointInitialisation, StartsAfreshWhenTheTeiIsLost) {
+  receive(kIdentifiers);
+  InLiDatDiscInd(&fromLapd_, 0, 0, raw(BdRelReason::TeiDropped));
+  expectQ931Alarms({{3, 4, 268}, kLinkUp});
+  expectSent({kSpid});
+}
+
+}  // namespace
+}  // namespace qvl::test

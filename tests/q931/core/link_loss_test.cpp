@@ -1,0 +1,180 @@
+// What becomes of calls when their data link is released or reset.
+#include "interfaces/dat/dat.h"
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+// The peer's calls, by their references.
+constexpr U8 kActive = 1;
+constexpr U8 kProceeding = 2;
+
+class LinkLoss : public HostTest {
+ protected:
+  // The peer's call with that reference, on the channel of that number.
+  TestCall takeCall(U8 reference) {
+    const std::string number = "0" + std::to_string(reference);
+    receive("08 02 00" + number + "05 04 02 88 90 18 03 A9 83 8" + std::to_string(reference) +
+            "70 08 C1 35 35 35 31 32 33 34 A1");
+    const TestCall call = callOf(expectIndication(Cc::ConInd));
+    call.progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(primaryChannel(reference)));
+    references_[call.suInstId] = reference;
+    return call;
+  }
+
+  void setUpBothCalls() {
+    takeCall(kActive).answer();
+    receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
+    clearRecords();
+    takeCall(kProceeding);
+    clearRecords();
+  }
+
+  // The references of the calls that were released with "temporary failure".
+  std::vector<int> released() {
+    std::vector<int> references;
+    for (const Indication& each : indications.take()) {
+      if (each.kind != Cc::RelInd) continue;
+      EXPECT_EQ(each.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+      references.push_back(references_.at(each.suInstId));
+    }
+    return references;
+  }
+
+  std::map<U32, U8> references_;
+  Pst fromLapd_{};
+};
+
+enum class Event : U8 { Release, TeiRemoval, Reset };
+
+struct Case {
+  Event event;
+  Side side;
+  S16 variant;
+  std::vector<int> released;
+  Patterns sent;  // once the link is up again
+  bool staEnq = false;
+  bool rstOpt = false;
+};
+
+std::string nameOf(const ::testing::TestParamInfo<Case>& info) {
+  constexpr std::array kEvents{"Release", "TeiRemoval", "Reset"};
+  const Case& each = info.param;
+  return kEvents[raw(each.event)] + std::string(each.side == Side::User ? "User" : "Network") +
+         std::to_string(each.variant) + (each.staEnq ? "Enquiring" : "") +
+         (each.rstOpt ? "Restarting" : "");
+}
+
+const std::string kEnquiry1 = "08 02 80 01 75";
+const std::string kEnquiry2 = "08 02 80 02 75";
+
+const std::vector<Case> kCases{
+    {Event::Release, Side::Network, 14, {kProceeding}, {}},
+    {Event::Release, Side::Network, 4, {kActive, kProceeding}, {}},
+    {Event::Release, Side::Network, 1, {kProceeding}, {}},
+    {Event::Release, Side::User, 19, {kProceeding}, {"08 02 80 01 7D 08 02 80 9F 14 01 0A"}},
+    {Event::Release, Side::User, 4, {}, {kEnquiry1, kEnquiry2}, true},
+    {Event::Release, Side::User, 6, {kProceeding}, {kEnquiry1}},
+    {Event::Release, Side::User, 8, {kProceeding}, {}},
+    {Event::Release, Side::User, 8, {kActive, kProceeding}, {}, false, true},
+    {Event::Release, Side::User, 18, {kProceeding}, {kEnquiry1}, true},
+    {Event::TeiRemoval, Side::Network, 14, {kActive, kProceeding}, {}},
+    {Event::TeiRemoval, Side::User, 4, {kActive, kProceeding}, {}},
+    {Event::Reset,
+     Side::Network,
+     14,
+     {},
+     {"08 02 80 01 7D 08 02 82 A9 14 01 0A", "08 02 80 02 7D 08 02 82 A9 14 01 03"}},
+    {Event::Reset, Side::User, 1, {}, {kEnquiry1, kEnquiry2}, true},
+    {Event::Reset, Side::User, 6, {kProceeding}, {kEnquiry1, "08 02 80 02 5A 08 02 80 A9"}},
+    {Event::Reset, Side::Network, 4, {}, {}},
+};
+
+class CallsOfALink : public LinkLoss, public ::testing::WithParamInterface<Case> {};
+INSTANTIATE_TEST_SUITE_P(ByVariant, CallsOfALink, ::testing::ValuesIn(kCases), nameOf);
+
+TEST_P(CallsOfALink, SurviveOrAreReleased) {
+  const Case& each = GetParam();
+  InDlSapCfg& interface = config.addSpan({.side = each.side, .variant = each.variant}).interface;
+  interface.keepLnk = each.event != Event::TeiRemoval;
+  interface.staEnq = each.staEnq;
+  interface.rstOpt = each.rstOpt;
+  bringUp();
+  setUpBothCalls();
+
+  switch (each.event) {
+    case Event::Release: peer().release(); break;
+    case Event::TeiRemoval: InLiDatDiscInd(&fromLapd_, 0, 0, raw(BdRelReason::TeiDropped)); break;
+    case Event::Reset: InLiDatConInd(&fromLapd_, 0, 0); break;
+  }
+  // LAPD turns an establish request down while its UA is still on its way out.
+  if (!peer().isEstablished()) peer().establish();
+  EXPECT_THAT(released(), ElementsAreArray(each.released));
+  expectSent(each.sent);
+  if (each.released.size() == 2) expectNothingHeld();
+}
+
+TEST_F(LinkLoss, AnActiveCallEndsWhenTheLinkDoesNotComeBack) {
+  bringUp();
+  setUpBothCalls();
+  peer().mode = Q921Peer::Mode::Silent;
+  peer().release();
+  advanceTicks(19);
+  EXPECT_THAT(released(), ElementsAre(kProceeding));
+  expectQ931Alarms({});
+
+  advanceTicks(1);
+  EXPECT_THAT(released(), ElementsAre(kActive));
+  expectQ931Alarms({{2, 261, 285}});
+  expectNothingHeld();
+}
+
+TEST_F(LinkLoss, AHostMayClearInsideEachReleaseIndication) {
+  config.addSpan();
+  config.couple(Couplings::allDirect());
+  bringUp();
+  for (const U8 reference : {1, 2, 3}) takeCall(reference);
+  clearRecords();
+
+  indications.hook = [this](const Indication& each) {
+    if (each.kind == Cc::RelInd && each.cause() == QVL_CAUSE_TEMPORARY_FAILURE) {
+      callOf(each).release();
+    }
+  };
+  peer().release();
+
+  // The requests run after the last call is gone, so each is for an unknown call.
+  std::vector<int> causes;
+  for (const Indication& each : indications.take()) {
+    if (each.kind == Cc::RelInd) causes.push_back(each.cause());
+  }
+  EXPECT_THAT(causes, ElementsAre(41, 41, 41, 81, 81, 81));
+  expectSent({});
+  expectNothingHeld();
+}
+
+TEST_F(LinkLoss, AShutDownWithAnOfferUnderWayLeavesNothingForLapdToReach) {
+  SpanConfig& span =
+      config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  span.interface.tBcast = timer(60);
+  config.couple(Couplings::allDirect());
+  bringUp();
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), broadcast());
+  expectSent({"08 01 01 05 *"}, broadcast());
+  receive("08 01 81 02", {0, 1});  // CALL PROCEEDING
+
+  EXPECT_EQ(control(QVL_ELMNT_GENERAL, InCntrl{.action = QVL_ACTION_SHUTDOWN}), kConfirmed);
+  clearRecords();
+  receive("08 01 81 07", {0, 1});  // CONNECT
+  peer().release(0);
+  peer().establish(0);
+  EXPECT_EQ(configure(config.q931), kConfirmed);
+  advanceTicks(400);
+  expectIndications({});
+}
+
+}  // namespace
+}  // namespace qvl::test
