@@ -1,6 +1,8 @@
 // Putting B channels in and out of service, as the rest of the layer uses it.
 #pragma once
 
+#include <optional>
+
 #include "q931/core/call_block.h"
 
 namespace qvl {
@@ -15,6 +17,16 @@ Result inBChanSrvReq(InCb& link, InTSap& sap, SrvEvnt& event);
 
 // Sends SERVICE with that element and QVL_CHANGE_STATUS_*, under the T332 of `channel`.
 Result inGenSrvReq(InCb& link, InBChan& channel, const IeChnlId& chnlId, U8 status);
+// An element that names the channel, and its interface unless that is the link's own.
+IeChnlId serviceChnlId(const InCb& link, const InCtldPcb& ctld, const InBChan& channel);
+// Answers the SERVICE, with that status in place of its own.
+Result inGenSrvAck(InCb& link, const ServiceMsg& service, U8 status);
+// The two parts of that: the body, and the header with the variant's discriminator.
+Pdu acknowledgementOf(const InCb& link, const ServiceMsg& service, U8 status);
+PduHdr serviceAckHeader(const InCb& link);
+// Refuses the message in `gcrMsg` with STATUS.
+Result refuseService(InCb& link, U8 cause, std::optional<U8> diagnostic = {});
+
 // Tells the peer of the channels of the group that are not in service.
 void inGenSrvMsgAll(InCb& link);
 

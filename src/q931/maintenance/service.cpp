@@ -1,0 +1,228 @@
+// Which channels a service request, a SERVICE or its acknowledgement is about.
+#include "q931/maintenance/service.h"
+
+#include "q931/call/channel/identification.h"
+#include "q931/core/cause.h"
+#include "q931/core/link/link_restart.h"
+#include "q931/core/lookup.h"
+#include "q931/core/ports.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/statistics.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/backup.h"
+#include "q931/maintenance/service_channel.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kChangesChannelStatus{3, 4, 6};
+constexpr VariantSet kTakesChannelAcknowledgement{2, 3, 4, 6};
+constexpr VariantSet kRefusesServiceForInterface{4};
+constexpr VariantSet kTakesServiceDuringRestart{6, 18};
+
+// Of a list of numbers only the first counts.
+NamedChannels channelsOf(const InCb& link, const InCtldPcb& ctld, const IeChnlId& chnlId) {
+  return hasSlotMap(chnlId) ? channelsNamedBy(*link.interface, ctld, chnlId)
+                            : existingChannels(ctld, oneChannel(firstNumberOf(chnlId)));
+}
+
+bool isNationalMap(const IeChnlId& chnlId) {
+  return hasValue(chnlId.chanType, QVL_CHAN_TYPE_NATIONAL) && hasSlotMap(chnlId);
+}
+
+bool namesHChannel(const IeChnlId& chnlId) {
+  const U8 type = channelTypeOf(chnlId);
+  return type == QVL_CHAN_TYPE_H0 || type == QVL_CHAN_TYPE_H11 || type == QVL_CHAN_TYPE_H12;
+}
+
+bool namesOtherInterface(const InCtldPcb& own, const IeChnlId& chnlId) {
+  return isPresent(chnlId) && isPresent(chnlId.intIdent) && chnlId.intIdent.val != own.intfId;
+}
+
+Result refuseForWantOfInterface(InTSap& sap) {
+  auto event = defaultEvent<StaEvnt>(sap.swtch);
+  setCause(event.cause[0], QVL_CAUSE_NO_ROUTE_TO_DESTINATION);
+  InUiIntStaCfm(&sap.pst, sap.suId, 0, 0, &event);
+  return kOk;
+}
+
+Result refuseChannelOfRequest(const InCtldPcb& ctld, const IeChnlId& chnlId) {
+  logFault(14355, chnlId.chanType.val, "inBChanSrvReq() failed, invalid channel number.");
+  return inGenAlarm(alarms::kInvalidRequestParameter, ctld.ctldId);
+}
+
+// SERVICE for B channels.
+Result inBChanSrvMsg(const ServiceMsg& service, InCtldPcb& own, InCb& link) {
+  if (!kChangesChannelStatus.has(link.swtch)) return kFailed;
+
+  const IeChnlId& chnlId = service.chnlId;
+  InCtldPcb* ctld = &own;
+  if (namesOtherInterface(own, chnlId)) {
+    ctld = own.nfas ? inSearchIntId(*link.interface, chnlId.intIdent.val) : nullptr;
+  }
+  if (ctld == nullptr) return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+  if (ctld->state != InCtldState::InService) {
+    return inGenSrvAck(link, service, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
+  }
+
+  if (isNationalMap(chnlId)) return kOk;
+  if (channelTypeOf(chnlId) != QVL_CHAN_TYPE_B) {
+    if (!namesHChannel(chnlId)) {
+      logFault(14359, chnlId.chanType.val, "inBChanSrvMsg() failed, unknown channel number.");
+    }
+    return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+  }
+
+  const NamedChannels named = channelsOf(link, *ctld, chnlId);
+  if (named.cause == QVL_CAUSE_INVALID_IE_CONTENTS && hasSlotMap(chnlId)) {
+    return inGenAlarm(alarms::kInvalidChannel, ctld->ctldId);
+  }
+  if (!named.isValid()) return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+
+  for (const U8 number : named.list) {
+    InBChan& channel = *findChannel(*ctld, number);
+    if (!channel.dChnl) {
+      inPrcSrvReq(link, channel, service);
+    } else if (!hasSlotMap(chnlId)) {
+      refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+    }
+  }
+  return kOk;
+}
+
+// SERVICE ACKNOWLEDGE for B channels.
+Result inBChanSrvAck(const ServiceAckMsg& acknowledgement, InCb& link, InCtldPcb& ctld) {
+  if (!kTakesChannelAcknowledgement.has(link.swtch)) return kFailed;
+
+  const IeChnlId& chnlId = acknowledgement.chnlId;
+  if (namesHChannel(chnlId)) return kOk;
+  if (isNationalMap(chnlId)) return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+  if (channelTypeOf(chnlId) != QVL_CHAN_TYPE_B) {
+    logFault(14363, chnlId.chanType.val, "inBChanSrvAck() failed, unknown channel number.");
+    return kOk;
+  }
+
+  const NamedChannels named = channelsOf(link, ctld, chnlId);
+  if (!named.isValid()) return inGenAlarm(alarms::kInvalidChannel, ctld.ctldId);
+  for (const U8 number : named.list) {
+    InBChan& channel = *findChannel(ctld, number);
+    if (!channel.dChnl) inPrcSrvAck(link, channel, acknowledgement);
+  }
+  return kOk;
+}
+
+// SERVICE for the D channel: only "in service" means anything, and only in an NFAS group.
+Result serveDChannel(InCb& link, const ServiceMsg& service) {
+  if (!link.interface->nfas || service.chgStatus.newStatus.val != QVL_CHANGE_STATUS_IN_SERVICE) {
+    return kOk;
+  }
+  switch (link.bkupState) {
+    case InDChBkupState::Active: return inGenSrvAck(link, service, QVL_CHANGE_STATUS_IN_SERVICE);
+    case InDChBkupState::Activating: return inDChanSwtchOver(link, service);
+    default: return kOk;
+  }
+}
+
+Result ignoreWithAlarm(const InCb& link) {
+  inGenAlarm(alarms::kMaintenanceIgnored, link.suId);
+  return kOk;
+}
+
+}  // namespace
+
+Result inBChanSrvReq(InCb& link, InTSap& sap, SrvEvnt& event) {
+  InCtldPcb* ctld = findCtld(link.suId);
+  if (ctld == nullptr) {
+    logBadParameter(14353, link.suId, "inBChanSrvReq() failed, unable to access sig PCB.");
+    return refuseForWantOfInterface(sap);
+  }
+  if (!kChangesChannelStatus.has(link.swtch)) return kFailed;
+
+  const IeChnlId& chnlId = event.chnlId;
+  if (link.interface->nfas && namesInterface(chnlId)) {
+    ctld = inSearchIntId(*link.interface, chnlId.intIdent.val);
+  }
+  if (ctld == nullptr) {
+    logBadParameter(14354, chnlId.intIdent.val,
+                    "inBChanSrvReq() failed, unable to access explicit PCB.");
+    return refuseForWantOfInterface(sap);
+  }
+  if (!ctld->isPrimaryRate()) return kOk;
+  if (channelTypeOf(chnlId) != QVL_CHAN_TYPE_B) return refuseChannelOfRequest(*ctld, chnlId);
+  if (selectionOf(chnlId) != QVL_CHAN_SEL_INDICATED) return kOk;
+
+  const NamedChannels named = channelsOf(link, *ctld, chnlId);
+  if (named.cause == QVL_CAUSE_INVALID_IE_CONTENTS && hasSlotMap(chnlId)) {
+    return inGenAlarm(alarms::kInvalidChannel, ctld->ctldId);
+  }
+  if (!named.isValid()) return refuseChannelOfRequest(*ctld, chnlId);
+  for (const U8 number : named.list) {
+    inPrcSrvEvnt(link, sap.spId, *findChannel(*ctld, number), event);
+  }
+  return kOk;
+}
+
+// SERVICE on a link that is up.
+Result inSrvReqSt1(InCb& link) {
+  InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14002, link.suId, "inSrvReqSt1() failed, unable to access DLSAP.");
+  }
+  countReceived(*link.interface, Msg::Service);
+
+  const ServiceMsg& service = link.gcrMsg->body.service;
+  if (kRefusesServiceForInterface.has(link.swtch) &&
+      service.chgStatus.pref.val == QVL_CHANGE_PREF_INTERFACE) {
+    return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+  }
+  noteChannelType(service.chnlId);
+  if (namesDChannel(service.chnlId)) return serveDChannel(link, service);
+  if (selectionOf(service.chnlId) != QVL_CHAN_SEL_INDICATED) return ignoreWithAlarm(link);
+  inBChanSrvMsg(service, *own, link);
+  return kOk;
+}
+
+// SERVICE while our RESTART is outstanding: the peer makes this D channel the active one.
+Result inSrvReqSt2(InCb& link) {
+  InPcb& interface = *link.interface;
+  InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14005, link.suId, "inSrvReqSt2() failed, unable to access DLSAP.");
+  }
+  countReceived(interface, Msg::Service);
+  if (!kTakesServiceDuringRestart.has(link.swtch)) return ignoreWithAlarm(link);
+
+  const ServiceMsg& service = link.gcrMsg->body.service;
+  if (!namesDChannel(service.chnlId) || !interface.bkupCfg) return kOk;
+  stopEvery(*own, CtldTimer::T316);
+  link.bkupState = InDChBkupState::Active;
+
+  Pdu acknowledgement = acknowledgementOf(link, service, service.chgStatus.newStatus.val);
+  inEncSendMsg(link, serviceAckHeader(link), acknowledgement.body, kMfNoSide);
+  if (interface.dlOpt && interface.isNetwork()) {
+    sendOpeningRestart(link, *own, QVL_RESTART_CLASS_ALL_INTERFACES);
+  }
+  return kOk;
+}
+
+// SERVICE ACKNOWLEDGE on a link that is up.
+Result inSrvAckSt1(InCb& link) {
+  InPcb& interface = *link.interface;
+  InCtldPcb* ctld = findCtld(link.suId);
+  if (ctld == nullptr) {
+    return logFault(14007, link.suId, "inSrvAckSt1() failed, unable to access DLSAP.");
+  }
+  countReceived(interface, Msg::ServiceAck);
+
+  const ServiceAckMsg& acknowledgement = link.gcrMsg->body.serviceAck;
+  if (namesOtherInterface(*ctld, acknowledgement.chnlId)) {
+    if (!interface.nfas) return ignoreWithAlarm(link);
+    ctld = inSearchIntId(interface, acknowledgement.chnlId.intIdent.val);
+    if (ctld == nullptr) return inGenAlarm(alarms::kUnknownChannel, interface.suId);
+  }
+  if (namesDChannel(acknowledgement.chnlId)) return inDChanSrvAck(link, acknowledgement);
+  return inBChanSrvAck(acknowledgement, link, *ctld);
+}
+
+}  // namespace qvl
