@@ -1,0 +1,145 @@
+// The lists and ids by which a call is found, and the layer's door.
+#include "q931/core/call_identities.h"
+#include "q931/core/call_references.h"
+#include "q931/core/calls.h"
+#include "q931/core/door.h"
+#include "q931/core/lookup.h"
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class CallBlocks : public HostTest {
+ protected:
+  void SetUp() override { bringUp({.line = LineType::BasicRate, .terminals = 2}); }
+
+  // Runs `steps` as a procedure of the layer, then frees the calls that it left.
+  void inLayerDo(const std::function<void()>& steps) {
+    static const std::function<void()>* current;
+    current = &steps;
+    admit(+[] {
+      (*current)();
+      forEachCallOfLayer(freeCall);
+      return kOk;
+    });
+    expectNothingHeld();
+  }
+
+  static InCb& link(U8 ces = 0) { return *inGetCBPtr(0, ces); }
+  static InTSap& sap() { return *findSap(0); }
+
+  static std::vector<int> referencesOn(InCb& dataLink) {
+    std::vector<int> references;
+    forEachCall(dataLink, [&](Call call) { references.push_back(call->callRef); });
+    return references;
+  }
+};
+
+TEST_F(CallBlocks, OwnReferencesWrapSkipThoseInUseAndNeverBecomeTheGlobalOne) {
+  inLayerDo([] {
+    for (int expected = 0x81; expected <= 0xFF; ++expected) {
+      ASSERT_EQ(inGetCalRef(link()), expected);
+      inGetNtc(link(), expected);
+    }
+    for (int attempt = 0; attempt < 300; ++attempt) ASSERT_EQ(inGetCalRef(link()), std::nullopt);
+
+    freeCall(*inFindCallRefEnt(link(), 0x85)->ntc);
+    EXPECT_EQ(inGetCalRef(link()), 0x85);
+  });
+}
+
+TEST_F(CallBlocks, AWalkVisitsEachCallOnceWhateverTheVisitorFreesOrMoves) {
+  inLayerDo([] {
+    for (const U16 reference : {5, 1, 0x83, 3, 2, 4}) inGetNtc(link(), reference);
+
+    std::vector<int> visited;
+    forEachCall(link(), [&](Call call) {
+      visited.push_back(call->callRef);
+      if (call->callRef == 1) freeCall(*inFindCallRefEnt(link(), 2)->ntc);
+      if (call->callRef == 3) attachToLink(*inFindCallRefEnt(link(), 4)->ntc, link(1));
+      if (call->callRef == 5) freeCall(call);
+    });
+    EXPECT_THAT(visited, ElementsAre(1, 3, 5, 0x83));
+    EXPECT_THAT(referencesOn(link()), ElementsAre(1, 3, 0x83));
+
+    EXPECT_EQ(attachToLink(*inGetNtc(link(), 4), link(1)), kFailed);  // it is taken there
+    EXPECT_THAT(referencesOn(link()), ElementsAre(1, 3, 4, 0x83));
+    EXPECT_THAT(referencesOn(link(1)), ElementsAre(4));
+  });
+  expectErrors({14375});
+}
+
+TEST_F(CallBlocks, ACallIsFoundByItsPresentIdsAlone) {
+  inLayerDo([] {
+    InNtc& call = *inGetNtc(link(), 1);
+    joinSap(call, sap(), 7);
+    EXPECT_EQ(findCallBySuInstId(sap(), 0), nullptr);
+
+    adoptSuInstId(call, 100);
+    adoptSuInstId(call, 200);
+    joinSap(call, sap(), 8);
+    EXPECT_EQ(findCallBySpInstId(sap(), 7), nullptr);
+    EXPECT_EQ(findCallBySpInstId(sap(), 8), &call);
+    EXPECT_EQ(findCallBySuInstId(sap(), 100), &call);
+    EXPECT_EQ(findCallBySuInstId(sap(), 200), nullptr);
+
+    sap().lastSpInstId = 7;
+    EXPECT_EQ(inGetSpInstId(sap()), 9U);
+    sap().lastSpInstId = inLayer.nmbCalls;
+    EXPECT_EQ(inGetSpInstId(sap()), 1U);
+
+    freeCall(call);
+    freeCall(call);
+    EXPECT_EQ(findCallBySuInstId(sap(), 100), nullptr);
+  });
+}
+
+TEST_F(CallBlocks, SuspendedCallsAreOrderedFoundOnAnyLinkAndForgottenWithTheirCall) {
+  const auto identity = [](std::string_view text) {
+    TknStr24 id{};
+    setString(id, text);
+    return id;
+  };
+  inLayerDo([&] {
+    EXPECT_EQ(inSearchCallId(0, identity("1")).cause, QVL_CAUSE_NO_CALL_SUSPENDED);
+    U16 reference = 0;
+    for (const char* text : {"111", "2", "", "1", "2"}) {
+      inInsCallId(link(1), identity(text), *inGetNtc(link(1), ++reference));
+    }
+
+    std::vector<int> order;
+    forEachSuspendedCall(link(1), [&](InNtc& call) { order.push_back(call.callRef); });
+    EXPECT_THAT(order, ElementsAre(3, 4, 2, 1));
+    EXPECT_EQ(inSearchCallId(0, identity("2")).entry->ntc->callRef, 2);
+    EXPECT_EQ(inSearchCallId(0, identity("3")).cause, QVL_CAUSE_CALL_IDENTITY_UNKNOWN);
+
+    forEachCallOfLayer(freeCall);
+    EXPECT_EQ(link(1).nmbCallId, 0);
+  });
+}
+
+std::vector<int> steps;
+
+Result step(int number, StaEvnt* event) {
+  steps.push_back(number + event->callState.callState.val);
+  if (number < 300) {
+    StaEvnt local{};
+    local.callState.callState.val = 1;
+    admit(step, number + 100, &local);
+    local.callState.callState.val = 2;
+    admit(step, 300, &local);
+  }
+  steps.push_back(-number);
+  return kFailed;
+}
+
+TEST_F(CallBlocks, APrimitiveThatArrivesDuringAProcedureIsCopiedAndRunsInItsTurn) {
+  StaEvnt event{};
+  EXPECT_EQ(admit(step, 100, &event), kFailed);
+  EXPECT_THAT(steps, ElementsAre(100, -100, 201, -200, 302, -300, 301, -300, 302, -300));
+}
+
+}  // namespace
+}  // namespace qvl::test

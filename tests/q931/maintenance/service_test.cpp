@@ -1,0 +1,166 @@
+// SERVICE and SERVICE ACKNOWLEDGE for B channels.
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr U8 kIn = QVL_CHANGE_STATUS_IN_SERVICE;
+constexpr U8 kMaintenance = QVL_CHANGE_STATUS_MAINTENANCE;
+constexpr U8 kOut = QVL_CHANGE_STATUS_OUT_OF_SERVICE;
+
+std::string body(U8 status, U8 channel) {
+  return " 01 01 " + toHex({U8(0xC0 | status)}) + " 18 03 A9 83 " + toHex({U8(0x80 | channel)});
+}
+std::string service(U8 status, U8 channel = 5) { return "03 02 00 00 0F" + body(status, channel); }
+std::string acknowledge(U8 status, U8 channel = 5) {
+  return "03 02 80 00 07" + body(status, channel);
+}
+
+class Service : public HostTest {
+ protected:
+  void SetUp() override {
+    InDlSapCfg& cfg = config.addSpan({.variant = 4, .line = LineType::T1}).interface;
+    cfg.t332 = timer(5);
+    cfg.nmbSrvRetry = 2;
+    cfg.chanTbl[9].initState = QVL_Q931_CHAN_INIT_DELETED;
+    bringUp();
+  }
+
+  static void request(U8 status, const IeChnlId& channel) {
+    SrvEvnt event{{kPresent, token(status), token(QVL_CHANGE_PREF_CHANNEL)}, channel};
+    qvl_isdn_service_request(0, &event, 0, 0, 0);
+  }
+  static void request(U8 status, U8 channel = 5) { request(status, primaryChannel(channel)); }
+
+  void expectTold(Cc kind, U8 status) {
+    EXPECT_EQ(expectIndication(kind).as<SrvEvnt>().chgStatus.newStatus.val, status);
+  }
+
+  // Whether the peer can place a call on the channel.
+  bool takesCalls(U8 channel = 5) {
+    receive("08 02 00 70 05 04 02 88 90 18 03 A9 83 " + toHex({U8(0x80 | channel)}) +
+            " 70 02 81 31");
+    const bool refused = !takeSent().empty();
+    if (!refused) receive("08 02 00 70 5A 08 02 80 90");
+    clearRecords();
+    return !refused;
+  }
+};
+
+TEST_F(Service, ThePeerTakesABusyChannelOutOfServiceAndTheCallStays) {
+  receive("08 02 00 01 05 04 02 88 90 18 03 A9 83 85 70 02 81 31");
+  expectIndication(Cc::ConInd);
+
+  receive(service(kOut));
+  expectSent({acknowledge(kOut)});
+  expectTold(Cc::SrvInd, kOut);
+
+  receive("08 02 00 01 5A 08 02 80 90");
+  expectIndication(Cc::RelInd);
+  EXPECT_FALSE(takesCalls());
+
+  receive(service(kIn));
+  expectSent({acknowledge(kIn)});
+  expectTold(Cc::SrvInd, kIn);
+  EXPECT_TRUE(takesCalls());
+}
+
+TEST_F(Service, OurChangeIsInsistedOnUntilThePeerAcknowledgesIt) {
+  request(kMaintenance);
+  expectSent({service(kMaintenance)});
+  receive(acknowledge(kIn));
+  expectSent({service(kMaintenance)});
+  receive(acknowledge(kMaintenance));
+  expectTold(Cc::SrvCfm, kMaintenance);
+
+  receive(service(kIn));  // it is not the peer's to undo
+  expectSent({acknowledge(kMaintenance)});
+  expectIndication(Cc::SrvInd);
+  EXPECT_FALSE(takesCalls());
+
+  request(kIn);
+  expectSent({service(kIn)});
+  receive(acknowledge(kIn));
+  expectTold(Cc::SrvCfm, kIn);
+  advanceTicks(20);
+  expectSent({});
+  EXPECT_TRUE(takesCalls());
+}
+
+TEST_F(Service, ACrossingServiceIsTheAnswerToOurs) {
+  struct Case {
+    U8 ours, peers, outcome;
+    Cc told;
+  };
+  const Case cases[] = {
+      {kOut, kOut, kOut, Cc::SrvCfm},         {kOut, kMaintenance, kOut, Cc::SrvCfm},
+      {kOut, kIn, kOut, Cc::SrvInd},          {kMaintenance, kIn, kMaintenance, Cc::SrvCfm},
+      {kMaintenance, kOut, kOut, Cc::SrvCfm},
+  };
+  for (U8 channel = 1; const Case& each : cases) {
+    SCOPED_TRACE(int{channel});
+    request(each.ours, channel);
+    receive(service(each.peers, channel));
+    expectSent({service(each.ours, channel), acknowledge(each.outcome, channel)});
+    expectTold(each.told, each.told == Cc::SrvCfm ? each.outcome : each.peers);
+    ++channel;
+  }
+  advanceTicks(20);
+  expectSent({});
+}
+
+TEST_F(Service, AnUnansweredServiceIsRepeatedThenGivenUp) {
+  request(kOut);
+  advanceTicks(14);
+  expectSent({service(kOut), service(kOut), service(kOut)});
+  expectQ931Alarms({});
+  advanceTicks(20);
+  expectSent({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_PROTOCOL, QVL_Q931_EVENT_RETRIES_EXHAUSTED, QVL_Q931_CAUSE_SERVICE_GIVEN_UP}});
+}
+
+TEST_F(Service, AMapNamesEachOfItsChannelsButNeverTheDChannel) {
+  const std::string map = " 18 05 A9 93 80 00 03";  // 24, 1 and 2
+  receive("03 02 00 00 0F 01 01 C2" + map);
+  expectSent({"03 02 80 00 07 01 01 C2" + map, "03 02 80 00 07 01 01 C2" + map});
+  expectIndications({Cc::SrvInd, Cc::SrvInd});
+  EXPECT_FALSE(takesCalls(2));
+
+  // An unasked acknowledgement that is wrong about two idle channels: each gets its own timer.
+  receive("03 02 80 00 07 01 01 C2 18 05 A9 93 00 00 0C");
+  expectSent({"03 02 00 00 0F 01 01 C0 18 05 *", "03 02 00 00 0F 01 01 C0 18 05 *"});
+  advanceTicks(5);
+  expectSent({service(kIn, 3), service(kIn, 4)});
+}
+
+TEST_F(Service, WhatNamesNoUsableChannelIsRefusedAndChangesNothing) {
+  const std::string invalid = "08 02 80 00 7D 08 02 82 E4 14 01 00";
+  const std::pair<std::string, Patterns> cases[] = {
+      {"03 02 00 00 0F 01 01 82 18 03 A9 83 85", {invalid}},  // for the interface
+      {service(kOut, 24), {invalid}},
+      {service(kOut, 99), {invalid}},
+      {service(kOut, 9), {"08 02 80 00 7D 08 03 82 D2 09 14 01 00"}},
+      {"03 02 00 00 0F 01 01 C2 18 04 E9 87 83 85", {"08 02 80 00 7D 08 03 82 E4 18 14 01 00"}},
+      {acknowledge(kOut, 24), {}},
+      {acknowledge(kOut, 99), {}},
+  };
+  for (const auto& [message, answer] : cases) {
+    SCOPED_TRACE(message);
+    receive(message);
+    expectSent(answer);
+  }
+  request(kOut, 24);
+  request(kOut, 99);
+  expectSent({});
+  expectIndications({});
+  expectErrors({14355});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_INVALID_PARAMETER},
+       {QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UPPER_PRIMITIVE, QVL_Q931_CAUSE_INVALID_PARAMETER}});
+  EXPECT_TRUE(takesCalls());
+  EXPECT_FALSE(takesCalls(24));
+}
+
+}  // namespace
+}  // namespace qvl::test

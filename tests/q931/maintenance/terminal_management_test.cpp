@@ -1,0 +1,139 @@
+// The management information messages of variant 2.
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+// A message with the call-reference flag clear, and an answer to one. `rest` follows the two fixed
+// octets of the element.
+std::string mim(const char* reference, const std::string& rest) {
+  const auto length = static_cast<U8>(2 + (rest.size() + 1) / 3);
+  return std::string("08 01 ") + reference + " 00 F7 96 7A " + toHex({length}) + " 03 80 " + rest;
+}
+std::string asked(const std::string& rest) { return mim("00", rest); }
+std::string answered(const std::string& rest) { return mim("80", rest); }
+
+constexpr const char* kOfferSpid = "81 81 81 04 31 32 33 34";
+constexpr const char* kAssign = "93 81 82 02 05 01";
+constexpr const char* kAssigned = "A3 81 82 02 05 01";
+
+class TerminalManagement : public HostTest {
+ protected:
+  void bringUpAs(Side side, bool initialises = true) {
+    SpanConfig& span = config.addSpan({.side = side, .variant = 2, .line = LineType::BasicRate});
+    span.interface.mimOpt = initialises;
+    InDlcCfg& link = span.dataLinks[0];
+    link.tSpid = timer(5);
+    setString(link.spid, std::string_view("1234"));
+    if (side == Side::Network) {
+      link.mimId1 = 5;
+      link.mimId2 = 1;
+    }
+
+    configureAll();
+    peer().mode = Q921Peer::Mode::Automatic;
+    bindLapd();
+    bindQ931();
+    sentAtLinkUp = takeSent();
+    clearRecords();
+  }
+
+  void initialiseTerminal() {
+    bringUpAs(Side::User);
+    receive(asked(kAssign));
+    clearRecords();
+  }
+
+  static void requestService(U8 status) {
+    IeChnlId dChannel = basicChannel(QVL_CHAN_SEL_NONE);
+    dChannel.dChanInd = token(QVL_CHAN_IS_D_CHANNEL);
+    SrvEvnt event{{kPresent, token(status), token(QVL_CHANGE_PREF_CHANNEL)}, dChannel};
+    qvl_isdn_service_request(0, &event, 0, 0, 0);
+  }
+
+  std::vector<Octets> sentAtLinkUp;
+};
+
+TEST_F(TerminalManagement, ATerminalOffersItsSpidAndTakesItsIdentifiers) {
+  bringUpAs(Side::User);
+  ASSERT_EQ(sentAtLinkUp.size(), 1U);
+  EXPECT_EQ(toHex(sentAtLinkUp[0]), asked(kOfferSpid));
+
+  receive(asked("93 81 82 01 05"));  // a value too short for both
+  expectSent({answered("D0 82")});
+
+  receive(asked(kAssign));
+  expectSent({answered(kAssigned)});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_ENDPOINT_ASSIGNED, QVL_Q931_CAUSE_NONE}});
+  advanceTicks(20);
+  expectSent({});
+}
+
+TEST_F(TerminalManagement, AnUnansweredOfferIsRepeatedOnce) {
+  bringUpAs(Side::User);
+  advanceTicks(20);
+  expectSent({asked(kOfferSpid)});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+}
+
+TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {
+  bringUpAs(Side::Network);
+  receive("08 01 00 00 F7 96 7A 04 02 81 81 81");  // malformed, as the very first message
+  expectSent({answered("D0 81")});
+
+  for (const char* offer : {"81 81 81 04 31 32 33 35", "81 81"}) {
+    receive(asked(offer));
+    expectSent({asked("81 81")});
+  }
+  receive(asked(kOfferSpid));
+  expectSent({answered(kAssign)});
+}
+
+TEST_F(TerminalManagement, ANetworkThatDoesNotInitialiseSaysSo) {
+  bringUpAs(Side::Network, false);
+  receive(asked(kOfferSpid));
+  expectSent({"08 01 80 5A 08 02 82 E1"});
+}
+
+TEST_F(TerminalManagement, TheNetworkTakesATerminalOutOfServiceAndLetsItReturn) {
+  initialiseTerminal();
+  receive(asked("91 82 91 01 07"));  // no such status
+  expectSent({answered("C1 82 F0 01 12")});
+
+  receive(asked("91 82 91 01 02"));
+  EXPECT_EQ(toHex(takeSent().back()), answered("A1 82 91 01 02"));
+  const Indication told = indications.take().back();
+  ASSERT_EQ(told.kind, Cc::SrvInd);
+  EXPECT_EQ(told.as<SrvEvnt>().chgStatus.newStatus.val, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+
+  requestService(QVL_CHANGE_STATUS_IN_SERVICE);
+  expectSent({asked("A1 82 91 01 02")});
+  receive(answered("A1 82 91 01 00"));
+  expectSent({});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).as<SrvEvnt>().chgStatus.newStatus.val,
+            QVL_CHANGE_STATUS_IN_SERVICE);
+}
+
+TEST_F(TerminalManagement, ATerminalReportsEachOfItsCalls) {
+  initialiseTerminal();
+  receive(asked("82 84"));
+  expectSent({answered("A2 84")});
+
+  for (const U8 channel : {QVL_CHAN_SEL_B1, QVL_CHAN_SEL_B2}) {
+    ConEvnt setup = speechCall(basicChannel(channel));
+    setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    placeCall(setup);
+  }
+  takeSent();
+  receive(asked("82 84"));
+  expectSent({answered("B2 84 88 0C 01 81 89 01 01 8A 01 91 8B 02 00 00"),
+              answered("A2 84 88 0C 01 82 89 01 01 8A 01 92 8B 02 00 00")});
+}
+
+}  // namespace
+}  // namespace qvl::test
