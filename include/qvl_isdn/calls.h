@@ -81,7 +81,8 @@ QVL_ISDN_API uint16_t qvl_isdn_resume_request(uint32_t spId, uint32_t suInstId, 
 QVL_ISDN_API uint16_t qvl_isdn_resume_response(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RmRtEvnt* rmRtEvnt, uint8_t action);
 
-/* Sends a facility message, with or without a call. */
+/* Sends a facility message for the call spInstId or, with 0 there, for none. evntType is
+ * QVL_MSG_FACILITY, _FACILITY_ACK, _FACILITY_REJECT or _REGISTER, which opens a new call. */
 QVL_ISDN_API uint16_t qvl_isdn_facility_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                 FacEvnt* facEvnt, uint8_t evntType, int16_t dChan,
                                                 uint8_t ces);
@@ -94,7 +95,7 @@ QVL_ISDN_API uint16_t qvl_isdn_status_request(uint32_t spId, uint32_t suInstId, 
 QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, uint8_t unused,
                                                int16_t dChan, uint8_t ces);
 
-/* Restarts channels or interfaces (RESTART), or acts on the data link, by reqType. */
+/* Restarts channels or interfaces (RESTART), or only marks them; reqType is QVL_RESTART_REQ_*. */
 QVL_ISDN_API uint16_t qvl_isdn_restart_request(uint32_t spId, RstEvnt* rstEvnt, int16_t dChan,
                                                uint8_t ces, uint8_t reqType);
 

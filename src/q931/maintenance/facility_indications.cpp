@@ -1,4 +1,5 @@
 // Passing a decoded FACILITY, or one of its kin, to call control.
+#include "q931/core/indications.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
 #include "q931/core/statistics.h"
@@ -6,17 +7,10 @@
 #include "q931/maintenance/facility_elements.h"
 
 namespace qvl {
-namespace {
-
-InTSap* fixedSapOf(const InPcb& interface) {
-  return interface.fixTSap ? findSap(interface.fixSpId) : nullptr;
-}
-
-}  // namespace
 
 Result inGenQSigFacInd(InNtc* call, InCb& link, const Pdu& pdu) {
   InPcb& interface = *link.interface;
-  InTSap* sap = call != nullptr ? call->tsap : fixedSapOf(interface);
+  InTSap* sap = call != nullptr ? call->tsap : findFixedSap(interface);
   if (sap == nullptr) return kOk;
 
   FacEvnt event{};
@@ -32,13 +26,15 @@ Result inGenQSigFacInd(InNtc* call, InCb& link, const Pdu& pdu) {
   }
 
   countReceived(interface, Msg::Facility);
-  InUiIntFacInd(&sap->pst, sap->suId, call != nullptr ? call->suInstId : 0,
-                call != nullptr ? call->spInstId : 0, &event, QVL_MSG_FACILITY, interface.suId, 0);
+  if (call != nullptr) {
+    return tellCallControl(*call, InUiIntFacInd, &event, QVL_MSG_FACILITY, interface.suId, 0);
+  }
+  InUiIntFacInd(&sap->pst, sap->suId, 0, 0, &event, QVL_MSG_FACILITY, interface.suId, 0);
   return kOk;
 }
 
 Result inGenStndFacInd(InCb& link, const Pdu& pdu) {
-  InTSap* sap = fixedSapOf(*link.interface);
+  InTSap* sap = findFixedSap(*link.interface);
   if (sap == nullptr) return kOk;
   auto event = eventFrom<FacEvnt>(pdu.source(), sap->swtch);
   InUiIntFacInd(&sap->pst, sap->suId, 0, 0, &event, raw(pdu.index), link.suId, link.ces);

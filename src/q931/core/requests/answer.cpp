@@ -49,6 +49,12 @@ Result connectResponse(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, CnStE
   return pass(*call, Request::ConnectResponse, *cnStEvnt);
 }
 
+// Null unless that terminal has answered the offer, and is not being released.
+InCb* respondingLink(const InNtc& call, U8 ces) {
+  if (ces >= kMaxOfferedTerminals || call.cesState[ces] == InCesState::Releasing) return nullptr;
+  return call.cesCb[ces];
+}
+
 // CONNECT ACKNOWLEDGE to the chosen terminal, and RELEASE to the others (Q.931 5.2.8, 5.2.9).
 Result connectTerminal(Call call, const CnStEvnt& event) {
   attachToLink(call, call.link);
@@ -86,7 +92,7 @@ Result setupComplete(Pst* pst, S16 spId, U32 suInstId, U32 spInstId, CnStEvnt* c
   InNtc* call = findCallBySpInstId(*sap, spInstId);
   if (call == nullptr) return refuseWithoutCall(*sap, suInstId, QVL_CAUSE_INVALID_CALL_REFERENCE);
 
-  InCb* chosen = ces < call->cesCb.size() ? call->cesCb[ces] : nullptr;
+  InCb* chosen = respondingLink(*call, ces);
   if (chosen == nullptr) return refuseWithoutCall(*sap, suInstId, QVL_CAUSE_PROTOCOL_ERROR);
   return connectTerminal(Call(*call, *chosen), *cnStEvnt);
 }

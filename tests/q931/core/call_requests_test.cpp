@@ -1,0 +1,245 @@
+// The requests about an existing call: how they find it, and what keeps them from its cell.
+#include "interfaces/int/int.h"
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr std::string_view kSetup = "08 02 00 07 05 A1 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31";
+
+CnStEvnt withDigit() { return {.calledNmb = calledNumber("5")}; }
+
+class CallRequestsTest : public HostTest {
+ protected:
+  TestCall takeCall(std::string_view setup = kSetup, Endpoint from = {}) {
+    receive(setup, from);
+    return callOf(expectIndication(Cc::ConInd));
+  }
+
+  TestCall activeCall() {
+    const TestCall call = placeCall();
+    receive("08 02 80 01 02 18 03 A9 83 81");
+    receive("08 02 80 01 07");
+    expectIndications({Cc::CnStInd, Cc::ConCfm});
+    takeSent();
+    return call;
+  }
+
+  void loseLink() {
+    peer().mode = Q921Peer::Mode::Silent;
+    peer().release();
+    clearRecords();
+  }
+
+  void expectAnswer(Cc kind, int cause, Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    EXPECT_EQ(expectIndication(kind, where).cause(), cause);
+  }
+};
+
+TEST_F(CallRequestsTest, IdsOfZeroDoNotMatchAnUnansweredCall) {
+  bringUp({.side = Side::User});
+  const TestCall offered = takeCall();
+
+  newCall().disconnect();
+  auto disconnect = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  auto release = withCause<RelEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  SsHlEvnt hold{};
+  qvl_isdn_disc_request(0, 0, 0, &disconnect);
+  qvl_isdn_release_request(0, 0, 0, &release);
+  qvl_isdn_suspend_response(0, 0, 0, &hold, QVL_CALL_ACTION_HOLD);
+  for (const Indication& answer : expectIndications(std::vector(4, Cc::RelInd))) {
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+    EXPECT_EQ(answer.spInstId, 0U);
+  }
+  expectErrors({14060, 14060, 14066, 14082});
+
+  offered.progress(QVL_MSG_ALERTING);
+  expectSent({"08 02 80 07 01"});
+}
+
+TEST_F(CallRequestsTest, ACallIsClearedBeforeItsSpInstIdIsKnown) {
+  bringUp({.side = Side::User});
+  const TestCall call = placeCall();
+  ASSERT_EQ(call.providerId(), 0U);
+  call.disconnect();
+  expectSent({"08 02 00 01 05 *", "08 02 00 01 45 08 02 80 90"});
+}
+
+TEST_F(CallRequestsTest, AnEventThatCannotBeEncodedClearsTheCallBothWays) {
+  config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  const TestCall call = activeCall();
+  auto event = withCause<RelEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  event.display.eh.pres = 0x55;
+  call.release(event);
+  expectErrors({14069});
+  expectIndications({Cc::RelInd, Cc::StaCfm});
+  expectSent({"08 02 00 01 5A 08 *"});
+  expectNothingHeld();
+}
+
+TEST_F(CallRequestsTest, WithTheLinkDownSomeRequestsLeaveTheCallAndOthersEndIt) {
+  bringUp({.side = Side::User});
+  const TestCall call = activeCall();
+  loseLink();
+
+  call.status(QVL_MSG_STATUS, withCause<StaEvnt>(QVL_CAUSE_NORMAL_UNSPECIFIED));
+  expectIndications({});
+  call.facility(QVL_MSG_FACILITY, {});
+  expectAnswer(Cc::StaCfm, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+  call.resume(QVL_CALL_ACTION_RETRIEVE);
+  expectAnswer(Cc::StaCfm, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+  call.disconnect();
+  expectAnswer(Cc::RelInd, QVL_CAUSE_PROTOCOL_ERROR);
+  expectSent({});
+}
+
+TEST_F(CallRequestsTest, SuspendingOverALinkThatIsDownEndsTheCall) {
+  bringUp({.side = Side::User});
+  const TestCall call = activeCall();
+  loseLink();
+  call.suspend(QVL_CALL_ACTION_SUSPEND);
+  expectAnswer(Cc::RelInd, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+}
+
+TEST_F(CallRequestsTest, StatusUserInformationAndFlowControlReachTheLine) {
+  bringUp({.side = Side::User});
+  const TestCall call = activeCall();
+  call.status(QVL_MSG_STATUS, withCause<StaEvnt>(QVL_CAUSE_NORMAL_UNSPECIFIED));
+  call.status(QVL_MSG_STATUS_ENQUIRY);
+  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+  setString(information.userUserLong.usrInfo, hex("41 42"));
+  call.information(information);
+  expectSent({"08 02 00 01 7D 08 02 80 9F 14 01 0A", "08 02 00 01 75",
+              "08 02 00 01 20 7E 03 04 41 42"});
+
+  Pst pst{};
+  auto congestion = withCause<StaEvnt>(QVL_CAUSE_ACCESS_INFO_DISCARDED);
+  congestion.congLevel = {kPresent, token(QVL_CONGESTION_RECEIVER_NOT_READY)};
+  EXPECT_EQ(InUiIntFlcReq(&pst, 0, call.suInstId, call.providerId(), &congestion), kOk);
+  expectSent({"08 02 00 01 79 BF 08 02 80 AB"});
+}
+
+TEST_F(CallRequestsTest, Variant8HasNoUserInformationNoFlowControlAndNoSetupAcknowledge) {
+  bringUp({.side = Side::User, .variant = 8});
+  const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
+
+  call.information({});
+  expectAnswer(Cc::StaCfm, QVL_CAUSE_INVALID_MESSAGE);
+  Pst pst{};
+  StaEvnt congestion{};
+  EXPECT_EQ(InUiIntFlcReq(&pst, 0, call.suInstId, call.spInstId, &congestion), kFailed);
+  expectQ931Alarms({{2, 1, 275}});
+  expectSent({});
+
+  call.progress(QVL_MSG_SETUP_ACK);
+  EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm}).front().cause(), QVL_CAUSE_INVALID_MESSAGE);
+  expectSent({"08 02 80 07 5A 08 02 80 DF"});
+  expectNothingHeld();
+}
+
+TEST_F(CallRequestsTest, Variant5AlertsOnlyWithASignal) {
+  bringUp({.variant = 5, .line = LineType::BasicRate});
+  const TestCall call = takeCall("08 01 07 05 04 03 80 90 A2 18 01 89 2C 01 31");
+  call.progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(basicChannel(QVL_CHAN_SEL_B1)));
+  takeSent();
+
+  call.progress(QVL_MSG_ALERTING);
+  const Indication answer = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(answer.cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
+  EXPECT_EQ(stringOf(answer.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_SIGNAL});
+  call.progress(QVL_MSG_ALERTING, {.signal = {kPresent, token(QVL_SIGNAL_RING_BACK_TONE)}});
+  expectSent({"08 01 87 01 *"});
+}
+
+TEST_F(CallRequestsTest, OnlyTheAnsweredCallMovesToTheAnsweringDataLink) {
+  bringUp({.side = Side::User, .line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  TestCall first = takeCall("08 01 07 05 A1 04 03 80 90 A3 18 01 89");
+  TestCall second = takeCall("08 01 08 05 A1 04 03 80 90 A3 18 01 8A");
+
+  first.ces = 1;
+  first.answer();
+  expectSent({"08 01 87 07"}, {0, 1});
+  second.ces = 1;  // which now has a call
+  second.progress(QVL_MSG_ALERTING);
+  expectSent({"08 01 88 01"}, {0, 0});
+
+  receive("08 01 07 5A 08 02 82 90", {0, 1});
+  receive("08 01 08 5A 08 02 82 90", {0, 0});
+  expectIndications({Cc::RelInd, Cc::RelInd});
+  expectNothingHeld();
+}
+
+TEST_F(CallRequestsTest, SetupCompleteNeedsATerminalThatAnsweredOnTheNetworkSide) {
+  config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 9});
+  config.addSpan({.side = Side::User});
+  bringUp();
+  TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), broadcast());
+  receive("08 01 81 07", {0, 1});
+  expectIndication(Cc::ConCfm);
+
+  for (const U8 silent : {0, 8}) {
+    call.ces = silent;
+    call.complete();
+    expectAnswer(Cc::StaCfm, QVL_CAUSE_PROTOCOL_ERROR);
+  }
+  newCall({1}).complete();
+  expectAnswer(Cc::StaCfm, QVL_CAUSE_PROTOCOL_ERROR);
+
+  call.ces = 1;
+  call.complete(withChannel<CnStEvnt>(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({"08 01 01 0F 18 01 89"}, {0, 1});
+}
+
+TEST_F(CallRequestsTest, InformationWithoutACallHasTheDummyReferenceAndIsNotKept) {
+  config.addSpan({.side = Side::User, .line = LineType::BasicRate, .multipoint = true})
+      .interface.keepLnk = 0;
+  bringUp();
+  CnStEvnt event = withDigit();
+  qvl_isdn_con_status(0, 0, 0, &event, QVL_MSG_INFORMATION, 0, 0);
+  expectSent({"08 00 7B 70 02 81 35"});
+
+  peer().release();
+  ASSERT_FALSE(peer().isEstablished());
+  qvl_isdn_con_status(0, 0, 0, &event, QVL_MSG_INFORMATION, 0, 0);
+  expectSent({});
+  EXPECT_TRUE(peer().isEstablished());
+}
+
+TEST_F(CallRequestsTest, InformationOpensOneCallWithOneReference) {
+  bringUp({.side = Side::User});
+  const TestCall call = newCall();
+  call.progress(QVL_MSG_INFORMATION, withDigit());
+  call.progress(QVL_MSG_INFORMATION, withDigit());
+  expectSent({"08 02 00 01 7B 70 02 81 35", "08 02 00 01 7B 70 02 81 35"});
+  call.release();
+  expectNothingHeld();
+}
+
+TEST_F(CallRequestsTest, ResumeRequestsForOneIdentityShareABlock) {
+  config.addSpan({.side = Side::User});
+  config.addSpan({.side = Side::User, .variant = 1});
+  bringUp();
+  TestCall stray = newCall();
+  stray.dChan = 1;
+  stray.resume(QVL_CALL_ACTION_RESUME);
+  expectAnswer(Cc::RmRtCfm, QVL_CAUSE_INCOMPATIBLE_DESTINATION);
+  stray.dChan = 255;
+  stray.resume(QVL_CALL_ACTION_RESUME);
+  expectAnswer(Cc::RmRtCfm, QVL_CAUSE_PROTOCOL_ERROR);
+  expectNothingHeld();
+
+  // Both have the interface's identity, which is empty.
+  const TestCall call = newCall();
+  call.resume(QVL_CALL_ACTION_RESUME);
+  const S64 oneCall = memory.leaked();
+  call.resume(QVL_CALL_ACTION_RESUME);
+  EXPECT_GT(oneCall, 0);
+  EXPECT_EQ(memory.leaked(), oneCall);
+  call.release();
+  expectNothingHeld();
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,156 @@
+// The connect request: why it is refused, and what the layer adds to its SETUP or takes from it.
+#include "support/allocation_faults.h"
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+ConEvnt withoutSendingComplete(ConEvnt setup) {
+  setup.sndCmplt = {};
+  return setup;
+}
+
+class ConnectRequestTest : public HostTest {
+ protected:
+  // By a status confirm that names no call of the layer.
+  void expectRefused(const TestCall& call, const ConEvnt& setup, int cause,
+                     Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    call.setup(setup);
+    const Indication answer = expectIndication(Cc::StaCfm, where);
+    EXPECT_EQ(answer.cause(), cause);
+    EXPECT_EQ(answer.suInstId, call.suInstId);
+    EXPECT_EQ(answer.spInstId, 0U);
+    EXPECT_THAT(messages.take(), ::testing::IsEmpty());
+    expectNothingHeld(where);
+  }
+
+  TestCall callVia(U32 sap, S16 dChan, U8 ces = 0) {
+    TestCall call = newCall();
+    call.sap = sap;
+    call.dChan = dChan;
+    call.ces = ces;
+    return call;
+  }
+};
+
+class CoupledConnectRequestTest : public ConnectRequestTest,
+                                  public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(PostedAndDirect, CoupledConnectRequestTest, ::testing::Bool());
+
+TEST_P(CoupledConnectRequestTest, RefusalsLeaveNothingBehind) {
+  if (GetParam()) config.couple(Couplings::allDirect());
+  config.addSpan({.side = Side::User});
+  config.addSpan({.side = Side::User, .variant = 8}).upperSap.minDigits = 5;
+  config.addSpan({.variant = 2, .line = LineType::BasicRate});
+  config.q931.nmbLnks = 4;
+  config.q931.nmbCes = 2;
+  bringUp();
+
+  expectRefused(callVia(0, 1), speechCall(), QVL_CAUSE_INCOMPATIBLE_DESTINATION);
+  expectRefused(callVia(0, 0, 127), speechCall(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectRefused(callVia(0, 255), speechCall(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectRefused(callVia(0, 0, 2), speechCall(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectErrors({14034, 14031, 14031});
+  expectRefused(callVia(0, 3), speechCall(), QVL_CAUSE_NO_ROUTE_TO_DESTINATION);
+  expectRefused(callVia(0, 0, 1), speechCall(), QVL_CAUSE_NO_ROUTE_TO_DESTINATION);
+  expectErrors({14032, 14394, 14033});
+
+  const ConEvnt fourDigits = withoutSendingComplete(speechCall());
+  expectRefused(callVia(1, 1), fourDigits, QVL_CAUSE_INVALID_NUMBER_FORMAT);
+  expectRefused(callVia(2, 2), {}, QVL_CAUSE_INVALID_NUMBER_FORMAT);
+  callVia(1, 1, 1).setup(fourDigits);
+  expectErrors({14394, 14030});
+  expectIndications({});
+  expectNothingHeld();
+
+  callVia(1, 1).setup(withoutSendingComplete(speechCall(primaryChannel(1), "12345")));
+  expectSent({"08 02 00 .. 05 *"}, {1});
+}
+
+TEST_F(ConnectRequestTest, ARefusedEventTakesNoCallId) {
+  config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  ConEvnt setup = speechCall();
+  setup.bearCap[0].eh.pres = 0x55;
+  expectRefused(newCall(), setup, QVL_CAUSE_PROTOCOL_ERROR);
+  expectErrors({14027});
+
+  placeCall();
+  receive("08 02 80 01 02 18 03 A9 83 81");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).spInstId, 1U);
+}
+
+TEST_F(ConnectRequestTest, LengthsBeyondTheirStringsAreNotFollowed) {
+  config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  ConEvnt setup = withoutSendingComplete(speechCall());
+  setup.calledNmb.nmbDigits.len = 255;
+  setup.chnlId.chanNmbSlotMap.len = 255;
+  placeCall(setup);
+  expectSent({"08 02 00 01 05 04 03 80 90 A3 18 03 A1 83 81"});  // as if both were absent
+}
+
+TEST_F(ConnectRequestTest, WithoutABlockTheCallIdIsGivenBack) {
+  config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  {
+    const AllocationFaults faults(1);
+    newCall().setup();
+  }
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_RESOURCE_UNAVAILABLE);
+
+  placeCall();
+  receive("08 02 80 01 02 18 03 A9 83 81");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).spInstId, 1U);
+}
+
+TEST_F(ConnectRequestTest, ShortMemoryRefusesNewCalls) {
+  config.q931.resThr = 11;
+  bringUp({.side = Side::User});
+  expectRefused(newCall(), speechCall(), QVL_CAUSE_SWITCH_CONGESTION);
+  expectQ931Alarms({{4, 258, 287}});
+}
+
+TEST_F(ConnectRequestTest, TheCallingNumberIsTheRequestsOrTheSapsOrTheInterfaces) {
+  const auto giveDefault = [](auto& cfg, char digit) {
+    cfg.dfltCgNmb = 1;
+    cfg.dfltCgNmbLen = 1;
+    cfg.dfltCgNmbDigits[0] = digit;
+    cfg.dfltCgTypeNmb = QVL_NUMBER_NATIONAL;
+    cfg.dfltCgNmbPlan = QVL_PLAN_ISDN;
+    cfg.dfltCgPresInd = QVL_PRESENTATION_RESTRICTED;
+  };
+  giveDefault(config.addSpan({.side = Side::User}).interface, '7');
+  giveDefault(config.addSpan({.side = Side::User}).upperSap, '8');
+  bringUp();
+
+  ConEvnt own = speechCall(primaryChannel(3), "1");
+  own.callingNmb[0] = {kPresent, token(QVL_PLAN_ISDN), token(QVL_NUMBER_UNKNOWN)};
+  setString(own.callingNmb[0].nmbDigits, hex("39"));
+  callVia(0, 0).setup(speechCall(primaryChannel(1), "1"));
+  callVia(1, 0).setup(speechCall(primaryChannel(2), "1"));
+  callVia(1, 0).setup(own);
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 6C 03 21 A3 37 70 02 81 31",
+              "08 02 00 02 05 A1 04 03 80 90 A3 18 03 A9 83 82 6C 03 21 A3 38 70 02 81 31",
+              "08 02 00 03 05 A1 04 03 80 90 A3 18 03 A9 83 83 6C 02 81 39 70 02 81 31"});
+}
+
+TEST_F(ConnectRequestTest, OnlyTheChosenRateAdaptionIsSent) {
+  bringUp({.side = Side::User});
+  ConEvnt setup = speechCall(primaryChannel(1), "1");
+  IeBearCap& bearer = setup.bearCap[0];
+  bearer.infoXferCap = token(QVL_CAPABILITY_UNRESTRICTED_DIGITAL);
+  bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V110);
+  bearer.usrRate = token(QVL_USER_RATE_9600);
+  bearer.negot = bearer.flcRx = bearer.flcTx = bearer.nicRx = bearer.nicTx = token(0);
+  bearer.syncAsync = token(QVL_ASYNCHRONOUS);
+  bearer.interRate = token(QVL_INTERMEDIATE_RATE_16K);
+  bearer.inbandNeg = bearer.asgnrAsgne = bearer.lliNeg = token(1);
+  bearer.opMode = bearer.mfeSupport = bearer.rateAdaptHdr = token(1);
+  placeCall(setup);
+  expectSent({"08 02 00 01 05 A1 04 05 88 90 21 48 C0 18 03 A9 83 81 70 02 81 31"});
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,94 @@
+// Information elements on their whole way, between the line and the host's events.
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using ElementsEndToEndTest = HostTest;
+
+TEST_F(ElementsEndToEndTest, AnIndicatedSetupCanBeSentOnAsItIs) {
+  config.addSpan();
+  config.addSpan({.side = Side::User});
+  bringUp();
+  receive(
+      "08 02 00 01 05 04 03 80 90 A3 18 03 A9 83 81 6C 06 21 83 35 35 35 35 70 05 81 31 32 33 34 "
+      "A1");
+  const ConEvnt setup = expectIndication(Cc::ConInd).as<ConEvnt>();
+  EXPECT_TRUE(setup.sndCmplt.eh.pres);
+  EXPECT_EQ(setup.bearCap[0].infoXferRate.val, QVL_RATE_64K);
+  EXPECT_EQ(setup.bearCap[0].usrL1Prot.val, QVL_L1_PROTOCOL_G711_ALAW);
+  EXPECT_EQ(stringOf(setup.chnlId.chanNmbSlotMap), Octets{1});
+  EXPECT_EQ(setup.chnlId.prefExc.val, QVL_CHAN_EXCLUSIVE);
+  EXPECT_EQ(stringOf(setup.callingNmb[0].nmbDigits), hex("35 35 35 35"));
+  EXPECT_EQ(setup.callingNmb[0].typeNmb.val, QVL_NUMBER_NATIONAL);
+  EXPECT_EQ(setup.callingNmb[0].nmbPlanId.val, QVL_PLAN_ISDN);
+  EXPECT_EQ(setup.callingNmb[0].screenInd.val, QVL_SCREENING_NETWORK_PROVIDED);
+  EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31 32 33 34"));
+
+  placeCall(setup, {1});
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 6C 06 21 83 35 35 35 35 70 05 81 31 "
+              "32 33 34"},
+             {1});
+}
+
+TEST_F(ElementsEndToEndTest, ANumberThatIsCutShortIsNotOffered) {
+  bringUp();
+  receive("08 02 00 01 05 04 03 80 90 A3 18 03 A9 83 81 70 0B 81 31 32");
+  EXPECT_FALSE(expectIndication(Cc::ConInd).as<ConEvnt>().calledNmb.eh.pres);
+}
+
+TEST_F(ElementsEndToEndTest, AFacilityOfAnotherFormDoesNotSpoilAReleaseIndication) {
+  bringUp({.side = Side::User});
+  placeCall();
+  receive("08 02 80 01 5A 08 02 81 90 1C 06 91 A1 03 02 01 01");
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.cause(), QVL_CAUSE_NORMAL_CLEARING);
+  const auto& event = released.as<RelEvnt>();
+  for (const ElmtHdr& other : {event.cause[1].eh, event.facilityExt.eh, event.facilityStr.eh,
+                               event.facility[0].eh, event.display.eh, event.userUser.eh}) {
+    EXPECT_FALSE(other.pres);
+  }
+}
+
+TEST_F(ElementsEndToEndTest, AlertingOfVariant19GivesEachElementOnce) {
+  bringUp({.side = Side::User, .variant = 19});
+  placeCall();
+  receive("08 02 80 01 02 18 03 A9 83 81");
+  expectIndication(Cc::CnStInd);
+  receive("08 02 80 01 01 27 01 80 9D 32 01 81");
+  const CnStEvnt event = expectIndication(Cc::CnStInd).as<CnStEvnt>();
+  EXPECT_TRUE(event.notifInd[0].eh.pres);
+  EXPECT_FALSE(event.notifInd[1].eh.pres);
+  EXPECT_TRUE(event.cs5Id32.eh.pres);
+  EXPECT_EQ(event.cs5Id32.value.val, 1);
+}
+
+TEST_F(ElementsEndToEndTest, TheCallersNameTravelsInSetup) {
+  bringUpLooped();
+  const auto callAs = [&](const std::string& name, U8 channel) {
+    ConEvnt setup = speechCall(primaryChannel(channel), "1");
+    TknStr256& sent = setup.facilityStr.facStr;
+    setup.facilityStr.eh = kPresent;
+    sent.pres = QVL_PRESENT;
+    ASSERT_EQ(qvl_isdn_encode_facility_caller_name(name.c_str(), sent.val, &sent.len),
+              QVL_CALLER_NAME_OK);
+    placeCall(setup, {1});
+
+    const TknStr256 received = expectIndication(Cc::ConInd).as<ConEvnt>().facilityStr.facStr;
+    std::array<char, QVL_CALLER_NAME_MAX + 1> shown{};
+    EXPECT_EQ(qvl_isdn_retrieve_facility_caller_name(received.val, received.len, shown.data()),
+              QVL_CALLER_NAME_OK);
+    EXPECT_EQ(shown.data(), name);
+  };
+
+  callAs("abc", 1);
+  expectFrames({"00 01 .. .. 08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 "
+                "1C 1A 9F AA 06 80 01 00 82 01 00 8B 01 00 "  // Facility
+                "A1 0C 02 02 06 C4 02 01 00 80 03 61 62 63 "  // invoke callingName "abc"
+                "70 02 81 31"},
+               1);
+  callAs(std::string(QVL_CALLER_NAME_MAX, 'n'), 2);
+}
+
+}  // namespace
+}  // namespace qvl::test
