@@ -98,7 +98,7 @@ Result onInitialise(InCb& link, const IeCs6Id7A& mim) {
 
 // The peer tells the status, or asks for it.
 Result takeStatus(InCb& link, const IeCs6Id7A& mim, bool inService) {
-  if (is(mim.msgKind, MimKind::Result) || is(mim.msgKind, MimKind::PartialResult)) {
+  if (is(mim.msgKind, MimKind::FinalResult) || is(mim.msgKind, MimKind::PartialResult)) {
     return inGenMimErr(link, kMimInvalidValue, mim);
   }
   if (link.termRdy == InService && !inService) {
@@ -117,7 +117,7 @@ Result endReturn(InCb& link, const IeCs6Id7A& mim, bool inService) {
     link.termRdy = InService;
   } else {
     link.termRdy = inService ? InService : OutByNetwork;
-    if (!is(mim.msgKind, MimKind::Result)) inGenMimSrvRes(link);
+    if (!is(mim.msgKind, MimKind::FinalResult)) inGenMimSrvRes(link);
   }
   return inGenMimSrvCfmEvnt(link);
 }
@@ -178,7 +178,7 @@ Result onAssignment(InCb& link, const IeCs6Id7A& mim) {
     return takeIdentifiers(link, octetsOf(mim.paramVal));
   }
 
-  const bool acknowledged = is(mim.msgKind, MimKind::Result);
+  const bool acknowledged = is(mim.msgKind, MimKind::FinalResult);
   link.epState = acknowledged ? InEpState::Assigned : InEpState::ToDo;
   return acknowledged ? kOk : inGenMimErr(link, kMimInvalidValue, mim);
 }

@@ -115,7 +115,7 @@ Result inGenMimErr(InCb& link, U8 error, const IeCs6Id7A& received) {
 }
 
 Result inGenMimSrvRes(InCb& link) {
-  return answer(link, with(mimOf(MimClass::Management, MimKind::Result, MimOperation::Service),
+  return answer(link, with(mimOf(MimClass::Management, MimKind::FinalResult, MimOperation::Service),
                            MimParameter::ServiceStatus, std::array{serviceStatusOf(link)}));
 }
 
@@ -126,16 +126,18 @@ Result inGenMimAssign(InCb& link) {
 
 Result inGenMimAckUsid(InCb& link) {
   if (!link.interface->mimInit || link.isNetwork()) return kOk;
-  return answerWithIdentifiers(link, MimKind::Result, link.epId2, link.epId1);
+  return answerWithIdentifiers(link, MimKind::FinalResult, link.epId2, link.epId1);
 }
 
 // One message for each call, or one without a parameter.
 Result inGenMimCRVRes(InCb& link) {
   if (link.nmbCr == 0) {
-    return answer(link, mimOf(MimClass::CallQuery, MimKind::Result, MimOperation::ReportCalls));
+    return answer(link,
+                  mimOf(MimClass::CallQuery, MimKind::FinalResult, MimOperation::ReportCalls));
   }
   forEachCall(link, [](Call call) {
-    reportCall(call, call->callRefEnt.next != nullptr ? MimKind::PartialResult : MimKind::Result);
+    reportCall(call,
+               call->callRefEnt.next != nullptr ? MimKind::PartialResult : MimKind::FinalResult);
   });
   return kOk;
 }

@@ -13,7 +13,7 @@ enum class MimClass : U8 { Reject = 0, Management = 1, CallQuery = 2, Assignment
 enum class MimKind : U8 {
   Request = 0,
   Invoke = 1,
-  Result = 2,
+  FinalResult = 2,
   PartialResult = 3,  // more follow
   Error = 4,
   Reject = 5,
