@@ -5,6 +5,13 @@
 
 namespace qvl {
 
+constexpr VariantSet kHasQsigFacilities{19};
+
+// Whether the interface has the private-network facility procedures.
+inline bool usesQsigFacilities(const InPcb& interface) {
+  return kHasQsigFacilities.has(interface.swtch) && interface.facOpt == QVL_Q931_FACILITY_QSIG;
+}
+
 // Call control's request, by the procedure of the variant. `call` may be null, and `evntType` is a
 // QVL_MSG_*. Without a call the message has the dummy call reference and may wait for the link.
 Result inPrcQSigFacReq(InNtc* call, InCb& link, FacEvnt& event);

@@ -9,9 +9,9 @@
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
-#include "q931/core/requests/request.h"
 #include "q931/core/sending.h"
 #include "q931/core/timers.h"
+#include "q931/maintenance/facility.h"
 #include "q931/maintenance/restart.h"
 #include "q931/maintenance/terminal_management.h"
 

@@ -8,10 +8,10 @@
 #include "q931/core/lookup.h"
 #include "q931/core/management/teardown.h"
 #include "q931/core/report.h"
-#include "q931/core/requests/request.h"
 #include "q931/core/sending.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/backup.h"
+#include "q931/maintenance/facility.h"
 #include "q931/maintenance/restart.h"
 
 namespace qvl {

@@ -21,7 +21,6 @@ namespace {
 constexpr VariantSet kHasDummyReference{1, 2, 5, 6, 8, 14, 18, 19};
 constexpr VariantSet kRestartsWhileActivating{6};
 constexpr VariantSet kChecksChannelOfFirstAnswer{19};
-constexpr VariantSet kHasQsigFacility{19};
 constexpr VariantSet kChecksNotifications{19};
 
 Result checkLinkState(const Reception& rx) {
@@ -139,7 +138,7 @@ Result serveCall(Reception& rx) {
 
   const Call call = rx.call();
   const Receiving receiving(call->curMsg, &rx.pdu);
-  if (rx.is(Msg::Facility) && rx.follows(kHasQsigFacility) && rx.hasQsigFacility()) {
+  if (rx.is(Msg::Facility) && usesQsigFacilities(rx.interface)) {
     if (isPresent(rx.pdu.body.facility.facility[0])) inGenQSigFacInd(rx.ntc, call.link, rx.pdu);
     return kOk;
   }

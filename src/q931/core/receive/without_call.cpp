@@ -17,7 +17,6 @@ constexpr VariantSet kHasManagementMessages{2};
 constexpr VariantSet kHasGlobalInformation{5, 8};
 constexpr VariantSet kHasGlobalFacility{6};
 constexpr VariantSet kHasNoGlobalFacility{18};
-constexpr VariantSet kHasQsigFacility{19};
 constexpr VariantSet kDropsBadGlobalMessageQuietly{5, 8, 18, 19};  // towards the peer
 constexpr VariantSet kAlarmsForUnservedGlobalMessage{5, 6};
 
@@ -31,7 +30,7 @@ constexpr VariantSet kHasDummyFacilityReject{4, 6};
 bool isAllowedOnGlobalReference(const Reception& rx) {
   if (rx.is(Msg::Restart, Msg::RestartAck)) return true;
   if (rx.follows(kHasGlobalInformation)) return rx.is(Msg::Information);
-  if (rx.follows(kHasQsigFacility)) return rx.is(Msg::Facility) && rx.hasQsigFacility();
+  if (rx.follows(kHasQsigFacilities)) return rx.is(Msg::Facility) && rx.hasQsigFacility();
   if (rx.is(Msg::Service, Msg::ServiceAck, Msg::Status)) return true;
   if (rx.follows(kHasManagementMessages)) {
     return rx.is(Msg::Mim, Msg::ReleaseComplete) ||
@@ -71,7 +70,7 @@ Result serveDummyFacility(const Reception& rx) {
     inGenStndFacInd(*rx.link, rx.pdu);
     return kOk;
   }
-  if (!rx.follows(kHasQsigFacility)) return kFailed;
+  if (!rx.follows(kHasQsigFacilities)) return kFailed;
 
   const FacilityMsg& facility = rx.pdu.body.facility;
   if (isPresent(facility.facility[0]) && isPresent(facility.callingNmb) &&
@@ -147,9 +146,7 @@ bool inChkDummyMsg(const InPcb& interface, Msg message) {
   switch (message) {
     case Msg::Information: return kHasDummyInformation.has(swtch);
     case Msg::Notify: return kHasDummyNotify.has(swtch);
-    case Msg::Facility:
-      return kAdmitsDummyFacility.has(swtch) ||
-             (kHasQsigFacility.has(swtch) && interface.facOpt == QVL_Q931_FACILITY_QSIG);
+    case Msg::Facility: return kAdmitsDummyFacility.has(swtch) || usesQsigFacilities(interface);
     case Msg::Type6A: return kHasDummyFacilityAck.has(swtch);
     case Msg::Type72: return kHasDummyFacilityReject.has(swtch);
     default: return false;

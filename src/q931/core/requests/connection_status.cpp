@@ -11,6 +11,7 @@
 #include "q931/core/report.h"
 #include "q931/core/requests/request.h"
 #include "q931/core/sending.h"
+#include "q931/maintenance/facility.h"
 
 namespace qvl {
 namespace {

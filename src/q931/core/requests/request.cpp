@@ -10,11 +10,7 @@
 #include "q931/core/report.h"
 
 namespace qvl {
-namespace {
-
-constexpr VariantSet kHasQsigFacilities{19};
-
-}  // namespace
+namespace {}  // namespace
 
 bool isSapId(S16 spId) { return spId >= 0 && spId < inLayer.nmbSaps; }
 bool isInterfaceId(S16 dChan) {
@@ -100,10 +96,6 @@ bool namesAnsweringLink(const InPcb& interface, const InCtldPcb& ctld) {
 
 void moveToAnsweringLink(InNtc& call, InCb& answering) {
   if (call.cb != nullptr && answering.nmbCr == 0) attachToLink(call, answering);
-}
-
-bool usesQsigFacilities(const InPcb& interface) {
-  return kHasQsigFacilities.has(interface.swtch) && interface.facOpt == QVL_Q931_FACILITY_QSIG;
 }
 
 }  // namespace qvl

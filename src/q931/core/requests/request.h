@@ -81,7 +81,4 @@ bool namesAnsweringLink(const InPcb& interface, const InCtldPcb& ctld);
 // The call moves to the answering link, unless that has calls of its own.
 void moveToAnsweringLink(InNtc& call, InCb& answering);
 
-// Whether the interface has the private-network facility procedures.
-bool usesQsigFacilities(const InPcb& interface);
-
 }  // namespace qvl
