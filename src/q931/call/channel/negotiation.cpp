@@ -121,7 +121,7 @@ void refuseChannel(Call call, Msg answer) {
 }  // namespace
 
 Result inIntChkCesRsp(Call call, IeChnlId& chnlId, Msg answer) {
-  if (!call.isBroadcastOffer()) return kOk;
+  if (!call.isBroadcastOffer() || isSettledOffer(call)) return kOk;
   if (inValChnlId(call, chnlId) != kOk) {
     inIntRelCes(call, call->cause);
     return kFailed;

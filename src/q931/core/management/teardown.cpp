@@ -30,15 +30,6 @@ bool isCarriedBy(const InNtc& call, const InCb& link) {
   return call.cb == &link || call.callRefEnt.link == &link || call.callIdEnt.link == &link;
 }
 
-// The offer goes on without the terminal, as if that had finished clearing.
-void withdrawTerminal(InNtc& call, InCb& link) {
-  if (link.ces >= kMaxOfferedTerminals || call.cesCb[link.ces] != &link) return;
-  inStopInternalCbTmr(call, link);
-  if (call.cesState[link.ces] != InCesState::None) inIntReleaseCmpltInd(Call(call, link));
-  call.cesCb[link.ces] = nullptr;
-  call.cesState[link.ces] = InCesState::None;
-}
-
 void removeLink(InCb& link, const ReleaseFault& fault) {
   vacate(link);
   link.interface->cbLst[link.ces] = nullptr;
@@ -123,8 +114,8 @@ void vacate(InCb& link) {
   forEachCallOfLayer([&](InNtc& call) {
     if (isCarriedBy(call, link)) {
       abandon(call);
-    } else {
-      withdrawTerminal(call, link);
+    } else if (takesPart(Call(call, link))) {
+      inIntReleaseCmpltInd(Call(call, link));  // the offer goes on without the terminal
     }
   });
   for (InIntCbTmr& record : link.intTmr) {
