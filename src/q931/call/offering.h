@@ -21,8 +21,8 @@ bool isSettledOffer(Call call);
 
 // From here on `call.link` is the data link of the terminal in question.
 
-// Takes the received message of a broadcast call. True if it was dealt with; false if it is to go
-// through the matrix, as a terminal's first answer does.
+// Takes the received message of a broadcast call. True if it was dealt with; false if it comes from
+// the terminal that has the call, and is served like that of any other call.
 bool routeTerminalMessage(Call call);
 
 // The terminal's state in the offer; null for a CES that cannot take part in one.

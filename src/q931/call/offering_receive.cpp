@@ -1,10 +1,12 @@
 // The messages of the terminals to which a call was offered by broadcast.
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include "q931/call/network/handlers.h"
 #include "q931/call/offering.h"
 #include "q931/call/verbs.h"
+#include "q931/core/call_references.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
 #include "q931/core/indications.h"
@@ -150,10 +152,15 @@ void turnAwayLatecomer(Call call, Msg message) {
   }
 }
 
-// Not every cell of Call Abort releases the terminal, and no timer would end its part otherwise.
-void refuseAnswerToAbortedOffer(Call call) {
+// A terminal's first message goes through the matrix, whose cells know of one peer only.
+void takeFirstMessage(Call call) {
   inPrcLiMsg(call.link, call);
-  releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
+  if (isGone(call.ntc)) return;
+
+  // No timer would end the part of a terminal that was counted after the offer was given up.
+  if (call->state == CallAbort && takesPart(call)) releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
+  // If the message has made the call clear, that goes on with this terminal.
+  if (isSettledOffer(call)) attachToLink(call, call.link);
 }
 
 }  // namespace
@@ -164,23 +171,14 @@ bool routeTerminalMessage(Call call) {
 
   if (takesPart(call) && *cesStateOf(call) != InCesState::None) {
     inIntProcessState(call, message);
-    return true;
-  }
-  // A terminal whose answer was not accepted is counted, but has no state.
-  if (takesPart(call) && isClearing(message)) {
-    clearTerminal(call);
-    return true;
-  }
-  if (isSettledOffer(call)) {
+  } else if (takesPart(call) && isClearing(message)) {
+    clearTerminal(call);  // its answer was not accepted: it is counted, but has no state
+  } else if (isSettledOffer(call)) {
     if (&call.link == call->cb) return false;
     turnAwayLatecomer(call, message);
-    return true;
+  } else if (!inChkSetupRsp(message) || enlistTerminal(call)) {
+    takeFirstMessage(call);
   }
-
-  if (!inChkSetupRsp(message)) return false;
-  if (!enlistTerminal(call)) return true;
-  if (call->state != CallAbort) return false;
-  refuseAnswerToAbortedOffer(call);
   return true;
 }
 

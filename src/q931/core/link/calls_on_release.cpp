@@ -95,8 +95,8 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
     });
     if (!link.interface->p2mp) return;
     for (InNtc* offer : link.interface->bcastNtc) {
-      if (offer != nullptr && offer->callRef != 0 && offer->cb == &link) {
-        inIntReleaseCmpltInd(Call(*offer));
+      if (offer != nullptr && (offer->cb == &link || takesPart(Call(*offer, link)))) {
+        inIntReleaseCmpltInd(Call(*offer, link));
       }
     }
   });

@@ -149,7 +149,7 @@ Result serveCall(Reception& rx) {
 
   if (call->ctld == nullptr) call->ctld = &rx.ctld;
   if (refuseEmptyNotification(rx)) return kOk;
-  if (call.isBroadcastOffer() && routeTerminalMessage(call)) return kOk;
+  if (routeTerminalMessage(call)) return kOk;
   inPrcLiMsg(call.link, call);
   return kOk;
 }
