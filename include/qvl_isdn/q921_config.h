@@ -2,7 +2,8 @@
  *
  * Configure the general element first, then each physical link, then the link's data-link SAPs.
  * Timers count ticks of BdGenCfg.tmrRes hundredths of a second; a timer of 0 is not run. A value
- * outside its range is refused with QVL_REASON_INVALID_VALUE. */
+ * outside its range is refused with QVL_REASON_INVALID_VALUE, and a refused element changes
+ * nothing but lmPst. Of a post, only the selector is checked. */
 #ifndef QVL_ISDN_Q921_CONFIG_H
 #define QVL_ISDN_Q921_CONFIG_H
 
@@ -25,8 +26,11 @@ enum {
 };
 
 /* Link variants. With any of the four numbered ones a user-side link asks for its TEI as soon as
- * the line is up, and on an unsolicited UA drops its TEI and releases the connection. Every other
- * value selects the standard procedures. */
+ * the line is up and keeps it through a line alarm. It gives the TEI up when UA with F = 0 answers
+ * its SABM(E) or DISC, and when a release or re-establishment goes unanswered. On either side the
+ * answer to an enquiry also brings the unacknowledged I frames again. 13 and 18 further discard the
+ * unsent I frames when the peer re-establishes, and ignore DM with F = 0 on an established link
+ * outside timer recovery. Every other value selects the standard procedures. */
 enum {
   QVL_Q921_VARIANT_STANDARD = 0,
   QVL_Q921_VARIANT_7 = 7,
@@ -74,7 +78,7 @@ typedef struct BdGenCfg {
   /* Memory level above which the congestion ends. T200, T203, T201 and the TEI check count down
    * only above it, so keep it low. */
   int16_t memUpThr;
-  int16_t tmrRes; /* the timer tick in hundredths of a second, above 0 */
+  int16_t tmrRes; /* the timer tick in hundredths of a second; with 0 no confirm comes at all */
   /* The post for alarms, traces, XID reports and the status and statistics confirms: dstEnt ENT_SM,
    * selector QVL_Q921_SEL_POSTED or _MNGMT_DIRECT. The layer fills in the source and the event. */
   Pst lmPst;
@@ -86,19 +90,19 @@ typedef struct BdPhyLnkCfg {
   int16_t lnkNmb;   /* the link, and the span that carries it: 0..nmbLnks - 1 */
   uint8_t spare;    /* not read */
   uint8_t intfType; /* QVL_Q921_SIDE_... */
-  /* 1: a connection that has its TEI sends SABM(E) when it is asked up, when the line comes up or
-   * when its TEI is assigned; 0: it stays in the TEI-assigned state. */
+  /* 1: layer 3's establish request sends SABM(E), once the line is up and the connection has its
+   * TEI; 0: it leaves the connection in the TEI-assigned state, for the peer to establish. */
   uint8_t sabmAllowed;
   uint8_t variant;    /* QVL_Q921_VARIANT_... */
-  uint8_t maxOutFrms; /* most frames handed to the physical layer and not yet confirmed by it */
-  /* Frames in a connection's transmit queue at which layer 3 is stopped and an alarm raised;
-   * at most QVL_Q921_MAX_WATER_MARK. */
+  uint8_t maxOutFrms; /* most frames at the physical layer and unconfirmed; 0 lets none out */
+  /* Unacknowledged I frames of a connection, sent or not, at which layer 3 is stopped and an alarm
+   * raised; at most QVL_Q921_MAX_WATER_MARK. */
   uint32_t txHiWat;
   /* Frames below which layer 3 is started again; below txHiWat. With 0 it never is. */
   uint32_t txLoWat;
   uint8_t nmbBndRetry; /* restarts of the bind timer before the bind is given up with an alarm */
   int16_t bndTmr;      /* ticks allowed for the physical layer's bind confirm */
-  int16_t conTmr;      /* ticks allowed for the physical layer's connect confirm */
+  int16_t conTmr;      /* ticks after which an unconfirmed connect request is repeated */
   int32_t t201;        /* TEI identity check, in ticks, 0..QVL_Q921_MAX_TEI_TIMER */
   int32_t t202;        /* TEI identity request and verify (user side), likewise */
   /* Ticks between the network side's checks of all TEIs: 0 (no checks), or from 2 * t201 to
@@ -106,7 +110,7 @@ typedef struct BdPhyLnkCfg {
   int32_t teiAudTmr;
   int16_t n202;      /* identity requests before the assignment fails, 0..QVL_Q921_MAX_N202 */
   uint8_t lowDynTei; /* lowest automatic TEI, 0..127; the TEIs below it are fixed ones */
-  uint8_t conAtBnd;  /* 1: connect the line as soon as the bind is confirmed */
+  uint8_t conAtBnd;  /* 1: connect the line as soon as it is bound, and after each loss */
 
   /* The post towards the physical layer. */
   uint16_t dstProcId; /* its processor id */
@@ -120,14 +124,17 @@ typedef struct BdPhyLnkCfg {
 } BdPhyLnkCfg;
 
 /* QVL_ELMNT_DLSAP. Besides its nmbCes connections the SAP gets a broadcast connection. Sent again
- * for an existing SAP, it sets n201 to modulus and the post anew; the connections stay.
+ * for an existing SAP, it sets n201 to modulus and the post anew; the connections stay as they
+ * are, so change the modulus only while they are released.
  * Configuring QVL_Q921_SAPI_MANAGEMENT also binds the link, if that is not yet bound. */
 typedef struct BdDlSapCfg {
-  int16_t lnkNmb;  /* a configured link */
-  uint8_t sapi;    /* QVL_Q921_SAPI_... */
-  int16_t n201;    /* largest information field in octets; Q.921 gives 260 */
-  uint8_t k;       /* most unacknowledged I frames, below modulus */
-  int16_t n200;    /* retransmissions of a command before the layer gives up */
+  int16_t lnkNmb; /* a configured link */
+  uint8_t sapi;   /* QVL_Q921_SAPI_... */
+  /* Largest information field of an I frame in octets, and largest received UI frame with its three
+   * octets of header; Q.921 gives 260. */
+  int16_t n201;
+  uint8_t k;       /* most I frames sent and unacknowledged, below modulus; 0 lets none out */
+  int16_t n200;    /* retransmissions before the layer gives up; 0 leaves no error recovery */
   int16_t congTmr; /* ticks from reaching txHiWat until the congested connection is released */
   int16_t t200;    /* retransmission timer, in ticks */
   int16_t t203;    /* idle timer, in ticks */

@@ -20,7 +20,7 @@ enum { QVL_Q921_SUBACTION_GROUP_BY_SIDE = 21 };
 enum {
   QVL_Q921_REASON_ALREADY_CONFIGURED = 3, /* a second general element; the status is OK */
   QVL_Q921_REASON_IN_USE = 11,            /* a bound SAP, or a link with SAPs, cannot be deleted */
-  QVL_Q921_REASON_BIND_FAILED = 18,       /* the bind request to the physical layer failed */
+  QVL_Q921_REASON_BIND_FAILED = 18,       /* never given: a failed bind is reported by its alarm */
   QVL_Q921_REASON_INVALID_SAPI = 257,     /* status request: not one of QVL_Q921_SAPI_... */
   QVL_Q921_REASON_INVALID_TEI = 258,      /* status request: a TEI above 127 */
   QVL_Q921_REASON_NO_CONNECTION = 259     /* status request: no connection has that TEI */
@@ -41,7 +41,9 @@ enum {
  *   LINK_GROUP  ENABLE, DISABLE  GROUP_BY_PROC  binds or unbinds the links         procId
  *   LINK_GROUP  ENABLE, DISABLE  GROUP_BY_SIDE  likewise                           intfType
  *
- * Any other element is refused with QVL_REASON_INVALID_SUBACTION. */
+ * Any other element is refused with QVL_REASON_INVALID_SUBACTION. Unbinding indicates no release
+ * of the connections that it clears. The frame that DLC sends changes no state, so the peer's UA
+ * counts as unsolicited; for a SAP that the link does not have, that request is not confirmed. */
 typedef struct BdCntrl {
   DateTime dt;       /* time of the request; carried, not read */
   uint8_t action;    /* QVL_ACTION_... */

@@ -44,7 +44,8 @@ enum {
 enum { QVL_Q921_DGN_SAPI = 0, QVL_Q921_DGN_CES = 1, QVL_Q921_DGN_TEI = 2, QVL_Q921_DGN_OCTETS = 8 };
 
 /* An alarm, as handed to the q921_sta_ind callback. Its element is QVL_ELMNT_DLC, or, without CES
- * and TEI, QVL_ELMNT_DLSAP for QVL_Q921_EVENT_UNBIND_FAILED. */
+ * and TEI, QVL_ELMNT_DLSAP for QVL_Q921_EVENT_UNBIND_FAILED. An alarm that concerns only the link,
+ * as a failed bind does, has 0 for SAPI, CES and TEI. */
 typedef struct BdStaInd {
   CmAlarm alarm;
   int16_t lnkNmb;                   /* the link */
@@ -70,8 +71,8 @@ enum {
 typedef struct BdTrc {
   DateTime dt;    /* time of the event */
   int16_t lnkNmb; /* the link */
-  uint8_t sapi;   /* the SAP; 0 for a received frame */
-  uint8_t tei;    /* the connection's TEI; 0 for a received frame */
+  uint8_t sapi;   /* the SAP; 0 for a received frame and for the connect timer */
+  uint8_t tei;    /* the connection's TEI; 0 likewise */
   uint16_t evnt;  /* QVL_Q921_TRACE_... */
 } BdTrc;
 
@@ -106,16 +107,18 @@ typedef struct BdStaInfo {
   uint8_t state;    /* link: QVL_Q921_LINK_...; SAP: QVL_Q921_SAP_... */
   uint8_t outFrms;  /* link: frames handed to the physical layer and not yet confirmed */
   int16_t txErrCnt; /* link: frames that the physical layer reported as not sent */
-  uint8_t busy;     /* link: 1 while short of memory; connection: 1 while our receiver is busy */
+  uint8_t busy;     /* link: 1 while short of memory; connection: 1 while layer 3 is busy */
   uint8_t peerBusy; /* connection: 1 while the peer's receiver is busy */
   uint8_t vs;       /* connection: V(S), below the modulus */
   uint8_t vr;       /* connection: V(R), likewise */
   uint8_t dlcState; /* connection: QVL_Q921_DLC_... */
   uint8_t txBusy;   /* connection: 1 while layer 3 is stopped because of txHiWat */
-  int16_t retryCnt; /* connection: retransmissions so far, 0..n200 */
-  uint32_t txQLen;  /* connection: frames in the transmit queue */
+  int16_t retryCnt; /* connection: retransmissions, or identity requests, so far */
+  uint32_t txQLen;  /* connection: unacknowledged I frames, sent or not */
   int16_t nmbSaps;  /* link: its SAPs, 0..4 */
-  int16_t nmbConn;  /* SAP: its connections that have a TEI */
+  /* SAP: its connections that have a TEI. Of several with fixed TEIs, only those below
+   * 127 - lowDynTei are counted. */
+  int16_t nmbConn;
 } BdStaInfo;
 
 /* A status request, and its confirm. A posted confirm carries only dt and status. */
@@ -140,8 +143,8 @@ enum {
   QVL_Q921_CNT_DISC_SENT = 5,
   QVL_Q921_CNT_UA_SENT = 6,
   QVL_Q921_CNT_DM_SENT = 7,
-  QVL_Q921_CNT_FRMR_SENT = 8,
-  QVL_Q921_CNT_XID_SENT = 9, /* stays 0 */
+  QVL_Q921_CNT_FRMR_SENT = 8, /* stays 0: a frame error re-establishes the link */
+  QVL_Q921_CNT_XID_SENT = 9,  /* stays 0 */
   QVL_Q921_CNT_UI_SENT = 10,
   QVL_Q921_CNT_I_RECEIVED = 11,
   QVL_Q921_CNT_RR_RECEIVED = 12,
@@ -155,8 +158,8 @@ enum {
   QVL_Q921_CNT_XID_RECEIVED = 20,
   QVL_Q921_CNT_UI_RECEIVED = 21,
   QVL_Q921_CNT_UNDEFINED_RECEIVED = 22, /* a control field of no known kind */
-  QVL_Q921_CNT_REESTABLISHMENTS = 23,
-  QVL_Q921_CNT_SPARE = 24, /* stays 0 */
+  QVL_Q921_CNT_REESTABLISHMENTS = 23,   /* begun by this side, after an error or on request */
+  QVL_Q921_CNT_SPARE = 24,              /* stays 0 */
   QVL_Q921_COUNTERS = 25
 };
 

@@ -27,7 +27,7 @@ void bdDisconn(BdDlcCb& dlc, BdRelReason reason, BdDlcState next = BdDlcState::T
 // The same for a connection whose TEI the network's check has freed.
 void bdTeiRelDlc(BdDlcCb& dlc);
 
-// Puts the DLSAP's connections back as they were configured.
+// Puts the DLSAP's connections back as they were configured. No release is indicated.
 void bdRstSapDlcs(BdDlSapCb& sap);
 
 }  // namespace qvl::lapd

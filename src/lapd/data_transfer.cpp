@@ -5,7 +5,6 @@
 #include "lapd/data_transfer.h"
 
 #include <algorithm>
-
 #include <utility>
 
 #include "lapd/connection.h"
@@ -369,12 +368,10 @@ void bdDataXferMtrx(BdDlcCb& dlc, U8 dtmInp, Input& input) {
 }  // namespace
 
 void bdDataReqDtNx(BdDlcCb& dlc, Input& input) {
-  if (!prepareInfo(
-          dlc, input.mBuf,
-          {4014, "bdDataReqDtNx(): layer 3 packet length longer than configured N201 value\n"},
-          {4015, "bdDataReqDtNx(): SAddPreMsg failed adding control field\n"})) {
-    return;
-  }
+  constexpr Fault kTooLong{
+      4014, "bdDataReqDtNx(): layer 3 packet length longer than configured N201 value\n"};
+  constexpr Fault kNoHeader{4015, "bdDataReqDtNx(): SAddPreMsg failed adding control field\n"};
+  if (!prepareInfo(dlc, input.mBuf, kTooLong, kNoHeader)) return;
   const bool mayGoNow = !bdNoMacCrdt(*dlc.cb) && dlc.txQ.empty() &&
                         subState(dlc) == BdDtmSubState::Normal && bdIFrmOk(dlc);
   if (mayGoNow) {
@@ -387,12 +384,10 @@ void bdDataReqDtNx(BdDlcCb& dlc, Input& input) {
 }
 
 void bdDataReqxxNx(BdDlcCb& dlc, Input& input) {
-  if (prepareInfo(
-          dlc, input.mBuf,
-          {4021, "bdDataReqxxNx(): layer 3 packet length longer than configured N201 value\n"},
-          {4022, "bdDataReqxxNx(): SAddPreMsg failed\n"})) {
-    bdChnInfo(dlc, std::move(input.mBuf));
-  }
+  constexpr Fault kTooLong{
+      4021, "bdDataReqxxNx(): layer 3 packet length longer than configured N201 value\n"};
+  constexpr Fault kNoHeader{4022, "bdDataReqxxNx(): SAddPreMsg failed\n"};
+  if (prepareInfo(dlc, input.mBuf, kTooLong, kNoHeader)) bdChnInfo(dlc, std::move(input.mBuf));
 }
 
 void bdFrmDtLn(BdDlcCb& dlc, Input& input) {
@@ -408,6 +403,7 @@ void bdFrmDtLn(BdDlcCb& dlc, Input& input) {
 void t200Established(BdDlcCb& dlc, Input& input) {
   const bool exhausted = dlc.rc >= dlc.sap->n200Max;
   if (exhausted) bdNmReport(about(dlc), alarms::kN200Reached);
+  if (dlc.state != BdDlcState::Established) return;  // the host has acted on the alarm
   bdDataXferMtrx(dlc, raw(exhausted ? BdDtmInp::T200AtN200 : BdDtmInp::T200), input);
 }
 

@@ -16,6 +16,7 @@ void bdBndMngtSap(BdDlSapCb& sap);
 void bdConLnk(BdPhyLnkCb& link);
 void resetMac(BdPhyLnkCb& link);
 
+// Drops the frames of all its connections, and leaves their states.
 void bdDrpLnkQueues(BdPhyLnkCb& link);
 
 }  // namespace qvl::lapd

@@ -127,8 +127,7 @@ void releaseSap(BdDlSapCb& sap, L1DiscReason reason) {
   bdDisconn(*sap.bcDlc, BdRelReason::Other);
 }
 
-// The receiver is busy from when memory falls below the lower threshold until it is above the
-// upper.
+// The receiver turns busy below the lower memory threshold, and ready again above the upper.
 void bdUpdFc(BdPhyLnkCb& link) {
   const std::optional<S16> level = memoryLevel(link, {4153, "bdUpdFc(): SChkRes failed\n"});
   if (!level) return;

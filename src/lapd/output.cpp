@@ -1,5 +1,4 @@
-// Output scheduling: the MAC credit, the order of a connection's frames, and the connections'
-// turns.
+// Output scheduling: the MAC credit, the order of a connection's frames, and whose turn it is.
 #include "lapd/output.h"
 
 #include "lapd/indications.h"

@@ -298,7 +298,7 @@ constexpr std::array BdLlmUpMtrx{
                  {UnitDataAwaitingTei, releaseAwaitingTei}}),
 };
 
-// No frame can be addressed to a connection that waits for its TEI.
+// No frame can be addressed to a connection whose establishment waits for a TEI.
 constexpr MatrixRow frameRow(std::initializer_list<std::pair<BdDlcState, Cell>> cells) {
   MatrixRow cellsByState = row(ignore, cells);
   cellsByState[raw(EstablishAwaitingTei)] = bdLlmSwErr;
@@ -344,7 +344,8 @@ constexpr std::array BdLlmFrmMtrx{
               {Reestablishing, answerDmAndRelease},
               {ReleasePending, answerDmAndRelease},
               {TeiAssigned, answerDmAndRelease}}),
-    dmRow(dmF0Established, dmF0Released), dmRow(dmF1Established, ignore),
+    dmRow(dmF0Established, dmF0Released),    // F = 0
+    dmRow(dmF1Established, ignore),          // F = 1
     frameRow({{Established, reestablish}}),  // FRMR
     frameRow({{Established, bdFrmDtLn}}),    // I, RR, RNR, REJ
 };

@@ -79,7 +79,7 @@ void readdressUnitData(BdDlcCb& dlc) {
   }
 }
 
-// Visits the link's connections, but none on TEI 127, until `visit` gives the handling's result.
+// Visits the link's connections, but none on TEI 127, until `visit` gives a result and not kGoOn.
 template <typename Visit>
 Result handleForEachDlc(BdPhyLnkCb& link, Visit visit) {
   std::optional<Result> result;

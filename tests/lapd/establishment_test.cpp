@@ -103,6 +103,7 @@ TEST_F(Establishment, AnswersUnnumberedFramesByState) {
       {Again, uaF1, {}, {"RstInd 1", "ConInd"}, Up},
       {Again, disc, dm, {"DiscInd 9"}, Released},
       {Again, frmr, {}, {}, Again},
+      {Pending, sabme, ua, {"RstInd 1", "ConInd"}, Up},
       {Pending, uaF1, {"00 01 53"}, {}, Releasing},
       {Pending, dmF1, {}, {"DiscCfm"}, Released},
   };
@@ -161,6 +162,16 @@ TEST_F(Establishment, RefusedForAnUnconfirmedFrameLeavesT200Running) {
   establish();
   expect({"00 01 53"}, {"DiscInd 9"});
   onTicks(4 * kT200, Patterns(3, "00 01 53"), {"DiscCfm"});
+}
+
+TEST_F(Establishment, IsRefusedInSilenceToADirectlyCoupledLayer3) {
+  span().lapdSap.selector = QVL_Q921_SEL_LAYER3_DIRECT;
+  start();
+  holdCredit();
+  sendUnitData("B0");
+  establish();
+  expect({"00 01 03 B0"});
+  expectErrors({});  // Q.931 is not configured, and would complain of any indication
 }
 
 TEST_F(Establishment, WaitsForTheLineAndIsRepeatedByOneLaterAlarmOff) {

@@ -3,7 +3,6 @@
 
 #include "interfaces/lbd/lbd.h"
 #include "lapd/lapd_fixture.h"
-
 #include "support/log_capture.h"
 #include "support/message_octets.h"
 
@@ -129,6 +128,7 @@ TEST_F(Management, GivesUpABindThatIsNeverConfirmed) {
   const BdStaInd alarm = lapdAlarms.take().at(0);
   EXPECT_EQ(alarm.alarm.cause, QVL_Q921_CAUSE_NO_LINK);
   EXPECT_EQ(alarm.lnkNmb, 1);
+  EXPECT_THAT(alarm.dgn, ::testing::Each(0));
 
   act(QVL_ELMNT_GENERAL, QVL_ACTION_DISABLE, QVL_SUBACTION_ALARMS);
   LdLiMacBndCfm(nullptr, 9, kMacBound);

@@ -84,6 +84,13 @@ TEST_F(Output, SendsUnitDataThatWasQueuedWhileTheLineWasDown) {
   expectFrames({});
   setAlarm(false);
   expectFrames({"00 FF 03 B0", "00 FF 03 B1"});
+
+  // Without a connect confirm, the next one starts the output.
+  LdLiMacDiscInd(nullptr, 0, raw(L1DiscReason::Requested));
+  sendUnitData("B2", kBroadcast);
+  LdLiMacConInd(nullptr, 0);
+  sendUnitData("B3", kBroadcast);
+  expectFrames({"00 FF 03 B2", "00 FF 03 B3"});
 }
 
 TEST_F(Output, HasItsCreditBackAfterARebind) {

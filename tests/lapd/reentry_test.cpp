@@ -68,6 +68,17 @@ TEST_F(Reentry, ReleasesInsideAResetIndication) {
   onFrame("00 01 73", {}, {"DiscCfm"});
 }
 
+TEST_F(Reentry, ReleasesInsideTheAlarmOfAnUnansweredEnquiry) {
+  config.couple({.management = true});
+  startEstablished();
+  onTicks(kT203 + 3 * kT200, Patterns(4, "00 01 01 01"));
+  lapdAlarms.hook = [this](const BdStaInd& usta) {
+    if (usta.alarm.cause == QVL_Q921_CAUSE_N200) release();
+  };
+  onTicks(kT200, {"00 01 53"});
+  onFrame("00 01 73", {}, {"DiscCfm"});
+}
+
 TEST_F(Reentry, SendsInsideTheTraceOfAFrameInOrder) {
   config.couple({.management = true});
   startEstablished();

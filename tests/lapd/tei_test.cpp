@@ -2,6 +2,7 @@
 #include "lapd/lapd_fixture.h"
 #include "lapd/lifetime.h"
 #include "lapd/tei_management.h"
+#include "support/allocation_faults.h"
 
 namespace qvl::test {
 namespace {
@@ -65,6 +66,29 @@ TEST_F(UserTei, GoesIntoEveryFrameThatWaitedForIt) {
   onFrame(answer() + " 02 81", {"00 81 7F", "00 81 03 B0", "00 81 03 B1"});
 }
 
+TEST_F(UserTei, IsAskedForAtT202WhenTheFirstRequestCannotBeBuilt) {
+  for (const U32 failing : {1, 2}) {  // the message, and its octets
+    start();
+    forget();
+    {
+      const AllocationFaults faults(failing);
+      LdUiDatConReq(nullptr, 0, 0, 0);
+    }
+    EXPECT_THAT(takeErrorCodes(), ::testing::Contains(failing == 1 ? 4444 : 4445));
+    expectNothingHeld();
+    onTicks(kT202, {kAsk});
+  }
+}
+
+TEST_F(UserTei, CannotBeAskedForWithoutTheManagementDlsap) {
+  span().otherLapdSaps.clear();
+  start();
+  establish();
+  onTicks(3 * kT202, {}, {"DiscInd 1"});
+  expectErrors({4451, 4451, 4451});
+  expectNothingHeld();
+}
+
 TEST_F(UserTei, IsAskedForAgainByASecondConnection) {
   span().lapdSap.nmbCes = 2;
   start();
@@ -96,6 +120,17 @@ TEST_F(UserTei, CanBeAskedForByASharerOfARequestThatFailed) {
   expect({kAsk});
 }
 
+TEST_F(UserTei, IsAskedForAnewByADlsapAddedAfterTheLinkGotItsOwn) {
+  span().link.variant = 7;
+  start();
+  onFrame(answer() + " 02 81", {});
+  BdDlSapCfg packet = span().lapdSap;
+  packet.sapi = QVL_Q921_SAPI_PACKET_X25;
+  ASSERT_EQ(configure(packet), kConfirmed);
+  setAlarm(false);
+  expect({kAsk});
+}
+
 TEST_F(UserTei, IsLostWithTheLineUnlessTheLinkIsStrict) {
   span().link.conAtBnd = 0;
   for (const U8 variant : {0, 14}) {
@@ -113,6 +148,22 @@ TEST_F(UserTei, IsLostWithTheLineUnlessTheLinkIsStrict) {
       LdLiMacDiscInd(nullptr, 0, raw(L1DiscReason::Requested));
       expect({}, {"DiscInd 1"});
     }
+  }
+}
+
+TEST_F(UserTei, IsGivenUpWithAnUnansweredSabmeAndOnAStrictLinkDisc) {
+  for (const U8 variant : {0, 7}) {
+    span().link.variant = variant;
+    start();
+    establishOnTei64();
+    release();
+    onTicks(4 * kT200, Patterns(4, "00 81 53"), {"DiscCfm"});
+    establish();
+    if (variant == 0) {
+      onTicks(4 * kT200, Patterns(4, "00 81 7F"), {"DiscInd 9"});
+      establish();
+    }
+    expect({kAsk});
   }
 }
 
@@ -188,6 +239,16 @@ TEST_F(NetworkTei, ChecksGoOnAfterARemoval) {
   onTicks(2 * kT201, {check65});
   expectAssigned("81");
   expectAssigned("83");
+}
+
+// A UA to the group TEI on an unbound DLSAP starts a check of all TEIs, however many are running.
+TEST_F(NetworkTei, IsJudgedAfterMoreThanTwoCheckRequests) {
+  startWithTwoTerminals();
+  control(QVL_ELMNT_DLSAP, BdCntrl{.action = QVL_ACTION_UNBIND});
+  expectAssigned("81");
+  for (int pass = 0; pass < 3; ++pass) onFrame("02 FF 73", {"FE FF 03 0F 00 00 04 FF"});
+  onTicks(kT201, {});
+  expectAssigned("81");
 }
 
 TEST_F(NetworkTei, IsCheckedAfterAnUnsolicitedUaAndAfterTheLineComesBack) {

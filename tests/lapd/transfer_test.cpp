@@ -1,6 +1,7 @@
 // Acknowledged information transfer: sequence, window, busy conditions and recovery.
 #include "lapd/lapd_fixture.h"
 #include "services/message/message.h"
+#include "services/task/post.h"
 #include "support/allocation_faults.h"
 
 namespace qvl::test {
@@ -61,6 +62,35 @@ TEST_F(Transfer, ReestablishesOnAnInvalidNrThatWouldEndRecovery) {
     onFrame(answer, {"00 01 7F"});
     expectLapdAlarms({{1, 16, 0}, {1, 17, 264}});
     EXPECT_EQ(dlcStatus().txQLen, 0U);
+  }
+}
+
+// Two frames are outstanding, and T200 has resent the second.
+TEST_F(Transfer, EndsRecoveryOnlyForAFinalResponse) {
+  struct Case {
+    const char* frame;
+    Patterns sent;
+    U32 unacknowledged;
+    Patterns atT200;
+  };
+  const std::string poll = "00 01 02 01 A1";
+  const std::vector<Case> cases{
+      {"02 01 00 02", {"02 01 01 02"}, 2, {"00 01 02 03 A1"}},  // I, N(R) 1: acknowledges nothing
+      {"02 01 00 04", {"02 01 01 02"}, 0, {"00 01 01 03"}},     // I, N(R) 2: everything
+      {"02 01 01 03", {"02 01 01 01"}, 1, {poll}},              // RR 1, P = 1
+      {"00 01 09 02", {}, 1, {poll}},                           // REJ 1, F = 0
+      {"00 01 05 02", {}, 1, {"00 01 01 01"}},                  // RNR 1, F = 0
+      {"00 01 05 03", {}, 1, {"00 01 01 01"}},                  // RNR 1, F = 1
+      {"00 01 09 03", {"00 01 02 00 A1"}, 1, {poll}},           // REJ 1, F = 1
+      {"00 01 01 05", {}, 0, {}},                               // RR 2, F = 1
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.frame);
+    sendTwoFrames();
+    onTicks(kT200, {poll});
+    onFrame(each.frame, each.sent);
+    EXPECT_EQ(dlcStatus().txQLen, each.unacknowledged);
+    onTicks(kT200, each.atT200);
   }
 }
 
@@ -174,6 +204,35 @@ TEST_F(Transfer, KeepsLaterFramesWhenFlushedOnesAreAcknowledged) {
   send("A2");
   onFrame("00 01 01 04", {"00 01 04 00 A2"}, {"StaCfm 4"});
   onTicks(kT200, {"00 01 04 01 A2"});
+}
+
+// Where the last octet of a message lies in memory.
+const U8* endOf(const Buffer* message) {
+  while (message->cont != nullptr) message = message->cont;
+  return message->wptr;
+}
+
+TEST_F(Transfer, PassesInformationOnWithoutCopyingIt) {
+  static const U8* sentEnd = nullptr;
+  startEstablished();
+  SRegCbTsk(ENT_L1, 0, [](Pst* pst, Buffer* mBuf) {
+    if (pst->event == raw(MacEvnt::DatReq)) sentEnd = endOf(mBuf);
+    return kOk;
+  });
+  Message message = Message::create(kDefaultRegion, QVL_POOL_128, hex("A0 A1"));
+  const U8* end = endOf(message.get());
+  LdUiDatDatReq(nullptr, 0, 0, 0, message.release());
+  expect({"00 01 00 00 A0 A1"});
+  EXPECT_EQ(std::exchange(sentEnd, nullptr), end);
+  onTicks(kT200, {"00 01 00 01 A0 A1"});
+  EXPECT_EQ(sentEnd, end);
+
+  message = Message::create(kDefaultRegion, QVL_POOL_128, hex("02 01 00 02 B0 B1"));
+  const Message kept = Message::copyOf(message.get(), kDefaultRegion, QVL_POOL_128);
+  told.hook = [&kept](const Told&) { EXPECT_EQ(kept.get()->cont->datap->refCnt, 2); };
+  LdLiMacDatInd(nullptr, 0, message.release());
+  expect({"02 01 01 02"}, {"DatInd B0 B1"});
+  told.hook = nullptr;
 }
 
 TEST_F(Transfer, RefusesAMessageLongerThanN201) {
