@@ -1,0 +1,146 @@
+// A basic-rate terminal takes, or refuses, what the network sends to all terminals.
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr std::string_view kSetupOnB1 = "08 01 05 05 04 03 80 90 A3 18 01 89";
+
+class BroadcastReceiveTest : public HostTest {
+ protected:
+  InDlSapCfg& addTerminal(S16 variant = 14, S16 terminals = 1) {
+    return config
+        .addSpan({.side = Side::User,
+                  .variant = variant,
+                  .line = LineType::BasicRate,
+                  .multipoint = true,
+                  .terminals = terminals})
+        .interface;
+  }
+
+  // The terminal's attempts to bring the link up again go unanswered.
+  void bringUpWithoutLink() {
+    addTerminal().keepLnk = 0;
+    bringUp();
+    peer().release();
+    peer().mode = Q921Peer::Mode::Silent;
+    clearRecords();
+  }
+
+  void letLinkComeUp() {
+    peer().mode = Q921Peer::Mode::Automatic;
+    advanceTicks(11);  // T200
+  }
+};
+
+TEST_F(BroadcastReceiveTest, OffersASetupOnceHoweverOftenItComes) {
+  addTerminal();
+  bringUp();
+  receive(kSetupOnB1, broadcast());
+  const TestCall call = callOf(expectIndication(Cc::ConInd));
+
+  receive(kSetupOnB1, broadcast());
+  expectQ931Alarms({{3, 5, 266}});
+  receive("08 01 06 05 04 03 80 90 A3 18 01 89", broadcast());  // another call, the same channel
+  expectSent({"08 01 86 5A 08 02 80 .."});
+  expectIndications({});
+
+  call.progress(QVL_MSG_ALERTING);
+  expectSent({"08 01 85 01 *"});
+}
+
+TEST_F(BroadcastReceiveTest, RefusesWhatIsNoGoodOffer) {
+  addTerminal();
+  bringUp();
+  const struct {
+    const char* received;
+    Patterns sent;
+    std::vector<Alarm> alarms;
+  } cases[] = {
+      {"08 01 05", {}, {{2, 2, 11}}},
+      {"08 01 05 7F", {}, {{1, 257, 6}}},
+      {"08 01 85 05 04 03 80 90 A3 18 01 89", {}, {{1, 2, 5}}},  // the flag
+      {"08 01 00 05 04 03 80 90 A3 18 01 89", {}, {{1, 2, 5}}},  // the global reference
+      {"08 01 05 45 08 02 80 90", {}, {{1, 2, 5}}},              // DISCONNECT
+      {"08 01 05 6E 27 01 80", {}, {{1, 2, 5}}},                 // NOTIFY
+      {"08 01 05 05 04 03 80 90 A3", {"08 01 85 5A 08 03 80 E0 18"}, {}},
+      {"08 01 05 05 04 03 80 90 A3 0F 01 00 18 01 89", {"08 01 85 5A 08 03 80 E0 0F"}, {}},
+      {"08 01 05 05 04 01 80 18 01 89", {"08 01 85 5A 08 02 80 E4"}, {{1, 257, 5}}},
+      {"08 01 05 05 04 00 18 01 89", {"08 01 85 5A 08 02 80 DF"}, {}},
+  };
+  for (const auto& [received, sent, alarms] : cases) {
+    SCOPED_TRACE(received);
+    receive(received, broadcast());
+    expectSent(sent);
+    expectQ931Alarms(alarms);
+    expectIndications({});
+    expectNothingHeld();
+  }
+}
+
+TEST_F(BroadcastReceiveTest, LeavesACallAloneWhenABadSetupHasItsReference) {
+  addTerminal();
+  bringUp();
+  receive(kSetupOnB1, broadcast());
+  const TestCall call = callOf(expectIndication(Cc::ConInd));
+
+  receive("08 01 05 05 04 00 18 01 89", broadcast());
+  expectQ931Alarms({{3, 5, 266}});
+  call.progress(QVL_MSG_ALERTING);
+  expectSent({"08 01 85 01 *"});
+}
+
+TEST_F(BroadcastReceiveTest, HoldsOffersAndRefusalsBackUntilTheLinkIsUp) {
+  bringUpWithoutLink();
+  receive(kSetupOnB1, broadcast());
+  for (int repetition = 0; repetition < 3; ++repetition) {
+    receive("08 01 06 05 04 03 80 90 A3 18 01 89", broadcast());
+  }
+  expectIndications({});
+
+  letLinkComeUp();
+  expectSent({"08 01 86 5A 08 02 80 .."});
+  const auto offers = indications.take([](const auto& told) { return told.kind == Cc::ConInd; });
+  ASSERT_EQ(offers.size(), 1U);
+  receive("08 01 05 5A 08 02 82 90");  // RELEASE COMPLETE
+  expectNothingHeld();
+}
+
+TEST_F(BroadcastReceiveTest, GivesEachOfferToAFreeTerminal) {
+  addTerminal(14, 2);
+  bringUp();
+  receive(kSetupOnB1, broadcast());
+  EXPECT_EQ(expectIndication(Cc::ConInd).ces, 0);
+  receive("08 01 06 05 04 03 80 90 A3 18 01 8A", broadcast());
+  EXPECT_EQ(expectIndication(Cc::ConInd).ces, 1);
+
+  receive(kSetupOnB1, broadcast());
+  expectSent({});
+  receive("08 01 07 05 04 03 80 90 A3 18 01 89", broadcast());
+  expectSent({"08 01 87 5A 08 02 80 91"});  // user busy
+}
+
+TEST_F(BroadcastReceiveTest, FollowsTheEndpointIdentifier) {
+  addTerminal(5, 2);  // both terminals have USID 0 and terminal identifier 0
+  bringUp();
+  const std::string setup = "08 01 05 05 04 03 80 90 A2 18 01 89 34 01 40 3B 02";
+  const std::string busy = "08 01 85 5A 08 03 00 80 91";
+
+  receive(setup + "07 80", broadcast());  // another USID
+  receive(setup + "00 C0", broadcast());  // all but terminal 0
+  expectSent({busy, busy});
+  receive(setup + "00 C1", broadcast());  // all but terminal 1
+  expectIndication(Cc::ConInd);
+}
+
+TEST_F(BroadcastReceiveTest, PassesOnFacilityWithoutACall) {
+  addTerminal().qsigFac = QVL_Q931_FACILITY_PASS;
+  bringUp();
+  receive("08 00 62 1C 01 91", broadcast());
+  const Indication told = expectIndication(Cc::FacInd);
+  const TknStr136& data = told.as<FacEvnt>().facData.data;
+  EXPECT_EQ(Octets(data.val, data.val + data.len), hex("1C 01 91"));
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,226 @@
+// What the layer makes of the messages of a peer that errs, or is hostile.
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using enum Side;
+
+constexpr Alarm kInvalidMessage{1, 2, 5};
+constexpr Alarm kMessageIgnored{1, 2, 276};
+constexpr Alarm kEventIgnored{1, 4, 276};
+constexpr Alarm kDecodeError{1, 257, 6};
+constexpr Alarm kInvalidReference{2, 2, 274};
+
+class ReceiveTest : public HostTest {
+ protected:
+  // The peer's call 1, on channel 5.
+  TestCall activeCall() {
+    const SpanConfig& span = config.spans[0];
+    const bool aLaw = span.interface.swtch == 14 || span.interface.swtch == 19;
+    receive(std::string("08 02 00 01 05 04 03 80 90") + (aLaw ? "A3" : "A2") +
+            "18 03 A9 83 85 70 05 81 31 32 33 34");
+    const TestCall call = callOf(expectIndication(Cc::ConInd));
+    call.progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(primaryChannel(5)));
+    call.answer();
+    if (span.side() == User) receive("08 02 00 01 0F");
+    clearRecords();
+    return call;
+  }
+
+  void expectCallStillActive() {
+    clearRecords();
+    receive("08 02 00 01 75");  // STATUS ENQUIRY
+    const std::vector<Octets> sent = takeSent();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_THAT(toHex(sent[0]), ::testing::EndsWith("9E 14 01 0A"));
+  }
+};
+
+struct Exchange {
+  const char* name;
+  S16 variant;
+  Side side;
+  const char* received;
+  Patterns sent = {};
+  std::vector<Alarm> alarms = {};
+  std::vector<Cc> indications = {};
+  int indicatedCause = -1;
+};
+
+void PrintTo(const Exchange& exchange, std::ostream* out) { *out << exchange.name; }
+
+class ExchangeTest : public ReceiveTest, public ::testing::WithParamInterface<Exchange> {
+ protected:
+  void SetUp() override { bringUp({.side = GetParam().side, .variant = GetParam().variant}); }
+
+  void runExchange() {
+    const Exchange& exchange = GetParam();
+    receive(exchange.received);
+    expectSent(exchange.sent);
+    expectQ931Alarms(exchange.alarms);
+    const std::vector<Indication> told = expectIndications(exchange.indications);
+    if (!told.empty()) {
+      EXPECT_EQ(told.front().cause(), exchange.indicatedCause);
+    }
+  }
+};
+
+class WithoutCall : public ExchangeTest {};
+
+TEST_P(WithoutCall, IsAnsweredAndLeavesNothingBehind) {
+  runExchange();
+  expectNothingHeld();
+}
+
+// clang-format off
+const Exchange kWithoutCall[] = {
+    {"OneOctet", 14, Network, "08", {}, {kInvalidReference}},
+    {"NoMessageType", 14, Network, "08 02 00 01", {}, {kInvalidReference}},
+    {"ReferenceTooLong", 14, Network, "08 03 00 00 01 05", {}, {kInvalidReference}},
+    {"ForeignProtocol", 14, Network, "09 02 00 01 05", {}, {kInvalidReference}},
+    {"SetupWithFlag", 14, Network, "08 02 80 05 05 04 03 80 90 A3", {}, {kInvalidMessage}},
+    {"UnknownType", 14, User, "08 02 00 09 7F", {"08 02 80 09 5A 08 02 80 D1"}},
+    {"Connect", 14, Network, "08 02 80 09 07", {"08 02 00 09 5A 08 02 82 D1"}},
+    {"ReleaseComplete", 14, Network, "08 02 00 09 5A"},
+    {"StatusWithoutCause", 14, Network, "08 02 00 09 7D 14 01 0A",
+     {"08 02 80 09 7D 08 03 82 E0 08 14 01 00"}},
+    {"SetupWithoutBearer", 14, Network, "08 02 00 09 05 18 03 A9 83 81",
+     {"08 02 80 09 5A 08 03 82 E0 04"}},
+    {"SetupWithElementToComprehend", 14, Network, "08 02 00 09 05 04 03 80 90 A3 0F 01 00",
+     {"08 02 80 09 5A 08 02 82 E0"}},
+    {"HoldWhereTheMatrixDecides", 4, Network, "08 02 00 09 24", {"08 02 80 09 5A 08 02 82 D1"}},
+    {"RestartOnCallAnswered", 4, Network, "08 02 00 09 46 79 01 87",
+     {"08 02 80 09 5A 08 02 82 D1"}},
+    {"RestartOnCallDropped", 19, User, "08 02 00 09 46 79 01 87", {}, {kInvalidMessage}},
+    {"ResumeAtTerminal", 14, User, "08 02 00 09 26", {}, {kInvalidMessage}},
+    {"ResumeOfNoCall", 14, Network, "08 02 00 09 26 10 01 31", {"08 02 80 09 22 08 03 00 80 D5"}},
+
+    {"GlobalUnknownType", 14, Network, "08 02 00 00 7F", {"08 02 80 00 7D 08 02 82 D1 14 01 00"}},
+    {"GlobalUnknownTypeDropped", 18, Network, "08 02 00 00 7F", {}, {kInvalidMessage}},
+    {"GlobalConnect", 14, User, "08 02 80 00 07", {"08 02 00 00 7D 08 02 80 D1 14 01 00"}},
+    {"GlobalConnectDropped", 19, User, "08 02 80 00 07", {}, {kInvalidMessage}},
+    {"GlobalStatus", 14, Network, "08 02 00 00 7D 08 02 80 9E 14 01 00", {}, {kInvalidMessage}},
+    {"RestartWithoutClass", 14, Network, "08 02 00 00 46",
+     {"08 02 80 00 7D 08 02 82 E4 14 01 00"}},
+    {"RestartWithoutClassDropped", 6, Network, "08 02 00 00 46", {}, {kDecodeError}},
+
+    {"DummyUnknownToVariant", 4, Network, "08 00 62", {}, {kInvalidReference}},
+    {"DummyNotAdmitted", 14, Network, "08 00 7B", {}, {kMessageIgnored}},
+    {"DummyNotify", 1, User, "08 00 6E 27 01 80", {}, {}, {Cc::CnStInd}},
+    {"DummyInformation", 19, User, "08 00 7B 70 02 81 31", {}, {}, {Cc::CnStInd}},
+};
+
+const Exchange kOnActiveCall[] = {
+    {"UnknownType", 14, Network, "08 02 00 01 7F", {"08 02 80 01 7D 08 03 82 E1 7F 14 01 0A"}},
+    {"UnknownTypeUnnamed", 18, Network, "08 02 00 01 7F", {"08 02 80 01 7D 08 02 82 E1 14 01 0A"}},
+    {"Alerting", 14, User, "08 02 00 01 01", {"08 02 80 01 7D 08 03 80 E5 01 14 01 0A"}},
+    {"AlertingUnnamed", 18, User, "08 02 00 01 01", {"08 02 80 01 7D 08 02 80 E5 14 01 0A"}},
+    {"AlertingClears", 6, User, "08 02 00 01 01", {"08 02 80 01 5A 08 04 00 80 E2 01"}, {},
+     {Cc::RelInd, Cc::StaCfm}, 98},
+    {"SecondSetup", 14, Network, "08 02 00 01 05 04 03 80 90 A3", {}, {kMessageIgnored}},
+    {"SecondSetupWithoutBearer", 4, Network, "08 02 00 01 05", {"08 02 80 01 5A 08 03 82 E0 04"},
+     {}, {Cc::RelInd}, 96},
+    {"RestartHasNoRow", 14, Network, "08 02 00 01 46 79 01 87",
+     {"08 02 80 01 7D 08 03 82 E5 46 14 01 0A"}},
+    {"RestartAnswered", 18, User, "08 02 00 01 46 79 01 87",
+     {"08 02 80 01 7D 08 02 80 E1 14 01 0A"}},
+    {"DisconnectWithoutCause", 14, User, "08 02 00 01 45", {}, {}, {Cc::DiscInd}, 96},
+    {"DisconnectWithBadCause", 14, User, "08 02 00 01 45 08 01 80", {}, {}, {Cc::DiscInd}, 100},
+    {"DisconnectWithUnknownElement", 14, User, "08 02 00 01 45 08 02 80 90 55 01 00", {}, {},
+     {Cc::DiscInd}, 99},
+    {"DisconnectWithElementToComprehend", 14, User, "08 02 00 01 45 08 02 80 90 0F 01 00", {}, {},
+     {Cc::DiscInd}, 96},
+    {"DisconnectKeepsItsCause", 4, User, "08 02 00 01 45 08 02 80 90 55 01 00", {}, {},
+     {Cc::DiscInd}, 16},
+    {"UnknownElementReported", 1, User, "08 02 00 01 6E 27 01 80 55 01 00",
+     {"08 02 80 01 7D 08 04 00 80 E3 55 14 01 0A"}, {}, {Cc::CnStInd}},
+    {"ElementToComprehend", 14, User, "08 02 00 01 75 0F 01 00",
+     {"08 02 80 01 7D 08 02 80 E0 14 01 0A"}},
+    {"BadElementLeftToHost", 18, Network, "08 02 00 01 7D 14 01 0A", {}, {}, {Cc::StaCfm}, 96},
+    {"NotificationWithoutComponent", 19, User, "08 02 00 01 6E 27 01 83",
+     {"08 02 80 01 7D 08 02 80 E4 14 01 0A"}},
+};
+// clang-format on
+
+class OnActiveCall : public ExchangeTest {};
+
+TEST_P(OnActiveCall, IsAnswered) {
+  activeCall();
+  runExchange();
+}
+
+INSTANTIATE_TEST_SUITE_P(Receive, WithoutCall, ::testing::ValuesIn(kWithoutCall),
+                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Receive, OnActiveCall, ::testing::ValuesIn(kOnActiveCall),
+                         ::testing::PrintToStringParamName());
+
+TEST_F(ReceiveTest, MatchesAShortReferenceToOurOwnCall) {
+  bringUp({.side = User});
+  const TestCall call = placeCall();
+  receive("08 01 81 02 18 03 A9 83 81");  // CALL PROCEEDING
+  EXPECT_EQ(expectIndication(Cc::CnStInd).suInstId, call.suInstId);
+}
+
+TEST_F(ReceiveTest, IgnoresFacilityThatNobodyAskedFor) {
+  bringUp({.variant = 4});
+  activeCall();
+  memory.rebase();
+
+  Octets facility = hex("08 02 00 01 62 1C 06 91 A1 03 02 01 01");
+  receive(facility);
+  expectQ931Alarms({kEventIgnored});
+  for (int reference = 2; reference < 5002; ++reference) {
+    facility[2] = reference >> 8;
+    facility[3] = reference & 0xFF;
+    receive(facility);
+  }
+  expectIndications({});
+  expectSent({});
+  expectNothingHeld();
+  expectCallStillActive();
+}
+
+TEST_F(ReceiveTest, PassesFacilityOnUndecodedAndCutToFit) {
+  config.addSpan().interface.qsigFac = QVL_Q931_FACILITY_PASS;
+  bringUp();
+  const TestCall call = activeCall();
+
+  receive("08 01 01 62 1C 01 91");
+  const Indication brief = expectIndication(Cc::FacInd);
+  const TknStr136& data = brief.as<FacEvnt>().facData.data;
+  EXPECT_EQ(brief.spInstId, call.spInstId);
+  EXPECT_EQ(Octets(data.val, data.val + data.len), hex("1C 01 91"));
+
+  Octets longest = hex("08 02 00 00 62");
+  longest.resize(260, 0x55);
+  receive(longest);
+  const Indication cut = expectIndication(Cc::FacInd);
+  EXPECT_EQ(cut.spInstId, 0U);
+  EXPECT_EQ(cut.as<FacEvnt>().facData.data.len, 136);
+}
+
+TEST_F(ReceiveTest, KeepsTheCallThatRegisterOpensUntilItIsReleased) {
+  bringUp({.variant = 5, .line = LineType::BasicRate});
+  receive("08 01 09 64");
+  const Indication opened = expectIndication(Cc::FacInd);
+  EXPECT_EQ(opened.type, QVL_MSG_REGISTER);
+  EXPECT_NE(opened.spInstId, 0U);
+  EXPECT_GT(memory.leaked(), 0);
+
+  receive("08 01 09 5A");
+  expectNothingHeld();
+}
+
+TEST_F(ReceiveTest, DropsCallMessagesWhileOurRestartIsOutstanding) {
+  config.addSpan({.variant = 6}).interface.rstOpt = 1;  // RESTART as the link comes up
+  bringUp();
+
+  receive("08 02 00 09 05 04 03 80 90 A2 18 03 A9 83 85 70 05 81 31 32 33 34");
+  expectQ931Alarms({{3, 5, 265}});
+  expectIndications({});
+  expectNothingHeld();
+}
+
+}  // namespace
+}  // namespace qvl::test
