@@ -1,5 +1,6 @@
 // The expiry of the timers that supervise the clearing of a call, or an enquiry about its state.
 #include "q931/call/call_timers.h"
+#include "q931/call/channel/selection.h"
 #include "q931/call/verbs.h"
 #include "q931/core/call_identities.h"
 #include "q931/core/calls.h"
@@ -34,10 +35,12 @@ Result repeatRelease(Call call) {
 void restartEachChannel(Call call) {
   if (!call->chnlHeld || call->ctld == nullptr) return;
   InCtldPcb& ctld = *call->ctld;
-  for (const U8 number : InChnAllocTbl(call->channels)) {
+  inRelChan(call);  // now, since that would undo the marks of the restart
+  for (const U8 number : call->channels) {
     InBChan* channel = findChannel(ctld, number);
     if (channel == nullptr) continue;
     channel->srvByMgmt = false;
+    channel->state = InBChanState::InUse;
     inGenRstBChan(call.link, ctld, *channel);
   }
 }

@@ -136,6 +136,7 @@ struct InBChan {
   bool bearChk = false;  // a call's Bearer capability must fit profile `bearProf`
   U8 rstMark = 0;
   U8 rstCnt = 0;
+  U16 rstLead = 0;         // with kRestartSent: the channel for which the RESTART is repeated
   bool srvPend = false;    // our SERVICE is outstanding...
   U8 srvStat = 0;          // ...with this QVL_CHANGE_STATUS_*
   bool srvByMgmt = false;  // a service or restart confirm is owed...

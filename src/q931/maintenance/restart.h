@@ -17,25 +17,39 @@ Result inRstAckSt2(InCb& link);
 // Prepare a restart that this side starts; the caller sends the RESTART. `reqType` is a
 // QVL_RESTART_REQ_*.
 Result inRstReqChnl(InCtldPcb& ctld, InTSap& sap, U8 reqType, RstEvnt& event, InCb& link);
-Result inRstReqBChan(InBChan& channel, InCb& link, InPcb& interface, InTSap& sap, InCtldPcb& ctld,
-                     U8 reqType, bool exempt);
+Result inRstReqBChan(InBChan& channel, InCb& link, InTSap& sap, InCtldPcb& ctld, U8 reqType,
+                     bool exempt);
 Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event);
 Result inRstReqAllInt(InCb& link, U8 reqType);
 
-// Adjusts an outgoing RESTART or RESTART ACKNOWLEDGE to the variant.
-void inAdjRstChnlId(const InPcb& interface, const InCtldPcb& ctld, IeRestartInd& restart,
-                    IeChnlId& chnlId);
-
+// A message of that QVL_RESTART_CLASS_*, without a Channel identification.
+RestartMsg restartOfClass(U8 rstClass);
 // A Channel identification that names the interface, and no channel of it.
 IeChnlId interfaceChnlId(const InCtldPcb& ctld);
 
+// Adjusts the message to the variant, in place, and sends it. The second also tells call control.
+Result sendRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart);
+void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart);
+
+// The RESTART with which the network side opens a data link that has no calls: sends it under the
+// T316 of `ctld`, and tells call control. The caller sets the states.
+void sendOpeningRestart(InCb& link, InCtldPcb& ctld, U8 rstClass);
+
+// Each sends a RESTART under its timer, and counts the attempt.
 Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass);
 Result inGenRstBChan(InCb& link, InCtldPcb& ctld, InBChan& channel);
+
+// Sends RESTART again wherever a restart has lost its timer.
+Result inChkRstState(InCb& link);
+
+// Our restart of the channel, if there is one, is over or overtaken. The state is the caller's.
+void abandonOwnRestart(InBChan& channel);
 
 // Restarts the channels that the call holds, whose release the peer never confirmed. The call
 // holds none afterwards.
 void restartChannelsOf(Call call);
 
+// Carries out a restart that the peer asked for with the link's `gcrMsg`.
 enum class InRstJobKind : U8 { Channel = 1, DChannelCalls = 2, Interface = 3 };
 Result inRstJob(InCb& link, InRstJobKind kind, S16 channel, S16 ctldId);
 

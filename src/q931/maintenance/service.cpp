@@ -3,7 +3,6 @@
 
 #include "q931/call/channel/identification.h"
 #include "q931/core/cause.h"
-#include "q931/core/link/link_restart.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -11,6 +10,7 @@
 #include "q931/core/statistics.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/backup.h"
+#include "q931/maintenance/restart.h"
 #include "q931/maintenance/service_channel.h"
 
 namespace qvl {
@@ -25,19 +25,6 @@ constexpr VariantSet kTakesServiceDuringRestart{6, 18};
 NamedChannels channelsOf(const InCb& link, const InCtldPcb& ctld, const IeChnlId& chnlId) {
   return hasSlotMap(chnlId) ? channelsNamedBy(*link.interface, ctld, chnlId)
                             : existingChannels(ctld, oneChannel(firstNumberOf(chnlId)));
-}
-
-bool isNationalMap(const IeChnlId& chnlId) {
-  return hasValue(chnlId.chanType, QVL_CHAN_TYPE_NATIONAL) && hasSlotMap(chnlId);
-}
-
-bool namesHChannel(const IeChnlId& chnlId) {
-  const U8 type = channelTypeOf(chnlId);
-  return type == QVL_CHAN_TYPE_H0 || type == QVL_CHAN_TYPE_H11 || type == QVL_CHAN_TYPE_H12;
-}
-
-bool namesOtherInterface(const InCtldPcb& own, const IeChnlId& chnlId) {
-  return isPresent(chnlId) && isPresent(chnlId.intIdent) && chnlId.intIdent.val != own.intfId;
 }
 
 Result refuseForWantOfInterface(InTSap& sap) {
@@ -57,11 +44,9 @@ Result inBChanSrvMsg(const ServiceMsg& service, InCtldPcb& own, InCb& link) {
   if (!kChangesChannelStatus.has(link.swtch)) return kFailed;
 
   const IeChnlId& chnlId = service.chnlId;
-  InCtldPcb* ctld = &own;
-  if (namesOtherInterface(own, chnlId)) {
-    ctld = own.nfas ? inSearchIntId(*link.interface, chnlId.intIdent.val) : nullptr;
-  }
-  if (ctld == nullptr) return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+  InCtldPcb* ctld = interfaceNamedBy(*link.interface, own, chnlId);
+  if (ctld == nullptr)
+    return refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
   if (ctld->state != InCtldState::InService) {
     return inGenSrvAck(link, service, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
   }
@@ -71,21 +56,21 @@ Result inBChanSrvMsg(const ServiceMsg& service, InCtldPcb& own, InCb& link) {
     if (!namesHChannel(chnlId)) {
       logFault(14359, chnlId.chanType.val, "inBChanSrvMsg() failed, unknown channel number.");
     }
-    return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+    return refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS);
   }
 
   const NamedChannels named = channelsOf(link, *ctld, chnlId);
   if (named.cause == QVL_CAUSE_INVALID_IE_CONTENTS && hasSlotMap(chnlId)) {
     return inGenAlarm(alarms::kInvalidChannel, ctld->ctldId);
   }
-  if (!named.isValid()) return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+  if (!named.isValid()) return refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS);
 
   for (const U8 number : named.list) {
     InBChan& channel = *findChannel(*ctld, number);
     if (!channel.dChnl) {
       inPrcSrvReq(link, channel, service);
     } else if (!hasSlotMap(chnlId)) {
-      refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+      refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS);
     }
   }
   return kOk;
@@ -97,7 +82,7 @@ Result inBChanSrvAck(const ServiceAckMsg& acknowledgement, InCb& link, InCtldPcb
 
   const IeChnlId& chnlId = acknowledgement.chnlId;
   if (namesHChannel(chnlId)) return kOk;
-  if (isNationalMap(chnlId)) return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+  if (isNationalMap(chnlId)) return refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS);
   if (channelTypeOf(chnlId) != QVL_CHAN_TYPE_B) {
     logFault(14363, chnlId.chanType.val, "inBChanSrvAck() failed, unknown channel number.");
     return kOk;
@@ -174,7 +159,7 @@ Result inSrvReqSt1(InCb& link) {
   const ServiceMsg& service = link.gcrMsg->body.service;
   if (kRefusesServiceForInterface.has(link.swtch) &&
       service.chgStatus.pref.val == QVL_CHANGE_PREF_INTERFACE) {
-    return refuseService(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+    return refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS);
   }
   noteChannelType(service.chnlId);
   if (namesDChannel(service.chnlId)) return serveDChannel(link, service);

@@ -25,7 +25,7 @@ Result inGenSrvAck(InCb& link, const ServiceMsg& service, U8 status);
 Pdu acknowledgementOf(const InCb& link, const ServiceMsg& service, U8 status);
 PduHdr serviceAckHeader(const InCb& link);
 // Refuses the message in `gcrMsg` with STATUS.
-Result refuseService(InCb& link, U8 cause, std::optional<U8> diagnostic = {});
+Result refuseMaintenance(InCb& link, U8 cause, std::optional<U8> diagnostic = {});
 
 // Tells the peer of the channels of the group that are not in service.
 void inGenSrvMsgAll(InCb& link);

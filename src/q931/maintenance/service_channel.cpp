@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "q931/call/channel/selection.h"
 #include "q931/core/generators.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
 #include "q931/maintenance/service.h"
 
 namespace qvl {
@@ -25,15 +27,6 @@ struct Change {
 
   U8 status() const { return event.chgStatus.newStatus.val; }
 };
-
-void returnToService(InBChan& channel) { channel.state = channel.ntc != nullptr ? InUse : Idle; }
-
-// The change of status overtakes our restart of the channel.
-void abandonOwnRestart(InBChan& channel) {
-  if (channel.rstMark != kRestartSent) return;
-  stop(channel, ChannelTimer::T316C);
-  channel.rstMark = 0;
-}
 
 // Asks the peer for that status.
 void ask(Change change, U8 status) {
@@ -165,7 +158,7 @@ Answer changeUnsettledOutOfService(InBChan& channel, U8 status) {
   }
 
   if (channel.srvStat == kInService) {
-    returnToService(channel);
+    makeIdle(channel);
     return {kInService, channel.srvPend};
   }
   const bool maintained = channel.srvPend || channel.srvStat == kMaintenance;
@@ -183,7 +176,7 @@ Answer changeMaintenance(InBChan& channel, U8 status) {
 }
 
 Answer changeUnsettledMaintenance(InBChan& channel, U8 status) {
-  if (status == kInService) returnToService(channel);
+  if (status == kInService) makeIdle(channel);
   if (status == kOutOfService) {
     channel.state = OutOfServiceUnsettled;
     channel.srvStat = kMaintenance;
@@ -339,7 +332,7 @@ Result inPrcSrvEvnt(InCb& link, S16 spId, InBChan& channel, const SrvEvnt& reque
 
 Result inPrcSrvReq(InCb& link, InBChan& channel, const ServiceMsg& service) {
   if (channel.state == Deleted) {
-    return refuseService(link, QVL_CAUSE_CHANNEL_DOES_NOT_EXIST, static_cast<U8>(channel.chnl));
+    return refuseMaintenance(link, QVL_CAUSE_CHANNEL_DOES_NOT_EXIST, static_cast<U8>(channel.chnl));
   }
   if (channel.srvPend) stop(channel, ChannelTimer::T332);
 

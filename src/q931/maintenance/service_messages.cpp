@@ -103,7 +103,7 @@ Result inGenSrvAck(InCb& link, const ServiceMsg& service, U8 status) {
   return send(link, serviceAckHeader(link), acknowledgement);
 }
 
-Result refuseService(InCb& link, U8 cause, std::optional<U8> diagnostic) {
+Result refuseMaintenance(InCb& link, U8 cause, std::optional<U8> diagnostic) {
   IeCause element;
   inSetCause(link, element, cause, diagnostic ? 1 : 0, diagnostic.value_or(0));
   inGenStaNoNtc(link, element, kGlobalCallRef, link.gcrFlag);

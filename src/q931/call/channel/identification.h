@@ -16,16 +16,26 @@ inline bool isPrimaryRate(const IeChnlId& chnlId) {
 inline bool namesInterface(const IeChnlId& chnlId) {
   return hasValue(chnlId.intIdentPres, QVL_INT_ID_EXPLICIT);
 }
+inline bool namesOtherInterface(const InCtldPcb& own, const IeChnlId& chnlId) {
+  return isPresent(chnlId) && isPresent(chnlId.intIdent) && chnlId.intIdent.val != own.intfId;
+}
 inline bool namesDChannel(const IeChnlId& chnlId) {
   return hasValue(chnlId.dChanInd, QVL_CHAN_IS_D_CHANNEL);
 }
 inline bool hasSlotMap(const IeChnlId& chnlId) { return hasValue(chnlId.nmbMap, QVL_CHAN_BY_MAP); }
+inline bool isNationalMap(const IeChnlId& chnlId) {
+  return hasValue(chnlId.chanType, QVL_CHAN_TYPE_NATIONAL) && hasSlotMap(chnlId);
+}
 inline U8 selectionOf(const IeChnlId& chnlId) {
   return isPresent(chnlId.infoChanSel) ? chnlId.infoChanSel.val : U8{QVL_CHAN_SEL_NONE};
 }
 
 // The QVL_CHAN_TYPE_*, with the national type as B channels; 0 if the element has none.
 U8 channelTypeOf(const IeChnlId& chnlId);
+inline bool namesHChannel(const IeChnlId& chnlId) {
+  const U8 type = channelTypeOf(chnlId);
+  return type == QVL_CHAN_TYPE_H0 || type == QVL_CHAN_TYPE_H11 || type == QVL_CHAN_TYPE_H12;
+}
 // The number of the channel or of the H0 group; 0 if the element has none.
 U8 firstNumberOf(const IeChnlId& chnlId);
 
@@ -85,5 +95,10 @@ void inClrAllChnMap(const InCtldPcb& ctld, IeChnlId& chnlId);
 
 // The member of the D channel's group with that interface identifier, or null.
 InCtldPcb* inSearchIntId(const InPcb& interface, U16 intIdent);
+// The interface that the element is about: `own` unless it names another. Null for a stranger.
+inline InCtldPcb* interfaceNamedBy(const InPcb& interface, InCtldPcb& own, const IeChnlId& chnlId) {
+  if (!namesOtherInterface(own, chnlId)) return &own;
+  return own.nfas ? inSearchIntId(interface, chnlId.intIdent.val) : nullptr;
+}
 
 }  // namespace qvl

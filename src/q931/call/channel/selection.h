@@ -17,4 +17,10 @@ void inDfltChnlId(Call call, IeChnlId& chnlId, const InCtldPcb& ctld);
 // Gives back whatever channels, or place on the D channel, the call holds. It needs no data link.
 Result inRelChan(InNtc& call);
 
+// Puts a channel in service. One that a call holds, or that is no B channel, is then in use.
+inline void makeIdle(InBChan& channel) {
+  channel.state =
+      channel.dChnl || channel.ntc != nullptr ? InBChanState::InUse : InBChanState::Idle;
+}
+
 }  // namespace qvl

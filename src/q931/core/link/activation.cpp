@@ -1,6 +1,5 @@
 // Deciding which D channel of an NFAS group carries the signalling.
 #include "q931/core/link/data_link.h"
-#include "q931/core/link/link_restart.h"
 #include "q931/core/lookup.h"
 #include "q931/core/management/teardown.h"
 #include "q931/core/report.h"

@@ -5,7 +5,6 @@
 #include "q931/core/generators.h"
 #include "q931/core/link/data_link.h"
 #include "q931/core/link/endpoint.h"
-#include "q931/core/link/link_restart.h"
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"

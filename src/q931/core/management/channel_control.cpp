@@ -1,9 +1,9 @@
 // The manager's actions on B channels, and the restarts that it orders.
 #include "q931/call/channel/identification.h"
+#include "q931/call/channel/selection.h"
 #include "q931/core/lookup.h"
 #include "q931/core/management/control.h"
 #include "q931/core/report.h"
-#include "q931/core/sending.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/restart.h"
 #include "q931/maintenance/service.h"
@@ -48,7 +48,7 @@ void changeStatus(InCb& link, const InPcb& interface, const InCtldPcb& ctld, InB
   } else if (!enable) {
     channel.state = InBChanState::OutOfService;
   } else {
-    channel.state = channel.ntc != nullptr ? InBChanState::InUse : InBChanState::Idle;
+    makeIdle(channel);
   }
 }
 
@@ -59,22 +59,10 @@ InCb* linkForRestart(const InPcb& interface, InCb* named) {
   return usable ? named : inGetSigCb(interface);
 }
 
-Pdu restartOfClass(U8 rstClass) {
-  Pdu pdu = emptyPdu(Msg::Restart);
-  include(pdu.body.restart.restartInd);
-  set(pdu.body.restart.restartInd.rstClass, rstClass);
-  return pdu;
-}
-
 IeChnlId wholeInterface(const InCtldPcb& ctld) {
-  IeChnlId chnlId{};
-  include(chnlId);
-  set(chnlId.infoChanSel, QVL_CHAN_SEL_NONE);
-  set(chnlId.dChanInd, QVL_CHAN_NOT_D_CHANNEL);
+  IeChnlId chnlId = interfaceChnlId(ctld);
   set(chnlId.prefExc, QVL_CHAN_PREFERRED);
-  set(chnlId.intType, ctld.isPrimaryRate() ? QVL_INT_TYPE_PRIMARY : QVL_INT_TYPE_BASIC);
-  set(chnlId.intIdentPres, ctld.nfas ? QVL_INT_ID_EXPLICIT : QVL_INT_ID_IMPLICIT);
-  if (ctld.nfas) set(chnlId.intIdent, ctld.intfId);
+  if (!ctld.nfas) nameNoInterface(chnlId);
   return chnlId;
 }
 
@@ -82,19 +70,8 @@ IeChnlId oneChannel(const InCtldPcb& ctld, U8 chnl) {
   IeChnlId chnlId = wholeInterface(ctld);
   set(chnlId.infoChanSel, QVL_CHAN_SEL_INDICATED);
   set(chnlId.intType, QVL_INT_TYPE_PRIMARY);
-  set(chnlId.codingStd, QVL_CODING_ITU);
-  set(chnlId.nmbMap, QVL_CHAN_BY_NUMBER);
-  set(chnlId.chanType, QVL_CHAN_TYPE_B);
-  setOctet(chnlId.chanNmbSlotMap, chnl);
+  nameByNumber(chnlId, QVL_CHAN_TYPE_B, chnl);
   return chnlId;
-}
-
-Reason sendRestart(InCb& link, const InCtldPcb& ctld, Pdu& pdu, U8 chnl = 0) {
-  RestartMsg& restart = pdu.body.restart;
-  inAdjRstChnlId(*link.interface, ctld, restart.restartInd, restart.chnlId);
-  send(link, globalHeader(link, Msg::Restart), pdu);
-  inGenRstInd(link, QVL_RESTART_IND_SENT, chnl, restart);
-  return kDone;
 }
 
 }  // namespace
@@ -143,12 +120,13 @@ Reason inCntrlRstInt(const InPcb& interface, InCtldPcb& ctld, U8 ces) {
   InCb* link = linkForRestart(interface, named);
   if (link == nullptr) return refuseWithoutSignalling(ctld);
 
-  Pdu pdu = restartOfClass(QVL_RESTART_CLASS_INTERFACE);
-  if (inRstReqInt(ctld, *link, QVL_RESTART_REQ_SEND, pdu.body.restart) == kAlreadyRestarting) {
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_INTERFACE);
+  if (inRstReqInt(ctld, *link, QVL_RESTART_REQ_SEND, restart) == kAlreadyRestarting) {
     return kAlreadyRestarting;
   }
-  pdu.body.restart.chnlId = wholeInterface(ctld);
-  return sendRestart(*link, ctld, pdu);
+  restart.chnlId = wholeInterface(ctld);
+  sendAndIndicateRestart(*link, ctld, restart);
+  return kDone;
 }
 
 Reason inCntrlRstChnl(InPcb& interface, InCtldPcb& ctld, InCb* named, U8 chnl) {
@@ -160,13 +138,14 @@ Reason inCntrlRstChnl(InPcb& interface, InCtldPcb& ctld, InCb* named, U8 chnl) {
   if (link == nullptr) return refuseWithoutSignalling(ctld);
 
   const bool exempt = interface.intfType == InIntfType::User;
-  if (inRstReqBChan(*channel, *link, interface, *sap, ctld, QVL_RESTART_REQ_SEND, exempt) ==
+  if (inRstReqBChan(*channel, *link, *sap, ctld, QVL_RESTART_REQ_SEND, exempt) ==
       kAlreadyRestarting) {
     return kAlreadyRestarting;
   }
-  Pdu pdu = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
-  pdu.body.restart.chnlId = oneChannel(ctld, chnl);
-  return sendRestart(*link, ctld, pdu, chnl);
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
+  restart.chnlId = oneChannel(ctld, chnl);
+  sendAndIndicateRestart(*link, ctld, restart);
+  return kDone;
 }
 
 Reason inCntrlRstAll(S16 sapId, U8 ces) {
@@ -178,8 +157,9 @@ Reason inCntrlRstAll(S16 sapId, U8 ces) {
   if (link == nullptr) return QVL_REASON_INVALID_SAP;
 
   if (inRstReqAllInt(*link, QVL_RESTART_REQ_SEND) != kOk) return QVL_REASON_FAILED;
-  Pdu pdu = restartOfClass(QVL_RESTART_CLASS_ALL_INTERFACES);
-  return sendRestart(*link, *ctld, pdu);
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_ALL_INTERFACES);
+  sendAndIndicateRestart(*link, *ctld, restart);
+  return kDone;
 }
 
 }  // namespace qvl

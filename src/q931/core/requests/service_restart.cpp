@@ -80,13 +80,6 @@ void restartOnlyInterface(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& even
   event.restartInd.rstClass.val = QVL_RESTART_CLASS_ALL_INTERFACES;
 }
 
-Result sendRestart(InCb& link, const InCtldPcb& target, const RstEvnt& event) {
-  const InPcb& interface = *link.interface;
-  Pdu pdu = pduFrom(Msg::Restart, event, interface.swtch);
-  inAdjRstChnlId(interface, target, pdu.body.restart.restartInd, pdu.body.restart.chnlId);
-  return send(link, globalHeader(link, Msg::Restart), pdu);
-}
-
 // The procedures change the event, so this one is a copy of the host's.
 Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqType) {
   const InPcb& interface = *link.interface;
@@ -113,7 +106,9 @@ Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqTyp
     default:
       return logBadParameter(14133, rstClass, "InUiIntRstReq() failed, invalid restart class.");
   }
-  return reqType == QVL_RESTART_REQ_SEND ? sendRestart(link, *target, event) : kOk;
+  if (reqType != QVL_RESTART_REQ_SEND) return kOk;
+  Pdu pdu = pduFrom(Msg::Restart, event, interface.swtch);
+  return sendRestart(link, *target, pdu.body.restart);
 }
 
 Result restartRequest(Pst* /*pst*/, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8 reqType) {

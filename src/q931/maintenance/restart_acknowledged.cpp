@@ -1,0 +1,200 @@
+// The peer's RESTART ACKNOWLEDGE: the end of a restart that this side started.
+#include "q931/call/channel/identification.h"
+#include "q931/call/channel/selection.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/lookup.h"
+#include "q931/core/report.h"
+#include "q931/core/statistics.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/restart_steps.h"
+#include "q931/maintenance/service.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kReviewsChannelsAfterRestart{6};
+constexpr VariantSet kDeclaresInServiceAfterRestart{3, 4, 6};
+
+const RestartAckMsg& acknowledgementOn(const InCb& link) { return link.gcrMsg->body.restartAck; }
+
+// `reportedId` is the interface that the layer manager is told of.
+void endChannelRestart(const InCtldPcb& ctld, const InBChan& named, S16 reportedId) {
+  if (!awaitsRestartAck(named)) return;
+  forEachLedBy(ctld, named, [reportedId](InBChan& channel) {
+    abandonOwnRestart(channel);
+    makeIdle(channel);
+    inGenLmStaInd(alarms::kChannelUp, QVL_Q931_KIND_CHANNEL, reportedId,
+                  static_cast<U8>(channel.chnl));
+  });
+}
+
+// The acknowledgement came after the restart was given up.
+void reviveChannel(InCb& link, InBChan& channel) {
+  if (!restartSettlesService(link) || !isUnsettled(channel)) return;
+  makeIdle(channel);
+  inGenSrvReq(link, channel, acknowledgementOn(link).chnlId, QVL_CHANGE_STATUS_IN_SERVICE);
+}
+
+// Only the last of the channels is confirmed.
+Result acknowledgeChannels(InCb& link, const InCtldPcb& ctld, std::span<const U8> numbers,
+                           S16 reportedId) {
+  const RestartAckMsg& acknowledgement = acknowledgementOn(link);
+  InBChan* channel = nullptr;
+  for (const U8 number : numbers) {
+    channel = findChannel(ctld, number);
+    if (channel == nullptr) return inGenAlarm(alarms::kInvalidChannel, ctld.ctldId);
+    if (awaitsRestartAck(*channel)) {
+      endChannelRestart(ctld, *channel, reportedId);
+    } else if (isPrimaryRate(acknowledgement.chnlId)) {
+      reviveChannel(link, *channel);
+    }
+  }
+  if (channel != nullptr) confirmChannelRestart(link, *channel, acknowledgement);
+  return kOk;
+}
+
+Result inRstAckChanSt1(const IeChnlId& chnlId, InCb& link, const InCtldPcb& ctld) {
+  constexpr const char* kBadSelection = "inRstAckSt1() failed, invalid channel number.";
+  if (!isPresent(chnlId)) return inGenAlarm(alarms::kMaintenanceIgnored, link.suId);
+
+  const U8 selection = selectionOf(chnlId);
+  if (!isPrimaryRate(chnlId)) {
+    if (selection > QVL_CHAN_SEL_ANY) {
+      return logFault(14442, QVL_RESTART_CLASS_CHANNELS, kBadSelection);
+    }
+    if (selection != QVL_CHAN_SEL_B1 && selection != QVL_CHAN_SEL_B2) return kOk;
+    return acknowledgeChannels(link, ctld, {&selection, 1}, link.suId);
+  }
+
+  if (!isPresent(chnlId.chanType)) return inGenAlarm(alarms::kInvalidChannel, ctld.ctldId);
+  if (selection > QVL_CHAN_SEL_ANY) return logFault(14443, selection, kBadSelection);
+  if (selection != QVL_CHAN_SEL_INDICATED || isNationalMap(chnlId)) return kOk;
+
+  // Only the restart of a call's channels names an H channel, and nobody is owed a confirm for it.
+  if (namesHChannel(chnlId)) {
+    for (const U8 number : channelsNamedBy(*link.interface, ctld, chnlId).list) {
+      endChannelRestart(ctld, *findChannel(ctld, number), ctld.ctldId);
+    }
+    return kOk;
+  }
+  if (channelTypeOf(chnlId) != QVL_CHAN_TYPE_B) return kOk;
+  if (!hasSlotMap(chnlId)) {
+    return acknowledgeChannels(link, ctld, octetsOf(chnlId.chanNmbSlotMap), ctld.ctldId);
+  }
+  const NamedChannels named = channelsNamedBy(*link.interface, ctld, chnlId);
+  if (!named.isValid()) return inGenAlarm(alarms::kInvalidChannel, ctld.ctldId);
+  return acknowledgeChannels(link, ctld, named.list, link.suId);
+}
+
+// Whose restart has been acknowledged: that of one interface, or that of the D channel's own link.
+enum class Restarted : U8 { Interface = 1, DataLink = 2 };
+
+void inRstIntDone(Restarted what, const InCtldPcb& ctld, InCb& link, U8 rstClass) {
+  if (what == Restarted::DataLink || kReviewsChannelsAfterRestart.has(link.swtch)) {
+    for (InBChan& channel : ctld.bChan) {
+      if (isWithheld(channel)) {
+        announceWithheld(link, ctld, channel, NameInterface::Always);
+      } else if (rstClass == QVL_RESTART_CLASS_INTERFACE ? channel.state != InBChanState::Deleted
+                                                         : isUnsettled(channel)) {
+        makeIdle(channel);
+      }
+    }
+  }
+  if (what == Restarted::Interface || !link.rstCfmPend) reportRestartDone(link);
+}
+
+// Does nothing unless our RESTART for the interface is outstanding.
+void endInterfaceRestart(InCb& link, InCtldPcb& ctld, U8 rstClass) {
+  if (!ctld.isRestarting() || !stop(ctld, CtldTimer::T316)) return;
+  ctld.state = InCtldState::InService;
+  if (rstClass == QVL_RESTART_CLASS_INTERFACE) ctld.rstFlg = 0;
+  inRstIntDone(Restarted::Interface, ctld, link, rstClass);
+  inMkBChnAvailable(*link.interface, ctld, rstClass);
+}
+
+bool answersLinkRestart(const InPcb& interface, const InCtldPcb& own,
+                        const RestartAckMsg& acknowledgement) {
+  const U8 rstClass = acknowledgement.restartInd.rstClass.val;
+  const IeChnlId& chnlId = acknowledgement.chnlId;
+  if (interface.nfas) {
+    return rstClass == QVL_RESTART_CLASS_ALL_INTERFACES &&
+           !(isPresent(chnlId) && isPresent(chnlId.intIdent));
+  }
+  return rstClass != QVL_RESTART_CLASS_CHANNELS && !namesOtherInterface(own, chnlId);
+}
+
+void declareInService(InCb& link, const InCtldPcb& own) {
+  const InPcb& interface = *link.interface;
+  if (!kDeclaresInServiceAfterRestart.has(interface.swtch) || !interface.isNetwork() ||
+      interface.nfas || (interface.opts & QVL_Q931_SRVOPT_AFTER_RESTART) == 0) {
+    return;
+  }
+  for (InBChan& channel : own.bChan) {
+    if (channel.dChnl) continue;
+    channel.srvStat = QVL_CHANGE_STATUS_IN_SERVICE;
+    inGenSrvReq(link, channel, serviceChnlId(link, own, channel), channel.srvStat);
+  }
+}
+
+}  // namespace
+
+// RESTART ACKNOWLEDGE on a link that is up: for channels, or for one interface of a group.
+Result inRstAckSt1(InCb& link) {
+  InPcb& interface = *link.interface;
+  InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14015, link.suId, "inRstAckSt1() failed, unable to access DLSAP.");
+  }
+  const IeChnlId& chnlId = acknowledgementOn(link).chnlId;
+  InCtldPcb* ctld = interfaceNamedBy(interface, *own, chnlId);
+  if (ctld == nullptr) {
+    return inGenAlarm(interface.nfas ? alarms::kUnknownChannel : alarms::kMaintenanceIgnored,
+                      interface.suId);
+  }
+  countReceived(interface, Msg::RestartAck);
+
+  switch (const U8 rstClass = acknowledgementOn(link).restartInd.rstClass.val) {
+    case QVL_RESTART_CLASS_CHANNELS: return inRstAckChanSt1(chnlId, link, *ctld);
+    case QVL_RESTART_CLASS_INTERFACE: endInterfaceRestart(link, *ctld, rstClass); return kOk;
+    case QVL_RESTART_CLASS_ALL_INTERFACES:
+      if (!interface.nfas || !isPresent(chnlId) || !isPresent(chnlId.intIdent)) return kOk;
+      ctld = inSearchIntId(interface, chnlId.intIdent.val);
+      if (ctld == nullptr) return refuseChnlId(link);
+      endInterfaceRestart(link, *ctld, rstClass);
+      return kOk;
+    default: return kOk;
+  }
+}
+
+// RESTART ACKNOWLEDGE while the link itself is restarting.
+Result inRstAckSt2(InCb& link) {
+  InPcb& interface = *link.interface;
+  InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) {
+    return logFault(14017, link.suId, "inRstAckSt2() failed, unable to access DLSAP.");
+  }
+  const RestartAckMsg& acknowledgement = acknowledgementOn(link);
+  if (!answersLinkRestart(interface, *own, acknowledgement)) return kOk;
+
+  stopEvery(*own, CtldTimer::T316);
+  countReceived(interface, Msg::RestartAck);
+  own->rstFlg = 0;
+  own->state = InCtldState::InService;
+  link.state = InCbState::Up;
+  inMkBChnAvailable(interface, *own, acknowledgement.restartInd.rstClass.val);
+
+  if (restartElectsDChannel(link)) {
+    inActvInt(link);
+    reportRestartDone(link);
+  }
+  if (kReviewsChannelsAfterRestart.has(interface.swtch)) {
+    for (const InCtldPcb* ctld : interfacesOf(interface)) {
+      inRstIntDone(Restarted::DataLink, *ctld, link, QVL_RESTART_CLASS_INTERFACE);
+    }
+  }
+  if (!link.rstCfmPend) reportRestartDone(link);
+  declareInService(link, *own);
+  return kOk;
+}
+
+}  // namespace qvl

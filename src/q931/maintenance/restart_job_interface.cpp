@@ -1,0 +1,151 @@
+// The peer's restart of a whole interface, whose calls are cleared a batch at a time.
+#include "q931/call/channel/selection.h"
+#include "q931/core/generators.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/lookup.h"
+#include "q931/core/report.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/restart_steps.h"
+
+namespace qvl {
+namespace {
+
+// The acknowledgement waits for the disconnect indications, but not for the release requests.
+constexpr VariantSet kAcknowledgesOnceIndicated{6};
+
+// Whether call control has yet to hear that the channel's call is over.
+bool needsDisconnect(const InBChan& channel) {
+  const InNtc* call = channel.ntc;
+  return channel.rstMark != 0 && call != nullptr && call->tsap != nullptr &&
+         !call->isIn(CallState::DisconnectRequest, CallState::DisconnectIndication);
+}
+
+struct Batch {
+  int indicated = 0;
+  bool full = false;
+  bool reachedEnd = true;
+};
+
+// A batch size of 0 sets no limit.
+Batch disconnectBatch(const InPcb& interface, const InCtldPcb& ctld) {
+  Batch batch;
+  for (const InBChan& channel : ctld.bChan) {
+    if (batch.full) {
+      batch.reachedEnd = false;
+      break;
+    }
+    if (!needsDisconnect(channel)) continue;
+    inGenDiscInd(Call(*channel.ntc), channel.ntc->cause);
+    batch.full = ++batch.indicated == interface.discBatch;
+  }
+  return batch;
+}
+
+// The peer's RESTART has crossed ours, and does for its acknowledgement.
+Result crossOwnRestart(InCb& link, InCtldPcb& ctld) {
+  const InPcb& interface = *link.interface;
+  stopEvery(ctld, CtldTimer::T316);
+  for (InBChan& channel : ctld.bChan) {
+    if (channel.state == InBChanState::Deleted) continue;
+    abandonOwnRestart(channel);
+    channel.rstMark = 0;
+    if (!isWithheld(channel)) makeIdle(channel);
+  }
+
+  if (!interface.rstNoDone) {
+    ctld.rstFlg = 0;
+    inGenRstAck(link, &ctld, RestartAckKind::Interface);
+  }
+  if (!interface.nfas) {
+    link.state = InCbState::Up;
+    ctld.state = InCtldState::InService;
+    if (interface.rstNoDone) inGenRstAck(link, &ctld, RestartAckKind::AllInterfaces);
+    announceAllWithheld(link, ctld, NameInterface::UnlessOwn);
+  }
+  reportRestartDone(link);
+  return kOk;
+}
+
+// The restart of the interface takes the place of whatever was under way for the channel.
+void overtakeProcedures(InBChan& channel) {
+  if (awaitsRestartAck(channel)) {
+    abandonOwnRestart(channel);
+    makeIdle(channel);
+  }
+  if (channel.rstMark == kChannelRestartReceived) channel.rstMark = kInterfaceRestartReceived;
+  if (channel.srvPend) abandonService(channel);
+}
+
+// Returns the number of channels whose calls wait for call control.
+int clearChannels(const InCtldPcb& ctld) {
+  int waiting = 0;
+  idleUnsettledChannels(ctld);
+  for (InBChan& channel : ctld.bChan) {
+    if (channel.ntc != nullptr) {
+      if (inRstJobCall(channel, InRstJobKind::Interface)) ++waiting;
+    } else if (channel.state == InBChanState::Idle) {
+      channel.rstMark = 0;
+    }
+  }
+  return waiting;
+}
+
+}  // namespace
+
+Result runInterfaceJob(InCb& link, InCtldPcb& ctld) {
+  const InPcb& interface = *link.interface;
+  if (!ctld.isRestarting()) {
+    std::ranges::for_each(ctld.bChan, overtakeProcedures);
+  } else if (isRunning(ctld, CtldTimer::T316)) {
+    return crossOwnRestart(link, ctld);
+  }
+  ctld.state = InCtldState::Restarting;
+  if (ctld.isBasicRate()) inGenRstAck(link, &ctld, RestartAckKind::Interface);
+
+  const int waiting = clearChannels(ctld);
+  const Batch batch = disconnectBatch(interface, ctld);
+  if (batch.full && waiting > batch.indicated && !isRunning(ctld, CtldTimer::Pacing)) {
+    inStartCtldPcbTmr(CtldTimer::Pacing, ctld);
+  }
+  if (interface.rstNoDone) return kOk;
+  inGenRstInd(link, QVL_RESTART_IND_INTERFACE, 0, receivedRestart(link));
+
+  const bool done = kAcknowledgesOnceIndicated.has(interface.swtch)
+                        ? batch.reachedEnd && waiting == batch.indicated
+                        : waiting == 0;
+  if (done && ctld.isRestarting()) {
+    inGenRstAck(link, &ctld, RestartAckKind::Interface);
+    announceAllWithheld(link, ctld, NameInterface::UnlessOwn);
+  }
+  return kOk;
+}
+
+// Time for the next batch.
+Result inCtldPcbTmrDisc(InCtldPcb& ctld) {
+  if (ctld.state == InCtldState::InService) return inGenAlarm(alarms::kRestartPending, ctld.ctldId);
+  const InPcb* interface = findSignallingInterface(ctld);
+  if (interface == nullptr) return kFailed;
+  if (disconnectBatch(*interface, ctld).indicated == 0) return kOk;
+  return inStartCtldPcbTmr(CtldTimer::Pacing, ctld);
+}
+
+// The time for clearing the calls of all interfaces is up.
+Result inCbTmrRstAck(InCb& link) {
+  if (link.state == InCbState::Down) return inGenAlarm(alarms::kInvalidLinkState, link.suId);
+
+  const InterfaceList members = interfacesOf(*link.interface);
+  for (InCtldPcb* member : members) {
+    member->state = InCtldState::InService;
+    std::ranges::for_each(member->bChan, releaseCallOn);
+  }
+  inGenRstAck(link, nullptr, RestartAckKind::AllInterfaces);
+
+  if (restartElectsDChannel(link)) return inActvInt(link);
+  if (!link.interface->nfas) return kOk;
+  for (const InCtldPcb* member : members) {
+    announceAllWithheld(link, *member, NameInterface::UnlessOwn);
+  }
+  return kOk;
+}
+
+}  // namespace qvl

@@ -1,0 +1,205 @@
+// Building and sending RESTART and RESTART ACKNOWLEDGE.
+#include "q931/call/channel/identification.h"
+#include "q931/core/lookup.h"
+#include "q931/core/report.h"
+#include "q931/core/sending.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/restart_steps.h"
+#include "q931/maintenance/service.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kNamesInterfaceOnlyWithNfas{18};
+constexpr VariantSet kDoesNotNameOwnInterface{14};
+constexpr VariantSet kRestartsAllWithoutChnlId{1, 14, 18};
+constexpr VariantSet kAcknowledgesAsAllInterfaces{2, 5, 6, 8, 19};
+
+void nameInterfaceOnlyWithNfas(const InCtldPcb& ctld, IeRestartInd& restart, IeChnlId& chnlId) {
+  if (restart.rstClass.val == QVL_RESTART_CLASS_INTERFACE) {
+    if (!ctld.nfas) {
+      set(restart.rstClass, QVL_RESTART_CLASS_ALL_INTERFACES);
+      return;
+    }
+    set(chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
+    set(chnlId.infoChanSel, QVL_CHAN_SEL_INDICATED);
+  } else if (restart.rstClass.val == QVL_RESTART_CLASS_CHANNELS) {
+    set(chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
+    if (ctld.nfas) {
+      nameInterface(chnlId, ctld.intfId);
+    } else {
+      nameNoInterface(chnlId);
+    }
+  }
+}
+
+// Every RESTART and RESTART ACKNOWLEDGE leaves through here. The two have the same elements.
+Result transmit(InCb& link, Msg message, bool crFlag, const RestartMsg& body) {
+  Pdu pdu = emptyPdu(message);
+  pdu.body.restart = body;
+  noteChannelType(body.chnlId);
+  return send(link, globalHeader(link, message, crFlag), pdu);
+}
+
+// Starts T316 for the RESTART that it returns.
+RestartMsg beginInterfaceRestart(InCtldPcb& ctld, U8 rstClass) {
+  stopEvery(ctld, CtldTimer::T316);
+  inStartCtldPcbTmr(CtldTimer::T316, ctld);
+  if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES) return restartOfClass(rstClass);
+
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_INTERFACE);
+  restart.chnlId = interfaceChnlId(ctld);
+  return restart;
+}
+
+RestartAckMsg channelAcknowledgement(const InCb& link, const InCtldPcb& ctld, U8 channel) {
+  RestartAckMsg acknowledgement = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
+  inInsrtChnlId(ctld, acknowledgement.chnlId, channel);
+  if (ctld.ctldId == link.suId) {
+    nameNoInterface(acknowledgement.chnlId);
+  } else {
+    nameInterface(acknowledgement.chnlId, ctld.intfId);
+  }
+  return acknowledgement;
+}
+
+RestartAckMsg interfaceAcknowledgement(const InCb& link, const InCtldPcb& ctld) {
+  RestartAckMsg acknowledgement =
+      restartOfClass(kAcknowledgesAsAllInterfaces.has(link.swtch) ? QVL_RESTART_CLASS_ALL_INTERFACES
+                                                                  : QVL_RESTART_CLASS_INTERFACE);
+  if (ctld.ctldId != link.suId) {
+    acknowledgement.chnlId = interfaceChnlId(ctld);
+    set(acknowledgement.chnlId.intType, QVL_INT_TYPE_PRIMARY);
+  }
+  return acknowledgement;
+}
+
+}  // namespace
+
+RestartMsg restartOfClass(U8 rstClass) {
+  RestartMsg restart{};
+  include(restart.restartInd);
+  set(restart.restartInd.rstClass, rstClass);
+  return restart;
+}
+
+IeChnlId oneChannelId(const InCtldPcb& ctld, const InBChan& channel) {
+  IeChnlId chnlId{};
+  inInsrtChnlId(ctld, chnlId, static_cast<U8>(channel.chnl));
+  return chnlId;
+}
+
+IeChnlId interfaceChnlId(const InCtldPcb& ctld) {
+  IeChnlId chnlId{};
+  include(chnlId);
+  set(chnlId.infoChanSel, QVL_CHAN_SEL_NONE);
+  set(chnlId.dChanInd, QVL_CHAN_NOT_D_CHANNEL);
+  set(chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
+  set(chnlId.intType, ctld.isBasicRate() ? QVL_INT_TYPE_BASIC : QVL_INT_TYPE_PRIMARY);
+  nameInterface(chnlId, ctld.intfId);
+  return chnlId;
+}
+
+void inAdjRstChnlId(const InPcb& interface, const InCtldPcb& ctld, IeRestartInd& restart,
+                    IeChnlId& chnlId) {
+  const U8 swtch = interface.swtch;
+  if (kNamesInterfaceOnlyWithNfas.has(swtch)) nameInterfaceOnlyWithNfas(ctld, restart, chnlId);
+
+  const U8 rstClass = restart.rstClass.val;
+  if (rstClass == QVL_RESTART_CLASS_INTERFACE && kDoesNotNameOwnInterface.has(swtch) &&
+      !namesOtherInterface(ctld, chnlId)) {
+    omit(chnlId);
+  }
+  if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES && kRestartsAllWithoutChnlId.has(swtch)) {
+    omit(chnlId);
+  }
+}
+
+Result sendRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart) {
+  inAdjRstChnlId(*link.interface, ctld, restart.restartInd, restart.chnlId);
+  return transmit(link, Msg::Restart, false, restart);
+}
+
+void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart) {
+  sendRestart(link, ctld, restart);
+  inGenRstInd(link, QVL_RESTART_IND_SENT, 0, restart);
+}
+
+void sendOpeningRestart(InCb& link, InCtldPcb& ctld, U8 rstClass) {
+  RestartMsg restart = beginInterfaceRestart(ctld, rstClass);
+  sendAndIndicateRestart(link, ctld, restart);
+}
+
+Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass) {
+  RestartMsg restart = beginInterfaceRestart(ctld, rstClass);
+  ++ctld.rstFlg;
+  return sendRestart(link, ctld, restart);
+}
+
+// This one RESTART goes out as it is in every variant.
+Result inGenRstBChan(InCb& link, InCtldPcb& ctld, InBChan& channel) {
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
+  restart.chnlId = oneChannelId(ctld, channel);
+  ++channel.rstCnt;
+  superviseRestart(channel);
+  return transmit(link, Msg::Restart, false, restart);
+}
+
+const RestartMsg& receivedRestart(const InCb& link) {
+  static constexpr RestartMsg kNone{};
+  return link.gcrMsg->index == Msg::Restart ? link.gcrMsg->body.restart : kNone;
+}
+
+Result refuseChnlId(InCb& link) {
+  return refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+}
+
+RestartAckMsg echoOfRestart(const InCb& link) {
+  return pduFrom(Msg::RestartAck, receivedRestart(link), link.swtch).body.restartAck;
+}
+
+Result sendEcho(InCb& link, const RestartAckMsg& acknowledgement) {
+  return transmit(link, Msg::RestartAck, !link.gcrFlag, acknowledgement);
+}
+
+Result inRstAck4Col(InCb& link, const InCtldPcb* ctld) {
+  if (ctld == nullptr) {
+    InCtldPcb* own = findCtld(link.suId);
+    if (own == nullptr) {
+      return logFault(14000, link.suId, "inRstAck4Col() failed, unable to access DLSAP.");
+    }
+    ctld = interfaceNamedBy(*link.interface, *own, receivedRestart(link).chnlId);
+    if (ctld == nullptr) return refuseChnlId(link);
+  }
+  RestartAckMsg acknowledgement = echoOfRestart(link);
+  inAdjRstChnlId(*link.interface, *ctld, acknowledgement.restartInd, acknowledgement.chnlId);
+  return sendEcho(link, acknowledgement);
+}
+
+void inGenRstAck(InCb& link, InCtldPcb* ctld, RestartAckKind kind, U8 channel) {
+  if (ctld == nullptr) ctld = findCtld(link.suId);
+  if (ctld == nullptr) {
+    logFault(14771, link.suId, "inGenRstAck() failed, unable to access lower SAP.");
+    return;
+  }
+
+  RestartAckMsg acknowledgement{};
+  switch (kind) {
+    case RestartAckKind::Channel:
+      acknowledgement = channelAcknowledgement(link, *ctld, channel);
+      break;
+    case RestartAckKind::Interface:
+      acknowledgement = interfaceAcknowledgement(link, *ctld);
+      ctld->state = InCtldState::InService;
+      break;
+    case RestartAckKind::AllInterfaces:
+      acknowledgement = restartOfClass(QVL_RESTART_CLASS_ALL_INTERFACES);
+      link.interface->rstNoDone = false;
+      break;
+  }
+  inAdjRstChnlId(*link.interface, *ctld, acknowledgement.restartInd, acknowledgement.chnlId);
+  transmit(link, Msg::RestartAck, true, acknowledgement);
+  inGenRstAckCfm(link, acknowledgement);
+}
+
+}  // namespace qvl

@@ -1,0 +1,303 @@
+// The restarts that this side starts, and the repetition of their RESTART (Q.931 5.5.1).
+#include "q931/call/channel/identification.h"
+#include "q931/call/channel/selection.h"
+#include "q931/core/link/data_link.h"
+#include "q931/core/lookup.h"
+#include "q931/core/report.h"
+#include "q931/core/timers.h"
+#include "q931/maintenance/restart_steps.h"
+
+namespace qvl {
+namespace {
+
+constexpr VariantSet kRestartsAsAllInterfaces{2, 5, 6, 8, 14, 19};
+constexpr VariantSet kRepeatsOnRestartingDChannel{6};
+constexpr VariantSet kRepeatsWithoutInterfaceId{14};
+
+bool isRestarting(const InCb& link) { return link.state == InCbState::Restarting; }
+
+Result logBadChannels(const IeChnlId& chnlId) {
+  return logBadParameter(14434, chnlId.chanType.val,
+                         "InUiIntRstReq() failed, invalid channel map.");
+}
+
+// The channels of call control's request, unchecked. A slot map selects none.
+InChnAllocTbl requestedChannels(const IeChnlId& chnlId) {
+  const U8 selection = selectionOf(chnlId);
+  if (namesDChannel(chnlId)) return {};
+  if (!isPrimaryRate(chnlId)) {
+    const bool named = selection == QVL_CHAN_SEL_B1 || selection == QVL_CHAN_SEL_B2;
+    return named ? oneChannel(selection) : InChnAllocTbl{};
+  }
+  if (channelTypeOf(chnlId) != QVL_CHAN_TYPE_B) {
+    logBadChannels(chnlId);
+    return {};
+  }
+
+  const auto numbers = octetsOf(chnlId.chanNmbSlotMap);
+  if (selection != QVL_CHAN_SEL_INDICATED || hasSlotMap(chnlId)) return {};
+  if (chnlId.chanType.val == QVL_CHAN_TYPE_NATIONAL && numbers.size() > 1) return {};
+  InChnAllocTbl list;
+  for (const U8 number : numbers) list.add(number);
+  return list;
+}
+
+Result inRstIntCalls(const InCtldPcb& ctld, const InCb& link) {
+  if (ctld.isRestarting() || isRestarting(link)) return kAlreadyRestarting;
+  for (InBChan& channel : ctld.bChan) {
+    abandonOwnRestart(channel);
+    stopAllTimers(channel);
+    channel.rstMark = 0;
+    releaseCallOn(channel);
+    if (channel.state != InBChanState::Deleted) makeIdle(channel);
+    if (restartSettlesService(link)) channel.srvPend = false;
+  }
+  return kOk;
+}
+
+void superviseFirstRestart(InCtldPcb& ctld) {
+  ctld.rstFlg = 1;
+  inStartCtldPcbTmr(CtldTimer::T316, ctld);
+}
+
+InCb* activeLinkOf(const InPcb& interface) {
+  InCb* link = inGetSigCb(interface);
+  if (link == nullptr) inGenAlarm(alarms::kNoSignallingLink, interface.suId);
+  return link;
+}
+
+// The link on which the RESTART of an interface is repeated, or null.
+InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
+  if (ctld.nfas && !kRepeatsOnRestartingDChannel.has(interface.swtch)) {
+    return activeLinkOf(interface);
+  }
+  InCb* link = inGetCBPtr(interface.suId, 0);
+  if (link == nullptr) {
+    logFault(ctld.nfas ? 14501 : 14500, interface.suId,
+             "inNetT316() failed, unable to access DLSAP.");
+    return nullptr;
+  }
+  if (isRestarting(*link)) return link;
+  if (ctld.nfas) return activeLinkOf(interface);
+  return link->isUp() ? link : nullptr;
+}
+
+Result repeatInterfaceRestart(InCb& link, InCtldPcb& ctld) {
+  if (ctld.nfas && isRestarting(link)) {
+    return inGenRstInt(link, ctld, QVL_RESTART_CLASS_ALL_INTERFACES);
+  }
+  RestartMsg restart =
+      restartOfClass(kRestartsAsAllInterfaces.has(link.swtch) ? QVL_RESTART_CLASS_ALL_INTERFACES
+                                                              : QVL_RESTART_CLASS_INTERFACE);
+  restart.chnlId = interfaceChnlId(ctld);
+  ++ctld.rstFlg;
+  inStartCtldPcbTmr(CtldTimer::T316, ctld);
+  return sendRestart(link, ctld, restart);
+}
+
+// The D channel is not to be trusted any more: its partner, if it has one, takes over.
+Result giveUpDChannel(InCb& link) {
+  const InPcb& interface = *link.interface;
+  link.state = InCbState::Down;
+  if (!interface.hasBackup()) return kOk;
+
+  link.bkupState = InDChBkupState::Standby;
+  requestRelease(link, ReleaseReason::Disabled);
+  InCb* partner = partnerOf(interface);
+  if (partner == nullptr) {
+    return logFault(14502, interface.partnerId(), "inNetT316() failed, unable to access DLSAP.");
+  }
+  if (partner->isUp() && partner->bkupState == InDChBkupState::Activating) inActvInt(*partner);
+  return kOk;
+}
+
+// The link on which the RESTART of a channel is repeated, or null.
+InCb* linkForT316C(const InPcb& interface, const InCtldPcb& ctld) {
+  if (ctld.nfas) return activeLinkOf(interface);
+  InCb* link = inGetCBPtr(interface.suId, 0);
+  if (link == nullptr) {
+    logFault(14505, interface.suId, "inNetT316C() failed, unable to access DLSAP.");
+    return nullptr;
+  }
+  return link->isUp() ? link : nullptr;
+}
+
+// Whether the RESTART that named the channel is still being repeated for another one.
+bool isLed(const InCtldPcb& ctld, const InBChan& channel) {
+  const InBChan* lead = findChannel(ctld, channel.rstLead);
+  return lead != nullptr && lead != &channel && awaitsRestartAck(*lead);
+}
+
+void giveUpChannels(const InCtldPcb& ctld, const InBChan& lead) {
+  inGenLmStaInd(alarms::kChannelRestartGivenUp, QVL_Q931_KIND_CHANNEL_RESTART, ctld.ctldId,
+                static_cast<U8>(lead.chnl));
+  forEachLedBy(ctld, lead, [](InBChan& channel) {
+    abandonOwnRestart(channel);
+    if (!channel.dChnl) channel.state = InBChanState::OutOfServiceUnsettled;
+  });
+}
+
+}  // namespace
+
+Result inRstReqChnl(InCtldPcb& ctld, InTSap& sap, U8 reqType, RstEvnt& event, InCb& link) {
+  const bool exempt = !isPrimaryRate(event.chnlId);
+  for (const U8 number : requestedChannels(event.chnlId)) {
+    if (InBChan* channel = findChannel(ctld, number)) {
+      inRstReqBChan(*channel, link, sap, ctld, reqType, exempt);
+    } else {
+      logBadChannels(event.chnlId);
+    }
+  }
+  return kOk;
+}
+
+Result inRstReqBChan(InBChan& channel, InCb& link, InTSap& sap, InCtldPcb& ctld, U8 reqType,
+                     bool exempt) {
+  const bool overtaken =
+      channel.rstMark == kChannelRestartReceived || ctld.isRestarting() || isRestarting(link);
+  if (overtaken && !exempt && isWithheld(channel)) {
+    releaseCallOn(channel);
+    makeIdle(channel);
+    return kOk;
+  }
+  if (overtaken || awaitsRestartAck(channel)) return kAlreadyRestarting;
+
+  if (reqType == QVL_RESTART_REQ_UNMARK) {
+    stopAllTimers(channel);
+    makeIdle(channel);
+    return kOk;
+  }
+  releaseCallOn(channel);
+  if (reqType == QVL_RESTART_REQ_MARK) channel.state = InBChanState::InUse;
+  if (reqType != QVL_RESTART_REQ_SEND) return kOk;
+
+  if (!exempt && restartSettlesService(link) && channel.srvPend) abandonService(channel);
+  channel.state = InBChanState::InUse;
+  channel.srvSpId = sap.spId;
+  channel.srvByMgmt = true;
+  channel.rstCnt = 1;
+  superviseRestart(channel);
+  return kOk;
+}
+
+Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
+  // A mark can be taken back; a RESTART that awaits its acknowledgement cannot.
+  if (reqType == QVL_RESTART_REQ_UNMARK && ctld.isRestarting() && !isRestarting(link) &&
+      !isRunning(ctld, CtldTimer::T316)) {
+    ctld.state = InCtldState::InService;
+  }
+  if (inRstIntCalls(ctld, link) == kAlreadyRestarting) return kAlreadyRestarting;
+
+  if (reqType == QVL_RESTART_REQ_MARK) ctld.state = InCtldState::Restarting;
+  if (reqType == QVL_RESTART_REQ_UNMARK) ctld.state = InCtldState::InService;
+  if (reqType != QVL_RESTART_REQ_SEND) return kOk;
+
+  if (!ctld.nfas) link.state = InCbState::Restarting;
+  if (kRestartsAsAllInterfaces.has(link.swtch)) {
+    event.restartInd.rstClass.val = QVL_RESTART_CLASS_ALL_INTERFACES;
+  }
+  ctld.state = InCtldState::Restarting;
+  superviseFirstRestart(ctld);
+  return kOk;
+}
+
+Result inRstReqAllInt(InCb& link, U8 reqType) {
+  const InPcb& interface = *link.interface;
+  if (!interface.nfas || isRestarting(link) || interface.rstNoDone) return kFailed;
+
+  for (InCtldPcb* member : interfacesOf(interface)) {
+    inRstIntCalls(*member, link);
+    if (!member->isRestarting()) continue;
+    stopEvery(*member, CtldTimer::T316);
+    member->state = InCtldState::InService;
+  }
+  if (reqType != QVL_RESTART_REQ_SEND) return kOk;
+
+  InCtldPcb* own = findCtld(interface.suId);
+  if (own == nullptr) {
+    return logBadParameter(14435, interface.suId,
+                           "inRstReqAllInt() failed, unable to access sig PCB.");
+  }
+  link.state = InCbState::Restarting;
+  superviseFirstRestart(*own);
+  return kOk;
+}
+
+void restartChannelsOf(Call call) {
+  if (call->ctld == nullptr || call->channels.empty()) return;
+  const InCtldPcb& ctld = *call->ctld;
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
+  inInsrtChnlId(call, restart.chnlId);
+
+  inRelChan(call);
+  const U8 last = *std::prev(call->channels.end());
+  for (const U8 number : call->channels) {
+    InBChan* channel = findChannel(ctld, number);
+    if (channel == nullptr) continue;
+    channel->state = InBChanState::InUse;
+    superviseRestart(*channel);
+    channel->rstLead = last;
+  }
+  sendAndIndicateRestart(call.link, ctld, restart);
+}
+
+Result inChkRstState(InCb& link) {
+  for (InCtldPcb* ctld : interfacesOf(*link.interface)) {
+    if (ctld->isRestarting() && !isRunning(*ctld, CtldTimer::T316)) {
+      inGenRstInt(link, *ctld, QVL_RESTART_CLASS_INTERFACE);
+    }
+    if (ctld->state != InCtldState::InService) continue;
+    for (InBChan& channel : ctld->bChan) {
+      if (channel.state == InBChanState::OutOfServiceUnsettled &&
+          !isRunning(channel, ChannelTimer::T316C)) {
+        inGenRstBChan(link, *ctld, channel);
+      }
+    }
+  }
+  return kOk;
+}
+
+// RESTART for an interface was not acknowledged.
+Result inNetT316(InCtldPcb& ctld) {
+  const InPcb* interface = findSignallingInterface(ctld);
+  InCb* link = interface != nullptr ? linkForT316(*interface, ctld) : nullptr;
+  if (link == nullptr) return kFailed;
+  if (ctld.rstFlg < interface->rstRetryMax) return repeatInterfaceRestart(*link, ctld);
+
+  inGenAlarm(alarms::kRestartGivenUp, isRestarting(*link) ? link->suId : interface->suId);
+  ctld.state = InCtldState::OutOfService;
+  ctld.rstFlg = 0;
+  return link->suId == interface->suId ? giveUpDChannel(*link) : kOk;
+}
+
+// RESTART for a channel was not acknowledged.
+Result inNetT316C(InBChan& channel) {
+  const InCtldPcb* ctld = findCtld(channel.ctldId);
+  if (ctld == nullptr) {
+    return logFault(14503, channel.ctldId, "inNetT316C() failed, unable to access CntrldPCB.");
+  }
+  const InPcb* interface = findSignallingInterface(*ctld);
+  if (interface == nullptr && ctld->nfas) {
+    return logFault(14506, ctld->sigId, "inNetT316c() failed, unable to access DLSAP.");
+  }
+  if (interface == nullptr) {
+    return logFault(14504, ctld->ctldId, "inNetT316C() failed, unable to access DLSAP.");
+  }
+  // Its timer runs only so that it can carry on alone if the other's restart is overtaken.
+  if (isLed(*ctld, channel)) return inStartBChTmr(ChannelTimer::T316C, channel);
+
+  InCb* link = linkForT316C(*interface, *ctld);
+  if (link == nullptr || channel.rstCnt >= interface->rstRetryMax) {
+    giveUpChannels(*ctld, channel);
+    return kOk;
+  }
+
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
+  restart.chnlId = oneChannelId(*ctld, channel);
+  if (kRepeatsWithoutInterfaceId.has(interface->swtch)) nameNoInterface(restart.chnlId);
+  ++channel.rstCnt;
+  superviseRestart(channel);
+  return sendRestart(*link, *ctld, restart);
+}
+
+}  // namespace qvl
