@@ -124,16 +124,11 @@ bool indicateStrayInformation(Call call, S32 code, const char* text) {
   return true;
 }
 
-Result sendDisconnect(Call call, Pdu& disconnect) {
+Result sendDisconnect(Call call, MfSource event) {
   enter(call,
         call.link.isNetwork() ? CallState::DisconnectIndication : CallState::DisconnectRequest);
   start(call, CallTimer::T305);
-  return send(call, disconnect);
-}
-
-Result sendDisconnect(Call call, MfSource event) {
-  Pdu disconnect = pduFrom(Msg::Disconnect, event, call.swtch());
-  return sendDisconnect(call, disconnect);
+  return sendFrom(call, Msg::Disconnect, event);
 }
 
 Result clearInband(Call call) {

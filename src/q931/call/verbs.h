@@ -63,7 +63,6 @@ bool indicateStrayInformation(Call call, S32 code, const char* text);
 
 // Sends DISCONNECT with the elements of an event, and waits for RELEASE under T305.
 Result sendDisconnect(Call call, MfSource event);
-Result sendDisconnect(Call call, Pdu& disconnect);
 
 // PROGRESS with in-band information in place of DISCONNECT, under T306. Call control is told.
 Result clearInband(Call call);

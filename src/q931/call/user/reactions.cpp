@@ -5,6 +5,7 @@
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
 #include "q931/core/report.h"
+#include "q931/maintenance/facility.h"
 
 namespace qvl {
 
@@ -16,9 +17,7 @@ Result react(Call call, std::span<const Reaction> reactions, Handler& otherwise)
 }
 
 bool isSignallingConnection(Call call) {
-  constexpr VariantSet kHasSignallingConnections{19};
-  return call.follows(kHasSignallingConnections) &&
-         call.interface.facOpt == QVL_Q931_FACILITY_QSIG && call->dChnlCall;
+  return call->dChnlCall && usesQsigFacilities(call.interface);
 }
 
 bool isBarredTerminal(Call call) {
