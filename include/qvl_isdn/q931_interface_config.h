@@ -115,7 +115,11 @@ typedef struct InDlSapCfg {
   uint8_t fixTSap;
   uint8_t tSapId; /* that upper SAP's spId */
 
-  /* Non-facility-associated signalling: one D channel, and perhaps a backup, serve a group. */
+  /* Non-facility-associated signalling: one D channel, and perhaps a backup, serve a group.
+   * When the signalling leaves a D channel that was lost, Q.931 unbinds it, and Q.921 deletes its
+   * DLSAP. It serves as the standby only after the host has configured that DLSAP again and bound
+   * the interface (QVL_ACTION_BIND). Variants that activate a D channel with SERVICE bind it
+   * themselves, and report QVL_Q931_EVENT_BIND_FAILED if the DLSAP is not there in time. */
   uint8_t nfas;                              /* flag: the interface belongs to a group */
   int16_t dlSapRsvdTbl[QVL_Q931_RSVD_TABLE]; /* not read */
   uint8_t bkupPres;                          /* flag: the group has a backup D channel */

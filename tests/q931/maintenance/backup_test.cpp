@@ -1,0 +1,268 @@
+// An NFAS group whose signalling moves between its two D channels.
+#include "q931/maintenance/backup.h"
+
+#include "q931/core/door.h"
+#include "q931/core/lookup.h"
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using ::testing::Contains;
+
+constexpr S16 kPrimary = 0;
+constexpr S16 kBackup = 1;
+constexpr int kT332I = 5;
+
+// SERVICE "in service" for the D channel of a span, and its acknowledgement.
+std::string service(S16 span, const std::string& discriminator = "03") {
+  return discriminator + " 02 00 00 0F 01 01 C0 18 02 EC 8" + std::to_string(span);
+}
+std::string serviceAck(S16 span, const std::string& discriminator = "03") {
+  return discriminator + " 02 80 00 07 01 01 C0 18 02 EC 8" + std::to_string(span);
+}
+
+class Backup : public HostTest {
+ protected:
+  void addGroup(S16 variant, Side side = Side::Network) {
+    config.addNfasGroup({.side = side, .variant = variant}, 3, true);
+    for (const S16 span : {kPrimary, kBackup}) {
+      config.spans[span].interface.nmbIntfSrvRetry = 1;
+      config.spans[span].dataLinks[0].t332i = timer(kT332I);
+    }
+  }
+
+  void bind(S16 span) {
+    const InCntrl request{
+        .action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = span};
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP, request), kConfirmed);
+  }
+
+  void prepare() {
+    configureAll();
+    peer(kPrimary).mode = peer(kBackup).mode = Q921Peer::Mode::Automatic;
+    bindLapd();
+    clearRecords();
+  }
+
+  // The primary is active and the backup's link is up.
+  void bringUpGroup(S16 variant = 4, Side side = Side::Network) {
+    addGroup(variant, side);
+    prepare();
+    bind(kPrimary);
+    if (variant == 4) {
+      expectSent({service(kPrimary)});
+      receive(serviceAck(kPrimary));
+    }
+    bind(kBackup);
+    advanceTicks(20);  // TCON: the network side had asked for this link before it was bound
+    ASSERT_TRUE(peer(kBackup).isEstablished());
+    expectSent({}, {kBackup});
+    clearRecords();
+  }
+
+  // The peer's call with that reference, on the channel of that number of the third span.
+  TestCall takeCall(U8 reference, S16 span = kPrimary) {
+    const std::string digit = std::to_string(reference);
+    receive("08 02 00 0" + digit + "05 04 02 88 90 18 04 E9 82 83 8" + digit +
+                "70 08 C1 35 35 35 31 32 33 34 A1",
+            {span});
+    const TestCall call = callOf(expectIndication(Cc::ConInd));
+    call.progress(QVL_MSG_CALL_PROCEEDING,
+                  withChannel<CnStEvnt>(primaryChannel(reference, QVL_CHAN_EXCLUSIVE, 2)));
+    return call;
+  }
+
+  TestCall activeCall(U8 reference, S16 span = kPrimary) {
+    const TestCall call = takeCall(reference, span);
+    call.answer();
+    receive("08 02 00 0" + std::to_string(reference) + "0F", {span});  // CONNECT ACKNOWLEDGE
+    clearRecords();
+    return call;
+  }
+
+  // The span's link goes, and the peer does not take it back for now.
+  void lose(S16 span) {
+    peer(span).mode = Q921Peer::Mode::Silent;
+    peer(span).release();
+  }
+};
+
+TEST_F(Backup, ThePeerActivatesTheStandby) {
+  bringUpGroup();
+  const TestCall first = activeCall(1);
+  activeCall(2);
+  const TestCall unanswered = takeCall(3);
+  clearRecords();
+
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  EXPECT_THAT(takeFrames(kPrimary), Contains(hex("02 01 53")));  // DISC
+  const std::vector<Indication> told = indications.take();
+  ASSERT_GE(told.size(), 3U);
+  EXPECT_EQ(told[0].kind, Cc::RelInd);
+  EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(told[1].kind, Cc::SrvInd);
+  EXPECT_EQ(told[2].kind, Cc::RstCfm);
+  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[2].dChan, kBackup);
+
+  first.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
+
+  // The old link comes back as the standby, and can be activated in its turn.
+  advanceTicks(40);
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  expectSent({}, {kPrimary});
+  receive(service(kPrimary), {kPrimary});
+  receive("08 02 00 02 75", {kPrimary});  // STATUS ENQUIRY
+  expectSent({serviceAck(kPrimary), "08 02 80 02 7D 08 02 82 9E 14 01 0A"}, {kPrimary});
+}
+
+// Variant 1 keeps active calls while the link is down, and needs no SERVICE.
+TEST_F(Backup, ALostDChannelIsReplacedAndComesBackOnceLapdIsConfiguredAgain) {
+  bringUpGroup(1);
+  const TestCall call = activeCall(1);
+
+  lose(kPrimary);
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, kBackup);
+  placeCall(speechCall(primaryChannel(5, QVL_CHAN_EXCLUSIVE, 2)), {kPrimary}).release();
+  expectSent({"08 02 00 01 05 *", "08 02 00 01 *"}, {kBackup});
+  advanceTicks(20);
+
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  bind(kPrimary);
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+
+  lose(kBackup);
+  clearRecords();
+  call.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});
+}
+
+TEST_F(Backup, SwitchesOverAndBackWithService) {
+  bringUpGroup(4, Side::User);
+  const TestCall call = activeCall(1);
+
+  lose(kPrimary);
+  expectSent({service(kBackup)}, {kBackup});
+  takeErrors();
+  receive(serviceAck(kBackup), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  expectErrors({4205});  // LAPD has no DLSAP for the new bind
+
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  advanceTicks(20);  // the bind is repeated
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  expectSent({}, {kPrimary});
+
+  lose(kBackup);
+  receive(serviceAck(kPrimary), {kPrimary});
+  call.disconnect();
+  expectSent({service(kPrimary), "08 02 80 01 45 08 02 80 90"}, {kPrimary});
+}
+
+TEST_F(Backup, AnUnansweredServiceGivesTheDChannelAndTheWaitingCallsUp) {
+  bringUpGroup(4, Side::User);
+  activeCall(1);
+
+  lose(kPrimary);
+  receive("03 02 80 00 07 01 01 C2 18 02 EC 81", {kBackup});  // "out of service" does not count
+  advanceTicks(2 * kT332I - 1);
+  expectSent({service(kBackup), service(kBackup)}, {kBackup});
+  expectIndications({});
+
+  advanceTicks(1);
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  expectQ931Alarms({{2, 261, 285}, {2, 262, 0}});
+  EXPECT_FALSE(peer(kBackup).isEstablished());
+}
+
+TEST_F(Backup, TheWaitingCallsEndWhenTheOtherDChannelIsLostToo) {
+  bringUpGroup(4, Side::User);
+  activeCall(1);
+  lose(kPrimary);
+  expectIndications({});
+
+  lose(kBackup);
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+}
+
+TEST_F(Backup, CallsThatAreTakenOverJoinThoseOfTheLink) {
+  config.addSpan();
+  config.addSpan();
+  bringUp();
+  const auto place = [this](S16 span, U8 channel) {
+    return placeCall(speechCall(primaryChannel(channel)), {span});
+  };
+  place(0, 1);
+  const TestCall colliding = place(1, 1);
+  place(1, 2);
+  clearRecords();
+
+  admit(+[] {
+    inMoveCallRefList(*inGetCBPtr(0, 0), *inGetCBPtr(1, 0));
+    return kOk;
+  });
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.suInstId, colliding.suInstId);
+  EXPECT_EQ(released.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  receive("08 02 80 01 5A 08 02 80 91");  // RELEASE COMPLETE
+  receive("08 02 80 02 5A 08 02 80 91");
+  const std::vector<Indication> cleared = expectIndications({Cc::RelInd, Cc::RelInd});
+  EXPECT_EQ(cleared[0].suId, 0);
+  EXPECT_EQ(cleared[1].suId, 1);
+}
+
+TEST_F(Backup, ABackupThatIsNotYetActiveMakesWayForThePrimary) {
+  addGroup(4);
+  prepare();
+  bind(kBackup);
+  expectSent({service(kBackup)}, {kBackup});
+  clearRecords();
+
+  bind(kPrimary);
+  expectSent({service(kPrimary)}, {kPrimary});
+  EXPECT_FALSE(peer(kBackup).isEstablished());
+  const Indication released = indications.take().at(0);
+  EXPECT_EQ(released.type, QVL_RESTART_CFM_BACKUP_RELEASED);
+  EXPECT_EQ(released.dChan, kBackup);
+}
+
+TEST_F(Backup, Variant18AcknowledgesBeforeItRestartsAnIdleGroup) {
+  addGroup(18);
+  prepare();
+  bind(kPrimary);
+  expectSent({service(kPrimary, "43")});
+
+  receive(service(kPrimary, "43"));
+  expectSent({serviceAck(kPrimary, "43"), "08 02 00 00 46 79 01 87"});
+}
+
+TEST_F(Backup, Variant6RestartsTheGroupBeforeItActivatesADChannel) {
+  addGroup(6);
+  config.spans[kPrimary].interface.rstOpt = 1;
+  prepare();
+  bind(kPrimary);
+  expectSent({"08 02 00 00 46 79 01 87"});
+
+  receive("08 02 80 00 4E 79 01 87");
+  expectSent({"03 02 00 00 0F 01 01 C0 18 01 AC"});
+}
+
+TEST_F(Backup, EveryInterfaceOfAGroupIsRestartedWhenItsLinkComesUp) {
+  config.addNfasGroup({.variant = 1}, 2, false);
+  config.spans[kPrimary].interface.rstOpt = 1;
+  prepare();
+  bind(kPrimary);
+  expectSent({"08 02 00 00 46 18 02 E8 80 79 01 86", "08 02 00 00 46 18 02 E8 81 79 01 86"});
+  expectIndications({Cc::RstCfm, Cc::RstInd, Cc::RstInd});
+}
+
+}  // namespace
+}  // namespace qvl::test
