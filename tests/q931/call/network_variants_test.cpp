@@ -1,0 +1,161 @@
+// How the variants differ on the network side, and what it does off the beaten path.
+#include "call_script.h"
+
+namespace qvl::test::script {
+namespace {
+
+class NetworkScript : public CallScript {};
+TEST_P(NetworkScript, Runs) { run(Side::Network); }
+
+const Step proceeding = peerSends("02 CH");
+const Step ringing = peerSends("01 CH");
+const Step progress = peerSends("03 1E 02 80 81");
+const Step progressInband = peerSends("03 1E 02 80 88");
+const Step connect = peerSends("07 CH");
+const Step wantsDigits = peerSends("0D CH");
+const Step digit = peerSends("7B 2C 01 35");
+const Step cleared = peerSends("45 08 02 80 91");
+
+const Step weProceed = requested(QVL_MSG_CALL_PROCEEDING);
+const Step weAlert = requested(QVL_MSG_ALERTING);
+const Step weProgress = requested(QVL_MSG_PROGRESS);
+const Step weWantDigits = requested(QVL_MSG_SETUP_ACK);
+const Step weDial = requested(QVL_MSG_INFORMATION);
+const Step weNotify = requested(QVL_MSG_NOTIFY);
+
+void weAlertWithSignal(CallScript& script) {
+  CnStEvnt event{};
+  event.signal = {kPresent, token(QVL_SIGNAL_ALERTING_0)};
+  script.call.progress(QVL_MSG_ALERTING, event);
+}
+
+void withAlertingOff(InDlSapCfg& cfg) { cfg.sigAlertOff = 1; }
+void withoutAcknowledgement(InDlSapCfg& cfg) { cfg.sndConnAck = 0; }
+void withOwnT310(InDlSapCfg& cfg) { cfg.t310Net = timer(9); }
+
+// clang-format off
+const Case kCallsToUser[]{
+  {"SetupWithAlertingOff", 5, {placed()}, {"05 BC CH 34 01 4F *"}, "", 6, withAlertingOff},
+  {"AlertingStopsT303", 14, {placed(), ringing, waited(kT303)}, {}, "", 7},
+  {"AlertingStartsT301", 14, {placed(), proceeding, ringing, waited(kT301)},
+   {"5A 08 02 82 E6"}, "RelInd 102, StaCfm", kGone},
+  {"ConnectAsFirstAnswer", 14, {placed(), connect}, {"0F"}, "ConCfm", 10},
+  {"ConnectUnacknowledged", 14, {placed(), ringing, connect}, {}, "ConCfm", 10,
+   withoutAcknowledgement},
+  {"ConnectTurnsAlertingOff", 5, {placed(), connect}, {"0F 34 01 4F"}, "ConCfm", 10},
+  {"LaterAnswerOnAnotherChannel", 14, {placed(), proceeding, peerSends("07 18 03 A9 83 86")},
+   {"5A 08 02 82 86"}, "RelInd 6, StaCfm", kGone},
+  {"SecondAlertingIsPassedOn", 3, {placed(), ringing, ringing}, {}, "CnStInd 0", 7},
+  {"ThirdAlertingIsAnError", 3, {placed(), ringing, ringing, ringing}, {}, "StaCfm 63", 7},
+  {"SecondAlertingIsIgnored", 5, {placed(), ringing, ringing}, {}, "", 7},
+  {"EveryAlertingIsPassedOn", 8, {placed(), ringing, ringing, ringing}, {}, "CnStInd 0", 7},
+  {"SecondProceeding", 3, {placed(), proceeding, proceeding},
+   {"7D 08 03 82 E2 02 14 01 09"}, "", 9},
+
+  {"OverlapToProceeding", 14, {placed(), wantsDigits, proceeding}, {}, "CnStInd 1", 9},
+  {"OverlapToAlerting", 1, {placed(), wantsDigits, ringing}, {}, "CnStInd 0", 7},
+  {"OverlapToConnect", 14, {placed(), wantsDigits, connect}, {"0F"}, "ConCfm", 10},
+  {"DigitRestartsT304", 14, {placed(), wantsDigits, waited(9), weDial, waited(kT304 - 1)},
+   {}, "", 25},
+  {"DigitTimerEndsWithTheAnswer", 14, {placed(), proceeding, weDial, connect, waited(kT304)},
+   {}, "", 10},
+  {"OverlapRefused", 5, {placed(), wantsDigits}, {"5A 08 02 82 DF"}, "RelInd 95, StaCfm", kGone},
+
+  {"EarlyProgressStopsT303", 14, {placed(), progress, waited(kT303)}, {}, "", 6},
+  {"EarlyProgressAlerts", 3, {placed(), progress}, {}, "CnStInd 4", 7},
+  {"EarlyProgressIsPassedOn", 6, {placed(), progress}, {}, "CnStInd 4", 6},
+  {"ProgressAlerts", 4, {placed(), proceeding, progress}, {}, "CnStInd 4", 7},
+  {"ProgressRestartsT310", 14, {placed(), proceeding, waited(9), progress, waited(kT310 - 1)},
+   {}, "", 9},
+  {"ProgressStartsOwnT310", 18, {placed(), proceeding, progress, waited(9)},
+   {}, "StaCfm 102", 9, withOwnT310},
+  {"ProgressTimerEndsWithTheAnswer", 4, {placed(), proceeding, progress, connect, waited(kT310)},
+   {}, "", 10},
+  {"ProgressRestartsT304", 14, {placed(), wantsDigits, waited(9), progress, waited(kT304 - 1)},
+   {}, "", 25},
+  {"ProgressWhileRingingIsIgnored", 14, {placed(), ringing, progress}, {}, "", 7},
+  {"SecondProgressIsAnError", 3, {placed(), ringing, progress, progress}, {}, "StaCfm 63", 7},
+  {"InterworkingIsPassedOn", 18, {placed(), ringing, progress}, {}, "CnStInd 4", 7},
+  {"OtherProgressIsNot", 18, {placed(), ringing, progressInband}, {}, "", 7},
+};
+
+const Case kCallsFromUser[]{
+  {"Presented", 14, {offered()}, {}, "ConInd", 1},
+  {"WithoutSap", 14, {offered()}, {"5A 08 02 82 83"}, "", kGone, withoutSap},
+  {"WithoutSapPlaysTone", 5, {offered()}, {"03 08 02 82 83 1E 02 82 88 34 01 03"}, "", kGone,
+   withoutSap},
+  {"ConnectAsFirstAnswer", 14, {offered(), answered()}, {"07 CH"}, "", 10},
+  {"ConnectTurnsTonesOff", 5, {offered(), weProceed, answered()}, {"07 34 01 3F"}, "", 10},
+  {"AlertingWithRingBack", 5, {offered(), weAlertWithSignal}, {"01 1E 02 82 88 34 01 40"}, "", 4},
+  {"LaterAlertingAlsoSignals", 5, {offered(), weProceed, weAlertWithSignal},
+   {"01 1E 02 82 88 34 01 01"}, "", 4},
+  {"SecondProceedingIsNotSent", 14, {offered(), weProceed, weProceed}, {}, "", 3},
+  {"ProgressKeepsState", 14, {offered(), weProceed, weProgress}, {"03 1E 02 80 81"}, "", 3},
+  {"ProgressDelivers", 3, {offered(), weProceed, weProgress}, {"03 1E 02 80 81"}, "", 4},
+  {"ProgressUnknown", 8, {offered(), weProgress}, {}, "StaCfm 101", 1},
+  {"ConnectBeforeProceeding", 18, {offered(), answered()}, {}, "StaCfm 111", 1},
+  {"AlertingBeforeProceeding", 18, {offered(), weAlert}, {}, "StaCfm 111", 1},
+  {"NotifyOutOfOrder", 18, {offered(), weProceed, weNotify}, {}, "StaCfm 111", 3},
+
+  {"OverlapGivesDialTone", 5, {offered(), weWantDigits}, {"0D CH 34 01 00"}, "", 2},
+  {"OverlapUnknown", 3, {offered(), weWantDigits}, {}, "StaCfm 98", 1},
+  {"FirstDigitTurnsTonesOff", 5, {offered(), weWantDigits, digit}, {"7B *"}, "CnStInd 18", 2},
+  {"SecondDigitDoesNot", 5, {offered(), weWantDigits, digit, digit}, {}, "CnStInd 18", 2},
+  {"DigitRestartsT302", 14, {offered(), weWantDigits, waited(9), digit, waited(kT302 - 1)},
+   {}, "", 2},
+  {"ProceedingStopsT302", 14, {offered(), weWantDigits, weProceed, waited(kT302)}, {}, "", 3},
+  {"OverlapToConnect", 14, {offered(), weWantDigits, answered()}, {"07"}, "", 10},
+
+  {"DeliveredNotifies", 14, {offered(), weAlert, weNotify}, {"6E 27 01 80"}, "", 4},
+  {"DeliveredOnlyProgresses", 3, {offered(), weAlert, weNotify}, {}, "StaCfm 98", 4},
+  {"DeliveredProgressSaysInterworking", 5, {offered(), weAlertWithSignal, weProgress},
+   {"03 1E 02 82 81"}, "", 4},
+  {"DeliveredSendsNothing", 8, {offered(), weAlert, weProgress}, {}, "StaCfm 101", 4},
+  {"ActiveInforms", 14, {offered(), answered(), weDial}, {"7B 70 02 81 35"}, "", 10},
+  {"ActiveDoesNotInform", 5, {offered(), answered(), weDial}, {}, "StaCfm 101", 10},
+  {"ActiveIsInformed", 14, {offered(), answered(), digit}, {}, "CnStInd 18", 10},
+  {"ActiveIsNotInformed", 5, {offered(), answered(), digit}, {}, "", 10},
+  {"InformationWithoutCall", 5, {digit}, {"5A 08 02 82 E5"}, "CnStInd 18, RelInd 101", kGone},
+  {"InformationWithoutCallOrSap", 5, {digit}, {"5A 08 02 82 AF"}, "", kGone, withoutSap},
+};
+
+const Case kClearing[]{
+  {"Refused", 14, {offered(), disconnected(21)}, {"5A 08 02 80 95"}, "", kGone},
+  {"Abandoned", 14, {offered(), cleared}, {}, "DiscInd 17", 11},
+  {"DisconnectAfterTheirs", 14, {offered(), answered(), cleared, disconnected(16)},
+   {"5A 08 02 80 90"}, "RelInd 16", kGone},
+  {"DisconnectAnswered", 14, {placed(), connect, disconnected(16), peerSends("4D 08 02 80 90")},
+   {"5A 08 02 82 90"}, "RelInd 16", kGone},
+  {"DisconnectsCross", 14, {placed(), connect, disconnected(16), cleared},
+   {"4D 08 02 80 91"}, "RelInd 17", 19},
+  {"DisconnectStopsT310", 14, {placed(), proceeding, cleared, waited(kT310)}, {}, "", 11},
+  {"DisconnectAfterProgressReport", 2, {placed(), proceeding, cleared},
+   {}, "CnStInd 4, DiscInd 17", 11},
+  {"ReleaseBecomesDisconnect", 14, {placed(), released(21)}, {"45 08 02 80 95"}, "", 12},
+  {"OnlyBusyIsAnnounced", 4, {offered(), weProceed, disconnected(16)}, {"45 08 02 80 90"}, "", 12},
+  {"AnnouncementIsCutShort", 3, {offered(), weProceed, disconnected(34), cleared, waited(kT306)},
+   {}, "", 11},
+};
+// clang-format on
+
+// This one has no row, since STATUS cannot tell the state that it leads to.
+using NetworkClearingTest = HostTest;
+TEST_F(NetworkClearingTest, BusyIsAnnouncedInband) {
+  config.addSpan({.variant = 4, .line = LineType::T1}).interface.t306 = timer(kT306);
+  bringUp();
+  receive("08 02 00 01 05 04 03 80 90 A2 18 03 A9 83 85 70 02 A1 31");
+  const TestCall call = callOf(expectIndication(Cc::ConInd));
+  call.progress(QVL_MSG_CALL_PROCEEDING);
+  call.disconnect(QVL_CAUSE_USER_BUSY);
+  expectSent({"08 02 80 01 02 *", "08 02 80 01 03 1E 02 .. 88"});
+  EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_PROGRESS);
+  advanceTicks(kT306);
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_TIMER_EXPIRY);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToUser, NetworkScript, ::testing::ValuesIn(kCallsToUser), nameOf);
+INSTANTIATE_TEST_SUITE_P(FromUser, NetworkScript, ::testing::ValuesIn(kCallsFromUser), nameOf);
+INSTANTIATE_TEST_SUITE_P(Clearing, NetworkScript, ::testing::ValuesIn(kClearing), nameOf);
+
+}  // namespace
+}  // namespace qvl::test::script

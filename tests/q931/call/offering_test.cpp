@@ -1,0 +1,427 @@
+// Offering a call to all terminals of a basic-rate bus.
+#include <algorithm>
+#include <random>
+
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr Endpoint kA{0, 0}, kB{0, 1}, kC{0, 2};
+constexpr int kT303 = 40, kT304 = 70, kT308 = 20, kT310 = 80, kT312 = 60;
+
+class OfferingTest : public HostTest {
+ protected:
+  InDlSapCfg& addBus(S16 variant = 14, S16 terminals = 3) {
+    const SpanOptions bus{.variant = variant,
+                          .line = LineType::BasicRate,
+                          .multipoint = true,
+                          .terminals = terminals};
+    InDlSapCfg& cfg = config.addSpan(bus).interface;
+    cfg.t303 = timer(kT303);
+    cfg.t304 = timer(kT304);
+    cfg.t305 = cfg.t308 = timer(kT308);
+    cfg.t310 = timer(kT310);
+    cfg.tBcast = timer(kT312);
+    return cfg;
+  }
+
+  void startBus() {
+    addBus();
+    bringUp();
+  }
+
+  void offer(U8 channel = QVL_CHAN_SEL_B1) {
+    call = placeCall(speechCall(basicChannel(channel)), broadcast());
+    const std::vector<Octets> sent = takeSent(broadcast());
+    ASSERT_EQ(sent.size(), 1U);
+    reference = sent[0][2];
+    EXPECT_TRUE(matchesPattern(sent[0], "08 01 .. 05 A1 04 03 80 90 A3 18 01 *")) << toHex(sent[0]);
+  }
+
+  // Both take a message from its type on.
+  void says(Endpoint terminal, const std::string& message) {
+    receive("08 01 " + toHex({static_cast<U8>(reference | 0x80)}) + message, terminal);
+  }
+  void expectTold(Endpoint terminal, Patterns messages, Where where = Where::current()) {
+    for (std::string& message : messages) message.insert(0, "08 01 " + toHex({reference}) + ' ');
+    expectSent(messages, terminal, where);
+  }
+
+  void expectEnd(int cause, Where where = Where::current()) {
+    EXPECT_EQ(expectIndication(Cc::RelInd, where).cause(), cause);
+    expectNothingHeld(where);
+  }
+
+  void giveCallTo(Endpoint terminal) {
+    call.ces = terminal.ces;
+    call.complete();
+  }
+
+  // A and B ring, and B gets the call.
+  void connectB() {
+    offer();
+    says(kA, "01");
+    says(kB, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+    says(kB, "07");
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+    expectTold(kB, {});
+    giveCallTo(kB);
+    expectTold(kB, {"0F"});
+    expectTold(kA, {"4D 08 02 82 9A"});
+  }
+
+  void expectActiveOnB() {
+    expectIndications({});
+    says(kB, "75");
+    expectTold(kB, {"7D 08 02 82 9E 14 01 0A"});
+  }
+
+  void hangUpB() {
+    says(kB, "45 08 02 80 90");
+    expectIndication(Cc::DiscInd);
+    call.release();
+    expectTold(kB, {"4D 08 02 80 90"});
+    says(kB, "5A");
+    expectIndication(Cc::RelInd);
+  }
+
+  TestCall call{};
+  U8 reference = 0;
+};
+
+TEST_F(OfferingTest, CallStaysUpHoweverTheOtherTerminalTakesItsRelease) {
+  startBus();
+  for (const std::string answer : {"", "", "", "4D 08 02 80 90", "4D 08 02 80 90", "4D", "5A"}) {
+    connectB();
+    if (!answer.empty()) says(kA, answer);
+    expectTold(kA, answer.starts_with("4D") ? Patterns{"5A"} : Patterns{});
+    advanceTicks(kT312 + 1);
+    expectActiveOnB();
+    hangUpB();
+    expectNothingHeld();
+  }
+  expectErrors({});
+}
+
+TEST_F(OfferingTest, BlockOutlivesACallThatEndsBeforeTheOthersHaveCleared) {
+  startBus();
+  connectB();
+  hangUpB();
+  EXPECT_GT(memory.leaked(), 0);
+  advanceTicks(kT308 + 1);
+  expectIndications({});
+  expectNothingHeld();
+}
+
+TEST_F(OfferingTest, LatecomersCannotTouchTheActiveCall) {
+  startBus();
+  connectB();
+  says(kC, "5A 08 02 80 91");
+  says(kC, "45 08 02 80 90");
+  expectTold(kC, {});
+  says(kC, "07");
+  expectTold(kC, {"4D 08 02 82 9A"});
+  says(kC, "5A");
+  expectActiveOnB();
+}
+
+TEST_F(OfferingTest, SecondToAnswerIsReleasedAndCannotBeGivenTheCall) {
+  startBus();
+  offer();
+  says(kB, "07");
+  expectIndication(Cc::ConCfm);
+  says(kC, "07");
+  expectTold(kC, {"4D 08 02 82 E5"});
+  giveCallTo(kC);
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), 111);
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});
+  expectTold(kC, {});
+}
+
+TEST_F(OfferingTest, ThirdOfferFindsNoSlot) {
+  startBus();
+  offer();
+  offer(QVL_CHAN_SEL_B2);
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_ANY)), broadcast());
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), 111);
+  expectErrors({14035});
+}
+
+TEST_F(OfferingTest, UnansweredOfferEndsAtT312) {
+  startBus();
+  offer();
+  advanceTicks(kT303);
+  expectTold(broadcast(), {"05 *"});
+  advanceTicks(kT312 - 1);
+  expectIndications({});
+  advanceTicks(1);
+  const Indication end = expectIndication(Cc::RelInd);
+  const auto& diagnostic = end.as<RelEvnt>().cause[0].dgnVal;
+  EXPECT_EQ(end.cause(), 102);
+  EXPECT_EQ(std::string(diagnostic.val, diagnostic.val + diagnostic.len), "312");
+  expectNothingHeld();
+}
+
+TEST_F(OfferingTest, RefusedOfferEndsWithTheBestCause) {
+  startBus();
+  offer();
+  says(kA, "5A 08 02 80 95");
+  says(kB, "5A 08 02 80 91");
+  says(kC, "5A 08 02 80 9F");
+  advanceTicks(kT312);
+  expectEnd(17);
+}
+
+TEST_F(OfferingTest, OfferEndsWithItsLastTerminal) {
+  startBus();
+  offer();
+  says(kA, "01");
+  says(kB, "02");
+  expectIndication(Cc::CnStInd);
+  says(kA, "4D 08 02 80 95");
+  expectTold(kA, {"5A"});
+  says(kB, "45 08 02 80 91");
+  expectTold(kB, {"4D 08 02 80 91"});
+  expectIndications({});
+  says(kB, "5A");
+  expectEnd(17);
+}
+
+TEST_F(OfferingTest, TerminalThatAnsweredFirstTakesTheOthersWithIt) {
+  startBus();
+  offer();
+  says(kA, "01");
+  says(kB, "07");
+  expectIndications({Cc::CnStInd, Cc::ConCfm});
+  advanceTicks(kT312);
+  says(kB, "4D 08 02 80 9F");
+  expectTold(kB, {"5A"});
+  expectTold(kA, {"4D 08 02 82 9F"});
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), 31);
+  says(kA, "5A");
+  expectIndications({});
+  expectNothingHeld();
+}
+
+TEST_F(OfferingTest, WithdrawnOfferReleasesWhoeverAnswers) {
+  for (const S16 variant : {14, 5}) {
+    config.spans.clear();
+    addBus(variant);
+    bringUp();
+    ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+    if (variant == 5) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    call = placeCall(setup, broadcast());
+    reference = 1;
+    call.release(QVL_CAUSE_CALL_REJECTED);
+    says(kA, "01");
+    says(kB, "0D");
+    expectTold(kA, {"4D 08 02 82 E6"});
+    expectTold(kB, {"4D 08 02 82 E6"});
+    advanceTicks(kT308);
+    expectEnd(21);
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
+TEST_F(OfferingTest, OfferCanBeWithdrawnWithoutT312) {
+  addBus().tBcast = {};
+  bringUp();
+  offer();
+  call.disconnect();
+  expectEnd(16);
+}
+
+TEST_F(OfferingTest, StalledTerminalIsReleasedAlone) {
+  startBus();
+  offer();
+  says(kA, "02");
+  says(kB, "02");
+  says(kA, "01");
+  indications.take();
+  says(kB, "02");
+  says(kA, "75");
+  expectTold(kB, {"7D 08 02 82 E5 14 01 07"});
+  expectTold(kA, {"7D 08 02 82 9E 14 01 07"});
+  advanceTicks(kT310 + kT308);
+  expectTold(kB, {"4D 08 02 82 E6"});
+  expectTold(kA, {});
+  says(kA, "07");
+  expectIndication(Cc::ConCfm);
+}
+
+TEST_F(OfferingTest, DigitsGoToEachTerminalThatStillTakesPart) {
+  startBus();
+  offer();
+  for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "0D");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_SETUP_ACK);
+  says(kB, "45 08 02 80 81");
+  takeSent(kB);
+
+  CnStEvnt digits{};
+  digits.calledNmb = calledNumber("5");
+  call.ces = kA.ces;
+  call.progress(QVL_MSG_INFORMATION, digits);
+  expectTold(kA, {"7B 70 02 81 35"});
+  expectTold(kB, {});
+  expectTold(kC, {"7B 70 02 81 35"});
+
+  // The timer of the terminal that is left behind must not end the call of the other.
+  says(kC, "07");
+  expectIndication(Cc::ConCfm);
+  advanceTicks(kT304 + kT308);
+  expectTold(kA, {"4D 08 02 82 E6"});
+  expectTold(kC, {"0F"});
+  expectIndications({});
+}
+
+TEST_F(OfferingTest, TerminalThatHasNotAnsweredIsInCallPresent) {
+  startBus();
+  offer();
+  says(kA, "01");
+  for (const char* message : {"45 08 02 80 90", "03 1E 02 80 81", "7B"}) {
+    says(kB, message);
+    expectTold(kB, {"7D 08 02 82 E2 14 01 06"});
+  }
+  says(kA, "07");
+  expectIndications({Cc::CnStInd, Cc::ConCfm});
+}
+
+TEST_F(OfferingTest, DisconnectAsFirstAnswerIsClearedOnItsOwnLink) {
+  startBus();
+  offer();
+  hangUpB();
+  expectNothingHeld();
+}
+
+TEST_F(OfferingTest, TerminalOnTheWrongChannelIsReleasedAlone) {
+  startBus();
+  offer();
+  says(kA, "01");
+  says(kB, "07 18 01 8A");
+  expectTold(kB, {"4D 08 02 82 86"});
+  says(kB, "5A");
+  says(kA, "07");
+  expectIndications({Cc::CnStInd, Cc::ConCfm});
+}
+
+TEST_F(OfferingTest, NinthTerminalIsNotHeard) {
+  addBus(14, 9);
+  bringUp();
+  offer();
+  says({0, 8}, "07");
+  expectTold({0, 8}, {});
+  expectIndications({});
+  says({0, 7}, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 7);
+}
+
+TEST_F(OfferingTest, LossOfTheOnlyTerminalEndsTheOffer) {
+  startBus();
+  offer();
+  says(kB, "01");
+  expectIndication(Cc::CnStInd);
+  peer().release(teiOf(kB));
+  EXPECT_EQ(std::ranges::count(indications.take(), Cc::RelInd, &Indication::kind), 1);
+  expectNothingHeld();
+}
+
+TEST_F(OfferingTest, AwardedCallCanBeHeldAndRetrieved) {
+  addBus(1);
+  bringUp();
+  offer();
+  says(kB, "07");
+  giveCallTo(kB);
+  expectIndication(Cc::ConCfm);
+  says(kB, "24");
+  expectIndication(Cc::SsHlInd);
+  call.suspendResponse(QVL_CALL_ACTION_HOLD);
+  says(kB, "31 18 01 89");
+  expectIndication(Cc::RmRtInd);
+  call.resumeResponse(QVL_CALL_ACTION_RETRIEVE,
+                      withChannel<RmRtEvnt>(basicChannel(QVL_CHAN_SEL_B1)));
+  expectTold(kB, {"0F", "28", "33 18 01 89"});
+}
+
+class AnyOfferingTest : public OfferingTest,
+                        public ::testing::WithParamInterface<std::tuple<S16, bool>> {
+ protected:
+  void takeRandomStep() {
+    static constexpr std::array kMessages{"01",
+                                          "02",
+                                          "07",
+                                          "0D",
+                                          "0F",
+                                          "7B",
+                                          "75",
+                                          "03 1E 02 80 81",
+                                          "01 18 01 8A",
+                                          "07 18 01 8A",
+                                          "4D 08 02 80 90",
+                                          "5A 08 02 80 91",
+                                          "7D 08 02 80 9E 14 01 00"};
+    const Endpoint terminal{0, static_cast<U8>(dice() % 3)};
+    switch (dice() % 16) {
+      case 0: giveCallTo(terminal); break;
+      case 1: call.release(); break;
+      case 2: advanceTicks(static_cast<int>(dice() % kT310)); break;
+      case 3:
+        peer().release(teiOf(terminal));
+        peer().establish(teiOf(terminal));
+        break;
+      case 4: says(terminal, "45 08 02 80 90"); break;
+      default: says(terminal, kMessages[dice() % kMessages.size()]);
+    }
+  }
+
+  // A request that crosses the end of its call is answered with cause 81, which is not counted.
+  int takeEnds() {
+    return static_cast<int>(std::ranges::count_if(indications.take(), [&](const Indication& heard) {
+      return heard.kind == Cc::RelInd && heard.suInstId == call.suInstId &&
+             heard.cause() != QVL_CAUSE_INVALID_CALL_REFERENCE;
+    }));
+  }
+
+  std::minstd_rand dice{1};
+};
+
+TEST_P(AnyOfferingTest, EndsOnceAndLeavesNothing) {
+  const auto [variant, clearsWithRelease] = GetParam();
+  addBus(variant).relMsg = clearsWithRelease ? 1 : 0;
+  bringUp();
+  ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+  if (variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    call = placeCall(setup, broadcast());
+    const std::vector<Octets> sent = takeSent(broadcast());
+    ASSERT_FALSE(sent.empty());
+    reference = sent.back()[2];
+
+    for (int step = 0; step < 8; ++step) takeRandomStep();
+    call.release();
+    advanceTicks(kT312 + 3 * kT308);
+    ASSERT_EQ(takeEnds(), 1);
+
+    // An unanswered RELEASE has made us restart the channel.
+    for (const Endpoint terminal : {kA, kB, kC}) {
+      for (Octets message : takeSent(terminal)) {
+        if (!matchesPattern(message, "08 01 00 46 *")) continue;
+        message[2] = 0x80;
+        message[3] = 0x4E;
+        receive(message, terminal);
+      }
+    }
+    ASSERT_EQ(memory.leaked(), 0);
+    clearRecords();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, AnyOfferingTest,
+                         ::testing::Combine(::testing::Values<S16>(14, 1, 5), ::testing::Bool()));
+
+}  // namespace
+}  // namespace qvl::test
