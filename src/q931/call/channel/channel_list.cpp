@@ -19,11 +19,6 @@ constexpr U8 kE1H0Groups = 5;
 constexpr U8 kExtensionBit = 0x80;
 constexpr unsigned kOctetBits = 8;
 
-bool isGroupType(U8 chanType) {
-  return chanType == QVL_CHAN_TYPE_H0 || chanType == QVL_CHAN_TYPE_H11 ||
-         chanType == QVL_CHAN_TYPE_H12;
-}
-
 bool hasMapLayout(const IeChnlId& chnlId) {
   return hasValue(chnlId.chanType, QVL_CHAN_TYPE_B) || isGroupType(channelTypeOf(chnlId));
 }

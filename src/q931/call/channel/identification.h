@@ -32,10 +32,11 @@ inline U8 selectionOf(const IeChnlId& chnlId) {
 
 // The QVL_CHAN_TYPE_*, with the national type as B channels; 0 if the element has none.
 U8 channelTypeOf(const IeChnlId& chnlId);
-inline bool namesHChannel(const IeChnlId& chnlId) {
-  const U8 type = channelTypeOf(chnlId);
-  return type == QVL_CHAN_TYPE_H0 || type == QVL_CHAN_TYPE_H11 || type == QVL_CHAN_TYPE_H12;
+inline bool isGroupType(U8 chanType) {
+  return chanType == QVL_CHAN_TYPE_H0 || chanType == QVL_CHAN_TYPE_H11 ||
+         chanType == QVL_CHAN_TYPE_H12;
 }
+inline bool namesHChannel(const IeChnlId& chnlId) { return isGroupType(channelTypeOf(chnlId)); }
 // The number of the channel or of the H0 group; 0 if the element has none.
 U8 firstNumberOf(const IeChnlId& chnlId);
 

@@ -1,0 +1,81 @@
+// What the tests of the restart procedures share: the messages, and the peer's calls.
+#pragma once
+
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+
+inline std::string chnl(U8 number) { return "18 03 A9 83 " + toHex({U8(0x80 | number)}); }
+
+// The class is the last digit of the Restart indicator.
+inline std::string restart(char rstClass, const std::string& chnlId = "") {
+  return "08 02 00 00 46 " + chnlId + (chnlId.empty() ? "" : " ") + "79 01 8" + rstClass;
+}
+inline std::string restartAck(char rstClass, const std::string& chnlId = "") {
+  return restart(rstClass, chnlId).replace(6, 8, "80 00 4E");
+}
+
+constexpr Alarm kLinkInService{2, 260, 285};
+constexpr Alarm kChannelInService{2, 260, 286};
+
+class RestartTest : public HostTest {
+ protected:
+  static constexpr int kTicks = 5;  // of every timer of the restart procedures
+  static constexpr SpanOptions kVariant6{.variant = 6, .line = LineType::T1};
+
+  InDlSapCfg& addSpan(const SpanOptions& options = {.variant = 1}) {
+    return shortenTimers(config.addSpan(options));
+  }
+  static InDlSapCfg& shortenTimers(SpanConfig& span) {
+    InDlSapCfg& cfg = span.interface;
+    cfg.t316 = cfg.t316c = cfg.tRstBatch = timer(kTicks);
+    cfg.nmbRstRetry = 3;
+    for (InDlcCfg& link : span.dataLinks) link.tRstAck = timer(kTicks);
+    return cfg;
+  }
+
+  void bringUpGroup(S16 variant) {
+    config.addNfasGroup({.variant = variant}, 2, false);
+    for (SpanConfig& span : config.spans) shortenTimers(span);
+    bringUp();
+  }
+
+  static void request(U8 rstClass, const IeChnlId& chnlId = {}, U8 type = QVL_RESTART_REQ_SEND) {
+    auto event = withChannel<RstEvnt>(chnlId);
+    event.restartInd = {kPresent, token(rstClass)};
+    qvl_isdn_restart_request(0, &event, 0, 0, type);
+  }
+
+  void receiveSetup(U8 callRef, const std::string& chnlId, const char* bearer = "04 02 88 90") {
+    receive("08 02 00 " + toHex({callRef}) + " 05 " + bearer + " " + chnlId + " 70 02 81 31");
+  }
+
+  TestCall activeCallOn(U8 channel) {
+    receiveSetup(channel, chnl(channel));
+    const TestCall call = callOf(expectIndication(Cc::ConInd));
+    call.answer();
+    takeSent();
+    clearRecords();
+    return call;
+  }
+
+  // Whether the peer can place a call on the channel.
+  bool takesCalls(U8 channel) {
+    takeSent();
+    clearRecords();
+    receiveSetup(0x70, chnl(channel));
+    const bool taken = !indications.take().empty();
+    if (taken) receive("08 02 00 70 5A 08 02 80 90");
+    takeSent();
+    clearRecords();
+    return taken;
+  }
+
+  RstEvnt expectTold(Cc kind, U8 type) {
+    const Indication told = expectIndication(kind);
+    EXPECT_EQ(told.type, type);
+    return told.as<RstEvnt>();
+  }
+};
+
+}  // namespace qvl::test

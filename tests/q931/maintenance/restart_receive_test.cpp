@@ -1,0 +1,184 @@
+// The restarts that the peer asks for.
+#include "restart_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using PeerRestart = RestartTest;
+
+std::string status(const char* cause) {
+  return std::string("08 02 80 00 7D 08 04 02 80 ") + cause + " 14 01 00";
+}
+
+TEST_F(PeerRestart, AnIdleChannelIsAcknowledgedAtOnceAndABusyOneWithItsRelease) {
+  addSpan();
+  bringUp();
+  receive("08 02 00 00 46 18 03 A9 83 85 79 01 80");
+  expectSent({"08 02 80 00 4E 18 03 A9 83 85 79 01 80"});
+  EXPECT_EQ(expectTold(Cc::RstInd, QVL_RESTART_IND_CHANNEL).chnlId.chanNmbSlotMap.val[0], 5);
+
+  const TestCall call = activeCallOn(5);
+  receive(restart('0', chnl(5)));
+  EXPECT_EQ(expectIndications({Cc::DiscInd, Cc::RstInd})[0].cause(), 16);
+  receive(restart('0', chnl(5)));
+  expectSent({});
+
+  call.release();
+  expectSent({restartAck('0', chnl(5))});
+  expectIndication(Cc::RelInd);
+  expectNothingHeld();
+  EXPECT_TRUE(takesCalls(5));
+}
+
+TEST_F(PeerRestart, ACallThatTheHostIsClearingEndsAtOnce) {
+  addSpan();
+  bringUp();
+  activeCallOn(5).disconnect();
+  activeCallOn(6).release();
+  for (const U8 channel : {5, 6}) {
+    takeSent();
+    receive(restart('0', chnl(channel)));
+    expectSent({restartAck('0', chnl(channel))});
+    expectIndications({Cc::RelInd, Cc::RstInd});
+  }
+  expectNothingHeld();
+}
+
+TEST_F(PeerRestart, ChannelsThatCannotBeRestartedAreRefusedAndTheOthersLeftAlone) {
+  addSpan().chanTbl[9].initState = QVL_Q931_CHAN_INIT_DELETED;
+  bringUp();
+  activeCallOn(5);
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "E0 18"},
+      {"18 04 A9 83 05 A8", "E4 18"},  // 5 and 40
+      {"18 04 E9 87 83 85", "E4 18"},  // on another interface
+      {"18 03 A9 86 80", "E4 18"},     // H0 group 0
+      {"18 03 A9 86 FF", "E4 18"},
+      {chnl(9), "D2 09"},
+  };
+  for (const auto& [chnlId, cause] : cases) {
+    SCOPED_TRACE(chnlId);
+    receive(restart('0', chnlId));
+    expectSent({status(cause)});
+    expectIndications({});
+  }
+}
+
+TEST_F(PeerRestart, AListIsAcknowledgedAsOneAndAGroupChannelByChannel) {
+  addSpan();
+  bringUp();
+  activeCallOn(5);
+  receive(restart('0', "18 05 A9 83 05 10 87"));
+  expectSent({restartAck('0', "18 05 A9 83 05 10 87")});
+  // A channel owes a confirm from its configuration on.
+  EXPECT_EQ(expectIndications({Cc::RelInd, Cc::RstCfm, Cc::RstCfm, Cc::RstCfm})[0].cause(), 16);
+  EXPECT_FALSE(takesCalls(16));
+
+  receive(restart('0', "18 03 A9 86 83"));  // the third H0 group steps over timeslot 16
+  Patterns each;
+  for (const U8 channel : {13, 14, 15, 17, 18, 19}) each.push_back(restartAck('0', chnl(channel)));
+  expectSent(each);
+  expectIndications(std::vector(6, Cc::RstInd));
+}
+
+TEST_F(PeerRestart, TheCallsOfAnInterfaceAreDisconnectedInBatches) {
+  addSpan().rstBatch = 2;
+  bringUp();
+  std::vector<TestCall> calls;
+  for (U8 channel = 1; channel <= 5; ++channel) calls.push_back(activeCallOn(channel));
+
+  receive(restart('6'));
+  expectIndications({Cc::DiscInd, Cc::DiscInd, Cc::RstInd});
+  advanceTicks(kTicks);
+  expectIndications({Cc::DiscInd, Cc::DiscInd});
+  advanceTicks(kTicks);
+  expectIndications({Cc::DiscInd});
+
+  for (const TestCall& call : calls) {
+    expectSent({});
+    call.release();
+  }
+  expectSent({restartAck('6')});
+  advanceTicks(2 * kTicks);
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(1));
+}
+
+TEST_F(PeerRestart, NeitherAMissingChannelNorZeroedSettingsLeaveItUnanswered) {
+  InDlSapCfg& cfg = addSpan();
+  cfg.rstBatch = 0;
+  cfg.chanTbl[9].initState = QVL_Q931_CHAN_INIT_DELETED;
+  config.spans[0].dataLinks[0].tRstAck = {};
+  bringUp();
+  receive(restart('6'));
+  expectSent({restartAck('6')});
+  expectTold(Cc::RstInd, QVL_RESTART_IND_INTERFACE);
+
+  activeCallOn(5);
+  receive(restart('7'));
+  expectSent({restartAck('7')});
+  expectIndications({Cc::DiscInd, Cc::RstInd, Cc::RelInd});
+}
+
+TEST_F(PeerRestart, AllInterfacesAreAcknowledgedAfterTheWait) {
+  addSpan();
+  bringUp();
+  receive("08 02 00 00 46 79 01 87");
+  expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
+  EXPECT_FALSE(takesCalls(5));
+  advanceTicks(kTicks);
+  expectSent({"08 02 80 00 4E 79 01 87"});
+  EXPECT_TRUE(takesCalls(5));
+}
+
+TEST_F(PeerRestart, BasicRateIsAcknowledgedAtOnceAndAgainWithTheLastRelease) {
+  addSpan({.variant = 1, .line = LineType::BasicRate});
+  bringUp();
+  receive("08 01 01 05 04 02 88 90 18 01 89 70 02 81 31");
+  const TestCall call = callOf(expectIndication(Cc::ConInd));
+  receive("08 01 00 46 79 01 86");
+  expectSent({"08 01 80 4E 79 01 86"});
+  call.release();
+  expectSent({"08 01 80 4E 79 01 86"});
+
+  receive("08 01 00 46 18 01 8A 79 01 80");
+  expectSent({"08 01 80 4E 18 01 8A 79 01 80"});
+}
+
+TEST_F(PeerRestart, Variant6AnswersForAWithheldChannelWithService) {
+  addSpan(kVariant6);
+  bringUp();
+  control(QVL_Q931_ELMNT_B_CHANNEL,
+          InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .chnlNmb = 5});
+  receive("03 02 80 00 07 01 01 C2 " + chnl(5));
+  takeSent();
+  clearRecords();
+
+  receive(restart('0', chnl(5)));
+  expectSent({"03 02 00 00 0F 01 01 C2 18 03 A9 83 85"});
+  expectTold(Cc::RstInd, QVL_RESTART_IND_CHANNEL);
+
+  receive(restart('7'));
+  expectSent({restartAck('7'), "03 02 00 00 0F 01 01 C2 18 03 A9 83 85"});
+  EXPECT_EQ(expectIndications({Cc::RstInd, Cc::RstCfm})[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_FALSE(takesCalls(5));
+}
+
+TEST_F(PeerRestart, AGroupIsRestartedByMemberOrAsAWhole) {
+  bringUpGroup(1);
+  receive(restart('6', "18 02 E8 81"));
+  expectSent({restartAck('6', "18 02 E8 81")});
+  expectTold(Cc::RstInd, QVL_RESTART_IND_INTERFACE);
+
+  receiveSetup(1, "18 04 E9 81 83 85");
+  expectIndication(Cc::ConInd);
+  receive(restart('7'));
+  expectIndications({Cc::DiscInd, Cc::RstInd});
+  advanceTicks(kTicks);
+  expectSent({restartAck('7')});
+  expectIndication(Cc::RelInd);
+  expectNothingHeld();
+}
+
+}  // namespace
+}  // namespace qvl::test

@@ -1,0 +1,236 @@
+// The restarts that this side starts.
+#include "restart_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+constexpr Alarm kChannelGivenUp{2, 261, 10};
+
+class OwnRestart : public RestartTest {
+ protected:
+  // A call whose RELEASE goes unanswered twice; what follows that is left to be looked at.
+  void abandonCall(const std::string& chnlId, const char* bearer = "04 02 88 90") {
+    clearRecords();
+    receiveSetup(1, chnlId, bearer);
+    const TestCall call = callOf(expectIndication(Cc::ConInd));
+    call.progress(QVL_MSG_CALL_PROCEEDING);
+    call.release();
+    takeSent();
+    advanceTicks(config.spans[0].interface.t308.val);
+    takeSent();
+    clearRecords();
+    advanceTicks(config.spans[0].interface.t308.val);
+  }
+
+  void abandonH0Call() {
+    abandonCall("18 03 A9 86 81", "04 02 88 93");
+    expectSent({restart('0', "18 03 A9 86 81")});
+  }
+};
+
+TEST_F(OwnRestart, AnInterfaceIsGivenUpAfterTheLastRepetition) {
+  addSpan();
+  bringUp();
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({"08 02 00 00 46 79 01 86"});
+  advanceTicks(2 * kTicks);
+  expectSent(Patterns(2, "08 02 00 00 46 18 02 E8 80 79 01 86"));
+  expectQ931Alarms({});
+  advanceTicks(kTicks);
+  expectSent({});
+  expectQ931Alarms({{3, 10, 10}});
+}
+
+TEST_F(OwnRestart, AnAcknowledgedInterfaceOffersAllButTheSignallingTimeslots) {
+  addSpan();
+  bringUp();
+  activeCallOn(5);
+  request(QVL_RESTART_CLASS_INTERFACE);
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), 16);
+  receive("08 02 80 00 4E 79 01 86");
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+
+  for (U8 callRef = 1; callRef <= 30; ++callRef) {
+    receiveSetup(callRef, "18 01 A3");
+    EXPECT_EQ(expectIndication(Cc::ConInd).as<ConEvnt>().chnlId.chanNmbSlotMap.val[0],
+              callRef < 16 ? callRef : callRef + 1);
+  }
+}
+
+TEST_F(OwnRestart, TheVariantDecidesHowAnInterfaceIsNamed) {
+  const std::pair<S16, Patterns> cases[] = {
+      {1, {restart('6', chnl(5))}},
+      {8, {restart('7', chnl(5))}},
+      {14, {restart('7')}},
+      {18, {restart('7')}},
+      {3, {}},
+  };
+  for (const auto& [variant, sent] : cases) addSpan({.variant = variant, .line = LineType::T1});
+  bringUp();
+
+  S16 span = 0;
+  for (const auto& [variant, sent] : cases) {
+    SCOPED_TRACE(variant);
+    auto event = withChannel<RstEvnt>(primaryChannel(5));
+    event.restartInd = {kPresent, token(QVL_RESTART_CLASS_INTERFACE)};
+    qvl_isdn_restart_request(span, &event, span, 0, QVL_RESTART_REQ_SEND);
+    expectSent(sent, {span++});
+  }
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), 111);
+}
+
+TEST_F(OwnRestart, AMarkNeedsNoMessageAndCanBeTakenBack) {
+  addSpan();
+  bringUp();
+  for (const U8 rstClass : {QVL_RESTART_CLASS_CHANNELS, QVL_RESTART_CLASS_INTERFACE}) {
+    request(rstClass, primaryChannel(5), QVL_RESTART_REQ_MARK);
+    expectSent({});
+    EXPECT_FALSE(takesCalls(5));
+    request(rstClass, primaryChannel(5), QVL_RESTART_REQ_UNMARK);
+    expectSent({});
+    EXPECT_TRUE(takesCalls(5));
+  }
+}
+
+TEST_F(OwnRestart, AChannelIsConfirmedByTheAcknowledgementOrByThePeersOwnRestart) {
+  addSpan();
+  bringUp();
+  for (const std::string& answer : {restartAck('0', chnl(5)), restart('0', chnl(5))}) {
+    request(QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
+    expectSent({restart('0', chnl(5))});
+    EXPECT_FALSE(takesCalls(5));
+    receive(answer);
+    expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
+    EXPECT_TRUE(takesCalls(5));
+    advanceTicks(kTicks);
+    expectSent({});
+  }
+}
+
+TEST_F(OwnRestart, ChannelsOutsideTheInterfaceAreNotTouched) {
+  addSpan();
+  bringUp();
+  request(QVL_RESTART_CLASS_CHANNELS, primaryChannel(99));
+  expectSent({restart('0', chnl(99))});
+  expectErrors({14434});
+  receive(restartAck('0', chnl(99)));
+  expectQ931Alarms({{2, 4, 13}});
+  receive(restartAck('0', "18 03 A9 86 FF"));
+  expectIndications({});
+}
+
+TEST_F(OwnRestart, WithoutRepetitionsAChannelIsGivenUpAtOnce) {
+  addSpan().nmbRstRetry = 0;
+  bringUp();
+  request(QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
+  takeSent();
+  advanceTicks(kTicks);
+  expectSent({});
+  expectQ931Alarms({kChannelGivenUp});
+  EXPECT_FALSE(takesCalls(5));
+
+  receive(restart('0', chnl(5)));
+  expectIndications({Cc::SrvInd, Cc::RstInd});
+  EXPECT_TRUE(takesCalls(5));
+}
+
+TEST_F(OwnRestart, CrossingRestartsOfAnInterfaceEndEachOther) {
+  addSpan();
+  bringUp();
+  for (const char rstClass : {'6', '7'}) {
+    request(QVL_RESTART_CLASS_INTERFACE);
+    takeSent();
+    receive(restart('0', chnl(5)));
+    receive(restart(rstClass));
+    advanceTicks(kTicks);
+    expectSent({restartAck('0', chnl(5)), restartAck(rstClass)});
+    expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_TRUE(takesCalls(5));
+  }
+}
+
+TEST_F(OwnRestart, TheRestartOfAGroupEndsWithItsAcknowledgementOrThePeersOwn) {
+  bringUpGroup(1);
+  for (const std::string& answer : {restartAck('7'), restart('7')}) {
+    request(QVL_RESTART_CLASS_ALL_INTERFACES);
+    takeSent();
+    receive(restartAck('6'));
+    advanceTicks(kTicks);
+    expectSent({restart('7')});
+    receive(answer);
+    EXPECT_TRUE(takesCalls(5));
+    advanceTicks(4 * kTicks);
+    expectSent({});
+    expectQ931Alarms({});
+  }
+}
+
+TEST_F(OwnRestart, Variant6DeclaresItsChannelsInServiceAfterwards) {
+  addSpan(kVariant6).srvOpt = QVL_Q931_SRVOPT_AFTER_RESTART;
+  bringUp();
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({restart('7')});
+  receive(restartAck('7'));
+  expectQ931Alarms({kLinkInService, kLinkInService});
+  expectSent(Patterns(23, "03 02 00 00 0F 01 01 C0 18 03 A9 83 .."));
+}
+
+TEST_F(OwnRestart, Variant18KeepsAnAbandonedChannelUntilItIsAcknowledged) {
+  addSpan({.variant = 18, .line = LineType::T1});
+  bringUp();
+  abandonCall(chnl(5));
+  expectSent({restart('0', "18 04 E9 80 83 85")});
+  EXPECT_FALSE(takesCalls(5));
+  receive(restartAck('0', chnl(5)));
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  EXPECT_TRUE(takesCalls(5));
+}
+
+TEST_F(OwnRestart, AllChannelsOfAnAbandonedCallAreSettledTogether) {
+  addSpan();
+  bringUp();
+  abandonH0Call();
+  EXPECT_FALSE(takesCalls(1));
+  receive(restartAck('0', "18 03 A9 86 81"));
+  expectQ931Alarms(std::vector(6, kChannelInService));
+
+  abandonH0Call();
+  advanceTicks(kTicks);
+  expectSent({restart('0', "18 04 E9 80 83 86")});
+  receive(restartAck('0', chnl(6)));
+  expectQ931Alarms(std::vector(6, kChannelInService));
+
+  abandonH0Call();
+  advanceTicks(8 * kTicks);
+  expectQ931Alarms({kChannelGivenUp});
+  takeSent();
+  clearRecords();
+  receive(restart('0', chnl(1)));
+  expectIndications({Cc::SrvInd, Cc::RstInd});
+}
+
+TEST_F(OwnRestart, TheOtherChannelsCarryOnWhenTheRepeatedOneIsOvertaken) {
+  addSpan();
+  bringUp();
+  abandonH0Call();
+  receive(restart('0', chnl(6)));
+  takeSent();
+  advanceTicks(kTicks);
+  expectSent(Patterns(5, restart('0', "18 04 E9 80 83 ..")));
+}
+
+TEST_F(OwnRestart, AChannelIsGivenUpWhenTheLinkIsDown) {
+  addSpan();
+  bringUp();
+  request(QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
+  takeSent();
+  setAlarm(true);
+  clearRecords();
+  advanceTicks(kTicks);
+  expectQ931Alarms({kChannelGivenUp});
+}
+
+}  // namespace
+}  // namespace qvl::test
