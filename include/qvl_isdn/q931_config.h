@@ -3,7 +3,8 @@
  * Configure the general element first, then the upper SAPs, the interfaces, each signalling
  * interface's data links (q931_interface_config.h) and the bearer profiles. Timers count ticks of
  * InGenCfg.tmrRes hundredths of a second. A flag is set when it is not 0. An id outside its range
- * is refused with QVL_REASON_INVALID_SAP, any other value with QVL_REASON_INVALID_VALUE. */
+ * is refused with QVL_REASON_INVALID_SAP, any other value with QVL_REASON_INVALID_VALUE. A refused
+ * request changes nothing. */
 #ifndef QVL_ISDN_Q931_CONFIG_H
 #define QVL_ISDN_Q931_CONFIG_H
 
@@ -14,7 +15,7 @@
 #include "qvl_isdn/q931_interface_config.h"
 #include "qvl_isdn/tokens.h"
 
-/* QVL_ELMNT_GENERAL. Applied once: a later one is refused with
+/* QVL_ELMNT_GENERAL. Applied once: until a shut-down, a later one is refused with
  * QVL_Q931_REASON_ALREADY_CONFIGURED. */
 typedef struct InGenCfg {
   int16_t nmbSaps;    /* upper SAPs; spId runs from 0 to nmbSaps - 1 */
@@ -42,7 +43,7 @@ typedef struct InTSapCfg {
   int16_t spId;         /* the SAP, 0..nmbSaps - 1 */
   int16_t tSapRsvd;     /* not read */
   int16_t swtch;        /* QVL_Q931_VARIANT_...: that of the interfaces which the SAP uses */
-  uint8_t subAdrDigits; /* stored; no procedure reads it */
+  uint8_t subAdrDigits; /* not read */
   uint8_t rsvdFlag1;    /* not read */
   uint8_t rsvdLen1;     /* not read */
   uint8_t rsvdDigits1[QVL_Q931_RSVD_DIGITS1]; /* not read */

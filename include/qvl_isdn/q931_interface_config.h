@@ -97,8 +97,13 @@ typedef struct InChanCfg {
  * without a D channel.
  *
  * Sent again for an interface that is in service or restarting, QVL_ELMNT_DLSAP changes only the
- * fields marked [live]. After an unbind or disable it applies every field again but the channels
- * and the post; swtch must then be the same, and nmbCes no larger. */
+ * fields marked [live]. Once the interface is out of service, as after an unbind, it applies every
+ * field again but the channels and the post; swtch must then be the same, and nmbCes no larger than
+ * at first. A member of a group that is then named as its primary or backup takes over that D
+ * channel. QVL_Q931_ELMNT_CONTROLLED_INTERFACE leaves an interface in service as it is.
+ *
+ * In a group configure the primary first, then the backup, then the others. Their ids are below
+ * 255. */
 typedef struct InDlSapCfg {
   int16_t suId;     /* the interface, 0..nmbLnks - 1: the dChan of the call requests */
   int16_t spId;     /* the Q.921 link (lnkNmb) that carries its D channel */
@@ -145,7 +150,7 @@ typedef struct InDlSapCfg {
    * QVL_Q931_MAX_CHANNELS. */
   uint16_t nmbChan;
   InChanCfg chanTbl[QVL_Q931_MAX_CHANNELS]; /* by channel number; only the interface's are read */
-  int16_t nmbCes;                           /* data links, 1 or more: CES 0..nmbCes - 1 */
+  int16_t nmbCes;                           /* data links, 1 to 256: CES 0..nmbCes - 1 */
   uint8_t callRefLen;                       /* QVL_Q931_CALL_REF_... */
   /* Flag of variant 6: a channel number is sent as given, one octet without the extension bit
    * added. Once set, it holds for every interface of that variant. */
@@ -170,7 +175,7 @@ typedef struct InDlSapCfg {
   /* [live] Flag: the data link is kept established, on the user side too. An outgoing call is then
    * refused while the link is down, and variant 5 skips terminal initialisation. */
   uint8_t keepLnk;
-  uint8_t minDigits; /* stored; no procedure reads it */
+  uint8_t minDigits; /* not read */
   /* [live] QVL_Q931_SRVOPT_... bits; 0 unless on the network side or of variant 3, 4, 6 or 19. */
   uint8_t srvOpt;
   /* [live] Flag: the network side restarts the interface when its data link is established, instead

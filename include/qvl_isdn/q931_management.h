@@ -44,10 +44,10 @@ enum {
   QVL_Q931_REASON_INVALID_CHANNEL = 258     /* not the interface's, or in the wrong state */
 };
 
-/* InCntrl.chnlNmb, for enabling and disabling. */
+/* InCntrl.chnlNmb, for enabling and disabling. These never change the D channel or timeslot 0. */
 enum { QVL_Q931_ALL_CHANNELS = 33 };
 
-/* InCntrl.keepCalls. */
+/* InCntrl.keepCalls. Outside an NFAS group a call that holds a B channel is cleared either way. */
 enum {
   QVL_Q931_CLEAR_CALLS = 0,      /* every call gets a release indication */
   QVL_Q931_KEEP_STABLE_CALLS = 1 /* the calls that are alerting or active stay */
@@ -79,6 +79,10 @@ enum {
  *   ALL_SAPS     BIND             ELEMENT        every interface
  *   ALL_SAPS     UNBIND           ELEMENT        every interface, then every upper SAP
  *   ALL_SAPS     RESTART          ELEMENT        NFAS: all interfaces of the D channel of sapId
+ *
+ * UNBIND stops the use of an interface but leaves Q.921 as it is. DELETE waits while the data link
+ * has calls or is being released. A RESTART of what is restarting already is refused with
+ * QVL_REASON_INVALID_ELEMENT, or for ALL_SAPS with QVL_REASON_FAILED.
  *
  * A member that fails does not fail a request for a group or for all: it raises
  * QVL_Q931_EVENT_GROUP_CONTROL. */

@@ -10,7 +10,6 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kActivatesWithService{4, 6, 18};
 constexpr VariantSet kSoleDChannelIsActiveAtOnce{3, 4, 6, 18};
 constexpr VariantSet kDoesNotPreferPrimary{6};
 constexpr VariantSet kRestartsBeforeActivating{6};

@@ -5,6 +5,7 @@
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
+#include "q931/core/link/endpoint.h"
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/timers.h"
 
@@ -15,7 +16,6 @@ constexpr VariantSet kKeepsNoCallBeforeRestart{8};
 constexpr VariantSet kUserKeepsNoCall{2};
 constexpr VariantSet kUserKeepsOnlyActiveCalls{1, 6, 8, 14, 18, 19};
 constexpr VariantSet kNetworkKeepsActiveCalls{1, 6, 8, 14, 18};
-constexpr VariantSet kSendsSpidUnderTimer{2, 5};
 
 // A link that was never had, and is not kept, is given up at the first refusal.
 bool isGivenUp(const InCb& link) {
@@ -72,10 +72,7 @@ Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCal
 
 Result inUsrDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink) {
   return onRelease(link, own, keepLink, [&] {
-    if (kSendsSpidUnderTimer.has(link.interface->swtch) &&
-        (link.epState == InEpState::ToDo || link.epState == InEpState::SpidSent)) {
-      stopEvery(link, LinkTimer::TSpid);
-    }
+    stopSpidTimer(link);
     forEachCall(link, [&](Call call) {
       if (isLostForGood(link, reason)) {
         keepOrRelease(call, false);

@@ -5,6 +5,9 @@
 
 namespace qvl {
 
+// A D channel of a group becomes active by an exchange of SERVICE.
+constexpr VariantSet kActivatesWithService{4, 6, 18};
+
 // The `reason` of a release request.
 enum class ReleaseReason : S16 { Normal = 0, Disabled = 3 };
 

@@ -133,4 +133,9 @@ Result inPrcTSpid(InCb& link) {
   return kOk;
 }
 
+void stopSpidTimer(InCb& link) {
+  const bool unfinished = link.epState == InEpState::ToDo || link.epState == InEpState::SpidSent;
+  if (unfinished && kRegistersSpid.has(link.swtch)) stopEvery(link, LinkTimer::TSpid);
+}
+
 }  // namespace qvl

@@ -5,6 +5,8 @@
 
 namespace qvl {
 
+constexpr VariantSet kRegistersSpid{2, 5};
+
 // How a terminal learns its identifiers: from INFORMATION, or from management information messages.
 constexpr VariantSet kInitialisesWithInformation{5};
 constexpr VariantSet kInitialisesWithMim{2};
@@ -12,5 +14,7 @@ constexpr VariantSet kInitialisesWithMim{2};
 // `information` is the network's message, or null when the link has just come up.
 Result inInitEndPoint(InCb& link, const Pdu* information);
 Result inPrcTSpid(InCb& link);
+// For a link that goes down: an unfinished initialisation is no longer supervised.
+void stopSpidTimer(InCb& link);
 
 }  // namespace qvl

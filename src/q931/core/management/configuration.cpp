@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "q931/core/door.h"
+#include "q931/core/link/endpoint.h"
 #include "q931/core/lookup.h"
 #include "q931/core/management/teardown.h"
 #include "q931/core/ports.h"
@@ -15,7 +16,6 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kRegistersSpid{2, 5};
 constexpr VariantSet kInitialisesTerminalsByMim{2};
 
 constexpr U32 kMostHashBins = 1024;

@@ -58,7 +58,7 @@ void inPrcChanCfg(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew) {
   if (isNew) initChannels(ctld, cfg, interface);
 
   const bool hasSlot = carriesDChannel(cfg) && !ctld.isBasicRate();
-  // Channel selection reads the slot from whichever D channel is active.
+  // H0 groups are laid out by the slot of whichever D channel is active.
   for (InPcb* dChannel : {&interface, findOwnInterface(ctld.ctldId)}) {
     if (dChannel != nullptr && carriesDChannel(cfg))
       dChannel->dChnlNmb = hasSlot ? cfg.dChanSlot : 0;

@@ -2,6 +2,7 @@
 #include "q931/core/call_identities.h"
 #include "q931/core/calls.h"
 #include "q931/core/link/data_link.h"
+#include "q931/core/link/endpoint.h"
 #include "q931/core/lookup.h"
 #include "q931/core/management/control.h"
 #include "q931/core/management/teardown.h"
@@ -12,9 +13,6 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kRegistersSpid{2, 5};
-constexpr VariantSet kActivatesByService{4, 6, 18};
-
 // Not a reason for the manager: the disabling is complete, and any release asked for.
 constexpr Reason kReleaseRequested = 260;
 
@@ -24,8 +22,7 @@ bool isActive(const InCb& link) { return link.bkupState == InDChBkupState::Activ
 void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
   if (link.state == InCbState::Restarting) stopEvery(ctld, CtldTimer::T316);
   if (link.isUp()) {
-    const bool registering = link.epState == InEpState::ToDo || link.epState == InEpState::SpidSent;
-    if (registering && kRegistersSpid.has(link.swtch)) stopEvery(link, LinkTimer::TSpid);
+    stopSpidTimer(link);
     forEachSuspendedCall(link, [](InNtc& call) {
       if (call.state == CallState::Null) inRelCalRef(call);
     });
@@ -52,10 +49,7 @@ Reason disableActiveDChannel(InCb& link, InCtldPcb& ctld, InCb& partner, U8 acti
   }
   if (action != QVL_Q931_ACTION_SWITCH_OVER) return kDone;
 
-  if (link.isNetwork() && partner.bkupState == Standby) {
-    partner.bkupState = Establishing;
-    requestLink(partner);
-  }
+  if (link.isNetwork() && partner.bkupState == Standby) establishLink(partner);
   return link.isUp() && partner.bkupState != Blocked ? releaseForPartner(link, ctld) : kDone;
 }
 
@@ -110,7 +104,7 @@ bool inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
   inMoveCallRefList(backup, active);
   active.bkupState = InDChBkupState::Standby;
   backup.bkupState = InDChBkupState::Active;
-  if (kActivatesByService.has(active.swtch)) inActvInt(backup);
+  if (kActivatesWithService.has(active.swtch)) inActvInt(backup);
   active.state = InCbState::Down;
   return true;
 }
@@ -191,8 +185,7 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
   if (link == nullptr || link->state != InCbState::Down) return kDone;
   if (!interface.isNetwork() && !interface.dlPerm) return kDone;
   stopEvery(*link, LinkTimer::ReleaseRetry);
-  if (interface.nfas) link->bkupState = InDChBkupState::Establishing;
-  requestLink(*link);
+  establishLink(*link);
   return kDone;
 }
 

@@ -6,7 +6,7 @@
 namespace qvl {
 
 // Each stops the block's timers and ends the calls that depend on it, with "temporary failure" to
-// call control and nothing to the peer. The block itself stays.
+// call control. The block itself stays.
 void vacate(InBChan& channel);
 void vacate(InCb& link);
 void vacate(InPcb& interface);  // its data links too

@@ -1,0 +1,330 @@
+// The manager's control, status and statistics requests to Q.931.
+#include "management_fixture.h"
+#include "support/log_capture.h"
+
+namespace qvl::test {
+namespace {
+
+using ControlTest = ManagementTest;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr S16 kSap = QVL_ELMNT_SAP;
+constexpr S16 kInterface = QVL_ELMNT_DLSAP;
+constexpr S16 kChannel = QVL_Q931_ELMNT_B_CHANNEL;
+constexpr S16 kAll = QVL_Q931_ELMNT_ALL_SAPS;
+constexpr U8 kRestart = QVL_Q931_ACTION_RESTART;
+constexpr U8 kGroup = QVL_SUBACTION_GROUP_BY_PROC;
+
+TEST_F(ControlTest, RefusesWhatMakesNoSense) {
+  struct Case {
+    S16 element;
+    InCntrl request;
+    int reason;
+    std::vector<int> errors;
+  };
+  const Case cases[] = {
+      {99, {}, 5, {14188}},
+      {QVL_ELMNT_GENERAL, {.action = 1, .subAction = 1}, 9, {14262}},
+      {QVL_ELMNT_GENERAL, {.action = 7, .subAction = 5}, 1, {}},
+      {kSap, {.action = 21, .subAction = 1}, 9, {14261}},
+      {kSap, {.action = 7, .subAction = 2}, 10, {14260}},
+      {kSap, {.action = 7, .subAction = 1, .sapId = -1}, 13, {14390, 14287}},
+      {kInterface, {.action = 1, .subAction = 1, .sapId = 2}, 12, {14250}},
+      {kInterface, {.action = 1, .subAction = 4, .ces = 1}, 12, {14252}},
+      {kInterface, {.action = 58, .subAction = 1}, 9, {}},  // only in a group
+      {kInterface, {.action = 56, .subAction = 1}, 9, {14257}},
+      {kInterface, {.action = 1, .subAction = 2}, 10, {14258}},
+      {kChannel, {.action = 1, .subAction = 1, .chnlNmb = 32}, 258, {14289}},
+      {kChannel, {.action = 57, .subAction = 1, .chnlNmb = 32}, 258, {14291}},
+      {kChannel, {.action = 57, .subAction = 1, .chnlNmb = 16}, 258, {14291}},
+      {kChannel, {.action = 56, .subAction = 1, .chnlNmb = 1}, 258, {14291}},
+      {kChannel, {.action = 61, .subAction = 1, .chnlNmb = 32}, 258, {}},
+      {kChannel, {.action = 7, .subAction = 1}, 9, {14265}},
+      {QVL_Q931_ELMNT_SAP_GROUP, {.action = 21, .subAction = 6}, 9, {14271}},
+      {QVL_Q931_ELMNT_DLSAP_GROUP, {.action = 21, .subAction = 1}, 10, {14267}},
+      {kAll, {.action = 61, .subAction = 1}, 1, {}},  // only in a group
+      {kAll, {.action = 61, .subAction = 6}, 9, {14274}},
+  };
+  bringUp();
+  for (const Case& each : cases) {
+    SCOPED_TRACE(&each - cases);
+    EXPECT_EQ(control(each.element, each.request), refused(each.reason));
+    expectErrors(each.errors);
+  }
+  expectSent({});
+}
+
+TEST_F(ControlTest, SwitchesTracesAndAlarms) {
+  bringUp();
+  LogCapture log;
+  const auto mask = [&](U8 action, U32 bits) {
+    act(QVL_ELMNT_GENERAL, action, 0,
+        {.subAction = QVL_SUBACTION_TRACE_MASK, .val = {.trcMask = bits}});
+  };
+  mask(QVL_ACTION_ENABLE, QVL_TRACE_UPPER | QVL_TRACE_LOWER);
+  mask(QVL_ACTION_DISABLE, QVL_TRACE_UPPER);
+  onInterface(QVL_ACTION_ENABLE, 0, {.subAction = QVL_SUBACTION_TRACE, .trcLen = 5});
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_DISABLE, 0, {.subAction = QVL_SUBACTION_ALARMS});
+
+  placeCall();
+  onChannel(QVL_ACTION_DISABLE, 2);
+  EXPECT_THAT(log.take(), AllOf(HasSubstr("InLiDatDatReq("), Not(HasSubstr("InUiIntConReq("))));
+  const auto traces = q931Traces.take();
+  ASSERT_EQ(traces.size(), 1U);
+  EXPECT_EQ(toHex(traces[0].octets), "08 02 00 01 05");
+  expectQ931Alarms({});
+}
+
+TEST_F(ControlTest, DisablingALinkClearsItsCallsAndEnablingBringsItBack) {
+  bringUp();
+  const TestCall call = connect();
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
+  expectReleased(call);
+  EXPECT_FALSE(peer().isEstablished());
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_DOWN);
+
+  EXPECT_EQ(onInterface(QVL_ACTION_ENABLE), kConfirmed);
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
+  expectNothingHeld();
+}
+
+TEST_F(ControlTest, UnbindingAnInterfaceTellsNeitherLapdNorThePeer) {
+  bringUp();
+  const TestCall call = connect();
+  EXPECT_EQ(act(QVL_Q931_ELMNT_DLSAP_GROUP, QVL_ACTION_UNBIND, 0, {.subAction = kGroup}),
+            kConfirmed);
+  expectReleased(call);
+  expectSent({});
+  expectQ931Alarms({{2, 7, 0}});  // the second interface is not configured
+  EXPECT_TRUE(peer().isEstablished());
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_OUT_OF_SERVICE);
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND), kConfirmed);
+}
+
+TEST_F(ControlTest, UnbindingASapReleasesItsCallsTowardsThePeer) {
+  bringUp();
+  connect();
+  EXPECT_EQ(act(kSap, QVL_ACTION_DELETE), kConfirmed);
+  expectSent({"08 02 00 01 4D 08 02 82 90"});  // RELEASE
+  receive("08 02 80 01 5A");                   // RELEASE COMPLETE
+  expectIndications({});
+  EXPECT_EQ(channelState(1), QVL_Q931_CHAN_IDLE);
+  EXPECT_EQ(act(kSap, QVL_ACTION_UNBIND), refused(QVL_REASON_INVALID_VALUE));
+}
+
+TEST_F(ControlTest, EnablingFreesNoChannelThatIsTaken) {
+  bringUp();
+  connect();
+  for (const U8 action : {QVL_ACTION_DISABLE, QVL_ACTION_ENABLE}) {
+    EXPECT_EQ(onChannel(action, QVL_Q931_ALL_CHANNELS), kConfirmed);
+    EXPECT_EQ(onChannel(action, 16), kConfirmed);
+    EXPECT_EQ(onChannel(action, 2), kConfirmed);
+  }
+  for (const U16 taken : {0, 1, 16}) EXPECT_EQ(channelState(taken), QVL_Q931_CHAN_IN_USE) << taken;
+  EXPECT_EQ(channelState(3), QVL_Q931_CHAN_IDLE);
+  expectQ931Alarms({{2, 266, 286}, {2, 265, 286}});
+
+  EXPECT_EQ(onChannel(QVL_Q931_ACTION_DELETE_CHANNEL, 2), kConfirmed);
+  EXPECT_EQ(channelState(2), QVL_Q931_CHAN_DELETED);
+  EXPECT_EQ(onChannel(QVL_Q931_ACTION_ADD_CHANNEL, 2), kConfirmed);
+  EXPECT_EQ(channelState(2), QVL_Q931_CHAN_OUT_OF_SERVICE);
+}
+
+TEST_F(ControlTest, SomeVariantsTellThePeerOfAChannelsStatus) {
+  bringUp({.variant = QVL_Q931_VARIANT_4, .line = LineType::T1});
+  onChannel(QVL_ACTION_DISABLE, 5);
+  onChannel(QVL_ACTION_ENABLE, 5);
+  expectSent({"03 02 00 00 0F 01 01 C2 18 03 A9 83 85",    // SERVICE, out of service
+              "03 02 00 00 0F 01 01 C0 18 03 A9 83 85"});  // and in service
+  EXPECT_EQ(channelState(5), QVL_Q931_CHAN_OUT_OF_SERVICE_UNSETTLED);
+
+  q931Alarms.take();
+  onChannel(QVL_ACTION_ENABLE, QVL_Q931_ALL_CHANNELS);
+  EXPECT_EQ(takeSent().size(), 23U);
+  expectQ931Alarms({});
+}
+
+TEST_F(ControlTest, RestartsAChannelAndAnInterfaceOnceAtATime) {
+  bringUp({.variant = QVL_Q931_VARIANT_1});
+  const Outcome busy = refused(QVL_REASON_INVALID_ELEMENT);
+  EXPECT_EQ(onChannel(kRestart, 7), kConfirmed);
+  EXPECT_EQ(onChannel(kRestart, 7), busy);
+  EXPECT_EQ(onInterface(kRestart), kConfirmed);
+  EXPECT_EQ(onInterface(kRestart), busy);
+  expectSent({"08 02 00 00 46 18 03 A1 83 87 79 01 80", "08 02 00 00 46 18 01 A0 79 01 86"});
+  for (const Indication& told : expectIndications({Cc::RstInd, Cc::RstInd})) {
+    EXPECT_EQ(told.type, QVL_RESTART_IND_SENT);
+  }
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_RESTARTING);
+}
+
+TEST_F(ControlTest, ReportsStatusAndStatistics) {
+  bringUp();
+  const TestCall call = connect();
+  EXPECT_EQ(status(QVL_ELMNT_SYSTEM_ID, {}).body.sta.status.sysId.mRev, 11);
+  EXPECT_EQ(status(kSap, {}).cfm.reason, QVL_REASON_INVALID_ELEMENT);
+  EXPECT_EQ(status(QVL_ELMNT_DLC, {.sapId = -1}).cfm.reason, QVL_REASON_INVALID_SAP);
+  EXPECT_EQ(status(kChannel, {.status = {.bChan = {.chnlNmb = 32}}}).cfm.reason,
+            QVL_Q931_REASON_INVALID_CHANNEL);
+  EXPECT_EQ(statistics(QVL_STATISTICS_KEEP, 0, kSap).cfm.reason, QVL_REASON_INVALID_ELEMENT);
+  EXPECT_EQ(statistics(QVL_STATISTICS_KEEP, 1).cfm.reason, QVL_REASON_INVALID_SAP);
+
+  for (const S16 action : {QVL_STATISTICS_KEEP, QVL_STATISTICS_CLEAR}) {
+    const InSts counted = statistics(action).body.sts;
+    EXPECT_EQ(counted.setupTx, 1);
+    EXPECT_EQ(counted.connRx, 1);
+    EXPECT_EQ(counted.nmbActvCalls, 1);
+  }
+  call.disconnect();
+  const InSts counted = statistics(QVL_STATISTICS_KEEP).body.sts;
+  EXPECT_EQ(counted.setupTx, 0);
+  EXPECT_EQ(counted.discTx, 1);
+  EXPECT_EQ(counted.nmbActvCalls, 0);
+}
+
+// Span 0 carries the active D channel and span 1 any backup; 2 and 3 are members.
+class GroupControlTest : public ManagementTest {
+ protected:
+  void bringUpGroup(bool withBackup) {
+    config.addNfasGroup({.variant = QVL_Q931_VARIANT_1}, 4, withBackup);
+    bringUp();
+    ASSERT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVE);
+  }
+  TestCall connectOn(U16 member, U8 n = 1) {
+    return connect(primaryChannel(1, QVL_CHAN_EXCLUSIVE, member), n);
+  }
+};
+
+TEST_F(GroupControlTest, ASwitchOverKeepsTheCallsOfTheOtherSpans) {
+  bringUpGroup(true);
+  const TestCall own = connectOn(0);
+  const TestCall other = connectOn(2, 2);
+  EXPECT_EQ(onInterface(QVL_Q931_ACTION_SWITCH_OVER), kConfirmed);
+  expectReleased(own);
+  EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_BLOCKED);
+  EXPECT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
+
+  takeSent({1});
+  other.disconnect();
+  expectSent({"08 02 00 02 45 *"}, {1});
+}
+
+TEST_F(GroupControlTest, DisablingAMemberClearsItsCallsOnTheDChannel) {
+  bringUpGroup(false);
+  const TestCall call = connectOn(2);
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND, 2), refused(QVL_REASON_INVALID_ACTION));
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 2), kConfirmed);
+  expectReleased(call);
+  expectSent({"08 02 00 01 5A 08 02 82 A9"});  // RELEASE COMPLETE
+  EXPECT_EQ(interfaceState(2), QVL_Q931_INTF_OUT_OF_SERVICE);
+}
+
+TEST_F(GroupControlTest, ADeletedMemberTakesItsCallsAndHidesNoOther) {
+  bringUpGroup(false);
+  const TestCall call = connectOn(2);
+  const TestCall last = connectOn(3, 2);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 2), kConfirmed);
+  expectReleased(call);
+
+  EXPECT_EQ(act(kAll, kRestart), kConfirmed);
+  expectReleased(last, QVL_CAUSE_NORMAL_CLEARING);
+  expectSent({"08 02 00 00 46 79 01 87"});
+}
+
+TEST_F(GroupControlTest, StableCallsSurviveAnUnbindButNotANewRole) {
+  bringUpGroup(false);
+  const TestCall call = connectOn(3);
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND, 0, {.keepCalls = QVL_Q931_KEEP_STABLE_CALLS}),
+            kConfirmed);
+  expectIndications({});
+  EXPECT_EQ(interfaceState(3), QVL_Q931_INTF_OUT_OF_SERVICE);
+
+  InDlSapCfg alone = config.spans[0].interface;
+  alone.nfas = 0;
+  EXPECT_EQ(configure(alone), kConfirmed);
+  expectReleased(call);
+  EXPECT_EQ(channelState(1, 3), QVL_Q931_CHAN_IDLE);
+}
+
+TEST_F(GroupControlTest, TheBackupInheritsTheGroupOfADeletedPrimary) {
+  bringUpGroup(true);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0), kConfirmed);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  EXPECT_EQ(interfaceState(3), QVL_Q931_INTF_IN_SERVICE);
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
+  EXPECT_EQ(channelState(1, 3), kMissing);
+}
+
+using TeardownTest = ManagementTest;
+
+TEST_F(TeardownTest, DeletionWaitsForTheCallsOfALink) {
+  bringUp();
+  connect();
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
+TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
+  config.addSpan().interface.t316c = timer(10);
+  config.addSpan().interface.t316 = timer(10);
+  bringUp();
+  onChannel(kRestart, 1);
+  onInterface(kRestart, 1);
+  clearRecords();
+  for (const S16 id : {0, 1}) EXPECT_EQ(onInterface(QVL_ACTION_DELETE, id), kConfirmed);
+  advanceTicks(20);
+  expectQ931Alarms({});
+  EXPECT_EQ(configure(config.spans[0].interface), kConfirmed);
+}
+
+// A call is offered to two terminals, and the second has answered with CALL PROCEEDING.
+class OfferTeardownTest : public ManagementTest {
+ protected:
+  void SetUp() override {
+    config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2})
+        .interface.tBcast = timer(60);
+    bringUp();
+    call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), broadcast());
+    receive("08 01 81 02", {0, 1});
+    expectIndication(Cc::CnStInd);
+  }
+
+  TestCall call{};
+};
+
+TEST_F(OfferTeardownTest, DeletingTheLinksEndsTheOffer) {
+  for (const U8 ces : {1, 0}) EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = ces}), kConfirmed);
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  advanceTicks(400);
+}
+
+TEST_F(OfferTeardownTest, TheLinksOfAnotherInterfaceDoNotTouchIt) {
+  InDlSapCfg other = config.spans[0].interface;
+  other.suId = other.spId = 1;
+  EXPECT_EQ(configure(other), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1, {.ces = 1}), kConfirmed);
+  call.disconnect();
+  EXPECT_EQ(takeSent({0, 1}).size(), 1U);
+}
+
+TEST_F(OfferTeardownTest, AShutDownIsSilentAndCanBeFollowedByAnything) {
+  clearRecords();
+  EXPECT_EQ(act(QVL_ELMNT_GENERAL, QVL_ACTION_SHUTDOWN), kConfirmed);
+  receive("08 01 81 01", {0, 1});  // LAPD is still bound
+  peer().release(1);
+  call.release();
+  EXPECT_EQ(act(QVL_ELMNT_GENERAL, QVL_ACTION_SHUTDOWN), kConfirmed);
+
+  configureQ931();
+  advanceTicks(400);
+  expectIndications({});
+  expectSent({}, {0, 1});
+}
+
+}  // namespace
+}  // namespace qvl::test
