@@ -114,7 +114,7 @@ void vacate(InCb& link) {
   forEachCallOfLayer([&](InNtc& call) {
     if (isCarriedBy(call, link)) {
       abandon(call);
-    } else if (takesPart(Call(call, link))) {
+    } else if (std::ranges::count(call.cesCb, &link) != 0) {
       inIntReleaseCmpltInd(Call(call, link));  // the offer goes on without the terminal
     }
   });
