@@ -43,12 +43,12 @@ S32 SLogError(U8 ent, U8 inst, U16 procId, const char* file, S32 line, S32 errCl
               S32 errVal, const char* errDesc) {
   writeDateLine();
   Line block;
-  const int length = std::snprintf(
-      block.data(), block.size(),
-      "\n%s: sw error:  ent: %03d  inst: %03d  proc id: %03d \n"
-      "                file: %s line: %03d errcode: %05d errcls: %s\n"
-      "                errval: %05d  errdesc: %s\n",
-      kPortLabel, ent, inst, procId, file, line, errCode, className(errCls), errVal, errDesc);
+  const int length = std::snprintf(block.data(), block.size(),
+                                   "\n%s: sw error:  ent: %03d  inst: %03d  proc id: %03d \n"
+                                   "                file: %s line: %03d errcode: %05d errcls: %s\n"
+                                   "                errval: %05d  errdesc: %s\n",
+                                   kPortLabel, ent, inst, procId, file, line, errCode,
+                                   className(errCls), errVal, errDesc);
   platform::printToConsole(block.data());
   return errCls == ERRCLS_DEBUG ? SExitTsk() : std::min<S32>(length, block.size() - 1);
 }

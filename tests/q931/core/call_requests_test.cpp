@@ -111,8 +111,8 @@ TEST_F(CallRequestsTest, StatusUserInformationAndFlowControlReachTheLine) {
   InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
   setString(information.userUserLong.usrInfo, hex("41 42"));
   call.information(information);
-  expectSent({"08 02 00 01 7D 08 02 80 9F 14 01 0A", "08 02 00 01 75",
-              "08 02 00 01 20 7E 03 04 41 42"});
+  expectSent(
+      {"08 02 00 01 7D 08 02 80 9F 14 01 0A", "08 02 00 01 75", "08 02 00 01 20 7E 03 04 41 42"});
 
   Pst pst{};
   auto congestion = withCause<StaEvnt>(QVL_CAUSE_ACCESS_INFO_DISCARDED);

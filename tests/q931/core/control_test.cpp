@@ -297,7 +297,8 @@ class OfferTeardownTest : public ManagementTest {
 };
 
 TEST_F(OfferTeardownTest, DeletingTheLinksEndsTheOffer) {
-  for (const U8 ces : {1, 0}) EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = ces}), kConfirmed);
+  for (const U8 ces : {1, 0})
+    EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = ces}), kConfirmed);
   EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
   EXPECT_EQ(interfaceState(0), kMissing);
   advanceTicks(400);

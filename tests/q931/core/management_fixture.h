@@ -71,7 +71,8 @@ class ManagementTest : public HostTest {
   }
 
   void expectReleased(const TestCall& call, int cause = QVL_CAUSE_TEMPORARY_FAILURE) {
-    const auto released = indications.take([](const Indication& i) { return i.kind == Cc::RelInd; });
+    const auto released =
+        indications.take([](const Indication& i) { return i.kind == Cc::RelInd; });
     ASSERT_EQ(released.size(), 1U);
     EXPECT_EQ(released[0].suInstId, call.suInstId);
     EXPECT_EQ(released[0].cause(), cause);

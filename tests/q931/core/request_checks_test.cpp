@@ -34,10 +34,10 @@ struct Entry {
 
 struct Checks {
   Entry entry;
-  int badArgument;                // the error code
-  std::vector<int> unboundSap;    // the error codes
-  std::vector<int> unknownCall;   // likewise
-  Cc answer = Cc::RelInd;         // for an unknown call
+  int badArgument;               // the error code
+  std::vector<int> unboundSap;   // the error codes
+  std::vector<int> unknownCall;  // likewise
+  Cc answer = Cc::RelInd;        // for an unknown call
   Alarm unboundAlarm = kSapUnusable;
 };
 

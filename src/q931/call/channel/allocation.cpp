@@ -165,7 +165,9 @@ Result inAllocateChan(Call call, InCtldPcb& ctld, const InChnAllocTbl& channels,
       break;
     case QVL_CHAN_TYPE_H11:
     case QVL_CHAN_TYPE_H12: break;
-    default: setCause(call->cause, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID); return kFailed;
+    default:
+      setCause(call->cause, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+      return kFailed;
   }
   takeChannels(call, ctld, channels);
   return kOk;
@@ -185,7 +187,8 @@ bool inFindFreeBChan(const Selection& selection, InCtldPcb& ctld) {
 // When two SETUPs for one channel cross, the call from the network wins (Q.931 5.7).
 bool inChkClrGlare(const Selection& selection, const InBChan& channel) {
   const Call call = selection.call;
-  const InCtldPcb* own = findOwnCtld(call, 14317, "inChkClrGlare() failed, unable to access DLSAP.");
+  const InCtldPcb* own =
+      findOwnCtld(call, 14317, "inChkClrGlare() failed, unable to access DLSAP.");
   if (own == nullptr || !suits(selection, channel) || !own->glareOpt) return true;
 
   const InNtc* holder = channel.ntc;

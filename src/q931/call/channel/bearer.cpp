@@ -93,9 +93,9 @@ bool isOfferedCircuitService(const IeBearCap& bearer) {
 
 // A call from outside the ISDN cannot say which terminal it needs.
 bool comesFromOutsideIsdn(const IeProgInd& progress) {
-  return isPresent(progress) &&
-         (!isPresent(progress.progDesc) || progress.progDesc.val == QVL_PROGRESS_NOT_END_TO_END_ISDN ||
-          progress.progDesc.val == QVL_PROGRESS_ORIGIN_NOT_ISDN);
+  return isPresent(progress) && (!isPresent(progress.progDesc) ||
+                                 progress.progDesc.val == QVL_PROGRESS_NOT_END_TO_END_ISDN ||
+                                 progress.progDesc.val == QVL_PROGRESS_ORIGIN_NOT_ISDN);
 }
 
 }  // namespace
