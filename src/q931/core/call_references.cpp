@@ -1,5 +1,7 @@
 #include "q931/core/call_references.h"
 
+#include <algorithm>
+
 #include "q931/call/offering.h"
 #include "q931/core/link_list.h"
 #include "q931/core/report.h"
@@ -26,9 +28,8 @@ void changeLink(InNtc& call, InCb& link) {
   if (active) countActive(call);
 }
 
-}  // namespace
-
-std::optional<U16> inGetCalRef(InCb& link) {
+template <typename Test>
+std::optional<U16> nextReference(InCb& link, Test isTaken) {
   const U16 flag = link.interface->crLen == QVL_Q931_CALL_REF_PRIMARY_RATE ? 0x8000 : 0x80;
   const U16 largest = flag - 1;
 
@@ -36,13 +37,27 @@ std::optional<U16> inGetCalRef(InCb& link) {
   for (U16 tries = 0; tries < largest; ++tries, value = (value + 1) & largest) {
     if (value == 0) value = 1;
     const U16 callRef = flag | value;
-    if (inFindCallRefEnt(link, callRef) == nullptr &&
-        inFindBcastNtc(*link.interface, callRef) == nullptr) {
+    if (!isTaken(callRef) && inFindBcastNtc(*link.interface, callRef) == nullptr) {
       link.crCnt = value;
       return callRef;
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<U16> inGetCalRef(InCb& link) {
+  return nextReference(link,
+                       [&](U16 callRef) { return inFindCallRefEnt(link, callRef) != nullptr; });
+}
+
+std::optional<U16> referenceForOffer(InCb& link) {
+  return nextReference(link, [&](U16 callRef) {
+    return std::ranges::any_of(link.interface->cbLst, [callRef](const InCb* terminal) {
+      return terminal != nullptr && inFindCallRefEnt(*terminal, callRef) != nullptr;
+    });
+  });
 }
 
 Result inInsCallRefEnt(InCb& link, U16 callRef, InNtc& call) {

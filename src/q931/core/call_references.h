@@ -10,6 +10,8 @@ namespace qvl {
 // A reference, with its flag bit, that no call of the link and no broadcast offer has. It is not
 // yet entered in the list.
 std::optional<U16> inGetCalRef(InCb& link);
+// The same for an offer to all terminals, whose reference must be free on each of their links.
+std::optional<U16> referenceForOffer(InCb& link);
 
 // Puts the call on the link under that reference, in place of any it had. Fails, logs and changes
 // nothing if another call has it there.

@@ -171,6 +171,30 @@ TEST_F(CallRequestsTest, OnlyTheAnsweredCallMovesToTheAnsweringDataLink) {
   expectNothingHeld();
 }
 
+TEST_F(CallRequestsTest, AnAnswerThatNamesAnotherLineLeavesTheCallOnItsOwn) {
+  for (int line = 0; line < 2; ++line) {
+    config.addSpan(
+        {.side = Side::User, .line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  }
+  bringUp();
+  TestCall call = takeCall("08 01 07 05 A1 04 03 80 90 A3 18 01 89");
+  call.dChan = 1;
+  call.answer();
+  expectSent({"08 01 87 07"}, {0, 0});
+  expectSent({}, {1, 0});
+}
+
+TEST_F(CallRequestsTest, AnOfferAvoidsTheReferenceOfACallToOneTerminal) {
+  bringUp({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  const TestCall directed = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), {0, 1});
+  expectSent({"08 01 01 05 *"}, {0, 1});
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B2)), broadcast());
+  expectSent({"08 01 02 05 *"}, broadcast());
+
+  receive("08 01 81 02", {0, 1});  // CALL PROCEEDING
+  EXPECT_EQ(expectIndication(Cc::CnStInd).suInstId, directed.suInstId);
+}
+
 TEST_F(CallRequestsTest, SetupCompleteNeedsATerminalThatAnsweredOnTheNetworkSide) {
   config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 9});
   config.addSpan({.side = Side::User});

@@ -132,6 +132,51 @@ TEST_F(LinkLoss, AnActiveCallEndsWhenTheLinkDoesNotComeBack) {
   expectNothingHeld();
 }
 
+TEST_F(LinkLoss, ACallThatSurvivedIsClearedInPlaceOfTheOpeningRestart) {
+  config.addSpan({.variant = 6}).interface.rstOpt = 1;
+  bringUp();
+  receive("08 02 80 00 4E 79 01 87");  // RESTART ACKNOWLEDGE
+  clearRecords();
+  setUpBothCalls();
+
+  peer().release();
+  if (!peer().isEstablished()) peer().establish();
+  EXPECT_THAT(released(), ElementsAre(kProceeding, kActive));
+  expectSent({"08 02 80 01 5A 08 02 82 A9"});
+  expectNothingHeld();
+}
+
+TEST_F(LinkLoss, AResetOnTheNetworkSideOfVariant5ClearsOnlyACallThatIsJustInitiated) {
+  bringUp({.variant = 5, .line = LineType::BasicRate});
+  receive("08 01 01 05 04 03 80 90 A2 18 01 89 2C 01 31");
+  const TestCall answered = callOf(expectIndication(Cc::ConInd));
+  answered.progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(basicChannel(QVL_CHAN_SEL_B1)));
+  answered.answer();
+  clearRecords();
+  receive("08 01 02 05 04 03 80 90 A2 18 01 8A 2C 01 31");
+  references_[expectIndication(Cc::ConInd).suInstId] = 2;
+
+  InLiDatConInd(&fromLapd_, 0, 0);
+  EXPECT_THAT(released(), ElementsAre(2));
+  expectSent({"08 01 81 75", "08 01 82 5A 08 02 82 A9"});
+}
+
+TEST_F(LinkLoss, AnAwardedOfferEndsWithTheLinkOfItsTerminalAlone) {
+  bringUp({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), broadcast());
+  receive("08 01 81 07", {0, 1});  // CONNECT
+  call.ces = 1;
+  call.complete();
+  references_[call.suInstId] = kActive;
+  clearRecords();
+
+  peer().release(0);
+  EXPECT_THAT(released(), ElementsAre());
+  peer().release(1);
+  expectIndications({Cc::RelInd, Cc::RstCfm});
+  expectNothingHeld();
+}
+
 TEST_F(LinkLoss, AHostMayClearInsideEachReleaseIndication) {
   config.addSpan();
   config.couple(Couplings::allDirect());

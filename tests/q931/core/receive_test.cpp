@@ -162,6 +162,13 @@ TEST_F(ReceiveTest, MatchesAShortReferenceToOurOwnCall) {
   EXPECT_EQ(expectIndication(Cc::CnStInd).suInstId, call.suInstId);
 }
 
+TEST_F(ReceiveTest, KeepsACallWhoseReferenceAResumeNames) {
+  bringUp({.variant = 4});
+  activeCall();
+  receive("08 02 00 01 26");
+  expectCallStillActive();
+}
+
 TEST_F(ReceiveTest, IgnoresFacilityThatNobodyAskedFor) {
   bringUp({.variant = 4});
   activeCall();

@@ -88,6 +88,15 @@ class Backup : public HostTest {
   }
 };
 
+TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
+  bringUpGroup();
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 81", {kBackup});
+  receive("08 02 00 00 46 79 01 87", {kBackup});
+  expectQ931Alarms({{1, 2, 5}, {1, 2, 5}});
+  expectIndications({});
+  expectSent({}, {kBackup});
+}
+
 TEST_F(Backup, ThePeerActivatesTheStandby) {
   bringUpGroup();
   const TestCall first = activeCall(1);

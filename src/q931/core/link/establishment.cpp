@@ -29,18 +29,24 @@ struct Addressed {
   InCtldPcb* own = nullptr;
 };
 
-// The three error codes are those for a missing interface, controlled interface and data link.
-Addressed findAddressed(S16 suId, U8 ces, S32 firstCode, const char* text) {
+// The error code for each block that may be missing.
+struct MissingCodes {
+  S32 interface;
+  S32 own;
+  S32 link;
+};
+
+Addressed findAddressed(S16 suId, U8 ces, MissingCodes codes, const char* text) {
   const bool hasInterface = findInterface(suId) != nullptr;
   InCtldPcb* own = findCtld(suId);
   if (!hasInterface || own == nullptr) {
-    logFault(hasInterface ? firstCode + 1 : firstCode, suId, text);
+    logFault(hasInterface ? codes.own : codes.interface, suId, text);
     inGenAlarm(alarms::kInvalidSuId, suId);
     return {};
   }
   InCb* link = inGetCBPtr(suId, ces);
   if (link == nullptr) {
-    logFault(firstCode + 2, suId, text);
+    logFault(codes.link, suId, text);
     inGenAlarm(alarms::kInvalidLinkParameter, suId);
   }
   return {link, own};
@@ -182,15 +188,15 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
 
 Result establishConfirmed(S16 suId, U8 ces) {
   traceLine(QVL_TRACE_LOWER, "InLiDatConCfm(pst, suId=%d, ces=%d)\n", suId, ces);
-  const auto [link, own] =
-      findAddressed(suId, ces, 14137, "InLiDatConCfm() failed, unable to access control block.");
+  const auto [link, own] = findAddressed(suId, ces, {14137, 14138, 14139},
+                                         "InLiDatConCfm() failed, unable to access control block.");
   return link != nullptr ? linkEstablished(*link, *own) : kFailed;
 }
 
 Result establishIndicated(S16 suId, U8 ces) {
   traceLine(QVL_TRACE_LOWER, "InLiDatConInd(pst, suId=%d, ces=%d)\n", suId, ces);
-  const auto [link, own] =
-      findAddressed(suId, ces, 14142, "InLiDatConInd() failed, unable to access control block.");
+  const auto [link, own] = findAddressed(suId, ces, {14142, 14143, 14144},
+                                         "InLiDatConInd() failed, unable to access control block.");
   if (link == nullptr) return kFailed;
 
   switch (link->state) {

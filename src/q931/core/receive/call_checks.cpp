@@ -2,13 +2,12 @@
 #include "q931/call/compatibility.h"
 #include "q931/core/calls.h"
 #include "q931/core/generators.h"
+#include "q931/core/link/endpoint.h"
 #include "q931/core/receive/checks.h"
 
 namespace qvl {
 namespace {
 
-constexpr VariantSet kInitialisesByManagementMessages{2};
-constexpr VariantSet kInitialisesByInformation{5};
 constexpr VariantSet kAnswersMaintenanceOnCall{4};
 constexpr VariantSet kAnswersRestartOnCall{18};
 constexpr VariantSet kDropsMaintenanceOnCall{0, 3, 8, 18, 19};
@@ -26,10 +25,10 @@ constexpr NoCallBlock kNoBlockForCall{14427, "InLiDatDatInd() failed, unable to 
                                       alarms::kNoCallBlockForMessage};
 
 bool isEndpointReady(const Reception& rx) {
-  if (rx.follows(kInitialisesByManagementMessages)) {
+  if (rx.follows(kInitialisesWithMim)) {
     return rx.link->isEndpointSettled() && !rx.isBetween(Msg::Service, Msg::Mim);
   }
-  return !rx.follows(kInitialisesByInformation) || rx.link->epState == InEpState::Done;
+  return !rx.follows(kInitialisesWithInformation) || rx.link->epState == InEpState::Done;
 }
 
 Result refuseUnknownReference(const Reception& rx) {

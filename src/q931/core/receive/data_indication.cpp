@@ -132,7 +132,7 @@ Result serveCall(Reception& rx) {
   // On the reference of a call in progress, RESUME is just a message out of place.
   if (rx.is(Msg::Resume) && rx.ntc->state == CallState::Null) {
     if (const Result result = takeUpSuspendedCall(rx); result != kOk) {
-      return result == kConsumed ? kOk : result;
+      return okIfConsumed(result);
     }
   }
 
@@ -175,7 +175,7 @@ Result receive(Reception& rx) {
   const MfErrCode headerResult = rx.decodeHeader();
   if (rx.header.callRefLen.val > rx.interface.crLen) return rx.refuse(alarms::kInvalidReference);
   if (const Result result = checkStandbyChannel(rx); result != kOk) {
-    return result == kConsumed ? kOk : result;
+    return okIfConsumed(result);
   }
   if (!rx.readCallReference() ||
       (rx.kind == ReferenceKind::Dummy && !rx.follows(kHasDummyReference))) {

@@ -13,6 +13,9 @@ namespace qvl {
 // done all that the message asks.
 constexpr Result kConsumed = 5;
 
+// For the steps after which LAPD is told of plain success.
+constexpr Result okIfConsumed(Result result) { return result == kConsumed ? kOk : result; }
+
 // With the protocol discriminator, the reference's length and the message type.
 constexpr std::size_t headerSize(U8 callRefLen) { return callRefLen + std::size_t{3}; }
 

@@ -207,7 +207,7 @@ Result receiveSetup(Reception& rx) {
   const MfErrCode bodyResult = rx.decodeBody();
   if (rx.interface.nmbCes > 1) {
     if (const Result result = moveToAddressedTerminal(rx); result != kOk) {
-      return result == kConsumed ? kOk : result;
+      return okIfConsumed(result);
     }
   }
   if (!rx.interface.p2mp && !rx.link->isUp()) return rx.refuse(alarms::kInvalidLinkState);

@@ -155,7 +155,8 @@ Result placeCall(Call call, ConEvnt& setup, bool toAllTerminals) {
   call->flags |= call.link.isNetwork() ? kMfNetworkSide : kMfUserSide;
   set(call->cause.location, ownLocation(call.interface));
 
-  const std::optional callRef = inGetCalRef(call.link);
+  const std::optional callRef =
+      toAllTerminals ? referenceForOffer(call.link) : inGetCalRef(call.link);
   if (!callRef) return refuseWithStatus(call, QVL_CAUSE_USER_BUSY);
   if (call->tsap->swtch != call.swtch()) {
     return refuseWithStatus(call, QVL_CAUSE_INCOMPATIBLE_DESTINATION);

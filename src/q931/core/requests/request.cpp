@@ -10,7 +10,6 @@
 #include "q931/core/report.h"
 
 namespace qvl {
-namespace {}  // namespace
 
 bool isSapId(S16 spId) { return spId >= 0 && spId < inLayer.nmbSaps; }
 bool isInterfaceId(S16 dChan) {
@@ -95,7 +94,8 @@ bool namesAnsweringLink(const InPcb& interface, const InCtldPcb& ctld) {
 }
 
 void moveToAnsweringLink(InNtc& call, InCb& answering) {
-  if (call.cb != nullptr && answering.nmbCr == 0) attachToLink(call, answering);
+  const bool sameInterface = call.cb != nullptr && call.cb->interface == answering.interface;
+  if (sameInterface && answering.nmbCr == 0) attachToLink(call, answering);
 }
 
 }  // namespace qvl

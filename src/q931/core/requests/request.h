@@ -78,7 +78,7 @@ Result pass(InNtc& call, Request request, MfEvnt event);
 // On basic rate, the terminal that answers may use another data link than the one that the SETUP
 // was taken on. There the `ces` of an answer counts.
 bool namesAnsweringLink(const InPcb& interface, const InCtldPcb& ctld);
-// The call moves to the answering link, unless that has calls of its own.
+// The call moves to the answering link, unless that has calls of its own or is on another line.
 void moveToAnsweringLink(InNtc& call, InCb& answering);
 
 }  // namespace qvl
