@@ -85,6 +85,31 @@ TEST_F(ChannelNegotiationTest, OnlyAPreferredChannelCanBeChanged) {
   }
 }
 
+TEST_F(ChannelNegotiationTest, AnHChannelThatWasLostByGlareMustBeTakenAnew) {
+  const IeChnlId h0 = h0Channel(1, QVL_CHAN_PREFERRED);
+  const struct {
+    IeChnlId offer;
+    const char* answer;
+    const char* reaction;
+    Channels channels;
+  } cases[] = {
+      {h0, "A9 86 82", "accepted", channelRange(7, 12, {5})},
+      {h0, "A9 86 81", "cleared 6", {5}},
+      {slotMap(QVL_CHAN_TYPE_H11, "01", QVL_CHAN_PREFERRED), "A9 88 81", "cleared 6", {5}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.answer);
+    startOver();
+    config.addSpan({.side = Side::User, .variant = 1}).interface.glareRes = 1;
+    bringUp();
+    ASSERT_NE(place(each.offer), "");
+    ASSERT_EQ(offer("A9 83 85"), "A9 83 85");
+    answer(kProceeding, each.answer);
+    EXPECT_EQ(reaction(), each.reaction);
+    EXPECT_EQ(held(), each.channels);
+  }
+}
+
 TEST_F(ChannelNegotiationTest, BasicRate) {
   bringUp({.side = Side::User, .variant = 1, .line = LineType::BasicRate});
   place(basicChannel(QVL_CHAN_SEL_B1));

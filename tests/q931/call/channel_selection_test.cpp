@@ -124,7 +124,9 @@ TEST_F(ChannelSelectionTest, TheCausesOfTheVariants) {
     expectOutcomes({{"A9 83 81", "A9 83 81"}, {"A9 83 81", busy}, {"A9 83 82", unsuitable}});
   }
   EXPECT_EQ(offer("A9 83 83", "04 03 80 90 A2"), "A9 83 83");
-  EXPECT_EQ(offer("A9 83 84", "04 02 80 90"), "cause 88");  // speech without its coding law
+  EXPECT_EQ(offer("A9 83 84", "04 02 80 90"), "cause 88");        // speech without its coding law
+  EXPECT_EQ(offer("A9 83 84", "04 04 88 C0 C6 E6"), "A9 83 84");  // X.25
+  EXPECT_EQ(offer("A9 83 85", "04 03 88 C0 C6"), "cause 88");     // without its packet layer
 }
 
 TEST_F(ChannelSelectionTest, ChannelsCarryOnlyTheServiceOfTheirProfile) {
@@ -155,6 +157,42 @@ TEST_F(ChannelSelectionTest, AnIncompatibleSetupIsDropped) {
   }
   EXPECT_EQ(offer("A9 83 81", kData, "", "7C 03 88 90 C6 7D 02 91 81"), "A9 83 81");
   EXPECT_EQ(offer("A9 83 82", kData, "1E 02 82 83", fax), "A9 83 82");  // not from the ISDN
+}
+
+TEST_F(ChannelSelectionTest, TheChannelOfAnUnansweredReleaseWaitsForItsRestart) {
+  constexpr int kT308 = 20;
+  config.addSpan({.variant = 18, .line = LineType::T1}).interface.t308 = timer(kT308);
+  bringUp();
+  ASSERT_EQ(offer("A9 83 85"), "A9 83 85");
+  callOf(offered).progress(QVL_MSG_CALL_PROCEEDING);
+  callOf(offered).release();
+  advanceTicks(kT308);
+  takeSent();
+  advanceTicks(kT308);
+  expectSent({"08 02 00 00 46 18 04 E9 80 83 85 79 01 80"});
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), 102);
+
+  EXPECT_EQ(offer("A9 83 85"), "cause 34");
+  receive("08 02 80 00 4E 18 03 A9 83 85 79 01 80");
+  EXPECT_EQ(offer("A9 83 85"), "A9 83 85");
+}
+
+TEST_F(ChannelSelectionTest, AnAbsentBearerCapabilityIsBuiltFromTheProfile) {
+  config.bearerProfiles = {{.infoXferCap = {1, QVL_CAPABILITY_UNRESTRICTED_DIGITAL},
+                            .infoXferRate = {1, QVL_RATE_64K},
+                            .rateMult = {0, 2},
+                            .interRate = {0, 1},
+                            .parity = {0, 3},
+                            .nmbDataBits = {0, 3},
+                            .nmbStopBits = {0, 1},
+                            .usrL2Prot = {1, QVL_L2_X25_LINK},
+                            .usrL3Prot = {1, QVL_L3_X25_PACKET}}};
+  config.addSpan({.side = Side::User, .variant = 1}).interface.chanTbl[1] = {0, 1};
+  bringUp();
+  ConEvnt setup = speechCall(primaryChannel(1));
+  setup.bearCap[0] = {};
+  placeCall(setup);
+  expectSent({"08 02 00 01 05 A1 04 .. 88 90 *"});
 }
 
 TEST_F(ChannelSelectionTest, TheDChannelCarriesSixteenCalls) {

@@ -252,6 +252,21 @@ TEST_F(OfferingTest, StalledTerminalIsReleasedAlone) {
   expectIndication(Cc::ConCfm);
 }
 
+TEST_F(OfferingTest, OfferEndsWhenItsOnlyTerminalStalls) {
+  startBus();
+  for (const auto& [answer, ticks] : {std::pair{"02", kT310}, {"0D", kT304}}) {
+    SCOPED_TRACE(answer);
+    offer();
+    says(kB, answer);
+    expectIndication(Cc::CnStInd);
+    advanceTicks(ticks);
+    expectTold(kB, {"4D 08 02 82 E6"});
+    expectTold(kA, {});
+    says(kB, "5A");
+    expectEnd(102);
+  }
+}
+
 TEST_F(OfferingTest, DigitsGoToEachTerminalThatStillTakesPart) {
   startBus();
   offer();

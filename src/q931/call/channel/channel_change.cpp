@@ -15,6 +15,10 @@ bool holdsChannelsOn(const InNtc& call, const InCtldPcb& ctld) {
   return call.chnlHeld && call.ctld == &ctld;
 }
 
+// The selection leaves an entry in the list even where it takes no channel, and giving channels
+// back does not remove theirs.
+bool lostChannelsByGlare(const InNtc& call) { return call.channels.empty(); }
+
 // Null if the call may not go to the interface that the element names.
 InCtldPcb* targetOf(Call call, const IeChnlId& chnlId, InCtldPcb& own) {
   if (!call.interface.nfas || !namesInterface(chnlId)) return &own;
@@ -54,6 +58,15 @@ Result negotiateUnits(Call call, IeChnlId& chnlId, InCtldPcb& target) {
   return acceptIf(call, call->channels.size() == named.list.size());
 }
 
+// The call gives up what it holds, and gets all of the channels or none. They all exist.
+Result moveToGroup(Call call, IeChnlId& chnlId, InCtldPcb& target, const InChnAllocTbl& group) {
+  inRelChan(call);
+  if (leadingIdle(target, group).size() != group.size()) {
+    return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  }
+  return inAllocateChan(call, target, group, chnlId);
+}
+
 Result negotiateH0(Call call, IeChnlId& chnlId, InCtldPcb& target) {
   const InChnAllocTbl group = h0ChannelsOf(call.interface, target, chnlId);
   if (!existingChannels(target, group).isValid()) {
@@ -62,17 +75,13 @@ Result negotiateH0(Call call, IeChnlId& chnlId, InCtldPcb& target) {
   if (selectionOf(chnlId) != QVL_CHAN_SEL_INDICATED) {
     return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   }
+  if (lostChannelsByGlare(call)) return moveToGroup(call, chnlId, target, group);
   if (!call->chnlHeld || (call.interface.nfas && call->ctld != &target)) return kOk;
   if (std::ranges::equal(call->channels, group)) return kOk;
   if (call->prefExc || call->channels.size() != kH0Channels) {
     return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   }
-
-  inRelChan(call);
-  if (leadingIdle(target, group).size() != group.size()) {
-    return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
-  }
-  return inAllocateChan(call, target, group, chnlId);
+  return moveToGroup(call, chnlId, target, group);
 }
 
 Result negotiatePrimaryRate(Call call, IeChnlId& chnlId, InCtldPcb& own) {
@@ -86,7 +95,9 @@ Result negotiatePrimaryRate(Call call, IeChnlId& chnlId, InCtldPcb& own) {
   switch (channelTypeOf(chnlId)) {
     case QVL_CHAN_TYPE_B: return negotiateUnits(call, chnlId, *target);
     case QVL_CHAN_TYPE_H0: return negotiateH0(call, chnlId, *target);
-    case QVL_CHAN_TYPE_H11: return acceptIf(call, !indicated || !call->chnlHeld || reachable);
+    case QVL_CHAN_TYPE_H11:
+      if (lostChannelsByGlare(call)) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+      return acceptIf(call, !indicated || !call->chnlHeld || reachable);
     case QVL_CHAN_TYPE_H12: return acceptIf(call, !indicated || (call->chnlHeld && reachable));
     default: return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   }
