@@ -1,11 +1,10 @@
 // A posted round trip between two tasks, beside the least that two threads need for one.
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <utility>
 
+#include "mailbox.h"
 #include "platform/immortal.h"
 #include "services/message/message.h"
 #include "services/task/post.h"
@@ -16,33 +15,13 @@ namespace {
 
 constexpr int kRoundTrips = 1000;  // for each time that the measuring thread is woken
 
-class Mailbox {
- public:
-  void put(int value) {
-    {
-      const std::lock_guard lock(mutex_);
-      value_ = value;
-    }
-    filled_.notify_one();
-  }
-
-  int take() {
-    std::unique_lock lock(mutex_);
-    filled_.wait(lock, [this] { return value_ != 0; });
-    return std::exchange(value_, 0);
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable filled_;
-  int value_ = 0;
-};
+using bench::Mailbox;
 
 void bareRoundTrip(benchmark::State& state) {
   constexpr int kPing = 1;
   constexpr int kStop = 2;
-  Mailbox there;
-  Mailbox back;
+  Mailbox<int> there;
+  Mailbox<int> back;
   const std::jthread echo([&] {
     while (there.take() == kPing) back.put(kPing);
   });
@@ -55,7 +34,7 @@ void bareRoundTrip(benchmark::State& state) {
 BENCHMARK(bareRoundTrip)->UseRealTime();
 
 int hopsLeft = 0;
-Immortal<Mailbox> finished;
+Immortal<Mailbox<int>> finished;
 
 Result bounce(Pst* pst, Buffer* mBuf) {
   if (--hopsLeft > 0) {

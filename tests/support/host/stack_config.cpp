@@ -55,7 +55,7 @@ InDlSapCfg q931Interface(S16 id, const SpanOptions& options) {
   InDlSapCfg cfg{.suId = id, .spId = id, .swtch = options.variant, .intfType = raw(options.side)};
   cfg.bcastOffer = options.multipoint;
   cfg.fixTSap = 1;
-  cfg.tSapId = id;
+  cfg.tSapId = sapOfSpan(id);
   cfg.sndConnAck = 1;
   cfg.keepLnk = 1;
   cfg.firstChan = e1 ? 0 : 1;
@@ -150,7 +150,7 @@ SpanConfig& StackConfig::addSpan(const SpanOptions& options) {
   raise(lapd.nmbDlcs, connections);
   raise(lapd.nmbTeiLsts, networkLinks);
   raise(lapd.nmbMptLnks, options.terminals > 1 ? count : networkLinks);
-  raise(q931.nmbSaps, count);
+  raise(q931.nmbSaps, spans.back().interface.tSapId + 1);
   raise(q931.nmbLnks, count);
   raise(q931.nmbSigIntf, count);
   raise(q931.nmbCes, options.terminals);

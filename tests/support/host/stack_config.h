@@ -1,6 +1,7 @@
 // The records that configure a stack, filled with working values that a test can then adjust.
 //
-// Span n is LAPD's link n, Q.931's interface n (dChan) and upper SAP n, and call control's SAP n.
+// Span n is LAPD's link n, Q.931's interface n (dChan) and upper SAP n, and call control's SAP n;
+// from span 20 on, the spans share the SAPs of those before.
 // A tick is 100 ms. T200 is 10 ticks, T203 100, N200 3; T303, T308, T313 and T322 are 40, T305 and
 // T310 300, T316 1200. Q.931's other timers are off.
 #pragma once
@@ -45,8 +46,12 @@ struct Couplings {
   static constexpr Couplings allDirect() { return {true, true, true, true, true}; }
 };
 
+// Call control has only 21 SAPs. Using an even number keeps the sides of looped spans apart.
+constexpr S16 sapOfSpan(S16 span) { return static_cast<S16>(span % 20); }
+
 struct SpanConfig {
   Side side() const { return static_cast<Side>(link.intfType); }
+  bool ownsSap() const { return sapOfSpan(span.spanId) == span.spanId; }
 
   bool hasDChannel = true;  // false: only `interface`, `upperSap` and `ccSap` are sent
   L1SpanCfg span{};

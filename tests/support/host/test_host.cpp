@@ -129,7 +129,9 @@ void TestHost::configureQ931() {
   config.q931.nmbBearProf = std::max<U16>(config.q931.nmbBearProf, config.bearerProfiles.size());
   require(configure(config.q931), "Q.931's general element");
   for (const InBearCfg& profile : config.bearerProfiles) require(configure(profile), "a profile");
-  for (const SpanConfig& span : config.spans) require(configure(span.upperSap), "an upper SAP");
+  for (const SpanConfig& span : config.spans) {
+    if (span.ownsSap()) require(configure(span.upperSap), "an upper SAP");
+  }
   for (const SpanConfig& span : config.spans) {
     const S16 element =
         span.hasDChannel ? S16{QVL_ELMNT_DLSAP} : S16{QVL_Q931_ELMNT_CONTROLLED_INTERFACE};
@@ -142,6 +144,7 @@ void TestHost::configureQ931() {
 void TestHost::configureCallControl() {
   require(configure(CcGenCfg{}), "call control's general element");
   for (const SpanConfig& span : config.spans) {
+    if (!span.ownsSap()) continue;
     require(configure(span.ccSap), "a SAP of call control");
     const CcCntrl bind{.action = QVL_ACTION_BIND,
                        .subAction = QVL_SUBACTION_ELEMENT,
