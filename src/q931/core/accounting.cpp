@@ -19,8 +19,8 @@ SavedNumber savedFrom(const auto& number) {
   SavedNumber saved;
   if (!isPresent(number)) return saved;
   const std::span<const U8> digits = octetsOf(number.nmbDigits);
-  saved.len = static_cast<U8>(std::min(digits.size(), saved.digits.size()));
-  std::copy_n(digits.begin(), saved.len, saved.digits.begin());
+  saved.len = static_cast<U8>(digits.size());  // the manager sees that a number was cut
+  std::copy_n(digits.begin(), std::min(digits.size(), saved.digits.size()), saved.digits.begin());
   return saved;
 }
 

@@ -1,9 +1,12 @@
 // The lists and ids by which a call is found, and the layer's door.
+#include "interfaces/int/int.h"
 #include "q931/core/call_identities.h"
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
 #include "q931/core/lookup.h"
+#include "q931/core/report.h"
+#include "services/system.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -133,6 +136,42 @@ Result step(int number, StaEvnt* event) {
   }
   steps.push_back(-number);
   return kFailed;
+}
+
+TEST_F(CallBlocks, ADurationIsDaysHoursMinutesAndSecondsAlsoAcrossTheClocksWrap) {
+  inLayerDo([] {
+    constexpr U32 kLatestTime = 0x7FFFFFFF;
+    constexpr U32 kTenths = (((200 * 24 + 3) * 60 + 4) * 60 + 5) * 10 + 9;
+    U32 now = 0;
+    SGetSysTime(&now);
+    InNtc& call = *inGetNtc(link(), 1);
+    call.startTime = now;
+    EXPECT_EQ(inCalcCallDur(call), 0U);
+    call.startTime = kLatestTime - (kTenths - now);
+    EXPECT_EQ(inCalcCallDur(call), 0x050403C8U);
+  });
+}
+
+TEST_F(CallBlocks, ALongNumberIsSavedWithItsTrueLengthAndItsFirstDigits) {
+  inLayerDo([] {
+    ConEvnt setup{};
+    include(setup.calledNmb);
+    setOctets(setup.calledNmb.nmbDigits, Octets(23, '7'));
+    InNtc& call = *inGetNtc(link(), 1);
+    inSaveCallNmbs(call, setup);
+    EXPECT_EQ(call.calledNmb.len, 23);
+    EXPECT_THAT(call.calledNmb.digits, ::testing::Each('7'));
+    EXPECT_EQ(call.callingNmb.len, 0);
+  });
+}
+
+TEST_F(CallBlocks, ABindConfirmPostedToTheLayerIsRefusedOnce) {
+  Pst post = managementPost(ENT_IN);
+  post.srcEnt = ENT_CC;
+  ASSERT_EQ(cmPkIntBndCfm(&post, 0, 0), kOk);
+  settle();
+  expectErrors({14840});
+  expectNothingHeld();
 }
 
 TEST_F(CallBlocks, APrimitiveThatArrivesDuringAProcedureIsCopiedAndRunsInItsTurn) {

@@ -76,6 +76,21 @@ TEST_F(ControlTest, SwitchesTracesAndAlarms) {
   expectQ931Alarms({});
 }
 
+TEST_F(ControlTest, AccountsForAnAnsweredCallOnlyWhenAskedTo) {
+  bringUp();
+  LogCapture log;
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, 0,
+      {.subAction = QVL_SUBACTION_TRACE_MASK, .val = {.trcMask = QVL_TRACE_MANAGEMENT}});
+  const auto isAccountedFor = [&](U8 n) {
+    connect(primaryChannel(n), n).disconnect();
+    takeSent();
+    return log.take().find("InMiLinAcntInd(") != std::string::npos;
+  };
+  EXPECT_FALSE(isAccountedFor(1));
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, 0, {.subAction = QVL_Q931_SUBACTION_ACCOUNTING});
+  EXPECT_TRUE(isAccountedFor(2));
+}
+
 TEST_F(ControlTest, DisablingALinkClearsItsCallsAndEnablingBringsItBack) {
   bringUp();
   const TestCall call = connect();
