@@ -115,6 +115,10 @@ const Case kInformation[]{
   {"WhileActiveIgnored", 19, {placed(), proceeding, connect, digit}, {}, "", 10},
   {"InOverlapClears", 5, {placed(), wantsDigits, peerSends("7B 28 01 41")},
    {"4D 08 02 80 E5"}, "RelInd 101, StaCfm", 19, withRelease},
+  {"WhileActiveEndsTheCall", 5, {placed(), proceeding, tonesOff, peerSends("7B 28 01 41")},
+   {"5A 08 02 80 E5"}, "RelInd 101", kGone},
+  {"WhileActiveStartsRelease", 5, {placed(), proceeding, tonesOff, peerSends("7B 28 01 41")},
+   {"4D 08 02 80 E5"}, "", 19, withRelease},
   {"SentWhileActive", 14, {placed(), proceeding, connect, weDial}, {"7B 70 02 81 35"}, "", 10},
   {"NotSentWhileActive", 19, {placed(), proceeding, connect, weDial}, {}, "StaCfm 101", 10},
 };

@@ -40,9 +40,10 @@ Result reportMessageType(Call call) {
 
 Result reportWrongState(Call call) { return inGenStaMsg(call, QVL_CAUSE_WRONG_CALL_STATE); }
 
+// RELEASE COMPLETE ends the call at once, so that call control would never hear of it later.
 Result clearTowardsPeer(Call call) {
   IeCause& cause = setCause(call->cause, QVL_CAUSE_WRONG_CALL_STATE);
-  return call.interface.relOpt ? inGenRelLw(call, cause) : inGenRelClw(call, cause);
+  return call.interface.relOpt ? inGenRelLw(call, cause) : inGenRelUpClw(call, cause);
 }
 
 Result clearWithNotice(Call call) {

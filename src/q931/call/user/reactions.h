@@ -32,12 +32,13 @@ bool countRepetition(Call call, U8& seen);
 
 Handler ignoreEvent;
 
-// For a message that the state does not expect:
+// For a message that the state does not expect. The last three send RELEASE or RELEASE COMPLETE
+// with cause 101, as `relOpt` says, and differ in what call control hears.
 Handler reportMessageType;  // STATUS with cause 98 and the message's type
 Handler reportWrongState;   // STATUS with cause 101
-Handler clearTowardsPeer;   // RELEASE or RELEASE COMPLETE with cause 101, as `relOpt` says
-Handler clearWithNotice;    // the same, after a release indication
-Handler clearBothWays;      // the same, after a release indication and a status confirm
+Handler clearTowardsPeer;   // a release indication when the call has ended
+Handler clearWithNotice;    // a release indication at once; with RELEASE a status confirm too
+Handler clearBothWays;      // a release indication and a status confirm at once
 
 // Logs that the variant has no procedure for the message, and answers it as unexpected.
 Result refuseForVariant(Call call, S32 code, const char* text);
