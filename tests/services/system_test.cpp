@@ -122,6 +122,32 @@ TEST_F(SystemTest, ShutDownJoinsEveryThreadAndThenRefuses) {
   EXPECT_EQ(SDeInit(), kFailed);
 }
 
+// On the real clock: a timer ticks, a task posts to itself and a host thread posts all the while.
+TEST(ShutDown, EndsUnderTrafficAndNothingRunsAfterIt) {
+  static constexpr Pst kToAlice{.dstEnt = kAlice, .srcEnt = ENT_NS};
+  static std::atomic<int> activations;
+  static std::atomic<int> ticks;
+  const auto post = [] { return SPostTsk(&kToAlice, Message::create(0, 0).release()); };
+  const ActvFn passOn = [](Pst* pst, Buffer* mBuf) {
+    return ++activations % 100 == 0 ? SPutMsg(mBuf) : SPostTsk(pst, mBuf);
+  };
+  captureErrors();
+  ASSERT_EQ(SInit(), kOk);
+  ASSERT_EQ(SRegOvraActv(kAlice, 0, TSK_NORMAL, 0, passOn), kOk);
+  ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, []() -> Result { return ++ticks, kOk; }), kOk);
+  std::thread host([post] {
+    while (post() == kOk) std::this_thread::sleep_for(100us);
+  });
+  while (ticks < 3 || activations == 0) std::this_thread::sleep_for(1ms);
+
+  EXPECT_EQ(SDeInit(), kOk);
+  const int calls = activations + ticks;
+  host.join();
+  EXPECT_EQ(post(), kFailed);
+  std::this_thread::sleep_for(3 * kTick);
+  EXPECT_EQ(activations + ticks, calls);
+}
+
 TEST(Exit, NeedsNoShutDown) {
   const auto exitWhileRunning = [] {
     if (SInit() == kOk && SRegTmr(ENT_NS, 0, 1, 100, SExitTsk) == kOk) {

@@ -144,6 +144,27 @@ TEST_F(TaskTest, AQueuedDeregistrationSurvivesTheEndOfItsSystemTask) {
   EXPECT_FALSE(exists(id));
 }
 
+TEST_F(TaskTest, AStaleDeregistrationSparesANewTaskOfTheSameName) {
+  static Gate betweenRequests;
+  const ScopedTask bob(kBob, [](Pst* /*pst*/, Buffer* mBuf) {
+    betweenRequests.hold();
+    return SPutMsg(mBuf);
+  });
+  ASSERT_EQ(SRegOvraTsk(kAlice, 0, TSK_NORMAL, 0, nullptr, record), kOk);
+  ASSERT_EQ(SAttachOvraTsk(kAlice, 0, bob.systemTask()), kOk);
+  hold(kAlice);
+  ASSERT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+  send(postTo(kBob, 'B'));
+  ASSERT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+
+  gate.open();
+  EXPECT_FALSE(isRegistered(kAlice));
+  EXPECT_EQ(SRegOvraTsk(kAlice, 0, TSK_NORMAL, 0, nullptr, record), kOk);
+  betweenRequests.open();
+  EXPECT_TRUE(isRegistered(kAlice));
+  SDeregOvraTsk(kAlice, 0);
+}
+
 TEST_F(TaskTest, ChurnLeavesNothingBehind) {
   for (int round = 0; round < 1000; ++round) {
     const U8 id = startTask(kAlice, round % 4, record);

@@ -123,11 +123,12 @@ U32 ssChainDataLen(const Buffer* chain) {
 }
 
 bool ssGatherChain(Buffer* chain, S32 length) {
-  if (chain == nullptr || length < kGatherAll) {
-    if (chain == nullptr)
-      badArgument(346, "Null pointer");
-    else
-      badArgument(347, "Invalid length", length);
+  if (chain == nullptr) {
+    badArgument(346, "Null pointer");
+    return false;
+  }
+  if (length < kGatherAll) {
+    badArgument(347, "Invalid length", length);
     return false;
   }
   const Run run = runFrom(chain);

@@ -55,9 +55,10 @@ Result appendOctets(Buffer* mBuf, std::span<const U8> octets) {
 
 Result SAddPreMsg(U8 data, Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(64, "SAddPreMsg: Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         65, "SAddPreMsg: Incorrect                                                   buffer type");
+  }
   if (!canGrowBy(mBuf, 1)) return kNoResources;
   if (headroom(mBuf) == 0 && extendFront(mBuf) != kOk) {
     internalError(66, "SAddPreMsg:Failed in                    SGetDBuf");
@@ -69,9 +70,10 @@ Result SAddPreMsg(U8 data, Buffer* mBuf) {
 
 Result SAddPstMsg(U8 data, Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(67, "SAddPstMsg: Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         68, "SAddPstMsg: Incorrect                                                   buffer type");
+  }
   if (!canGrowBy(mBuf, 1)) return kNoResources;
   if (tailroom(mBuf) == 0 && extendBack(mBuf) != kOk) {
     internalError(
@@ -85,13 +87,15 @@ Result SAddPstMsg(U8 data, Buffer* mBuf) {
 Result SAddPreMsgMult(const U8* source, S16 count, Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(70, "SAddPreMsgMult:Null Buffer");
   if (source == nullptr) return badArgument(71, "SAddPreMsgMult:Null Buffer");
-  if (count <= 0)
+  if (count <= 0) {
     return badArgument(
         72, "SAddPreMsgMult: Invalid                                                   count");
-  if (!isMessage(mBuf))
+  }
+  if (!isMessage(mBuf)) {
     return badArgument(
         73,
         "SAddPreMsgMult: Incorrect                                                   buffer type");
+  }
   const std::span<const U8> octets = run(source, count);
   if (!canGrowBy(mBuf, octets.size())) return kNoResources;
 
@@ -110,25 +114,29 @@ Result SAddPreMsgMult(const U8* source, S16 count, Buffer* mBuf) {
 Result SAddPstMsgMult(const U8* source, S16 count, Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(74, "SAddPstMsgMult:Null Buffer");
   if (source == nullptr) return badArgument(75, "SAddPstMsgMult:Null Buffer");
-  if (count <= 0)
+  if (count <= 0) {
     return badArgument(
         76, "SAddPstMsgMult:Invalid                                                   count");
-  if (!isMessage(mBuf))
+  }
+  if (!isMessage(mBuf)) {
     return badArgument(
         77,
         "SAddPstMsgMult: Incorrect                                                   buffer type");
+  }
   return appendOctets(mBuf, run(source, count));
 }
 
 Result SPkMsgMult(const U8* source, S16 count, Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(70, "SPkMsgMult:Null Buffer");
   if (source == nullptr) return badArgument(71, "SPkMsgMult:Null Buffer");
-  if (count <= 0)
+  if (count <= 0) {
     return badArgument(
         72, "SPkMsgMult: Invalid                                                   count");
-  if (!isMessage(mBuf))
+  }
+  if (!isMessage(mBuf)) {
     return badArgument(
         73, "SPkMsgMult: Incorrect                                                   buffer type");
+  }
   if (!canGrowBy(mBuf, count)) return kNoResources;
 
   const std::span<const U8> rest = fillHeadroom(mBuf, run(source, count));
@@ -157,9 +165,10 @@ Result SPadPstMsg(S16 count, Buffer* mBuf) {
 Result SRepMsg(U8 data, Buffer* mBuf, S16 index) {
   if (mBuf == nullptr) return badArgument(155, "SRepMsg : Null Buffer");
   if (index < 0) return badArgument(156, "SRepMsg : Invalid index");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         157, "SRepMsg : Incorrect buffer                                                   type");
+  }
   if (index >= messageLength(mBuf)) return kNothingThere;
 
   Position at = locate(mBuf, index);
@@ -175,10 +184,11 @@ Result SCpyFixMsg(const U8* source, Buffer* mBuf, S16 index, S16 count, S16* cop
   if (mBuf == nullptr) return badArgument(103, "SCpyFixMsg : Null Buffer");
   if (copied == nullptr) return badArgument(104, "SCpyFixMsg : Null Buffer");
   if (count <= 0) return badArgument(105, "SCpyFixMsg : Invalid count");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         106,
         "SCpyFixMsg : Incorrect                                                   buffer type");
+  }
   if (index > messageLength(mBuf)) return internalError(107, "SCpyFixMsg : Invalid Index");
   if (!canGrowBy(mBuf, count)) {
     *copied = 0;
@@ -190,10 +200,11 @@ Result SCpyFixMsg(const U8* source, Buffer* mBuf, S16 index, S16 count, S16* cop
   Result result = kOk;
   if (index == 0) {
     result = prependOctets(mBuf, octets);
-    if (result != kOk)
+    if (result != kOk) {
       internalError(109,
                     "SCpyFixMsg : Failed in                                                    "
                     "SAddPreMsgMult");
+    }
   } else if (index == messageLength(mBuf)) {
     result = appendOctets(mBuf, octets);
   } else {

@@ -51,9 +51,10 @@ Result dropOctets(Buffer* mBuf, std::size_t count) { return removeFront(mBuf, nu
 Result SRemPreMsg(U8* data, Buffer* mBuf) {
   if (data == nullptr) return badArgument(78, "SRemPreMsg : Null Buffer");
   if (mBuf == nullptr) return badArgument(79, "SRemPreMsg : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         80, "SRemPreMsg : Incorrect                                                   buffer type");
+  }
   if (mBuf->cont == nullptr) return kNothingThere;
   *data = *mBuf->cont->rptr;
   consume(mBuf, 1);
@@ -63,9 +64,10 @@ Result SRemPreMsg(U8* data, Buffer* mBuf) {
 Result SRemPstMsg(U8* data, Buffer* mBuf) {
   if (data == nullptr) return badArgument(81, "SRemPstMsg : Null Buffer");
   if (mBuf == nullptr) return badArgument(82, "SRemPstMsg : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         83, "SRemPstMsg : Incorrect                                                   buffer type");
+  }
   MsgInfo& info = msgInfo(mBuf);
   if (info.endptr == nullptr) return kNothingThere;
   *data = info.endptr->wptr[-1];
@@ -79,26 +81,30 @@ Result SRemPstMsg(U8* data, Buffer* mBuf) {
 }
 
 Result SRemPreMsgMult(U8* destination, S16 count, Buffer* mBuf) {
-  if (count <= 0)
+  if (count <= 0) {
     return badArgument(
         84, "SRemPreMsgMult:Invalid                                                   count");
+  }
   if (mBuf == nullptr) return badArgument(85, "SRemPreMsgMult:Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         86,
         "SRemPreMsgMult : Incorrect                                                   buffer type");
+  }
   return removeFront(mBuf, destination, count);
 }
 
 Result SRemPstMsgMult(U8* destination, S16 count, Buffer* mBuf) {
-  if (count <= 0)
+  if (count <= 0) {
     return badArgument(
         87, "SRemPstMsgMult:Invalid                                                   count");
+  }
   if (mBuf == nullptr) return badArgument(88, "SRemPstMsgMult:Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         89,
         "SRemPstMsgMult : Incorrect                                                   buffer type");
+  }
   if (messageLength(mBuf) < count) return kNothingThere;
 
   const std::size_t kept = lengthOf(mBuf) - count;
@@ -113,9 +119,10 @@ Result SRemPstMsgMult(U8* destination, S16 count, Buffer* mBuf) {
 Result SFndLenMsg(const Buffer* mBuf, S16* length) {
   if (mBuf == nullptr) return badArgument(94, "SFndLenMsg : Null Buffer");
   if (length == nullptr) return badArgument(95, "SFndLenMsg : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         96, "SFndLenMsg : Incorrect                                                   buffer type");
+  }
   *length = messageLength(mBuf);
   return kOk;
 }
@@ -124,9 +131,10 @@ Result SExamMsg(U8* data, const Buffer* mBuf, S16 index) {
   if (data == nullptr) return badArgument(90, "SExamMsg : Null Buffer");
   if (mBuf == nullptr) return badArgument(91, "SExamMsg : Null Buffer");
   if (index < 0) return badArgument(92, "SExamMsg : Invalid Index");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         93, "SExamMsg : Incorrect buffer                                                   type");
+  }
   if (index >= messageLength(mBuf)) return kNothingThere;
   visitOctets(mBuf, index, 1, [data](std::span<const U8> piece) {
     *data = piece.front();
@@ -139,10 +147,11 @@ Result SGetDataFrmMsg(const Buffer* mBuf, U8* destination, S16 index, S16 count)
   if (destination == nullptr) return badArgument(90, "SGetDataFrmMsg: Null Buffer");
   if (mBuf == nullptr) return badArgument(91, "SGetDataFrmMsg: Null Buffer");
   if (index < 0) return badArgument(92, "SGetDataFrmMsg: Invalid Index");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         93,
         "SGetDataFrmMsg: Incorrect buffer                                                   type");
+  }
   if (index + count > messageLength(mBuf) || mBuf->cont == nullptr) return kNothingThere;
   if (count > 0) copyOctets(mBuf, room(destination, count), index);
   return kOk;
@@ -154,10 +163,11 @@ Result SCpyMsgFix(const Buffer* mBuf, S16 index, S16 count, U8* destination, S16
   if (count <= 0) return badArgument(112, "SCpyMsgFix : Invalid Index");
   if (index < 0) return badArgument(113, "SCpyMsgFix : Invalid Index");
   if (copied == nullptr) return badArgument(114, "SCpyMsgFix : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         115,
         "SCpyMsgFix : Incorrect                                                   buffer type");
+  }
   if (index + count > messageLength(mBuf)) {
     *copied = 0;
     return kNothingThere;

@@ -76,10 +76,11 @@ Result SAddDBufPre(Buffer* mBuf, Buffer* dBuf) {
 Result SRemDBufPre(Buffer* mBuf, Buffer** dBuf) {
   if (dBuf == nullptr) return badArgument(168, "SRemDBufPre : Null Buffer");
   if (mBuf == nullptr) return badArgument(169, "SRemDBufPre : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         170,
         "SRemDBufPre : Incorrect                                                   buffer type");
+  }
   *dBuf = mBuf->cont != nullptr ? unlinkFirst(mBuf) : nullptr;
   return *dBuf != nullptr ? kOk : kNothingThere;
 }
@@ -87,10 +88,11 @@ Result SRemDBufPre(Buffer* mBuf, Buffer** dBuf) {
 Result SRemDBufPst(Buffer* mBuf, Buffer** dBuf) {
   if (dBuf == nullptr) return badArgument(171, "SRemDBufPst : Null Buffer");
   if (mBuf == nullptr) return badArgument(172, "SRemDBufPst : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         173,
         "SRemDBufPst : Incorrect                                                   buffer type");
+  }
   MsgInfo& info = msgInfo(mBuf);
   *dBuf = info.endptr;
   if (*dBuf == nullptr) return kNothingThere;
@@ -104,10 +106,11 @@ Result SRemDBufPst(Buffer* mBuf, Buffer** dBuf) {
 
 Result SInitNxtDBuf(Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(174, "SInitNxtDBuf : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         175,
         "SInitNxtDBuf : Incorrect                                                   buffer type");
+  }
   msgInfo(mBuf).next = mBuf->cont;
   return kOk;
 }
@@ -115,10 +118,11 @@ Result SInitNxtDBuf(Buffer* mBuf) {
 Result SGetNxtDBuf(Buffer* mBuf, Buffer** dBuf) {
   if (mBuf == nullptr) return badArgument(176, "SGetNxtDBuf : Null Buffer");
   if (dBuf == nullptr) return badArgument(177, "SGetNxtDBuf : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         178,
         "SGetNxtDBuf : Incorrect                                                   buffer type");
+  }
   *dBuf = msgInfo(mBuf).next;
   if (*dBuf == nullptr) return kNothingThere;
   msgInfo(mBuf).next = (*dBuf)->cont;
@@ -127,10 +131,11 @@ Result SGetNxtDBuf(Buffer* mBuf, Buffer** dBuf) {
 
 Result SChkNxtDBuf(const Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(179, "SChkNxtDBuf : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         180,
         "SChkNxtDBuf : Incorrect                                                   buffer type");
+  }
   return msgInfo(mBuf).next != nullptr ? kOk : kNothingThere;
 }
 
@@ -138,10 +143,11 @@ Result SGetDataRx(Buffer* dBuf, S16 pad, U8** data, S16* length) {
   if (dBuf == nullptr) return badArgument(181, "SGetDataRx : Null Buffer");
   if (length == nullptr || pad < 0) return badArgument(182, "SGetDataRx : Null Buffer");
   if (data == nullptr) return badArgument(183, "SGetDataRx : Null Buffer");
-  if (!isDataBuffer(dBuf))
+  if (!isDataBuffer(dBuf)) {
     return badArgument(
         184,
         "SGetDataRx : Incorrect                                                   buffer type");
+  }
   if (isShared(dBuf)) {
     return internalError(
         185, "SGetDataRx : Reference                                                 count > 1");
@@ -158,10 +164,11 @@ Result SGetDataTx(Buffer* dBuf, U8** data, S16* length) {
   *data = nullptr;
   if (dBuf == nullptr) return badArgument(188, "SGetDataTx : Null Buffer");
   if (length == nullptr) return badArgument(189, "SGetDataTx : Null Buffer");
-  if (!isDataBuffer(dBuf))
+  if (!isDataBuffer(dBuf)) {
     return badArgument(
         190,
         "SGetDataTx : Incorrect                                                   buffer type");
+  }
   *length = static_cast<S16>(octetsIn(dBuf));
   if (*length == 0) return internalError(191, "SGetDataTx : Buffer empty");
   *data = dBuf->rptr;
@@ -170,18 +177,20 @@ Result SGetDataTx(Buffer* dBuf, U8** data, S16* length) {
 
 Result SAlignDBufEven(Buffer* dBuf) {
   if (dBuf == nullptr) return badArgument(199, "SAlignDBufEven : Null                 Buffer");
-  if (!isDataBuffer(dBuf))
+  if (!isDataBuffer(dBuf)) {
     return badArgument(
         200,
         "SAlignDBufEven : Incorrect                                                   buffer type");
+  }
   return align(dBuf, 2, 0);
 }
 
 Result SAlignDBuf(Buffer* dBuf, U32 alignment) {
   if (dBuf == nullptr) return badArgument(201, "SAlignDBuf: Null                 Buffer");
-  if (!isDataBuffer(dBuf))
+  if (!isDataBuffer(dBuf)) {
     return badArgument(
         202, "SAlignDBuf: Incorrect                                                   buffer type");
+  }
   return alignment > 0 ? align(dBuf, alignment, 1) : kFailed;
 }
 

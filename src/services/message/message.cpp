@@ -47,9 +47,10 @@ Message Message::copyOf(const Buffer* source, Region region, Pool pool) {
 
 Result SInitMsg(Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(62, "SInitMsg: Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         63, "SInitMsg: Incorrect buffer                                                   type");
+  }
   truncate(mBuf, 0);
   msgInfo(mBuf).next = nullptr;
   return kOk;
@@ -71,9 +72,10 @@ Result SGetBufRegionPool(const Buffer* mBuf, Region* region, Pool* pool) {
 
 Result SGetDBuf(Region region, Pool pool, Buffer** dBuf) {
   if (dBuf == nullptr) return badArgument(133, "SGetDBuf : Null Buffer");
-  if (region >= kMaxRegions)
+  if (region >= kMaxRegions) {
     return badArgument(
         134, "SGetDBuf : Invalid region                                                   id");
+  }
   if (pool >= kMaxPools) return badArgument(135, "SGetDBuf : Invalid pool id");
   const RegionReader reader(region, 136, 138);
   if (!reader) return kFailed;
@@ -117,9 +119,10 @@ using namespace qvl;
 
 Result SGetMsg(Region region, Pool pool, Buffer** mBuf) {
   if (mBuf == nullptr) return badArgument(50, "SGetMsg : Null Buffer");
-  if (region >= kMaxRegions)
+  if (region >= kMaxRegions) {
     return badArgument(
         51, "SGetMsg : Invalid region                                                   id");
+  }
   if (pool >= kMaxPools) return badArgument(52, "SGetMsg : Invalid pool id");
 
   // Control blocks come from the default region, whichever holds the message's data.
@@ -143,9 +146,10 @@ Result SGetMsg(Region region, Pool pool, Buffer** mBuf) {
 
 Result SPutMsg(Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(60, "SPutMsg: Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         61, "SPutMsg: Incorrect buffer                                                   type");
+  }
   truncate(mBuf, 0);
   return SFree(kDefaultRegion, blockStart(mBuf), kControlBlockSize) == kFailed ? kFailed : kOk;
 }

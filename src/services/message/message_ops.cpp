@@ -81,9 +81,10 @@ Result SSegMsg(Buffer* mBuf, S16 index, Buffer** tail) {
   if (mBuf == nullptr) return badArgument(97, "SSegMsg : Null Buffer");
   if (tail == nullptr) return badArgument(98, "SSegMsg : Null Buffer");
   if (index < 0) return badArgument(99, "SSegMsg : Invalid index");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         100, "SSegMsg : Incorrect buffer                                                   type");
+  }
   MsgInfo& info = msgInfo(mBuf);
   *tail = nullptr;
   if (index >= info.len) return kNothingThere;
@@ -141,10 +142,11 @@ Result SCatMsg(Buffer* first, Buffer* second, JoinOrder order) {
 
 Result SCpyMsgMsg(const Buffer* source, Region region, Pool pool, Buffer** copy) {
   if (source == nullptr) return badArgument(116, "SCpyMsgMsg : Null Buffer");
-  if (!isMessage(source))
+  if (!isMessage(source)) {
     return badArgument(
         117,
         "SCpyMsgMsg : Incorrect                                                   buffer type");
+  }
   if (region >= kMaxRegions) return badArgument(118, "SCpyMsgMsg : Invalid region id");
   if (pool >= kMaxPools) return badArgument(119, "SCpyMsgMsg : Invalid pool id");
   if (!RegionReader(region, 120, 122)) return kFailed;
@@ -154,10 +156,11 @@ Result SCpyMsgMsg(const Buffer* source, Region region, Pool pool, Buffer** copy)
 
 Result SAddMsgRef(const Buffer* source, Region region, Pool pool, Buffer** copy) {
   if (source == nullptr) return badArgument(126, "SAddMsgRef : Null Buffer");
-  if (!isMessage(source))
+  if (!isMessage(source)) {
     return badArgument(
         127,
         "SAddMsgRef : Incorrect                                                   buffer type");
+  }
   return copyMessage(source, region, pool, copy, {128, "SAddMsgRef : SGetMsg failed"},
                      {129, "SAddMsgRef : ssGetDBufOfSize                 failed"});
 }
@@ -165,12 +168,14 @@ Result SAddMsgRef(const Buffer* source, Region region, Pool pool, Buffer** copy)
 Result SSwapMsg(Buffer* first, Buffer* second) {
   if (first == nullptr) return badArgument(237, "SSwapMsg : Null Buffer");
   if (second == nullptr) return badArgument(238, "SSwapMsg : Null Buffer");
-  if (!isMessage(first))
+  if (!isMessage(first)) {
     return badArgument(
         239, "SSwapMsg: Incorrect buffer                                                   type");
-  if (!isMessage(second))
+  }
+  if (!isMessage(second)) {
     return badArgument(
         240, "SSwapMsg: Incorrect buffer                                                   type");
+  }
   if (msgInfo(first).region != msgInfo(second).region) {
     return badArgument(241,
                        "SSwapMsg: differnt regions                                                 "
@@ -187,10 +192,11 @@ Result SSwapMsg(Buffer* first, Buffer* second) {
 
 Result SCompressMsg(Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(196, "SCompressMsg : Null Buffer");
-  if (!isMessage(mBuf))
+  if (!isMessage(mBuf)) {
     return badArgument(
         197,
         "SCompressMsg : Incorrect                                                   buffer type");
+  }
   if (mBuf->cont == msgInfo(mBuf).endptr) return kOk;
   Buffer* whole = gather(mBuf, msgInfo(mBuf).region);
   if (whole == nullptr) return internalError(198, "SCompressMsg : ssGetDBufOfSize failed");
@@ -201,15 +207,17 @@ Result SCompressMsg(Buffer* mBuf) {
 
 Result SCpyPartMsg(const Buffer* source, S16 index, S16 count, Buffer* destination) {
   if (source == nullptr) return badArgument(0, "SCpyPartMsg : Null src Buffer");
-  if (!isMessage(source))
+  if (!isMessage(source)) {
     return badArgument(0,
                        "SCpyPartMsg : Incorrect                                                   "
                        "src buffer type");
+  }
   if (destination == nullptr) return badArgument(0, "SCpyPartMsg : Null dst Buffer");
-  if (!isMessage(destination))
+  if (!isMessage(destination)) {
     return badArgument(0,
                        "SCpyPartMsg : Incorrect                                                   "
                        "dst buffer type");
+  }
   if (index < 0 || index >= messageLength(source)) {
     return badArgument(
         0, "SCpyPartMsg : Incorrect                                                   idx value ");
@@ -230,10 +238,11 @@ Result SRepPartMsg(const Buffer* source, S16 index, S16 count, Buffer* destinati
                        "dstBuf buffer type");
   }
   if (source == nullptr) return badArgument(0, "SRepPartMsg : Null Src Buffer ");
-  if (!isMessage(source))
+  if (!isMessage(source)) {
     return badArgument(0,
                        "SRepPartMsg : Incorrect                                                   "
                        "sBuf buffer type");
+  }
   if (index < 0 || index + count > messageLength(destination) || count < messageLength(source)) {
     return badArgument(
         0, "SRepPartMsg : Incorrect                                                   cnt value ");
