@@ -93,8 +93,10 @@ typedef struct BdPhyLnkCfg {
   /* 1: layer 3's establish request sends SABM(E), once the line is up and the connection has its
    * TEI; 0: it leaves the connection in the TEI-assigned state, for the peer to establish. */
   uint8_t sabmAllowed;
-  uint8_t variant;    /* QVL_Q921_VARIANT_... */
-  uint8_t maxOutFrms; /* most frames at the physical layer and unconfirmed; 0 lets none out */
+  uint8_t variant; /* QVL_Q921_VARIANT_... */
+  /* Most frames at the physical layer and unconfirmed; 0 lets none out. After two seconds without a
+   * confirm they are taken as lost. */
+  uint8_t maxOutFrms;
   /* Unacknowledged I frames of a connection, sent or not, at which layer 3 is stopped and an alarm
    * raised; at most QVL_Q921_MAX_WATER_MARK. */
   uint32_t txHiWat;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "interfaces/dat/dat.h"
 #include "lapd/frame.h"
 #include "lapd/frame_queue.h"
 #include "platform/types.h"
@@ -105,6 +106,7 @@ struct ConnectionVars : TransferVars {
   bool ackOwed = false;
   LinkUpAction lnkUpAct = LinkUpAction::Nothing;
   S16 relReason = 0;
+  std::optional<BdRelReason> discIndOwed;  // there was no memory to post the release indication
   std::optional<HeldFrame> pendCmd;
   std::optional<HeldFrame> pendRsp;
   std::array<U8, 5> frmrRxInfo{};  // of the last FRMR received
@@ -196,7 +198,8 @@ struct BdPhyLnkCb {
   S16 trcLen = 0;
   std::array<U32, QVL_Q921_COUNTERS> sts{};
 
-  U32 macFrmCnt = 0;  // frames at the physical layer; a forced UA takes it past maxMacFrms
+  U32 macFrmCnt = 0;   // frames at the physical layer; a forced UA takes it past maxMacFrms
+  U32 macSilence = 0;  // hundredths of a second for which none of them has been confirmed
   U16 macFailCnt = 0;
   BdDlcCb* outHead = nullptr;  // the output-wait list
   BdDlcCb* outTail = nullptr;

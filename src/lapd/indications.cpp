@@ -1,6 +1,8 @@
 // The indications and confirms that a connection gives to layer 3.
 #include "lapd/indications.h"
 
+#include <utility>
+
 #include "lapd/ports.h"
 
 namespace qvl::lapd {
@@ -36,6 +38,16 @@ void bdDiscCfm(BdDlcCb& dlc) {
   tell(dlc, LdUiDatDiscCfm);
 }
 
-void bdDiscInd(BdDlcCb& dlc, BdRelReason reason) { tell(dlc, LdUiDatDiscInd, raw(reason)); }
+void bdDiscInd(BdDlcCb& dlc, BdRelReason reason) {
+  dlc.discIndOwed.reset();
+  tell(dlc, [&](Pst* pst, S16 suId, U8 ces) {
+    if (LdUiDatDiscInd(pst, suId, ces, raw(reason)) != kOk) dlc.discIndOwed = reason;
+  });
+}
+
+void repeatLostDiscInd(BdDlcCb& dlc) {
+  const std::optional<BdRelReason> owed = std::exchange(dlc.discIndOwed, std::nullopt);
+  if (owed && dlc.state == dlc.releasedState()) bdDiscInd(dlc, *owed);
+}
 
 }  // namespace qvl::lapd

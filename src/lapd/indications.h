@@ -18,4 +18,8 @@ void bdFlcInd(BdDlcCb& dlc, DatFlcAction action);
 void bdDiscCfm(BdDlcCb& dlc);
 void bdDiscInd(BdDlcCb& dlc, BdRelReason reason);
 
+// Layer 3 has no timer that would find out about a release, and would keep sending into the void.
+// So one that could not be posted is tried again at each tick, while the connection stays released.
+void repeatLostDiscInd(BdDlcCb& dlc);
+
 }  // namespace qvl::lapd

@@ -227,6 +227,7 @@ Result LdLiMacDatCfm(Pst*, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
   BdPhyLnkCb* link = findBoundLink(suId, kDatCfmFaults);
   if (link == nullptr) return kFailed;
   if (frmCnt == 0) return kOk;
+  link->macSilence = 0;
   if (status != raw(L1MacStaCode::Sent)) link->macFailCnt += frmCnt;
   if (frmCnt > link->macFrmCnt) {
     link->macFrmCnt = 0;

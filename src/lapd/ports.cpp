@@ -24,15 +24,16 @@ struct Row {
   Primitive* direct;
   Fault stub;
 
-  void operator()(Pst* pst, auto... arguments) const {
-    if (pst->selector == QVL_Q921_SEL_POSTED) {
-      posted(pst, arguments...);
-    } else if (pst->selector == kDirectSelector && direct != nullptr) {
+  // Fails only if the primitive could not be posted.
+  Result operator()(Pst* pst, auto... arguments) const {
+    if (pst->selector == QVL_Q921_SEL_POSTED) return posted(pst, arguments...);
+    if (pst->selector == kDirectSelector && direct != nullptr) {
       direct(pst, arguments...);
     } else {
       logFault(stub);
       (discard(arguments), ...);
     }
+    return kOk;
   }
 };
 
@@ -88,8 +89,8 @@ void LdLiMacDiscReq(Pst* pst, S16 spId, S16 reason) { LdLiMacPrimTbl.discReq(pst
 
 void LdLiMacRstReq(Pst* pst, S16 spId, S16 reason) { LdLiMacPrimTbl.rstReq(pst, spId, reason); }
 
-void LdLiMacDatReq(Pst* pst, S16 spId, Message frame) {
-  LdLiMacPrimTbl.datReq(pst, spId, frame.release());
+Result LdLiMacDatReq(Pst* pst, S16 spId, Message frame) {
+  return LdLiMacPrimTbl.datReq(pst, spId, frame.release());
 }
 
 void LdUiDatBndCfm(Pst* pst, S16 suId, U8 status) {
@@ -130,10 +131,10 @@ void LdUiDatRstInd(Pst* pst, S16 suId, U8 ces, S16 reason) {
   LdUiDatPrimTbl.rstInd(pst, suId, ces, reason);
 }
 
-void LdUiDatDiscInd(Pst* pst, S16 suId, U8 ces, S16 reason) {
+Result LdUiDatDiscInd(Pst* pst, S16 suId, U8 ces, S16 reason) {
   TraceLine(QVL_TRACE_UPPER)
       .print("LdUiDatDiscInd(pst, suId=%d, ces=%d, reason=%d)\n", suId, ces, reason);
-  LdUiDatPrimTbl.discInd(pst, suId, ces, reason);
+  return LdUiDatPrimTbl.discInd(pst, suId, ces, reason);
 }
 
 void LdUiDatDiscCfm(Pst* pst, S16 suId, U8 ces) {

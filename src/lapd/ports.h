@@ -24,7 +24,7 @@ void LdLiMacUbndReq(Pst* pst, S16 spId, S16 reason);
 void LdLiMacConReq(Pst* pst, S16 spId, MacConParm* parm);
 void LdLiMacDiscReq(Pst* pst, S16 spId, S16 reason);
 void LdLiMacRstReq(Pst* pst, S16 spId, S16 reason);
-void LdLiMacDatReq(Pst* pst, S16 spId, Message frame);
+Result LdLiMacDatReq(Pst* pst, S16 spId, Message frame);
 
 // To layer 3, which may enter LAPD again before they return.
 void LdUiDatBndCfm(Pst* pst, S16 suId, U8 status);
@@ -34,7 +34,7 @@ void LdUiDatConCfm(Pst* pst, S16 suId, U8 ces);
 void LdUiDatDatInd(Pst* pst, S16 suId, U8 ces, Message info);
 void LdUiDatUDatInd(Pst* pst, S16 suId, U8 ces, Message info);
 void LdUiDatRstInd(Pst* pst, S16 suId, U8 ces, S16 reason);
-void LdUiDatDiscInd(Pst* pst, S16 suId, U8 ces, S16 reason);
+Result LdUiDatDiscInd(Pst* pst, S16 suId, U8 ces, S16 reason);
 void LdUiDatDiscCfm(Pst* pst, S16 suId, U8 ces);
 void LdUiDatFlcInd(Pst* pst, S16 suId, U8 ces, S16 action);
 

@@ -87,8 +87,8 @@ Result bdBldInfo(const BdDlcCb& dlc, Buffer* frame, bool p) {
 }  // namespace
 
 void bdSend(BdPhyLnkCb& link, Message frame) {
-  ++link.macFrmCnt;
-  LdLiMacDatReq(&link.pst, link.lnkNmb, std::move(frame));
+  // A frame that could not be posted gets no confirm. It is as good as lost on the line.
+  if (LdLiMacDatReq(&link.pst, link.lnkNmb, std::move(frame)) == kOk) ++link.macFrmCnt;
 }
 
 Message bdInsAdr(const BdPhyLnkCb& link, const Address& address, const Control& control,

@@ -1,11 +1,17 @@
 // The periodic tick, which runs down the timers of every link and connection.
 #include "lapd/timers.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "lapd/indications.h"
 #include "lapd/lifetime.h"
 #include "lapd/link.h"
 #include "lapd/lookup.h"
+#include "lapd/output.h"
 #include "lapd/state_machine.h"
 #include "lapd/tei_management.h"
+#include "services/timer/timer.h"
 
 namespace qvl::lapd {
 namespace {
@@ -33,6 +39,17 @@ void bdChkConTmr(BdPhyLnkCb& link) {
     bdConLnk(link);
     bdTrc(link, about(link), QVL_Q921_TIMER_CONNECT);
   }
+}
+
+// A data confirm is lost when there is no memory to post it. Without that credit the link could
+// never be established again, so frames that stay unconfirmed are written off.
+void recoverLostCredit(BdPhyLnkCb& link) {
+  constexpr U32 kLongestWaitForConfirm = 2 * kTicksPerSecond;
+  link.macSilence = link.macFrmCnt != 0 ? link.macSilence + bdg.tmrRes : 0;
+  if (link.macSilence <= std::max<U32>(kLongestWaitForConfirm, bdg.tmrRes)) return;
+  link.macSilence = 0;
+  link.macFailCnt += std::exchange(link.macFrmCnt, 0);
+  if (link.macState != BdMacState::Down) bdOutputScan(link);
 }
 
 void expire(BdDlcCb& dlc, TimerEvent event, U8 traceCode) {
@@ -83,6 +100,7 @@ class Tick {
 
   void tickLink(BdPhyLnkCb& link) {
     if (link.state == BdLnkState::BindPending) return bdBndTick(link);
+    if (link.isBound()) recoverLostCredit(link);
     if (!link.isBound() || link.macState == BdMacState::Down) return;
     bdChkConTmr(link);
     if (counts(link.t201Tmr, link, 4430)) bdT201Tick(link);
@@ -96,6 +114,7 @@ class Tick {
 
   void tickDlc(BdDlcCb& dlc) {
     const auto goesOn = [&] { return !failed_ && !dlc.sap->deleted; };
+    if (goesOn()) repeatLostDiscInd(dlc);
     if (goesOn()) bdCongTick(dlc);
     if (goesOn() && counts(dlc.t200Tmr, *dlc.cb, 4432)) bdT200Tick(dlc);
     if (goesOn()) bdT202Tick(dlc);

@@ -29,11 +29,12 @@ class Output : public LapdTest {
 };
 
 TEST_F(Output, SendsResponseCommandUnitDataAndInformationInThatOrder) {
+  span().lapdSap.t203 = 5;
   startWithoutCredit();
   send("A0");
   sendUnitData("B0");
   receiveFrame("02 01 01 01");
-  onTicks(kT203, {});
+  onTicks(5, {});
   expectOnePerCredit({"02 01 01 01", "00 01 01 01", "00 01 03 B0", "00 01 00 00 A0"});
 }
 
@@ -50,6 +51,13 @@ TEST_F(Output, IsNotHeldUpByAConnectionThatMayNotSend) {
   send("A0");
   sendUnitData("B0", kBroadcast);
   expectOnePerCredit({"00 FF 03 B0"});
+}
+
+TEST_F(Output, WritesOffAFrameThatIsNotConfirmedInTwoSeconds) {
+  startWithoutCredit();
+  sendUnitData("B0");
+  onTicks(20, {});
+  onTicks(1, {"00 01 03 B0"});
 }
 
 TEST_F(Output, AnswersDiscWithoutCredit) {

@@ -47,7 +47,9 @@ Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 fla
     return {};
   }
   if (mfEncMsg(codec, body, octets, inLayer.chnlOptions) != MfErrCode::Ok) mfPrntErr(codec);
-  return Message::create(link.pst.region, link.pst.pool, octets.view());
+  Message message = Message::create(link.pst.region, link.pst.pool, octets.view());
+  if (!message) logFault(0, link.suId, "inEncMsg() failed, unable to allocate resource.");
+  return message;
 }
 
 Result inSendMsg(InCb& link, Message message) {

@@ -79,7 +79,7 @@ void TestHost::bringUpLooped() {
     config.addSpan({.side = Side::Network});
     config.addSpan({.side = Side::User});
   }
-  looped_ = true;
+  loopSpans();
   configureAll();
   bindLapd();
   bindQ931();

@@ -83,6 +83,7 @@ class TestHost : public Recorder {
   void bringUpLooped();
 
   // The steps, in order. The peers stay silent until told otherwise.
+  void loopSpans() { looped_ = true; }  // for the looped line only
   void configurePhysical();
   void configureLapd();
   void configureQ931();
