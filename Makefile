@@ -2,6 +2,8 @@
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 1200
+SOAK_CALLS ?= 1000000
+SOAK_ROUNDS ?= 500
 
 NEED := scripts/need-packages cmake ninja-build g++ asn1c
 CLANG := clang-19 libclang-rt-19-dev lld-19 llvm-19
@@ -10,7 +12,7 @@ SOURCES = $(shell find include src tests examples bench fuzz -name '*.[ch]' -o -
 
 preset = cmake --preset $(1) --log-level=WARNING && cmake --build --preset $(1) -j $(JOBS)
 
-.PHONY: build demo test windows check lint installed format tsan fuzz bench clean
+.PHONY: build demo test windows check lint installed format tsan fuzz soak bench clean
 
 build:
 	@$(NEED)
@@ -59,6 +61,15 @@ fuzz:
 	@$(NEED) $(CLANG) xxd
 	$(call preset,fuzz)
 	scripts/run-fuzzers $(FUZZ_SECONDS)
+
+soak:
+	@$(NEED) $(CLANG) $(GTEST)
+	$(call preset,soak)
+	QVL_SOAK_CALLS=$(SOAK_CALLS) build/soak/tests/stack_test --gtest_filter='*LongRun*Posted'
+	QVL_SOAK_CALLS=$(SOAK_CALLS) build/soak/tests/stack_test --gtest_filter='*LongRun*Direct'
+	$(call preset,tsan) --target stack_test
+	for coupling in 0 1 2 3; do QVL_SOAK_ROUNDS=$(SOAK_ROUNDS) \
+	  build/tsan/tests/stack_test --gtest_filter="*CarelessHost*/$$coupling" || exit; done
 
 bench:
 	@$(NEED) libbenchmark-dev

@@ -153,12 +153,18 @@ AssertionResult channelsHaveOneHolder() {
   });
 }
 
-bool linksAreUp() {
+AssertionResult linksAreUp() {
   const Inspection inspection;
-  return std::ranges::all_of(inLayer.inPcbLst, [](const InPcb* interface) {
-    return interface == nullptr ||
-           (findLink(*interface, 0)->isUp() && !findCtld(interface->suId)->isRestarting());
-  });
+  for (const InPcb* interface : inLayer.inPcbLst) {
+    if (interface == nullptr) continue;
+    const InCb& link = *findLink(*interface, 0);
+    const InCtldState service = findCtld(interface->suId)->state;
+    if (link.isUp() && service == InCtldState::InService) continue;
+    return AssertionFailure() << "span " << interface->suId << " has link state "
+                              << int{raw(link.state)} << " and interface state "
+                              << int{raw(service)};
+  }
+  return AssertionSuccess();
 }
 
 std::set<int> callStates() {

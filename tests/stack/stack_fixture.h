@@ -45,7 +45,7 @@ class StackTest : public HostTest {
 testing::AssertionResult isVacant();
 // Each channel that a call holds is busy for that call and no other, and the other way round.
 testing::AssertionResult channelsHaveOneHolder();
-bool linksAreUp();
+testing::AssertionResult linksAreUp();
 std::set<int> callStates();
 std::optional<int> stateOf(const TestCall& call);  // none if there is no such call
 

@@ -1,0 +1,214 @@
+// Calls in both directions of a looped line, with random clearing, frame loss, line alarms and
+// restarts. QVL_SOAK_CALLS sets their number, and QVL_SOAK_SEED the dice.
+#include <list>
+
+#include "stack/stack_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+class LongRun : public StackTest, public testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    config.couple(Couplings::fromBits(GetParam()));
+    addPair();
+    config.q931.nmbCalls = 1000;  // an id is not used again while a request for it is on its way
+    for (SpanConfig& span : config.spans) {
+      span.lapdSap.t200 = 1;
+      span.lapdSap.t203 = 4;
+      span.link.conTmr = 2;
+      span.dataLinks[0].tCon = span.dataLinks[0].tRstAck = timer(4);
+      InDlSapCfg& cfg = span.interface;
+      cfg.t303 = cfg.t305 = cfg.t308 = cfg.t310 = cfg.t313 = cfg.t322 = timer(4);
+      cfg.t316 = cfg.t316c = timer(8);
+      cfg.tRstBatch = timer(1);
+      cfg.nmbRstRetry = 100;  // giving up on the interface would leave it to the operator
+    }
+    bringUpLooped();
+    stopRecording();
+    discardErrors();
+    indications.hook = [this](const Indication& indication) { hear(indication); };
+    q931Alarms.hook = [this](const InStaInd& report) { noteFailedRestart(report); };
+  }
+
+  // A channel whose restart is given up stays out of service until the host restarts it.
+  void noteFailedRestart(const InStaInd& report) {
+    if (report.dgn[QVL_Q931_DGN_KIND] != QVL_Q931_KIND_CHANNEL_RESTART) return;
+    const std::lock_guard lock(mutex_);
+    givenUp_.emplace(report.dgn[QVL_Q931_DGN_ID], report.dgn[QVL_Q931_DGN_VALUE]);
+  }
+
+  void repeatFailedRestarts() {
+    if (!linksAreUp() || !callStates().empty()) return;
+    std::unique_lock lock(mutex_);
+    const auto channels = std::exchange(givenUp_, {});
+    lock.unlock();
+    for (const auto& [span, number] : channels) {
+      requestRestart(span, QVL_RESTART_CLASS_CHANNELS, channel(number));
+      settle();
+    }
+  }
+
+  unsigned roll(unsigned sides) {
+    const std::lock_guard lock(mutex_);
+    return dice_() % sides;
+  }
+
+  // Notes what a callback says of its call. None if the host has nothing more to do with it.
+  std::optional<TestCall> track(const Indication& heard) {
+    const std::lock_guard lock(mutex_);
+    if (heard.kind == Cc::ConInd) return live_.emplace_back(callOf(heard));
+
+    const auto call = std::ranges::find_if(live_, [&](const TestCall& known) {
+      if (known.sap != heard.suId) return false;
+      return heard.suInstId != 0 ? known.suInstId == heard.suInstId
+                                 : heard.spInstId != 0 && known.spInstId == heard.spInstId;
+    });
+    if (call == live_.end()) return {};
+    if (heard.spInstId != 0) call->spInstId = heard.spInstId;
+    if (heard.kind == Cc::ConCfm && heard.suId == 1) ++answered_;
+    const bool refused = heard.kind == Cc::StaCfm &&
+                         heard.as<StaEvnt>().callState.callState.val == QVL_CALL_STATE_NULL;
+    if (heard.kind != Cc::RelInd && !refused) return *call;
+    live_.erase(call);
+    return {};
+  }
+
+  // After a release request the host is owed nothing.
+  void release(const TestCall& call, U8 cause = QVL_CAUSE_NORMAL_CLEARING) {
+    {
+      const std::lock_guard lock(mutex_);
+      live_.remove_if([&](const TestCall& known) { return known.suInstId == call.suInstId; });
+    }
+    call.release(cause);
+  }
+
+  void hear(const Indication& heard) {
+    const std::optional<TestCall> call = track(heard);
+    if (!call) return;
+    if (heard.kind == Cc::DiscInd) return release(*call);
+    switch (roll(20)) {
+      case 0: return release(*call, QVL_CAUSE_USER_BUSY);
+      case 1:
+        if (heard.kind == Cc::ConCfm || heard.kind == Cc::CnStInd) call->disconnect();
+        break;
+      case 2: break;
+      default:
+        if (heard.kind == Cc::ConInd) accept(*call, heard);
+    }
+  }
+
+  std::list<TestCall> liveCalls() {
+    settle();
+    const std::lock_guard lock(mutex_);
+    return live_;
+  }
+
+  // The requests go out without waiting for each other, so that they cross on the line.
+  void placeCalls(unsigned count) {
+    runHook([&] {
+      for (; count > 0; --count) {
+        const TestCall call = newCall({static_cast<S16>(roll(2))});
+        {
+          const std::lock_guard lock(mutex_);
+          live_.push_back(call);
+        }
+        call.setup(callOn(anyChannel(), roll(2) ? QVL_CHAN_PREFERRED : QVL_CHAN_EXCLUSIVE));
+      }
+    });
+  }
+
+  void hangUp(unsigned percent) {
+    runHook([&, calls = liveCalls()] {
+      for (const TestCall& call : calls) {
+        if (roll(100) >= percent) continue;
+        const int offered =
+            call.sap == 0 ? QVL_CALL_STATE_CALL_INITIATED : QVL_CALL_STATE_CALL_PRESENT;
+        if (stateOf(call) == offered) {
+          release(call);  // the refusal of an offer has no answer
+        } else {
+          call.disconnect();
+        }
+      }
+    });
+  }
+
+  U8 anyChannel() {
+    const unsigned number = 1 + roll(30);
+    return number < 16 ? number : number + 1;
+  }
+
+  void disturb() {
+    const auto span = static_cast<S16>(roll(2));
+    switch (roll(24)) {
+      case 0: return loseFrames(roll(40), roll(1000));
+      case 1:
+      case 2:
+      case 3: return loseFrames(0);
+      case 4: return requestRestart(span, QVL_RESTART_CLASS_CHANNELS, channel(anyChannel()));
+      case 5: return requestRestart(span, QVL_RESTART_CLASS_ALL_INTERFACES);
+      case 6:
+        setAlarm(true, span);
+        advanceTicks(static_cast<int>(roll(8)));
+        return setAlarm(false, span);
+      default: return;
+    }
+  }
+
+  // The host is told of the end of each call: it believes in none that Q.931 has forgotten.
+  void audit() {
+    ASSERT_TRUE(channelsHaveOneHolder());
+    for (const TestCall& call : liveCalls()) {
+      ASSERT_TRUE(stateOf(call)) << call.suInstId << '/' << call.spInstId << " on " << call.sap;
+    }
+  }
+
+  // On a sound line again, the host hangs up all its calls.
+  void drain() {
+    loseFrames(0);
+    const auto isQuiet = [&] {
+      hangUp(100);
+      repeatFailedRestarts();
+      return linksAreUp() && isVacant() && memory.leaked() == 0;
+    };
+    within(200, isQuiet);
+    ASSERT_TRUE(linksAreUp());
+    ASSERT_TRUE(isVacant());
+    ASSERT_EQ(liveCalls().size(), 0U);
+    ASSERT_EQ(memory.leaked(), 0);
+  }
+
+  unsigned answered_ = 0;  // of the user side's calls
+
+ private:
+  std::mutex mutex_;  // never held across a request
+  std::minstd_rand dice_{setting("QVL_SOAK_SEED", 1)};
+  std::list<TestCall> live_;
+  std::set<std::pair<S16, U8>> givenUp_;  // span and channel
+};
+
+TEST_P(LongRun, EndsEveryCallAndLeavesNothing) {
+  constexpr unsigned kCallsInARound = 8;
+  constexpr unsigned kRoundsBetweenDrains = 50;
+  const unsigned calls = setting("QVL_SOAK_CALLS", 1200);
+  for (unsigned round = 1; round <= calls / kCallsInARound; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    placeCalls(kCallsInARound);
+    disturb();
+    advanceTicks(1);
+    ASSERT_NO_FATAL_FAILURE(audit());
+    hangUp(60);
+    if (round % kRoundsBetweenDrains == 0) {
+      ASSERT_NO_FATAL_FAILURE(drain());
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(drain());
+  std::printf("%u calls, %u connect confirms on the user side\n", calls, answered_);
+  EXPECT_GT(answered_, calls / 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LongRun, testing::Values(0, 15),
+                         [](const auto& row) { return row.param != 0 ? "Direct" : "Posted"; });
+
+}  // namespace
+}  // namespace qvl::test
