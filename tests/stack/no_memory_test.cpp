@@ -126,7 +126,7 @@ TEST_P(NoMemory, AfterAFloodThatEmptiesTheRegion) {
   frames.hook = [&, first = true](const Transmission&) mutable {
     if (std::exchange(first, false)) gate.hold();
   };
-  bool full = false;
+  std::atomic<bool> full{false};
   criticalErrors.hook = [&](const std::string&) { full = true; };
   for (int polls = 0; polls < 10; ++polls) receiveFrame("00 01 01 01");
   {
