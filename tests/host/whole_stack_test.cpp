@@ -91,6 +91,8 @@ TEST_F(WholeStack, ComesUpOnEveryKindOfLine) {
   config.addNfasGroup({.side = Side::User, .variant = QVL_Q931_VARIANT_4}, 3, true);
   bringUp();
 
+  // A terminal on a bus asks for its TEI and its link only when it has a call to make.
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), {2});
   for (const Endpoint link : {Endpoint{0}, {1, 0}, {1, 1}, {2}, {3}}) {
     EXPECT_TRUE(peer(link.span).isEstablished(teiOf(link))) << link.span << ", " << int{link.ces};
   }
