@@ -10,11 +10,13 @@
  * What a host must not do:
  * - Hold, across an export that calls a layer directly, a lock that its callbacks take. The export
  *   waits for Q.921 and Q.931, which may be in a callback that waits for that lock.
- * - Make a call request, least of all a direct one, from phy_cntrl or log_msg. They can run under a
- *   span's lock, which is taken after the locks of a request and never before them.
+ * - Hold, across qvl_isdn_data_ind or qvl_isdn_event_ind, a lock that phy_cntrl, log_msg or
+ *   critical_error takes. These three can run under the span's lock, which both exports wait for.
+ * - Make a call request, least of all a direct one, from those three. A span's lock is taken after
+ *   the locks of a request and never before them.
  * - Wait for a confirm on the thread that must deliver it. A configuration or control call does not
  *   belong in any callback; see layers.h.
- * - Call qvl_isdn_free from a callback.
+ * - Call qvl_isdn_free from a callback, or while holding a lock that a callback takes.
  * - Answer every cc_rel_ind with a release request. A request for a call that no longer exists is
  *   itself answered, and the two would go on for ever.
  */

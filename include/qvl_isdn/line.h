@@ -64,8 +64,10 @@ typedef enum L1StaCode {
   QVL_L1_STA_DISCONNECTED = 6     /* Q.921 gave the line up */
 } L1StaCode;
 
-/* Both calls below may be made from any thread and from any callback. They read their record
- * before they return, hand the work to the Q.921 thread and never wait for it. spanId is 0 to the
+/* Both calls below may be made from any thread, and from any callback but log_msg and
+ * critical_error, which they call themselves. They read their record before they return, hand the
+ * work to the Q.921 thread and never wait for it; they do wait for the span's lock (callbacks.h).
+ * spanId is 0 to the
  * nmbSpans of the physical layer's general configuration. They do nothing for any other span, for a
  * null record, or after qvl_isdn_free. */
 

@@ -1,7 +1,7 @@
 /* libqvl_isdn: ISDN D-channel signalling (Q.921 and Q.931). This header includes all the others.
  *
  * A host calls qvl_isdn_init (library.h) with its callbacks (callbacks.h). It configures the
- * physical layer, Q.921, Q.931 and call control, and binds them from the top down (layers.h). From
+ * physical layer, Q.921, Q.931 and call control, and binds each to the one below (layers.h). From
  * then on it feeds frames and alarms in (line.h) and makes call requests (calls.h). */
 #ifndef QVL_ISDN_QVL_ISDN_H
 #define QVL_ISDN_QVL_ISDN_H

@@ -49,7 +49,9 @@ U16 request(const Sender<Width, Record*>& send, const Pst* pst, Record* rec, Pol
   rec->hdr.transId = transId;
   Pst post = *pst;  // a packer writes to it, and the host's threads may share theirs
   send(&post, rec);
-  return awaitConfirm(transIdTbl[transId], polling);
+  const U16 status = awaitConfirm(transIdTbl[transId], polling);
+  releaseTransId(transId);
+  return status;
 }
 
 }  // namespace

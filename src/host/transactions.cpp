@@ -44,10 +44,18 @@ U32 qvl_get_transId() {
   if (!awaitStack()) return kNoTransId;
 
   const HostLock lock(counterLock, __func__);
-  lastHandedOut = lastHandedOut == kLastTransId ? kFirstTransId : lastHandedOut + 1;
-  transIdTbl[lastHandedOut].status = QVL_STATUS_NO_CONFIRM;
-  return lastHandedOut;
+  // Direct requests can go through all the ids while one caller sleeps between two polls.
+  for (U32 tries = 0; tries < kLastTransId; ++tries) {
+    lastHandedOut = lastHandedOut == kLastTransId ? kFirstTransId : lastHandedOut + 1;
+    TransIdEntry& slot = transIdTbl[lastHandedOut];
+    if (slot.taken.exchange(true)) continue;
+    slot.status = QVL_STATUS_NO_CONFIRM;
+    return lastHandedOut;
+  }
+  return kNoTransId;
 }
+
+void releaseTransId(U32 transId) { transIdTbl[transId].taken = false; }
 
 void completeTransaction(U32 transId, U16 status) {
   if (transId <= kLastTransId) transIdTbl[transId].status = status;

@@ -15,14 +15,17 @@ constexpr U32 kLastTransId = 254;
 struct TransIdEntry {
   std::atomic<U16> status;  // QVL_STATUS_NO_CONFIRM while the request is outstanding
   std::atomic<U16> reason;  // of the last confirm from Q.931 or LAPD; stored before `status`
+  std::atomic<bool> taken;  // a caller has yet to read the slot
 };
 extern std::array<TransIdEntry, kLastTransId + 1> transIdTbl;
 
 void initTransactions();
 
-// The next id, with its slot marked outstanding. Waits for the stack to be ready, and gives
-// kNoTransId if it never is, or has been freed.
+// The next id that is not taken, with its slot marked outstanding. Waits for the stack to be ready,
+// and gives kNoTransId if it never is or has been freed, or if every id is taken.
 U32 qvl_get_transId();
+// The caller has read the slot, and the id may be handed out again.
+void releaseTransId(U32 transId);
 
 // Fill the slot of a confirm. An id that names no slot is ignored.
 void completeTransaction(U32 transId, U16 status);

@@ -24,6 +24,14 @@ TEST_F(Management, TransactionIdsRunFrom2To254AndThenFrom1) {
   }
 }
 
+TEST_F(Management, ASlotStaysItsCallersWhileTheIdsGoRound) {
+  const U32 sleeper = qvl_get_transId();
+  completeTransaction(sleeper, QVL_STATUS_REFUSED);
+  for (U32 call = 0; call < kLastTransId; ++call) ASSERT_EQ(configure(CcGenCfg{}), kConfirmed);
+  EXPECT_EQ(transIdTbl[sleeper].status, QVL_STATUS_REFUSED);
+  releaseTransId(sleeper);
+}
+
 TEST_F(Management, EachThreadGetsTheStatusOfItsOwnRequest) {
   Pst shared = managementPost(ENT_CC);
   std::vector<std::jthread> threads;
