@@ -122,12 +122,17 @@ class Run {
       case Act::Frame: return host->receiveFrame(step.octets, at.span);
       case Act::Line: return changeLine(LineEvent(step.detail % raw(LineEvent::Count)), at);
       case Act::Control: return makeControlRequest(*host, step);
-      case Act::Starve:
-        faults_.emplace(1 + step.detail % 32);
-        starved_ = true;
-        return;
+      case Act::Starve: return starve(1 + step.detail % 32);
       default: return;
     }
+  }
+
+  // When a data confirm is lost, LAPD refuses a posted layer 3 its link, and is asked again, until
+  // it writes the frame off. That takes ticks, and virtual time stands still while they are busy.
+  void starve(U32 allocation) {
+    if (!host->config.couplings().lapdToQ931) return;
+    faults_.emplace(allocation);
+    starved_ = true;
   }
 
   static void changeLine(LineEvent event, Endpoint at) {
@@ -236,6 +241,12 @@ class Run {
       }
     }
     checkChannels();
+    if (starved_ || !hasAllTimers(script_.plan)) return;
+    forEachCallOfLayer([](const InNtc& call) {
+      // An interface that is restarting refuses the requests that clear a call.
+      require(call.ctld != nullptr && call.ctld->isRestarting(),
+              "a call is left that the host cannot clear");
+    });
   }
 
   static constexpr int kClearingRounds = 4;

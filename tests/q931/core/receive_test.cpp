@@ -219,6 +219,14 @@ TEST_F(ReceiveTest, KeepsTheCallThatRegisterOpensUntilItIsReleased) {
   expectNothingHeld();
 }
 
+TEST_F(ReceiveTest, RefusesRegisterWhileTheUpperSapIsUnbound) {
+  bringUp({.variant = 5, .line = LineType::BasicRate});
+  control(QVL_ELMNT_SAP, InCntrl{.action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT});
+  receive("08 01 09 64");
+  expectSent({"08 01 89 5A 08 03 02 80 AF"});  // RELEASE COMPLETE, cause 47 after octet 3a
+  expectNothingHeld();
+}
+
 TEST_F(ReceiveTest, DropsCallMessagesWhileOurRestartIsOutstanding) {
   config.addSpan({.variant = 6}).interface.rstOpt = 1;  // RESTART as the link comes up
   bringUp();

@@ -18,9 +18,11 @@ FacEvnt rawEvent(const Reception& rx) {
   return event;
 }
 
+// Through an unbound SAP nobody would hear of the call, and so nobody would release it.
 bool joinFixedSap(Call call) {
   InTSap* sap = findFixedSap(call.interface);
-  const std::optional spInstId = sap != nullptr ? inGetSpInstId(*sap) : std::nullopt;
+  if (sap == nullptr || !sap->isBound()) return false;
+  const std::optional spInstId = inGetSpInstId(*sap);
   if (spInstId) joinSap(call, *sap, *spInstId);
   return spInstId.has_value();
 }
