@@ -26,7 +26,6 @@ struct L1SpanCb {
   U8 mode = QVL_L1_MODE_REFUSE;
   bool connectPending = false;  // a connect request was refused during this outage
   S32 spanHandle = -1;
-  U16 confirmsOwed = 0;  // frames whose data confirm found no memory
 };
 
 struct L1Cb {
@@ -77,10 +76,6 @@ template <typename Send, typename... Args>
 void tellLapd(L1SpanCb& span, const Send& send, Args... args) {
   if (span.bound) send(&span.pst, span.suId, args...);
 }
-
-// Gives LAPD the credit of the confirms that were lost: without it the link would never send again.
-// Called, under the span's lock, whenever something happens on the span.
-void repayCredit(L1SpanCb& span);
 
 // Reports to the host, by way of the stack manager.
 void l1SendStaInd(S16 spanId, L1StaCode status);

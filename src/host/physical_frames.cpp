@@ -42,7 +42,6 @@ void l1_data_ind(S16 spanId, const qvl_l1_frame& frame) {
 
   const HostLock lock(span->lock, __func__);
   if (!span->bound) return;
-  repayCredit(*span);
   if ((frame.flags & QVL_L1_FLAGS_ERROR) != 0) {
     return reportReception(*span, L1MacStaCode::FrameError);
   }
@@ -73,16 +72,7 @@ L1MacStaCode transmit(const L1SpanCb& span, Message message) {
   return accepted ? L1MacStaCode::Sent : L1MacStaCode::NotSent;
 }
 
-bool confirm(L1SpanCb& span, L1MacStaCode status, U16 frames) {
-  return L1UiMacDatCfm.delivers(&span.pst, span.suId, nullptr, raw(status), frames);
-}
-
 }  // namespace
-
-void repayCredit(L1SpanCb& span) {
-  if (span.confirmsOwed == 0) return;
-  if (confirm(span, L1MacStaCode::Sent, span.confirmsOwed)) span.confirmsOwed = 0;
-}
 
 // Every frame is confirmed, sent or not: that is how LAPD gets its credit back.
 Result L1UiMacDatReq(Pst*, S16 spId, Buffer* mBuf) {
@@ -94,8 +84,7 @@ Result L1UiMacDatReq(Pst*, S16 spId, Buffer* mBuf) {
 
   constexpr U16 kOneFrame = 1;
   const HostLock lock(span->lock, __func__);
-  if (span->bound && !confirm(*span, status, kOneFrame)) ++span->confirmsOwed;
-  repayCredit(*span);
+  tellLapd(*span, L1UiMacDatCfm, nullptr, raw(status), kOneFrame);
   return status == L1MacStaCode::Sent ? kOk : kFailed;
 }
 

@@ -47,7 +47,6 @@ void l1_event_ind(S16 spanId, const qvl_l1_event& event) {
   if (span == nullptr) return;
 
   const HostLock lock(span->lock, __func__);
-  repayCredit(*span);
   switch (event.event) {
     case QVL_L1EVENT_ALARM_ON:
       span->connectPending = false;
@@ -87,7 +86,6 @@ Result L1UiMacBndReq(Pst*, S16 suId, S16 spId) {
   span->pst = postToLapd();
   span->suId = suId;
   span->bound = true;
-  span->confirmsOwed = 0;  // LAPD starts with its full credit
 
   const bool up = hostSeesLineUp(*span);
   logMsg(QVL_LOG_NOTICE,
@@ -109,7 +107,6 @@ Result L1UiMacConReq(Pst*, S16 spId, MacConParm*) {
   }
 
   const HostLock lock(span->lock, __func__);
-  repayCredit(*span);
   if (span->linkUp) {
     tellLapd(*span, L1UiMacConCfm);
     l1SendStaInd(spId, QVL_L1_STA_CONNECTED);

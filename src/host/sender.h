@@ -29,11 +29,6 @@ struct Sender {
     return kOk;
   }
 
-  // For a primitive without a message that must not be lost: false if it was.
-  bool delivers(Pst* pst, Args... args) const {
-    return hasSelector(pst->selector) && slots[pst->selector](pst, args...) == kOk;
-  }
-
  private:
   static void drop(Buffer* mBuf) {
     if (mBuf != nullptr) SPutMsg(mBuf);

@@ -1,5 +1,4 @@
 // The physical-layer adaptation, with the test in LAPD's place.
-#include <optional>
 #include <thread>
 
 #include "host/callbacks.h"
@@ -196,25 +195,6 @@ TEST_F(Physical, ConfirmsEveryFrameOnce) {
   expectFrames({}, 1);
   EXPECT_EQ(lapd.take(), Posts{"21: 08 00 03 00 01 00 00"});
   EXPECT_EQ(logLines.take(), (Lines{{2, "s1: Link is down, dropping transmit frame\n"}}));
-}
-
-TEST_F(Physical, MakesUpForConfirmsThatFoundNoMemory) {
-  static std::optional<AllocationFaults> faults;
-  bind(0);
-  hostCallbacks.phy_data_req = [](U16, qvl_l1_frame*) {
-    faults.emplace(1, AllocationFaults::kAllLater);
-    return kOk;
-  };
-  for (int frame = 0; frame < 2; ++frame) {
-    transmit(0, hex("00 01 7F"));
-    EXPECT_THAT(lapd.take(), IsEmpty());
-    faults.reset();
-  }
-
-  const std::string data = "22: 07 00 02 01 7F";
-  receiveFrame("02 01 7F");
-  receiveFrame("02 01 7F");
-  EXPECT_EQ(lapd.take(), (Posts{"21: 07 00 00 00 02 00 00", data, data}));
 }
 
 TEST_F(Physical, TransmitsFromAClearedAreaWithoutHoldingTheSpan) {
