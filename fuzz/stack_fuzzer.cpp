@@ -193,7 +193,9 @@ class Run {
     if (calls_.empty() || (opens && !step.otherForm())) {
       return calls_.emplace_back(host->newCall(endpointOf(step)));
     }
-    return calls_.rbegin()[step.call() % kFirstOfLibrary % calls_.size()];
+    TestCall call = calls_.rbegin()[step.call() % kFirstOfLibrary % calls_.size()];
+    if (step.ces() != 0) call.ces = endpointOf(step).ces;  // the terminal that gets an offered call
+    return call;
   }
 
   void onIndication(const Indication& indication) {
