@@ -110,6 +110,12 @@ Result tick() {
   return kOk;
 }
 
+void deregister(std::span<const TmrFn> functions, S16 tmrRes) {
+  for (const TmrFn function : functions) {
+    SDeregTmr(inLayer.ent, inLayer.inst, tmrRes, kTicksPerSecond, function);
+  }
+}
+
 template <typename... Owners>
 void emptyWheels() {
   ((wheelOf<Owners> = {}), ...);
@@ -199,16 +205,21 @@ Result inActvPcbTmr() { return admit(tick<PcbTimer, inPcbTmrEvnt>); }
 Result inActvCtldPcbTmr() { return admit(tick<CtldTimer, inCtldPcbTmrEvnt>); }
 Result inActvIntCbTmr() { return admit(tick<CesTimer, inIntCbTmrEvnt>); }
 
-void startTicks() {
-  for (const TmrFn function : kTimerFunctions) {
-    SRegTmr(inLayer.ent, inLayer.inst, inLayer.tmrRes, kTicksPerSecond, function);
+bool startTicks(S16 tmrRes) {
+  for (std::size_t started = 0; started < kTimerFunctions.size(); ++started) {
+    const Result result =
+        SRegTmr(inLayer.ent, inLayer.inst, tmrRes, kTicksPerSecond, kTimerFunctions[started]);
+    // Without a period the layer is meant to run without timers.
+    if (result != kOk && tmrRes > 0) {
+      deregister(std::span(kTimerFunctions).first(started), tmrRes);
+      return false;
+    }
   }
+  return true;
 }
 
 void endTicks() {
-  for (const TmrFn function : kTimerFunctions) {
-    SDeregTmr(inLayer.ent, inLayer.inst, inLayer.tmrRes, kTicksPerSecond, function);
-  }
+  deregister(kTimerFunctions, inLayer.tmrRes);
   emptyWheels<InCb, InNtc, InBChan, InPcb, InCtldPcb, InIntCbTmr>();
 }
 

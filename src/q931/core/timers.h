@@ -86,8 +86,8 @@ Result inActvCtldPcbTmr();
 Result inActvIntCbTmr();
 
 // The general configuration starts the ticks, every `tmrRes` hundredths of a second. The shut-down
-// ends them, and empties the wheels.
-void startTicks();
+// ends them, and empties the wheels. Without memory for all, none is started.
+bool startTicks(S16 tmrRes);
 void endTicks();
 
 // Each hands an expiry to its procedure.

@@ -112,11 +112,10 @@ TEST_F(ConfigurationTest, EachAllocationMayFail) {
   config.couple({.management = true});
   config.addNfasGroup({.terminals = 2}, 3, true);
   const auto& spans = config.spans;
-  ASSERT_EQ(configure(config.q931), kConfirmed);
 
   for (const InMngmt& request :
-       {configRequest(spans[0].upperSap), configRequest(spans[0].interface),
-        configRequest(spans[1].interface),
+       {configRequest(config.q931), configRequest(spans[0].upperSap),
+        configRequest(spans[0].interface), configRequest(spans[1].interface),
         configRequest(spans[2].interface, QVL_Q931_ELMNT_CONTROLLED_INTERFACE)}) {
     const LeakCheck before;
     for (U32 n = 1;; ++n) {

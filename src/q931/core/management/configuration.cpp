@@ -78,6 +78,10 @@ Reason inGenCfgHandler(const InGenCfg& cfg) {
     return QVL_REASON_INVALID_VALUE;
   }
   if (const Reason refusal = takeLayerTables(cfg)) return refusal;
+  if (!startTicks(cfg.tmrRes)) {
+    returnLayerTables();
+    return QVL_REASON_NO_MEMORY;
+  }
 
   inLayer.nmbSaps = cfg.nmbSaps;
   inLayer.nmbLnks = cfg.nmbLnks;
@@ -86,7 +90,6 @@ Reason inGenCfgHandler(const InGenCfg& cfg) {
   inLayer.nmbBChan = cfg.nmbBChans;
   inLayer.memThresh = cfg.resThr;
   inLayer.tmrRes = cfg.tmrRes;
-  startTicks();
   inSetLmPst(cfg);
   return kDone;
 }
