@@ -179,8 +179,12 @@ Result answerCrossingDisconnect(Call call) {
 
 Result completeRelease(Call call) {
   countClearingMessage(call);
-  indicateRelease(call);
-  return inGenRelClw(call, receivedCause(call));
+  auto event = receivedAs<RelEvnt>(call);
+  // An offer that outlives its call has no upper SAP afterwards, so it is indicated first.
+  const bool offer = call.isBroadcastOffer();
+  if (offer) indicateRelease(call, event);
+  inGenRelClw(call, receivedCause(call));
+  return offer ? kOk : indicateRelease(call, event);
 }
 
 }  // namespace qvl
