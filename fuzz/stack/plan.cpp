@@ -10,7 +10,17 @@ namespace {
 
 enum PlanOctet : U8 { kVariant, kLayout, kSide, kCouplings, kOptions, kTimerOff = kOptions + 3 };
 
-enum class Layout : U8 { E1, T1, BasicRate, Bus, BusWithAutoTei, Nfas, NfasWithBackup, TwoE1, Count };
+enum class Layout : U8 {
+  E1,
+  T1,
+  BasicRate,
+  Bus,
+  BusWithAutoTei,
+  Nfas,
+  NfasWithBackup,
+  TwoE1,
+  Count
+};
 
 // The bits of the three option octets, the first octet's lowest first.
 enum class Option : U8 {
@@ -44,10 +54,11 @@ constexpr std::array<S16, 11> kVariants{0, 1, 2, 3, 4, 5, 6, 8, 14, 18, 19};
 constexpr S16 kMaxSpans = 3;
 
 using Cfg = InDlSapCfg;
-constexpr std::array kTimers{&Cfg::t301,   &Cfg::t302,  &Cfg::t303,    &Cfg::t304, &Cfg::t305,
-                             &Cfg::t306,   &Cfg::t308,  &Cfg::t310,    &Cfg::t313, &Cfg::tBcast,
-                             &Cfg::t316c,  &Cfg::t316,  &Cfg::tCall12, &Cfg::t322, &Cfg::t332,
-                             &Cfg::tRstBatch, &Cfg::t396, &Cfg::t397,  &Cfg::t310Net, &Cfg::tBnd};
+constexpr std::array kTimers{&Cfg::t301,    &Cfg::t302,   &Cfg::t303,    &Cfg::t304,
+                             &Cfg::t305,    &Cfg::t306,   &Cfg::t308,    &Cfg::t310,
+                             &Cfg::t313,    &Cfg::tBcast, &Cfg::t316c,   &Cfg::t316,
+                             &Cfg::tCall12, &Cfg::t322,   &Cfg::t332,    &Cfg::tRstBatch,
+                             &Cfg::t396,    &Cfg::t397,   &Cfg::t310Net, &Cfg::tBnd};
 
 S16 variantOf(U8 octet) {
   return std::ranges::count(kVariants, octet) > 0 ? octet : kVariants[octet % kVariants.size()];

@@ -159,14 +159,14 @@ void makeControlRequest(TestHost& host, const Step& step) {
   if (choice >= kControls.size()) return configureAgain(host, host.config.spans[span]);
 
   const ControlRequest& chosen = kControls[choice];
-  host.control(chosen.element, InCntrl{.action = chosen.action,
-                                       .subAction = chosen.subAction,
-                                       .sapId = span,
-                                       .ces = step.ces(),
-                                       .chnlNmb = step.octets.empty() ? U8{QVL_Q931_ALL_CHANNELS}
-                                                                      : step.octets[0],
-                                       .keepCalls = step.otherForm(),
-                                       .trcLen = QVL_TRACE_WHOLE});
+  host.control(chosen.element,
+               InCntrl{.action = chosen.action,
+                       .subAction = chosen.subAction,
+                       .sapId = span,
+                       .ces = step.ces(),
+                       .chnlNmb = step.octets.empty() ? U8{QVL_Q931_ALL_CHANNELS} : step.octets[0],
+                       .keepCalls = step.otherForm(),
+                       .trcLen = QVL_TRACE_WHOLE});
 }
 
 }  // namespace qvl::test

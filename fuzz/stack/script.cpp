@@ -17,70 +17,70 @@ constexpr std::size_t kMaxSteps = 40;
 
 // Well-formed elements, in the order in which a message has them.
 constexpr std::array kElements{
-    "A1",                             // Sending complete
-    "A0",                             // More data
-    "B0",                             // Congestion level
-    "01 01 C0",                       // Change status: a channel in service
-    "01 01 C1",                       //   in maintenance
-    "01 01 C2",                       //   out of service
-    "01 01 80",                       //   the interface in service
-    "01 01 82",                       //   out of service
-    "04 03 80 90 A3",                 // Bearer capability: speech, A-law
-    "04 03 80 90 A2",                 //   mu-law
-    "04 02 88 90",                    //   64 kbit/s
-    "04 02 88 93",                    //   384 kbit/s
-    "04 02 88 95",                    //   1536 kbit/s
-    "04 03 88 98 82",                 //   twice 64 kbit/s
-    "04 04 88 C0 C2 E6",              //   packet mode
-    "04 02 A8 80",                    //   signalling only
-    "08 02 80 90",                    // Cause: normal clearing
-    "08 02 80 9E",                    //   answer to STATUS ENQUIRY
-    "08 02 82 AC",                    //   channel not available
-    "08 02 80 E5",                    //   wrong state
-    "10 02 31 32",                    // Call identity
-    "14 01 00",                       // Call state: null
-    "14 01 01",                       //   call initiated
-    "14 01 07",                       //   call received
-    "14 01 0A",                       //   active
-    "14 01 13",                       //   release request
-    "14 01 3D",                       //   restart request
-    "18 03 A9 83 81",                 // Channel identification: 1, exclusive
-    "18 03 A9 83 82",                 //   2
-    "18 03 A1 83 81",                 //   1, preferred
-    "18 04 A9 83 01 82",              //   1 and 2
-    "18 04 E9 80 83 81",              //   1 of interface 0
-    "18 04 E9 81 83 81",              //   1 of interface 1
-    "18 04 E1 82 83 81",              //   1 of interface 2, preferred
-    "18 02 E8 81",                    //   all of interface 1
-    "18 05 A9 93 00 00 3F",           //   a map of a T1
-    "18 06 A9 93 00 00 00 06",        //   a map of an E1
-    "18 03 A9 86 81",                 //   an H0 channel
-    "18 01 A3",                       //   any
-    "18 01 AC",                       //   the D channel
-    "18 01 89",                       //   B1
-    "18 01 82",                       //   B2, preferred
-    "18 01 83",                       //   any of basic rate
-    "18 01 80",                       //   none
-    "18 01 8C",                       //   the D channel of basic rate
+    "A1",                                // Sending complete
+    "A0",                                // More data
+    "B0",                                // Congestion level
+    "01 01 C0",                          // Change status: a channel in service
+    "01 01 C1",                          //   in maintenance
+    "01 01 C2",                          //   out of service
+    "01 01 80",                          //   the interface in service
+    "01 01 82",                          //   out of service
+    "04 03 80 90 A3",                    // Bearer capability: speech, A-law
+    "04 03 80 90 A2",                    //   mu-law
+    "04 02 88 90",                       //   64 kbit/s
+    "04 02 88 93",                       //   384 kbit/s
+    "04 02 88 95",                       //   1536 kbit/s
+    "04 03 88 98 82",                    //   twice 64 kbit/s
+    "04 04 88 C0 C2 E6",                 //   packet mode
+    "04 02 A8 80",                       //   signalling only
+    "08 02 80 90",                       // Cause: normal clearing
+    "08 02 80 9E",                       //   answer to STATUS ENQUIRY
+    "08 02 82 AC",                       //   channel not available
+    "08 02 80 E5",                       //   wrong state
+    "10 02 31 32",                       // Call identity
+    "14 01 00",                          // Call state: null
+    "14 01 01",                          //   call initiated
+    "14 01 07",                          //   call received
+    "14 01 0A",                          //   active
+    "14 01 13",                          //   release request
+    "14 01 3D",                          //   restart request
+    "18 03 A9 83 81",                    // Channel identification: 1, exclusive
+    "18 03 A9 83 82",                    //   2
+    "18 03 A1 83 81",                    //   1, preferred
+    "18 04 A9 83 01 82",                 //   1 and 2
+    "18 04 E9 80 83 81",                 //   1 of interface 0
+    "18 04 E9 81 83 81",                 //   1 of interface 1
+    "18 04 E1 82 83 81",                 //   1 of interface 2, preferred
+    "18 02 E8 81",                       //   all of interface 1
+    "18 05 A9 93 00 00 3F",              //   a map of a T1
+    "18 06 A9 93 00 00 00 06",           //   a map of an E1
+    "18 03 A9 86 81",                    //   an H0 channel
+    "18 01 A3",                          //   any
+    "18 01 AC",                          //   the D channel
+    "18 01 89",                          //   B1
+    "18 01 82",                          //   B2, preferred
+    "18 01 83",                          //   any of basic rate
+    "18 01 80",                          //   none
+    "18 01 8C",                          //   the D channel of basic rate
     "1C 09 91 A1 06 02 01 01 02 01 00",  // Facility
-    "1E 02 80 88",                    // Progress indicator: in-band information
-    "1E 02 80 81",                    //   not end to end
-    "27 01 80",                       // Notification indicator
-    "28 02 48 69",                    // Display
-    "2C 02 31 32",                    // Keypad facility
-    "32 01 C3",                       // Information request
-    "34 01 40",                       // Signal
-    "3A 04 31 32 33 34",              // Service profile identification
-    "3B 02 81 81",                    // Endpoint identifier
-    "6C 04 00 80 35 36",              // Calling party number
-    "70 05 81 31 32 33 34",           // Called party number
-    "78 04 A1 32 38 38",              // Transit network selection
-    "79 01 80",                       // Restart indicator: channels
-    "79 01 86",                       //   the interface
-    "79 01 87",                       //   all interfaces
-    "7C 02 88 90",                    // Low layer compatibility
-    "7D 02 91 81",                    // High layer compatibility
-    "7E 03 04 48 69",                 // User-user
+    "1E 02 80 88",                       // Progress indicator: in-band information
+    "1E 02 80 81",                       //   not end to end
+    "27 01 80",                          // Notification indicator
+    "28 02 48 69",                       // Display
+    "2C 02 31 32",                       // Keypad facility
+    "32 01 C3",                          // Information request
+    "34 01 40",                          // Signal
+    "3A 04 31 32 33 34",                 // Service profile identification
+    "3B 02 81 81",                       // Endpoint identifier
+    "6C 04 00 80 35 36",                 // Calling party number
+    "70 05 81 31 32 33 34",              // Called party number
+    "78 04 A1 32 38 38",                 // Transit network selection
+    "79 01 80",                          // Restart indicator: channels
+    "79 01 86",                          //   the interface
+    "79 01 87",                          //   all interfaces
+    "7C 02 88 90",                       // Low layer compatibility
+    "7D 02 91 81",                       // High layer compatibility
+    "7E 03 04 48 69",                    // User-user
 };
 
 class Mutator {
@@ -126,8 +126,8 @@ class Mutator {
   Step newStep() {
     const Act act = Act(below(oneIn(3) ? raw(Act::Count) : raw(Act::Ticks)));
     // Most steps concern a link and call that the script already deals with.
-    const U8 target = steps_.empty() || oneIn(4) ? anyOctet() & anyOctet()
-                                                 : steps_[below(steps_.size())].target;
+    const U8 target =
+        steps_.empty() || oneIn(4) ? anyOctet() & anyOctet() : steps_[below(steps_.size())].target;
     if (act > Act::Request) return {act, target, anyOctet(), {U8(below(4))}};
     const U8 message = oneIn(8) ? QVL_MSG_SETUP : below(QVL_MSG_REGISTER + 1);
     return {act, target, message, elementsOf(message)};

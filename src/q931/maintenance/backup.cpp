@@ -17,7 +17,6 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kUsesNationalDiscriminator{18};
 constexpr VariantSet kFirstAnnouncesWithoutIdentifier{6};
 constexpr VariantSet kRestartsAfterActivation{18};
 constexpr VariantSet kReportsChannelsAfterSwitchOver{6};

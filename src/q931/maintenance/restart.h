@@ -5,6 +5,9 @@
 
 namespace qvl {
 
+// Variants that never restart a whole interface.
+constexpr VariantSet kRestartsOnlyChannels{3};
+
 // The channels, the interface or the data link were restarting already; nothing was changed.
 constexpr Result kAlreadyRestarting = 5;
 

@@ -7,6 +7,9 @@
 
 namespace qvl {
 
+// Variants whose SERVICE messages have the national protocol discriminator.
+constexpr VariantSet kUsesNationalDiscriminator{18};
+
 // The cells of the global call reference; the message is the link's `gcrMsg`.
 Result inSrvReqSt1(InCb& link);
 Result inSrvReqSt2(InCb& link);

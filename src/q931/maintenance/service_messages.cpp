@@ -14,7 +14,6 @@ namespace {
 
 constexpr VariantSet kSendsService{2, 3, 4, 5, 6};
 constexpr VariantSet kAcknowledgesService{2, 3, 4, 5, 6, 18};
-constexpr VariantSet kHasNationalDiscriminator{18};
 
 // True, with an alarm, if the element names an interface that the NFAS group does not have.
 bool namesStranger(const InPcb& interface, const IeChnlId& chnlId) {
@@ -81,7 +80,7 @@ Result inGenSrvReq(InCb& link, InBChan& channel, const IeChnlId& chnlId, U8 stat
 }
 
 PduHdr serviceAckHeader(const InCb& link) {
-  const bool national = kHasNationalDiscriminator.has(link.swtch);
+  const bool national = kUsesNationalDiscriminator.has(link.swtch);
   return globalHeader(link, Msg::ServiceAck, !link.gcrFlag,
                       national ? kNationalMaintenanceProtDisc : kMaintenanceProtDisc);
 }

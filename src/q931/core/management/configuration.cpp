@@ -16,8 +16,6 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kInitialisesTerminalsByMim{2};
-
 constexpr U32 kMostHashBins = 1024;
 constexpr U32 kAuxRecordSize = 48;
 
@@ -151,7 +149,7 @@ Reason inCesCfg(const InDlcCfg& cfg, InCb& link) {
   link.mimAsgn1 = cfg.mimId1;
   link.mimAsgn2 = cfg.mimId2;
 
-  if (kInitialisesTerminalsByMim.has(link.swtch) && link.interface->mimInit && link.isUp()) {
+  if (kInitialisesWithMim.has(link.swtch) && link.interface->mimInit && link.isUp()) {
     link.mimCnt = 0;
     inGenMimInitReq(link);
   }

@@ -8,11 +8,10 @@
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
 #include "q931/maintenance/backup.h"
+#include "q931/maintenance/restart.h"
 
 namespace qvl {
 namespace {
-
-constexpr VariantSet kRestartsOnlyChannels{3};
 
 Reason refuseAction(const InCntrl& cntrl, S32 code, const char* text) {
   return refuse(QVL_REASON_INVALID_ACTION, code, cntrl.action, text);

@@ -1,5 +1,6 @@
 #include "q931/core/management/signalling_interface.h"
 
+#include "q931/core/link/endpoint.h"
 #include "q931/core/management/configuration.h"
 #include "q931/core/management/group.h"
 #include "q931/core/management/teardown.h"
@@ -10,8 +11,6 @@ namespace {
 constexpr VariantSet kUserSideTakesServiceOptions{3, 4, 6, 19};
 constexpr VariantSet kKnowsRawChannelNumbers{6};
 constexpr VariantSet kDChannelsStartBlocked{6};
-constexpr VariantSet kInitialisesByMim{2};
-constexpr VariantSet kInitialisesBySpid{5};
 
 constexpr std::size_t kDefaultCallIdOctets = 22;
 constexpr const char* kBadConfiguration =
@@ -93,11 +92,11 @@ InDChBkupState firstBackupState(const InPcb& interface) {
 void initEndpoint(InCb& link, const InPcb& interface) {
   link.epId1 = link.epId2 = 0;
   link.epState = InEpState::Unused;
-  if (kInitialisesBySpid.has(interface.swtch)) {
+  if (kInitialisesWithInformation.has(interface.swtch)) {
     link.epState = interface.dlPerm ? InEpState::Done : InEpState::ToDo;
-  } else if (kInitialisesByMim.has(interface.swtch) && interface.mimInit) {
+  } else if (kInitialisesWithMim.has(interface.swtch) && interface.mimInit) {
     link.epState = InEpState::ToDo;
-  } else if (kInitialisesByMim.has(interface.swtch)) {
+  } else if (kInitialisesWithMim.has(interface.swtch)) {
     link.termRdy = InBriSrvState::InService;
   }
 }

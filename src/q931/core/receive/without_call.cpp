@@ -13,7 +13,6 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kHasManagementMessages{2};
 constexpr VariantSet kHasGlobalInformation{5, 8};
 constexpr VariantSet kHasGlobalFacility{6};
 constexpr VariantSet kHasNoGlobalFacility{18};
@@ -32,7 +31,7 @@ bool isAllowedOnGlobalReference(const Reception& rx) {
   if (rx.follows(kHasGlobalInformation)) return rx.is(Msg::Information);
   if (rx.follows(kHasQsigFacilities)) return rx.is(Msg::Facility) && rx.hasQsigFacility();
   if (rx.is(Msg::Service, Msg::ServiceAck, Msg::Status)) return true;
-  if (rx.follows(kHasManagementMessages)) {
+  if (rx.follows(kInitialisesWithMim)) {
     return rx.is(Msg::Mim, Msg::ReleaseComplete) ||
            (rx.is(Msg::Information) && rx.link->isEndpointSettled());
   }
@@ -43,7 +42,7 @@ bool isAllowedOnGlobalReference(const Reception& rx) {
 // RELEASE COMPLETE is how a network that does not know the procedure answers the SPID.
 void abandonInitialisation(const Reception& rx) {
   InCb& link = *rx.link;
-  if (!rx.follows(kHasManagementMessages) || link.isEndpointSettled()) return;
+  if (!rx.follows(kInitialisesWithMim) || link.isEndpointSettled()) return;
   link.epState = InEpState::Unused;
   stopEvery(link, LinkTimer::TSpid);
   rx.refuse(alarms::kEndpointInitFailed);
@@ -55,7 +54,7 @@ void serveInformation(Reception& rx) {
     if (rx.interface.intfType != InIntfType::User || rx.interface.dlPerm) return;
     const Receiving receiving(link.gcrMsg, &rx.pdu);
     inInitEndPoint(link, &rx.pdu);
-  } else if (!rx.follows(kHasManagementMessages) || link.isEndpointSettled()) {
+  } else if (!rx.follows(kInitialisesWithMim) || link.isEndpointSettled()) {
     inGenCnStaInd(link, rx.pdu);
   }
 }
@@ -101,14 +100,14 @@ Result inChkGCallRef(Reception& rx) {
   if (isAllowedOnGlobalReference(rx)) return kOk;
   if (rx.follows(kDropsBadGlobalMessageQuietly)) return rx.refuse(alarms::kInvalidMessage);
   refuseWithGlobalStatus(rx, QVL_CAUSE_INVALID_CALL_REFERENCE);
-  return rx.follows(kHasManagementMessages) ? rx.refuse(alarms::kInvalidMessage) : kFailed;
+  return rx.follows(kInitialisesWithMim) ? rx.refuse(alarms::kInvalidMessage) : kFailed;
 }
 
 Result inChkUGCallRef(Reception& rx) {
   const bool allowed =
       rx.follows(kHasGlobalFacility) ? rx.isServiceOrRestart() : isAllowedOnGlobalReference(rx);
   if (!allowed) {
-    return rx.follows(kHasManagementMessages)
+    return rx.follows(kInitialisesWithMim)
                ? refuseWithGlobalStatus(rx, QVL_CAUSE_INVALID_CALL_REFERENCE)
                : rx.refuse(alarms::kInvalidMessage);
   }

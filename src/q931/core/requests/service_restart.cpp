@@ -17,7 +17,6 @@ namespace qvl {
 namespace {
 
 constexpr VariantSet kServesDChannelByManagementMessages{2};
-constexpr VariantSet kRestartsChannelsOnly{3};
 
 Result serveDChannel(InCb& link, SrvEvnt& event, S16 spId) {
   const InPcb& interface = *link.interface;
@@ -88,7 +87,7 @@ Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqTyp
   InCtldPcb* target = restartTarget(interface, own, event.chnlId);
   const U8 rstClass = event.restartInd.rstClass.val;
   if (target == nullptr ||
-      (kRestartsChannelsOnly.has(interface.swtch) && rstClass != QVL_RESTART_CLASS_CHANNELS)) {
+      (kRestartsOnlyChannels.has(interface.swtch) && rstClass != QVL_RESTART_CLASS_CHANNELS)) {
     return refuseRestart(sap, interface);
   }
 
