@@ -26,7 +26,8 @@ struct Batch {
   bool reachedEnd = true;
 };
 
-// A batch size of 0 sets no limit.
+// A batch size of 0 sets no limit. Nor has basic rate one: it is back in service at once, and no
+// second batch would follow.
 Batch disconnectBatch(const InPcb& interface, const InCtldPcb& ctld) {
   Batch batch;
   for (const InBChan& channel : ctld.bChan) {
@@ -36,7 +37,7 @@ Batch disconnectBatch(const InPcb& interface, const InCtldPcb& ctld) {
     }
     if (!needsDisconnect(channel)) continue;
     inGenDiscInd(Call(*channel.ntc), channel.ntc->cause);
-    batch.full = ++batch.indicated == interface.discBatch;
+    batch.full = ++batch.indicated == interface.discBatch && !ctld.isBasicRate();
   }
   return batch;
 }

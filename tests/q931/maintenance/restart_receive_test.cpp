@@ -145,6 +145,16 @@ TEST_F(PeerRestart, BasicRateIsAcknowledgedAtOnceAndAgainWithTheLastRelease) {
   expectSent({"08 01 80 4E 18 01 8A 79 01 80"});
 }
 
+TEST_F(PeerRestart, BasicRateDisconnectsBothCallsWhateverTheBatchSize) {
+  addSpan({.variant = 1, .line = LineType::BasicRate}).rstBatch = 1;
+  bringUp();
+  receive("08 01 01 05 04 02 88 90 18 01 89 70 02 81 31");
+  receive("08 01 02 05 04 02 88 90 18 01 8A 70 02 81 31");
+  clearRecords();
+  receive("08 01 00 46 79 01 86");
+  expectIndications({Cc::DiscInd, Cc::DiscInd, Cc::RstInd});
+}
+
 TEST_F(PeerRestart, Variant6AnswersForAWithheldChannelWithService) {
   addSpan(kVariant6);
   bringUp();
