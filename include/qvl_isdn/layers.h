@@ -17,8 +17,10 @@
  *   QVL_STATUS_OK
  *   QVL_STATUS_REFUSED     by the layer; or an argument is null, or a selector is not in the table
  *   QVL_STATUS_NO_CONFIRM  none came in time, though a late request still takes effect. A posted
- *                          request for an element that the layer does not know ends so too, as does
- *                          a call after qvl_isdn_free or after 500 s of waiting for start-up.
+ *                          configuration of an element that the layer does not know ends so too,
+ *                          as does a physical-layer control of another element than
+ *                          QVL_L1_ELMNT_SPAN_CNTRL, and a call after qvl_isdn_free or after 500 s
+ *                          of waiting for start-up.
  *
  * Do not make these calls from a callback: it may be running on the thread that has to deliver the
  * confirm. From a callback that Q.921 or Q.931 runs directly they do not wait: unless the confirm
