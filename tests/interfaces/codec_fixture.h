@@ -20,6 +20,13 @@ inline std::ostream& operator<<(std::ostream& out, const Posted& posted) {
   return out << "event " << posted.event << ": " << ::testing::PrintToString(posted.octets);
 }
 
+// The code of each octet of a message, given as the octet count and code of each item in turn.
+inline std::vector<int> codesOfOctets(std::initializer_list<std::pair<std::size_t, int>> items) {
+  std::vector<int> codes;
+  for (const auto& [octets, code] : items) codes.insert(codes.end(), octets, code);
+  return codes;
+}
+
 class CodecTest : public ServicesTest {
  protected:
   using Posts = std::vector<Posted>;
@@ -51,6 +58,22 @@ class CodecTest : public ServicesTest {
       SCOPED_TRACE(size);
       EXPECT_EQ(unpack(pack, &pst, messageOf(octets.first(size)).release()), kNothingThere);
       codes.push_back(takeFailure(pst.dstEnt, "ERRCLS_DEBUG", kNothingThere, "Unpacking failure"));
+    }
+    EXPECT_EQ(takePosts(), Posts{});
+    return codes;
+  }
+
+  // Packs in front of messages that have room for 0 to size - 1 of the primitive's octets, each of
+  // which must be refused, reported once and not posted. Returns the error code for each room.
+  template <typename Pack>
+  std::vector<int> overflowCodes(std::size_t size, Pack pack) {
+    std::vector<int> codes;
+    for (std::size_t room = 0; room < size; ++room) {
+      SCOPED_TRACE(room);
+      const Octets filler(QVL_MAX_MESSAGE_LENGTH - room, 0x5A);
+      const Result result = pack(messageOf(filler).release());
+      EXPECT_NE(result, kOk);
+      codes.push_back(takePackingFailure(result));
     }
     EXPECT_EQ(takePosts(), Posts{});
     return codes;

@@ -142,6 +142,24 @@ TEST_F(LbdCodec, AnXidGoesInFrontOfItsInformationField) {
   }
 }
 
+TEST_F(LbdCodec, APackerBlamesTheLastItemThatFindsNoRoom) {
+  begin(6);
+  // From the end of the message on: evnt, tei, sapi, lnkNmb, dt, the header.
+  EXPECT_EQ(overflowCodes(38, [&](Buffer* traced) { return cmPkLbdTrcInd(&pst, &rec, traced); }),
+            codesOfOctets({{2, 60}, {1, 61}, {1, 62}, {2, 63}, {7, 64}, {25, 65}}));
+
+  struct Case {
+    LbdXidPrimitive* pack;
+    int teiCode;
+  };
+  for (const auto& [pack, teiCode] : {Case{cmPkLbdXidReq, 203}, Case{cmPkLbdXidRsp, 206},
+                                      Case{cmPkLbdXidInd, 66}, Case{cmPkLbdXidCfm, 69}}) {
+    EXPECT_EQ(overflowCodes(4, [&](Buffer* info) { return pack(&pst, 0x0102, 63, 127, info); }),
+              codesOfOctets({{1, teiCode}, {1, teiCode + 1}, {2, teiCode + 2}}));
+  }
+  EXPECT_EQ(pst.event, 0);
+}
+
 TEST_F(LbdCodec, AMissingPostOrRecordIsReportedAndLeaksNothing) {
   begin(1);
   EXPECT_EQ(cmPkLbdCfgReq(nullptr, &rec), kFailed);

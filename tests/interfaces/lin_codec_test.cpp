@@ -93,7 +93,9 @@ TEST_F(LinCodec, CarriesTheOtherConfigurations) {
 
   // The tokens travel last first, each with its value first: their memory, backwards.
   InBearCfg& profile = rec.body.cfg.bearProf;
-  std::span tokens(reinterpret_cast<U8*>(&profile) + offsetof(InBearCfg, infoXferCap), 23 * 2);
+  constexpr std::size_t kTokens = 23;
+  std::span tokens(reinterpret_cast<U8*>(&profile) + offsetof(InBearCfg, infoXferCap),
+                   kTokens * sizeof(InBearTkn));
   begin(13).backwards(tokens).next(profile.profNmb);
   expectCarried(60, 48, {{345, 345}, {497, 515}, {521, 525}}, cmPkLinCfgReq, cmUnpkLinCfgReq);
 }
@@ -191,6 +193,14 @@ TEST_F(LinCodec, CarriesConfirmsAndReports) {
   InTrc& trc = rec.body.trc;
   begin(5).next(trc.dt, trc.sapId, trc.evnt);
   expectTraceCarried(72, {{642, 645}}, cmPkLinTrcInd, cmUnpkLinTrcInd);
+}
+
+TEST_F(LinCodec, ATracePackerBlamesTheLastItemThatFindsNoRoom) {
+  begin(5);
+  // From the end of the message on: evnt, sapId, dt, the header.
+  EXPECT_EQ(overflowCodes(36, [&](Buffer* traced) { return cmPkLinTrcInd(&pst, &rec, traced); }),
+            codesOfOctets({{2, 7}, {2, 8}, {7, 9}, {25, 10}}));
+  EXPECT_EQ(pst.event, 0);
 }
 
 TEST_F(LinCodec, ABearerTokenAndAnAbsentTemplatePackAlone) {
