@@ -141,6 +141,11 @@ struct BdDlcCb : ConnectionVars {
   BdDlcState releasedState() const {
     return tei == kNoTei ? BdDlcState::TeiUnassigned : BdDlcState::TeiAssigned;
   }
+  // A release leaves one of these whatever the TEI: a fixed TEI outlives its removal, and one
+  // released while it waited for a TEI has none.
+  bool isReleased() const {
+    return state == BdDlcState::TeiUnassigned || state == BdDlcState::TeiAssigned;
+  }
 };
 
 // A data-link service access point (DLSAP).

@@ -47,7 +47,7 @@ void bdDiscInd(BdDlcCb& dlc, BdRelReason reason) {
 
 void repeatLostDiscInd(BdDlcCb& dlc) {
   const std::optional<BdRelReason> owed = std::exchange(dlc.discIndOwed, std::nullopt);
-  if (owed && dlc.state == dlc.releasedState()) bdDiscInd(dlc, *owed);
+  if (owed && dlc.isReleased()) bdDiscInd(dlc, *owed);
 }
 
 }  // namespace qvl::lapd

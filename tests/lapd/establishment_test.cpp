@@ -1,5 +1,7 @@
 // Establishing, releasing and re-establishing a connection.
 #include "lapd/lapd_fixture.h"
+#include "services/message/message.h"
+#include "support/allocation_faults.h"
 
 namespace qvl::test {
 namespace {
@@ -201,6 +203,22 @@ TEST_F(Establishment, EndsWithTheLineAndDropsItsFrames) {
   expect({"00 01 00 00 A0"},
          {"DiscInd 9", "DiscInd 9"});  // the alarm, and the refused reconnection
   expectNothingHeld();
+}
+
+// A release indication that found no memory is given at a later tick, whatever state the release
+// left the connection in.
+TEST_F(Establishment, TellsOfALossOfTheTeiOnceMemoryIsBack) {
+  startEstablished();
+  forget();
+  Message ua = Message::create(kDefaultRegion, QVL_POOL_128, hex("00 01 63"));  // UA, F = 0
+  {
+    const AllocationFaults faults(1, AllocationFaults::kAllLater);
+    LdLiMacDatInd(nullptr, 0, ua.release());
+  }
+  takeErrors();
+  EXPECT_EQ(dlcStatus().dlcState, QVL_Q921_DLC_TEI_UNASSIGNED);  // the fixed TEI stays
+  onTicks(1, {}, {"DiscInd 1"});
+  onTicks(1, {});
 }
 
 }  // namespace
