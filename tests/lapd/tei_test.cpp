@@ -280,6 +280,21 @@ TEST_F(NetworkTei, IsAuditedPeriodically) {
   onTicks(30, {"FE FF 03 0F 00 00 04 FF"});
 }
 
+// An audit that finds every TEI under check starts none, and the checks still come to an end.
+TEST_F(NetworkTei, JudgesTheChecksThatAnAuditFindsRunning) {
+  span().link.lowDynTei = span().lapdSap.tei[0] = 125;
+  span().lapdSap.tei[1] = 126;
+  span().link.teiAudTmr = 50;
+  start();
+  expectAssigned("FB");
+  expectAssigned("FD");
+  const Patterns checks{"FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"};
+  onTicks(45, {});
+  onFrame("FC FF 03 0F 00 00 07 FA FD", checks);  // verify 125 and 126
+  onTicks(5, {});                                 // the audit
+  onTicks(kT201, checks);
+}
+
 TEST_F(NetworkTei, ServesAgainAfterARebind) {
   startWithTwoTerminals();
   control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
