@@ -262,7 +262,9 @@ Result MBDRemReq(S16 lnkNmb, U8 sapi, U8 tei) {
   if (sap == nullptr || tei == kNoTei) return kOk;
   if (tei == kGroupTei)
     return logFault({4371, "MBDRemReq(): management TEI cannot be removed\n"}, tei);
-  if (sap->nmbCes() != 1 && tei < link->lowDynTei) {
+  // Only the table of automatic TEIs begins at lowDynTei. Fixed TEIs lie below it, and each of
+  // them can be removed, however many connections the DLSAP has.
+  if (sap->autoTei && sap->nmbCes() != 1 && tei < link->lowDynTei) {
     return logFault({4372, "MBDRemReq(): invalid TEI value\n"}, tei);
   }
   BdDlcCb* dlc = dlcOfTei(*sap, tei);

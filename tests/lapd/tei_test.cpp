@@ -177,6 +177,22 @@ TEST_F(UserTei, IsRemovedAfterTwoVerifies) {
   onTicks(2 * kT202, Patterns(2, "FC FF 03 0F 00 00 07 81"), {"DiscInd 1"});
 }
 
+// A terminal with several fixed TEIs gives one up when the network removes it.
+TEST_F(LapdTest, RemovesAFixedTeiOfSeveral) {
+  SpanConfig& span = config.addSpan({.side = Side::User, .terminals = 2});
+  span.otherLapdSaps.push_back(span.lapdSap);
+  span.otherLapdSaps.back().sapi = QVL_Q921_SAPI_MANAGEMENT;
+  span.otherLapdSaps.back().nmbCes = 1;
+  span.otherLapdSaps.back().tei[0] = QVL_Q921_TEI_BROADCAST;
+  start();
+  establish();
+  onFrame("00 01 73", {"00 01 7F"}, {"ConCfm"});
+  onFrame("FE FF 03 0F 00 00 06 01", {}, {"DiscInd 1"});  // remove TEI 0
+  expectLapdAlarms({{1, 3, 258}, {1, 6, 13}, {1, 4, 263}});
+  EXPECT_EQ(dlcStatus().dlcState, QVL_Q921_DLC_TEI_UNASSIGNED);
+  expectErrors({});
+}
+
 const std::string kCheck64 = "FE FF 03 0F 00 00 04 81";
 const std::string kRemove64 = "FE FF 03 0F 00 00 06 81";
 const std::string kHere64 = "FC FF 03 0F 56 78 05 81";
