@@ -158,6 +158,14 @@ inline Step requested(U8 message) {
   };
 }
 
+// The host's progress requests.
+inline const Step weProceed = requested(QVL_MSG_CALL_PROCEEDING);
+inline const Step weAlert = requested(QVL_MSG_ALERTING);
+inline const Step weProgress = requested(QVL_MSG_PROGRESS);
+inline const Step weWantDigits = requested(QVL_MSG_SETUP_ACK);
+inline const Step weDial = requested(QVL_MSG_INFORMATION);
+inline const Step weNotify = requested(QVL_MSG_NOTIFY);
+
 inline Step waited(int ticks) {
   return [=](CallScript& script) { script.advanceTicks(ticks); };
 }

@@ -13,8 +13,6 @@ TEST_P(NetworkTimer, Expires) { run(Side::Network); }
 const Step proceeding = peerSends("02 CH");
 const Step ringing = peerSends("01");
 const Step wantsDigits = peerSends("0D CH");
-const Step weProceed = requested(QVL_MSG_CALL_PROCEEDING);
-const Step weWantDigits = requested(QVL_MSG_SETUP_ACK);
 const Step weEnquire = [](CallScript& script) { script.call.status(); };
 
 void enquiring(InDlSapCfg& cfg) { cfg.staEnq = 1; }

@@ -16,13 +16,6 @@ const Step wantsDigits = peerSends("0D CH");
 const Step digit = peerSends("7B 2C 01 35");
 const Step cleared = peerSends("45 08 02 80 91");
 
-const Step weProceed = requested(QVL_MSG_CALL_PROCEEDING);
-const Step weAlert = requested(QVL_MSG_ALERTING);
-const Step weProgress = requested(QVL_MSG_PROGRESS);
-const Step weWantDigits = requested(QVL_MSG_SETUP_ACK);
-const Step weDial = requested(QVL_MSG_INFORMATION);
-const Step weNotify = requested(QVL_MSG_NOTIFY);
-
 void weAlertWithSignal(CallScript& script) {
   CnStEvnt event{};
   event.signal = {kPresent, token(QVL_SIGNAL_ALERTING_0)};

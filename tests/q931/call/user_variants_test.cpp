@@ -16,13 +16,6 @@ const Step wantsDigits = peerSends("0D CH");
 const Step digit = peerSends("7B 70 02 81 35");
 const Step cleared = peerSends("45 08 02 82 91");
 
-const Step weProceed = requested(QVL_MSG_CALL_PROCEEDING);
-const Step weAlert = requested(QVL_MSG_ALERTING);
-const Step weProgress = requested(QVL_MSG_PROGRESS);
-const Step weWantDigits = requested(QVL_MSG_SETUP_ACK);
-const Step weDial = requested(QVL_MSG_INFORMATION);
-const Step weNotify = requested(QVL_MSG_NOTIFY);
-
 void symmetric(InDlSapCfg& cfg) { cfg.intfType = QVL_Q931_SIDE_SYMMETRIC; }
 
 // clang-format off
