@@ -151,7 +151,8 @@ constexpr Deviation kNetworkDeviations[] = {
      .except = {Null, OverlapSending, SuspendRequest, ResumeRequest, InbandDisconnect}},
     {.message = Msg::Facility,
      .variants = {18},
-     .except = {SuspendRequest, ResumeRequest, InbandDisconnect, CallAbort, OverlapReceiving}},
+     .except = StateSet::range(DisconnectIndication, OverlapReceiving) -
+               StateSet{DisconnectIndication, ReleaseRequest}},
     {.message = Msg::Type6A, .variants = {18}, .except = kEveryState},
     {.message = Msg::Type72, .variants = {18}, .except = kEveryState},
 };
