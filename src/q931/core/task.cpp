@@ -69,6 +69,8 @@ bool fromUser(Pst* pst, Buffer* mBuf) {
     case IntEvnt::StaReq: cmUnpkIntStaReq(InUiIntStaReq, pst, mBuf); return true;
     case IntEvnt::SrvReq: cmUnpkIntSrvReq(InUiIntSrvReq, pst, mBuf); return true;
     case IntEvnt::RstReq: cmUnpkIntRstReq(InUiIntRstReq, pst, mBuf); return true;
+    // A bind confirm is this layer's own: passed on with the post it came with, it would come back
+    // here for ever. So it is refused like any other stranger.
     default:
       logFault(14840, pst->event, "[Q.930] inActvTskNew(): invalid event from Q.930 user\n");
       return false;

@@ -1,5 +1,7 @@
 // The lists and ids by which a call is found, and the layer's door.
+#include "interfaces/dat/dat.h"
 #include "interfaces/int/int.h"
+#include "interfaces/lin/lin.h"
 #include "q931/core/call_identities.h"
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
@@ -165,12 +167,66 @@ TEST_F(CallBlocks, ALongNumberIsSavedWithItsTrueLengthAndItsFirstDigits) {
   });
 }
 
+TEST_F(CallBlocks, AnIdOutsideItsTableOrOnAnEmptyEntryFindsNothing) {
+  inLayerDo([] {
+    const auto nmbSaps = static_cast<S16>(inLayer.inTSapLst.size());
+    EXPECT_EQ(inGetSapPtr(nmbSaps), nullptr);
+    EXPECT_EQ(inGetSapPtr(-1), nullptr);
+    EXPECT_EQ(inGetSapPtr(0), &sap());
+    EXPECT_EQ(inGetCBPtr(0, kBroadcastCes), &link(0));
+    EXPECT_EQ(inGetCBPtr(0, 1), &link(1));
+    EXPECT_EQ(inGetCBPtr(0, 2), nullptr);
+    EXPECT_EQ(inGetCBPtr(-1, 0), nullptr);
+    EXPECT_EQ(inGetCBPtr(static_cast<S16>(inLayer.inPcbLst.size()), 0), nullptr);
+  });
+  expectErrors({14390, 14390, 14394, 14392, 14392});
+}
+
 TEST_F(CallBlocks, ABindConfirmPostedToTheLayerIsRefusedOnce) {
   Pst post = managementPost(ENT_IN);
   post.srcEnt = ENT_CC;
   ASSERT_EQ(cmPkIntBndCfm(&post, 0, 0), kOk);
   settle();
   expectErrors({14840});
+  expectNothingHeld();
+}
+
+// A posted primitive is handed over by its sender's kind and its event. These carry no arguments:
+// an unpacker that is reached complains of that itself, and the result is still success.
+TEST_F(CallBlocks, APostedPrimitiveIsTakenOnlyFromTheKindOfSenderThatItBelongsTo) {
+  struct Case {
+    U8 source;
+    U8 event;
+    ErrorBlock error;  // its code and value
+    Result result;
+  };
+  const auto lapd = [](DatEvnt event) { return static_cast<U8>(event); };
+  const auto manager = [](LinEvnt event) { return static_cast<U8>(event); };
+  const auto user = [](IntEvnt event) { return static_cast<U8>(event); };
+  const std::vector<Case> cases{
+      {ENT_LD, lapd(DatEvnt::DatInd), {.code = 102}, kOk},
+      {6, lapd(DatEvnt::DatInd), {.code = 102}, kOk},
+      {150, lapd(DatEvnt::BndCfm), {.code = 117}, kOk},
+      {101, manager(LinEvnt::CntrlReq), {.code = 323}, kOk},
+      {16, user(IntEvnt::ConReq), {.code = 332}, kOk},
+      {19, user(IntEvnt::RstReq), {.code = 411}, kOk},
+      {ENT_SM, lapd(DatEvnt::DatInd), {.code = 14839, .value = 61}, kFailed},
+      {ENT_CC, lapd(DatEvnt::DatInd), {.code = 14840, .value = 61}, kFailed},
+      {ENT_LD, manager(LinEvnt::CfgReq), {.code = 14841, .value = 60}, kFailed},
+      {ENT_L1, lapd(DatEvnt::DatInd), {.code = 14842, .value = ENT_L1}, kFailed},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "from " << int{each.source} << ", event " << int{each.event});
+    Buffer* mBuf = nullptr;
+    ASSERT_EQ(SGetMsg(0, QVL_POOL_128, &mBuf), kOk);
+    Pst post{.dstEnt = ENT_IN, .srcEnt = each.source, .event = each.event};
+    EXPECT_EQ(inActvTskNew(&post, mBuf), each.result);
+    const std::vector<ErrorBlock> errors = takeErrors();
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0].code, each.error.code);
+    if (each.result == kFailed) EXPECT_EQ(errors[0].value, each.error.value);
+  }
   expectNothingHeld();
 }
 

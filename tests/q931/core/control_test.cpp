@@ -1,5 +1,8 @@
 // The manager's control, status and statistics requests to Q.931.
 #include "management_fixture.h"
+#include "q931/core/layer.h"
+#include "q931/core/lookup.h"
+#include "services/stack_lock.h"
 #include "support/log_capture.h"
 
 namespace qvl::test {
@@ -89,6 +92,27 @@ TEST_F(ControlTest, AccountsForAnAnsweredCallOnlyWhenAskedTo) {
   EXPECT_FALSE(isAccountedFor(1));
   act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, 0, {.subAction = QVL_Q931_SUBACTION_ACCOUNTING});
   EXPECT_TRUE(isAccountedFor(2));
+}
+
+TEST_F(ControlTest, AShutDownForgetsTheSwitchesAndEveryTable) {
+  bringUp();
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, 0,
+      {.subAction = QVL_SUBACTION_TRACE_MASK, .val = {.trcMask = QVL_TRACE_LOWER}});
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, 0, {.subAction = QVL_Q931_SUBACTION_ACCOUNTING});
+  act(QVL_ELMNT_GENERAL, QVL_ACTION_DISABLE, 0, {.subAction = QVL_SUBACTION_ALARMS});
+  placeCall();
+  takeSent();
+
+  EXPECT_EQ(act(QVL_ELMNT_GENERAL, QVL_ACTION_SHUTDOWN), kConfirmed);
+  EXPECT_EQ(inLayer.trcMask, 0U);
+  EXPECT_FALSE(inLayer.acntOn);
+  EXPECT_TRUE(inLayer.ustaOn);
+  EXPECT_FALSE(inLayer.smCfg);
+  EXPECT_TRUE(inLayer.inTSapLst.empty());
+  EXPECT_TRUE(inLayer.inPcbLst.empty());
+  EXPECT_TRUE(inLayer.inCtldPcbLst.empty());
+  EXPECT_TRUE(inLayer.inBearProfLst.empty());
+  EXPECT_EQ(inLayer.ent, ENT_IN);
 }
 
 TEST_F(ControlTest, DisablingALinkClearsItsCallsAndEnablingBringsItBack) {
@@ -210,6 +234,37 @@ class GroupControlTest : public ManagementTest {
     return connect(primaryChannel(1, QVL_CHAN_EXCLUSIVE, member), n);
   }
 };
+
+TEST_F(GroupControlTest, EachInterfaceOfAGroupFindsTheDChannelThatServesIt) {
+  bringUpGroup(true);
+  const StackLock lock;
+  InCtldPcb* ctld = nullptr;
+  InPcb* interface = nullptr;
+  InCb* link = nullptr;
+  ASSERT_EQ(inGetPcb(2, ctld, interface), QVL_REASON_NONE);
+  EXPECT_EQ(interface, findInterface(0));
+  EXPECT_EQ(InGetCb(*ctld, *interface, 0, link), QVL_REASON_NONE);
+  EXPECT_EQ(link, nullptr);
+  ASSERT_EQ(inGetPcb(1, ctld, interface), QVL_REASON_NONE);
+  EXPECT_EQ(interface, findInterface(1));
+  EXPECT_EQ(InGetCb(*ctld, *interface, 0, link), QVL_REASON_NONE);
+  EXPECT_EQ(link, inGetCBPtr(1, 0));
+  EXPECT_EQ(inGetBkup(*interface, link), QVL_REASON_NONE);
+  EXPECT_EQ(link, inGetCBPtr(0, 0));
+  EXPECT_EQ(inGetBkup(*findInterface(0), link), QVL_REASON_NONE);
+  EXPECT_EQ(link, inGetCBPtr(1, 0));
+  EXPECT_EQ(inGetPcb(4, ctld, interface), QVL_REASON_INVALID_SAP);
+  expectErrors({14250});
+}
+
+TEST_F(GroupControlTest, AGroupWithoutBackupHasNoPartnerToFind) {
+  bringUpGroup(false);
+  const StackLock lock;
+  InCb* link = inGetCBPtr(0, 0);
+  EXPECT_EQ(inGetBkup(*findInterface(0), link), QVL_REASON_INVALID_SAP);
+  EXPECT_EQ(link, nullptr);
+  expectErrors({});
+}
 
 TEST_F(GroupControlTest, ASwitchOverKeepsTheCallsOfTheOtherSpans) {
   bringUpGroup(true);
