@@ -8,6 +8,7 @@
 #include "q931/core/door.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
+#include "q931/core/timers.h"
 #include "services/system.h"
 #include "support/host_fixture.h"
 
@@ -164,6 +165,50 @@ TEST_F(CallBlocks, ALongNumberIsSavedWithItsTrueLengthAndItsFirstDigits) {
     EXPECT_EQ(call.calledNmb.len, 23);
     EXPECT_THAT(call.calledNmb.digits, ::testing::Each('7'));
     EXPECT_EQ(call.callingNmb.len, 0);
+  });
+}
+
+// The timers that a data link cannot do without ignore their enable flag; the others need it set.
+TEST_F(CallBlocks, ATimerStartsOnlyWhenItsSettingSaysSoAndTakesASlotEachTime) {
+  inLayerDo([] {
+    InCb& cb = link();
+    const auto linkStarts = [&cb](LinkTimer timer, LinkDuration position, TmrCfg setting) {
+      stopEvery(cb, timer);
+      cb.tmrCfg[position] = setting;
+      EXPECT_EQ(inStartCbTmr(timer, cb), kOk);
+      return stopEvery(cb, timer);
+    };
+    constexpr TmrCfg kDisabled{.enb = 0, .val = 5};
+    constexpr TmrCfg kOddFlag{.enb = 2, .val = 5};
+    constexpr TmrCfg kEnabled{.enb = 1, .val = 5};
+    constexpr TmrCfg kZero{.enb = 1, .val = 0};
+    for (const auto& [timer, position] : {std::pair{LinkTimer::TCon, LinkDuration::TCon},
+                                          {LinkTimer::ReleaseRetry, LinkDuration::ReleaseRetry},
+                                          {LinkTimer::TSpid, LinkDuration::TSpid},
+                                          {LinkTimer::RestartAck, LinkDuration::RestartAck}}) {
+      EXPECT_TRUE(linkStarts(timer, position, kDisabled)) << raw(timer);
+      EXPECT_FALSE(linkStarts(timer, position, kZero)) << raw(timer);
+    }
+    EXPECT_FALSE(linkStarts(LinkTimer::T332I, LinkDuration::T332I, kDisabled));
+    EXPECT_FALSE(linkStarts(LinkTimer::T332I, LinkDuration::T332I, kOddFlag));
+    EXPECT_TRUE(linkStarts(LinkTimer::T332I, LinkDuration::T332I, kEnabled));
+
+    InNtc& call = *inGetNtc(cb, 1);
+    InPcb& interface = *cb.interface;
+    const auto callTimers = [&call] {
+      return std::ranges::count_if(call.tmr.slots,
+                                   [](const CmTimer& slot) { return slot.event != kNoTimerEvent; });
+    };
+    interface.tmrCfg[InterfaceDuration::T303] = kOddFlag;
+    EXPECT_EQ(inStartNtcTmr(CallTimer::T303, call, cb), kOk);
+    EXPECT_EQ(callTimers(), 0);
+    interface.tmrCfg[InterfaceDuration::T303] = kEnabled;
+    for (int start = 0; start < 5; ++start) inStartNtcTmr(CallTimer::T303, call, cb);
+    EXPECT_EQ(callTimers(), 4);
+
+    interface.tmrCfg[InterfaceDuration::T312] = kZero;
+    inStartNtcTmr(CallTimer::T312, call, cb);
+    EXPECT_TRUE(call.ofrTmr);
   });
 }
 
