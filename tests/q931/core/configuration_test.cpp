@@ -97,6 +97,7 @@ TEST_F(ConfigurationTest, ARefusalLeavesNothingBehind) {
        {"selector", [](auto& c) { c.selector = 4; }, kValue},
        {"digits", [](auto& c) { c.dfltCgNmbLen = 21; }, kValue},
        {"identity", [](auto& c) { c.sapStr = kOverlong; }, kValue},
+       {"identity cut", [](auto& c) { c.sapStr = {.pres = QVL_PRESENT, .len = 23}; }, kValue},
        {"template", [](auto& c) { c.redirTmplOn = 1, c.redirTmpl.nmbDigits = kOverlong; }, kValue},
        {"empty group", [](auto& c) { c.nfas = 1; }, kValue},
        {"no primary", [](auto& c) { c.nfas = 1, c.primSapId = 40000; }, kId},
@@ -153,6 +154,9 @@ TEST_F(ConfigurationTest, AnInterfaceInUseTakesOnlyItsLiveOptions) {
   EXPECT_EQ(configure(cfg), kConfirmed);
   cfg.t303 = timer(9);
   cfg.srvOpt = QVL_Q931_SRVOPT_CONTROLLED;
+  EXPECT_EQ(configure(cfg), refused(kValue));
+  cfg.srvOpt = 0;
+  cfg.sapStr = {.pres = QVL_PRESENT, .len = 23};
   EXPECT_EQ(configure(cfg), refused(kValue));
 
   placeCall();

@@ -18,8 +18,10 @@ constexpr const char* kBadConfiguration =
 
 bool hasTemplate(const InDlSapCfg& cfg) { return cfg.redirTmplOn != 0 || cfg.redirTmplOn2 != 0; }
 
+// The default call identity is kept in 22 octets: a longer one would be cut, unknown to the host.
 bool textsFit(const InDlSapCfg& cfg) {
-  return !hasOverlongText(cfg) && !(hasTemplate(cfg) && isOverlong(cfg.redirTmpl.nmbDigits));
+  return !hasOverlongText(cfg) && octetsOf(cfg.sapStr).size() <= kDefaultCallIdOctets &&
+         !(hasTemplate(cfg) && isOverlong(cfg.redirTmpl.nmbDigits));
 }
 
 bool allowsServiceOptions(const InDlSapCfg& cfg, U8 swtch) {
