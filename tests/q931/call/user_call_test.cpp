@@ -151,6 +151,23 @@ TEST_F(UserCall, TriesTheSecondBearerCapability) {
   expectIndication(Cc::ConInd);
 }
 
+// Call control hears of a flow-control indication only when it is coupled directly.
+TEST_F(UserCall, PassesCongestionControlOnWhileTheCallRings) {
+  config.couple(Couplings::allDirect());
+  bringUp();
+  const TestCall call = placeOnChannel5();
+  receive("08 02 80 01 02 18 03 A9 83 85");
+  receive("08 02 80 01 01");
+  indications.take();
+  takeSent();
+
+  receive("08 02 80 01 79 BF");
+  const Indication congestion = expectIndication(Cc::FlcInd);
+  EXPECT_EQ(congestion.suInstId, call.suInstId);
+  EXPECT_EQ(congestion.as<StaEvnt>().congLevel.congLevel.val, QVL_CONGESTION_RECEIVER_NOT_READY);
+  expectSent({});
+}
+
 TEST_F(UserCall, SurvivesEachFailedAllocationOfItsSetup) {
   config.couple(Couplings::allDirect());
   bringUp();
