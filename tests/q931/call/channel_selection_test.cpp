@@ -87,6 +87,17 @@ TEST_F(ChannelSelectionTest, HChannelsThatCannotBeHad) {
   config.addSpan({.variant = 1}).interface.nmbChan = 31;
   bringUp();
   expectOutcomes({{"A9 86 85", "cause 82"}, {"A9 89 81", "cause 82"}});
+
+  // An interface that does not begin with channel 1 has no H11 channel, nor the first H0 group.
+  startOver();
+  InDlSapCfg& interface = config.addSpan({.variant = 1}).interface;
+  interface.firstChan = 2;
+  interface.nmbChan = 30;
+  bringUp();
+  expectOutcomes({{"A9 88 81", "cause 82"},
+                  {"A9 86 81", "cause 82"},
+                  {"A1 86 81", "cause 82"},
+                  {"A3 86 81", "A1 86 82"}});
 }
 
 TEST_F(ChannelSelectionTest, BasicRate) {
