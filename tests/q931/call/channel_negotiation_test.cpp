@@ -127,6 +127,18 @@ TEST_F(ChannelNegotiationTest, BasicRate) {
   EXPECT_EQ(held(), (Channels{1, 2}));
 }
 
+// Variant 2 only reports a channel that it cannot move to, while the call is still proceeding.
+TEST_F(ChannelNegotiationTest, Variant2ReportsAnUnusableChannelOfAProceedingCall) {
+  bringUp({.side = Side::User, .variant = 2, .line = LineType::BasicRate});
+  ASSERT_NE(place(basicChannel(QVL_CHAN_SEL_B2)), "");
+  ASSERT_NE(place(basicChannel(QVL_CHAN_SEL_B1, QVL_CHAN_PREFERRED)), "");
+  answer(kProceeding, "8A");
+  EXPECT_EQ(reaction(), "confirmed 6");
+  answer(kAlerting, "8A");
+  EXPECT_EQ(reaction(), "cleared 6");
+  EXPECT_EQ(held(), Channels{2});
+}
+
 TEST_F(ChannelNegotiationTest, EachVariantHasItsReaction) {
   const struct {
     Side side;
