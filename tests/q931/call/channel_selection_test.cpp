@@ -42,6 +42,17 @@ TEST_F(ChannelSelectionTest, ByNumberAndByMapOnE1) {
   EXPECT_EQ(held(), (Channels{1, 2, 3, 4, 5, 8, 31}));
 }
 
+TEST_F(ChannelSelectionTest, OnlySomeVariantsLeaveThePrimaryRateChannelToUs) {
+  const struct {
+    S16 variant;
+    const char* outcome;
+  } cases[] = {{5, "cause 6"}, {8, "A1 83 81"}, {3, "A1 83 81"}};
+  for (const auto& [variant, outcome] : cases) {
+    bringUpAnew({.variant = variant, .line = LineType::T1});
+    EXPECT_EQ(offer("A3"), outcome) << variant;
+  }
+}
+
 TEST_F(ChannelSelectionTest, HChannelsStepOverTimeslot16) {
   const struct {
     LineType line;
