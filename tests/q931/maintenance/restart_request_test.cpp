@@ -108,6 +108,23 @@ TEST_F(OwnRestart, AChannelIsConfirmedByTheAcknowledgementOrByThePeersOwnRestart
   }
 }
 
+TEST_F(OwnRestart, Variant14RepeatsTheRestartOfAChannelWithoutTheInterface) {
+  const std::pair<S16, const char*> cases[] = {{1, "18 04 E9 80 83 85"}, {14, "18 03 A9 83 85"}};
+  for (const auto& [variant, repeated] : cases) addSpan({.variant = variant});
+  bringUp();
+
+  S16 span = 0;
+  for (const auto& [variant, repeated] : cases) {
+    SCOPED_TRACE(variant);
+    auto event = withChannel<RstEvnt>(primaryChannel(5));
+    event.restartInd = {kPresent, token(QVL_RESTART_CLASS_CHANNELS)};
+    qvl_isdn_restart_request(span, &event, span, 0, QVL_RESTART_REQ_SEND);
+    takeSent({span});
+    advanceTicks(kTicks);
+    expectSent({restart('0', repeated)}, {span++});
+  }
+}
+
 TEST_F(OwnRestart, ChannelsOutsideTheInterfaceAreNotTouched) {
   addSpan();
   bringUp();
