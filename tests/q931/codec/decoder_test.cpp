@@ -184,6 +184,8 @@ TEST(Decoder, Shifts) {
       {"a rest of 133 octets", 3, kAsUser, "01 96" + std::string(266, '0'), 2, "96", ""},
       {"not listed: codeset 0 goes on", 14, kAsUser, "01 96 28 01 41", 7, "28", "99 96"},
       {"refused, but it shifts", 14, kAsUser, kSetup + "95 31 01 81", 2, "04 18 531", ""},
+      {"a locking shift must lead upwards", 18, kAsNetwork, kMuLawSetup + "95 95", 100, "04 18 95",
+       "!100 15"},
   });
   EXPECT_EQ(valueOf(decode("01 9D 32 01 81", 19, kAsUser).msg.alerting.cs5Id32.value), 1);
   // The first place for a rest takes it, with the shift that had no place before it.
