@@ -1,5 +1,7 @@
 // The decoder: what it makes of good messages, and which cause it finds in bad ones.
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "q931/codec/codec_cases.h"
 
@@ -212,6 +214,12 @@ TEST(Decoder, TheSecondErrorRecord) {
   EXPECT_EQ(causeOf(awaited.cb.err[0]), "!100 18");
 }
 
+// Every octet, padding included: the decoder must write all of the structure.
+template <typename Structure>
+bool sameOctets(const Structure& one, const Structure& other) {
+  return std::ranges::equal(std::as_bytes(std::span(&one, 1)), std::as_bytes(std::span(&other, 1)));
+}
+
 TEST(Decoder, EveryPrefixLeavesNothingUnwritten) {
   const Octets whole = hex(kTypicalSetup);
   for (auto end = whole.begin(); end != whole.end(); ++end) {
@@ -226,8 +234,8 @@ TEST(Decoder, EveryPrefixLeavesNothingUnwritten) {
       const bool hasBearer = prefix.size() >= 11;
       EXPECT_EQ(isClean(mfDecMsg(cb, prefix, msg[fill])), hasBearer) << prefix.size();
     }
-    EXPECT_EQ(std::memcmp(&hdr[0], &hdr[1], sizeof(PduHdr)), 0);
-    EXPECT_EQ(std::memcmp(&msg[0], &msg[1], sizeof(MfMsgStr)), 0);
+    EXPECT_TRUE(sameOctets(hdr[0], hdr[1]));
+    EXPECT_TRUE(sameOctets(msg[0], msg[1]));
   }
 }
 
