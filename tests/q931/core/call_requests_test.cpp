@@ -26,8 +26,7 @@ class CallRequestsTest : public HostTest {
   }
 
   void loseLink() {
-    peer().mode = Q921Peer::Mode::Silent;
-    peer().release();
+    peer().drop();
     clearRecords();
   }
 

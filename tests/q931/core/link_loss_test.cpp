@@ -120,8 +120,7 @@ TEST_P(CallsOfALink, SurviveOrAreReleased) {
 TEST_F(LinkLoss, AnActiveCallEndsWhenTheLinkDoesNotComeBack) {
   bringUp();
   setUpBothCalls();
-  peer().mode = Q921Peer::Mode::Silent;
-  peer().release();
+  peer().drop();
   advanceTicks(19);
   EXPECT_THAT(released(), ElementsAre(kProceeding));
   expectQ931Alarms({});

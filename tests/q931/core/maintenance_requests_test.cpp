@@ -32,8 +32,7 @@ TEST_F(MaintenanceRequestsTest, RestartRefusals) {
   restart(QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
   expectSent({"08 02 00 00 46 18 03 A9 83 85 79 01 80"});
 
-  peer().mode = Q921Peer::Mode::Silent;
-  peer().release();
+  peer().drop();
   clearRecords();
   restart(QVL_RESTART_CLASS_CHANNELS, primaryChannel(7));
   expectQ931Alarms({{1, 2, 5}});

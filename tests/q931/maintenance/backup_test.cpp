@@ -82,10 +82,7 @@ class Backup : public HostTest {
   }
 
   // The span's link goes, and the peer does not take it back for now.
-  void lose(S16 span) {
-    peer(span).mode = Q921Peer::Mode::Silent;
-    peer(span).release();
-  }
+  void lose(S16 span) { peer(span).drop(); }
 };
 
 TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {

@@ -50,8 +50,7 @@ class FacilityTest : public HostTest {
 
   // The peer ignores every attempt to get it back, until restoreLink.
   void loseLink() {
-    peer().mode = Q921Peer::Mode::Silent;
-    peer().release();
+    peer().drop();
     clearRecords();
   }
 

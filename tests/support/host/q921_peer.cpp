@@ -86,6 +86,11 @@ void Q921Peer::release(U8 tei) {
   });
 }
 
+void Q921Peer::drop(U8 tei) {
+  mode = Mode::Silent;
+  release(tei);
+}
+
 void Q921Peer::requestTei() {
   act([&] { sendTeiMessage(kIdentityRequest, 0, nextRi_++, QVL_Q921_TEI_BROADCAST); });
 }

@@ -33,6 +33,8 @@ class Q921Peer {
   void requestTei();           // as a terminal
   void sendInformation(U8 tei, const Octets& message);
   void sendUnnumbered(U8 tei, const Octets& message);
+  // DISC, and then silence: the link stays down until `mode` changes.
+  void drop(U8 tei = 0);
 
   bool isEstablished(U8 tei = 0);
 
