@@ -212,6 +212,16 @@ class NetworkTei : public LapdTest {
     onFrame("00 81 7F", {"00 81 73"}, {"ConInd"});
     forget();
   }
+
+  // Only TEIs 125 and 126 are left, and both are assigned; an audit comes every 50 ticks.
+  void startAuditingTheLastTwo() {
+    span().link.lowDynTei = span().lapdSap.tei[0] = 125;
+    span().lapdSap.tei[1] = 126;
+    span().link.teiAudTmr = 50;
+    start();
+    expectAssigned("FB");
+    expectAssigned("FD");
+  }
 };
 
 TEST_F(NetworkTei, IsDeniedWhenChosenOrWhenNoneIsLeft) {
@@ -282,12 +292,7 @@ TEST_F(NetworkTei, IsCheckedAfterAnUnsolicitedUaAndAfterTheLineComesBack) {
 }
 
 TEST_F(NetworkTei, IsAuditedPeriodically) {
-  span().link.lowDynTei = span().lapdSap.tei[0] = 125;
-  span().lapdSap.tei[1] = 126;
-  span().link.teiAudTmr = 50;
-  start();
-  expectAssigned("FB");
-  expectAssigned("FD");
+  startAuditingTheLastTwo();
   onTicks(50, {"FE FF 03 0F 00 00 04 FF"});
   onTicks(kT201, {"FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});
   receiveFrame("FC FF 03 0F 00 00 05 FB");
@@ -298,12 +303,7 @@ TEST_F(NetworkTei, IsAuditedPeriodically) {
 
 // An audit that finds every TEI under check starts none, and the checks still come to an end.
 TEST_F(NetworkTei, JudgesTheChecksThatAnAuditFindsRunning) {
-  span().link.lowDynTei = span().lapdSap.tei[0] = 125;
-  span().lapdSap.tei[1] = 126;
-  span().link.teiAudTmr = 50;
-  start();
-  expectAssigned("FB");
-  expectAssigned("FD");
+  startAuditingTheLastTwo();
   const Patterns checks{"FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"};
   onTicks(45, {});
   onFrame("FC FF 03 0F 00 00 07 FA FD", checks);  // verify 125 and 126
