@@ -1,4 +1,6 @@
 // The cells that both sides share: release, status, user information and unexpected events.
+#include <initializer_list>
+
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -11,6 +13,12 @@ class SharedCells : public HostTest {
   // A T1 span of the user side, since every variant carries unrestricted digital calls on one.
   SpanConfig& addSpan(S16 variant) {
     return config.addSpan({.side = Side::User, .variant = variant, .line = LineType::T1});
+  }
+
+  // One such span for each variant, from span 0 on.
+  void bringUpVariants(std::initializer_list<S16> variants) {
+    for (const S16 variant : variants) addSpan(variant);
+    bringUp();
   }
 
   // Our call 1 on that span, in Outgoing Call Proceeding.
@@ -64,9 +72,7 @@ TEST_F(SharedCells, ReleaseIsAnsweredWithItsOwnCauseOrWithWhatWasWrongWithIt) {
 }
 
 TEST_F(SharedCells, ACrossingReleaseIsAnsweredOnlyWhereTheVariantWantsIt) {
-  addSpan(14);
-  addSpan(4);
-  bringUp();
+  bringUpVariants({14, 4});
 
   for (const S16 span : {0, 1}) {
     proceedingCall(span).release();
@@ -79,8 +85,7 @@ TEST_F(SharedCells, ACrossingReleaseIsAnsweredOnlyWhereTheVariantWantsIt) {
 }
 
 TEST_F(SharedCells, StatusReportsADifferentStateAndEndsACallThatThePeerHasLost) {
-  addSpan(14);
-  bringUp();
+  bringUpVariants({14});
   proceedingCall();
 
   for (const char* state : {"03", "09"}) {  // ours, and its mirror image
@@ -130,9 +135,7 @@ TEST_F(SharedCells, StatusAndItsEnquiryForAnUnknownCallLeaveNothingBehind) {
 }
 
 TEST_F(SharedCells, AnUnexpectedMessageGetsTheStatusOfItsVariant) {
-  addSpan(14);
-  addSpan(4);
-  bringUp();
+  bringUpVariants({14, 4});
 
   activeCall(0);
   receive("08 02 80 01 01", {0});  // ALERTING, which the compatibility table refuses
@@ -145,9 +148,7 @@ TEST_F(SharedCells, AnUnexpectedMessageGetsTheStatusOfItsVariant) {
 }
 
 TEST_F(SharedCells, ARequestThatTheStateDoesNotAllowIsRefusedAndTheCallGoesOn) {
-  addSpan(14);
-  addSpan(4);
-  bringUp();
+  bringUpVariants({14, 4});
 
   for (const S16 span : {0, 1}) {
     activeCall(span).answer();
@@ -161,8 +162,7 @@ TEST_F(SharedCells, ARequestThatTheStateDoesNotAllowIsRefusedAndTheCallGoesOn) {
 }
 
 TEST_F(SharedCells, UserInformationTravelsBothWaysOnlyOnceTheCallCarriesIt) {
-  addSpan(1);
-  bringUp();
+  bringUpVariants({1});
   const TestCall call = proceedingCall();
 
   receive("08 02 80 01 20 7E 03 04 68 69");
