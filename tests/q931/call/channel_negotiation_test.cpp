@@ -22,6 +22,14 @@ IeChnlId slotMap(U8 chanType, std::string_view map, U8 prefExc) {
   return id;
 }
 
+// An offer, the channel of the first answer to it, what comes of that, and what is held then.
+struct AnswerCase {
+  IeChnlId offer;
+  const char* answer;
+  const char* reaction;
+  Channels channels;
+};
+
 class ChannelNegotiationTest : public ChannelTest {
  protected:
   // "accepted", "STATUS N", or "cleared N" or "confirmed N" by what call control is told.
@@ -42,12 +50,7 @@ TEST_F(ChannelNegotiationTest, OnlyAPreferredChannelCanBeChanged) {
   const IeChnlId preferred = primaryChannel(5, QVL_CHAN_PREFERRED);
   const IeChnlId preferredH0 = h0Channel(1, QVL_CHAN_PREFERRED);
   const IeChnlId mapped = slotMap(QVL_CHAN_TYPE_B, "00 00 00 18", QVL_CHAN_EXCLUSIVE);
-  const struct {
-    IeChnlId offer;
-    const char* answer;
-    const char* reaction;
-    Channels channels;
-  } cases[] = {
+  const AnswerCase cases[] = {
       {preferred, "A9 83 87", "accepted", {7}},
       {preferred, "A9 83 90", "cleared 6", {}},
       {preferred, "A9 83 A0", "cleared 82", {}},
@@ -87,12 +90,7 @@ TEST_F(ChannelNegotiationTest, OnlyAPreferredChannelCanBeChanged) {
 
 TEST_F(ChannelNegotiationTest, AnHChannelThatWasLostByGlareMustBeTakenAnew) {
   const IeChnlId h0 = h0Channel(1, QVL_CHAN_PREFERRED);
-  const struct {
-    IeChnlId offer;
-    const char* answer;
-    const char* reaction;
-    Channels channels;
-  } cases[] = {
+  const AnswerCase cases[] = {
       {h0, "A9 86 82", "accepted", channelRange(7, 12, {5})},
       {h0, "A9 86 81", "cleared 6", {5}},
       {slotMap(QVL_CHAN_TYPE_H11, "01", QVL_CHAN_PREFERRED), "A9 88 81", "cleared 6", {5}},
