@@ -99,6 +99,18 @@ struct MfRun {
 // The error record that is written next.
 inline MfErr& currentErr(MfCb& cb) { return cb.err[cb.errCnt == 0 ? 0 : 1]; }
 
+// Runs `step` on each token in turn, while the error record names the one at hand.
+template <typename Step>
+MfErrCode eachToken(MfRun& run, std::span<const MfTknDesc> tknLst, Step step) {
+  U8& tknIdx = currentErr(run.cb).tknIdx;
+  tknIdx = 0;
+  for (const MfTknDesc& token : tknLst) {
+    if (const MfErrCode error = step(token); error != MfErrCode::Ok) return error;
+    ++tknIdx;
+  }
+  return MfErrCode::Ok;
+}
+
 // Makes the element the one that an error is blamed on.
 inline void noteElement(MfCb& cb, const MfElmtDesc& desc, U16 elmtId) {
   currentErr(cb).elmtId = elmtId;

@@ -193,13 +193,8 @@ MfErrCode decodeToken(MfRun& run, const MfTknDesc& token, U8* record) {
 
 MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
   run.tokens = {};
-  U8& tknIdx = currentErr(run.cb).tknIdx;
-  tknIdx = 0;
-  for (const MfTknDesc& token : tknLst) {
-    if (const MfErrCode error = decodeToken(run, token, record); error != Ok) return error;
-    ++tknIdx;
-  }
-  return Ok;
+  return eachToken(run, tknLst,
+                   [&](const MfTknDesc& token) { return decodeToken(run, token, record); });
 }
 
 }  // namespace qvl

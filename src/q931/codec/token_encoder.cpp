@@ -134,13 +134,8 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record) {
 
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
   run.tokens = {.mfAccOct = firstBits};
-  U8& tknIdx = currentErr(run.cb).tknIdx;
-  tknIdx = 0;
-  for (const MfTknDesc& token : tknLst) {
-    if (const MfErrCode error = encodeToken(run, token, record); error != Ok) return error;
-    ++tknIdx;
-  }
-  return Ok;
+  return eachToken(run, tknLst,
+                   [&](const MfTknDesc& token) { return encodeToken(run, token, record); });
 }
 
 }  // namespace qvl
