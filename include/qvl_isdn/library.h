@@ -18,11 +18,11 @@ enum { QVL_ISDN_VERSION_MAJOR = 2, QVL_ISDN_VERSION_MINOR = 0, QVL_ISDN_VERSION_
 QVL_ISDN_API uint16_t qvl_isdn_init(const qvl_isdn_callbacks* cb);
 
 /* The host's last call, from a thread of its own and never from a callback. No other thread of the
- * host may be inside an export: those are not waited for. Waits for start-up to
- * end, stops the layers without clearing their calls, and joins every thread of the library, which
- * can then be unloaded; its memory region (2.3 MB) is not given back. Afterwards no callback runs,
- * and the library, line and call exports do nothing and report failure. A process may also exit
- * without this call.
+ * host may be inside an export: those are not waited for. Waits for start-up to end, stops the
+ * layers without clearing their calls, and joins every thread of the library, which can then be
+ * unloaded; its memory region (2.3 MB) is not given back. Afterwards no callback runs, and the
+ * library, line and call exports do nothing: those that return a status report failure, and
+ * qvl_isdn_phy_stats still returns 0. A process may also exit without this call.
  *
  * Returns 0 whatever happened. A second call does nothing, nor does one before qvl_isdn_init. */
 QVL_ISDN_API uint16_t qvl_isdn_free(void);
