@@ -38,6 +38,19 @@ TEST_F(MaintenanceRequestsTest, RestartRefusals) {
   expectQ931Alarms({{1, 2, 5}});
 }
 
+// Its Restart indicator has no class for all interfaces, with NFAS or without.
+TEST_F(MaintenanceRequestsTest, Variant4RefusesARestartOfAllInterfaces) {
+  config.addSpan({.variant = 4, .line = LineType::T1});
+  config.addNfasGroup({.variant = 4}, 2, false);
+  bringUp();
+  for (const S16 span : {0, 1}) {
+    RstEvnt event{.restartInd = {kPresent, token(QVL_RESTART_CLASS_ALL_INTERFACES)}};
+    qvl_isdn_restart_request(span, &event, span, 0, QVL_RESTART_REQ_SEND);
+    EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_PROTOCOL_ERROR);
+    expectSent({}, {span});
+  }
+}
+
 TEST_F(MaintenanceRequestsTest, WithoutNfasAllInterfacesAreTheOneButAreSentAsAll) {
   config.couple(Couplings::allDirect());
   bringUp({.variant = 1});

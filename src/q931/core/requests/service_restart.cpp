@@ -1,5 +1,6 @@
 // The service request and the restart request, which concern channels and interfaces, not calls.
 #include "q931/call/channel/identification.h"
+#include "q931/codec/catalogue/values.h"
 #include "q931/core/cause.h"
 #include "q931/core/door.h"
 #include "q931/core/indications.h"
@@ -88,6 +89,12 @@ Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqTyp
   const U8 rstClass = event.restartInd.rstClass.val;
   if (target == nullptr ||
       (kRestartsOnlyChannels.has(interface.swtch) && rstClass != QVL_RESTART_CLASS_CHANNELS)) {
+    return refuseRestart(sap, interface);
+  }
+  // A Restart indicator of a class that the variant does not know would be left out of the RESTART,
+  // which would then go unanswered for ever.
+  if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES &&
+      !catalogue::kRestartClasses[interface.swtch].has(rstClass)) {
     return refuseRestart(sap, interface);
   }
 
