@@ -65,8 +65,9 @@ fuzz:
 soak:
 	@$(NEED) $(CLANG) $(GTEST)
 	$(call preset,soak)
-	QVL_SOAK_CALLS=$(SOAK_CALLS) build/soak/tests/stack_test --gtest_filter='*LongRun*Posted'
-	QVL_SOAK_CALLS=$(SOAK_CALLS) build/soak/tests/stack_test --gtest_filter='*LongRun*Direct'
+	for test in $$(build/soak/tests/stack_test --gtest_list_tests --gtest_filter='LongRun*' | \
+	  awk '/^[^ ]/ {suite = $$1} /^ / {print suite $$1}'); do \
+	  QVL_SOAK_CALLS=$(SOAK_CALLS) build/soak/tests/stack_test --gtest_filter=$$test || exit; done
 	$(call preset,tsan) --target stack_test
 	for coupling in 0 1 2 3; do QVL_SOAK_ROUNDS=$(SOAK_ROUNDS) \
 	  build/tsan/tests/stack_test --gtest_filter="*CarelessHost*/$$coupling" || exit; done

@@ -7,11 +7,14 @@
 namespace qvl::test {
 namespace {
 
-class LongRun : public StackTest, public testing::WithParamInterface<unsigned> {
+constexpr unsigned kChannelPicks = 1000;  // more than any line has B channels
+
+class LongRun : public StackTest, public testing::WithParamInterface<LineAndCouplings> {
  protected:
   void SetUp() override {
-    config.couple(Couplings::fromBits(GetParam()));
-    addPair();
+    const auto [line, couplings] = GetParam();
+    config.couple(Couplings::fromBits(couplings));
+    addLine(line);
     config.q931.nmbCalls = 1000;  // an id is not used again while a request for it is on its way
     for (SpanConfig& span : config.spans) {
       span.lapdSap.t200 = 1;
@@ -66,7 +69,7 @@ class LongRun : public StackTest, public testing::WithParamInterface<unsigned> {
     });
     if (call == live_.end()) return {};
     if (heard.spInstId != 0) call->spInstId = heard.spInstId;
-    if (heard.kind == Cc::ConCfm && heard.suId == 1) ++answered_;
+    if (heard.kind == Cc::ConCfm && heard.suId != 0) ++answered_;
     const bool refused = heard.kind == Cc::StaCfm &&
                          heard.as<StaEvnt>().callState.callState.val == QVL_CALL_STATE_NULL;
     if (heard.kind != Cc::RelInd && !refused) return *call;
@@ -108,12 +111,13 @@ class LongRun : public StackTest, public testing::WithParamInterface<unsigned> {
   void placeCalls(unsigned count) {
     runHook([&] {
       for (; count > 0; --count) {
-        const TestCall call = newCall({static_cast<S16>(roll(2))});
+        const TestCall call = newCall({any(callingSpans())});
         {
           const std::lock_guard lock(mutex_);
           live_.push_back(call);
         }
-        call.setup(callOn(anyChannel(), roll(2) ? QVL_CHAN_PREFERRED : QVL_CHAN_EXCLUSIVE));
+        call.setup(callOn(
+            anyChannel(roll(kChannelPicks), roll(2) ? QVL_CHAN_PREFERRED : QVL_CHAN_EXCLUSIVE)));
       }
     });
   }
@@ -133,24 +137,24 @@ class LongRun : public StackTest, public testing::WithParamInterface<unsigned> {
     });
   }
 
-  U8 anyChannel() {
-    const unsigned number = 1 + roll(30);
-    return number < 16 ? number : number + 1;
-  }
+  S16 any(const std::vector<S16>& spans) { return spans.at(roll(spans.size())); }
 
   void disturb() {
-    const auto span = static_cast<S16>(roll(2));
+    const S16 span = any(callingSpans());
     switch (roll(24)) {
       case 0: return loseFrames(roll(40), roll(1000));
       case 1:
       case 2:
       case 3: return loseFrames(0);
-      case 4: return requestRestart(span, QVL_RESTART_CLASS_CHANNELS, channel(anyChannel()));
+      case 4:
+        return requestRestart(span, QVL_RESTART_CLASS_CHANNELS, anyChannel(roll(kChannelPicks)));
       case 5: return requestRestart(span, QVL_RESTART_CLASS_ALL_INTERFACES);
-      case 6:
-        setAlarm(true, span);
+      case 6: {
+        const S16 alarmed = any(signallingSpans());
+        setAlarm(true, alarmed);
         advanceTicks(static_cast<int>(roll(8)));
-        return setAlarm(false, span);
+        return setAlarm(false, alarmed);
+      }
       default: return;
     }
   }
@@ -168,6 +172,7 @@ class LongRun : public StackTest, public testing::WithParamInterface<unsigned> {
     loseFrames(0);
     const auto isQuiet = [&] {
       hangUp(100);
+      restoreLostDChannels();
       repeatFailedRestarts();
       return linksAreUp() && isVacant() && memory.leaked() == 0;
     };
@@ -207,8 +212,9 @@ TEST_P(LongRun, EndsEveryCallAndLeavesNothing) {
   EXPECT_GT(answered_, calls / 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(, LongRun, testing::Values(0, 15),
-                         [](const auto& row) { return row.param != 0 ? "Direct" : "Posted"; });
+INSTANTIATE_TEST_SUITE_P(, LongRun,
+                         testing::Combine(testing::ValuesIn(kLines), testing::Values(0, 15)),
+                         nameOf);
 
 }  // namespace
 }  // namespace qvl::test

@@ -10,8 +10,6 @@ TEST_P(LoopedCalls, GoInEachDirection) {
   const auto [variant, couplings] = GetParam();
   config.couple(Couplings::fromBits(couplings));
   addPair(variant);
-  // A private network has no network side in layer 3.
-  if (variant == QVL_Q931_VARIANT_19) config.spans[0].interface.intfType = QVL_Q931_SIDE_SYMMETRIC;
   bringUpLooped();
   indications.hook = [this](const Indication& indication) { serve(indication); };
 

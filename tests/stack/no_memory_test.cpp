@@ -6,13 +6,14 @@
 namespace qvl::test {
 namespace {
 
-class NoMemory : public StackTest, public testing::WithParamInterface<bool> {
+class NoMemory : public StackTest, public testing::WithParamInterface<LineAndCouplings> {
  protected:
   static constexpr int kPatience = 60;  // ticks
 
   void SetUp() override {
-    if (GetParam()) config.couple(Couplings::allDirect());
-    addPair();
+    const auto [line, couplings] = GetParam();
+    config.couple(Couplings::fromBits(couplings));
+    addLine(line);
     config.lapd.tmrRes = config.q931.tmrRes = 100;  // ticks of a second
     for (SpanConfig& span : config.spans) {
       span.lapdSap.t200 = 2;
@@ -49,17 +50,23 @@ class NoMemory : public StackTest, public testing::WithParamInterface<bool> {
     }
   }
 
+  bool linksComeUp() {
+    return within(kPatience, [&] {
+      restoreLostDChannels();
+      return linksAreUp();
+    });
+  }
+
   // A request or an indication may have been lost, so the host clears every call that it knows of.
   void expectRecovery() {
     advanceTicks(4);  // for LAPD to write off a lost confirm
-    ASSERT_TRUE(within(kPatience, linksAreUp));
+    ASSERT_TRUE(linksComeUp());
     for (const Indication& heard : indications.take()) {
       if (heard.spInstId != 0) callOf(heard).release();
     }
     within(kPatience, [&] { return isVacant() && linksAreUp() && memory.leaked() == 0; });
     ASSERT_TRUE(isVacant());
-    ASSERT_TRUE(carriesACall(0));
-    ASSERT_TRUE(carriesACall(1));
+    ASSERT_TRUE(carriesCallsBothWays());
     expectNothingHeld();
   }
 };
@@ -83,17 +90,17 @@ TEST_P(NoMemory, InABringUp) {
     const auto bindFailed = [](const BdStaInd& report) {
       return report.alarm.event == QVL_Q921_EVENT_BIND_FAILED;
     };
-    EXPECT_TRUE(refused || within(kPatience, linksAreUp) || !lapdAlarms.take(bindFailed).empty());
+    EXPECT_TRUE(refused || linksComeUp() || !lapdAlarms.take(bindFailed).empty());
     ASSERT_EQ(shutDownLayers(), 0);
     bringUpLooped();
-    EXPECT_TRUE(carriesACall(1));
+    EXPECT_TRUE(carriesCallsBothWays());
     EXPECT_EQ(shutDownLayers(), 0);
   });
 }
 
 TEST_P(NoMemory, InACall) {
   bringUpLooped();
-  for (const S16 from : {0, 1}) {
+  for (const S16 from : callingSpans()) {
     TestCall call{};
     const auto callAndHangUp = [&] {
       call = placeCall(callOn(1), {from});
@@ -109,9 +116,9 @@ TEST_P(NoMemory, InACall) {
 TEST_P(NoMemory, InARestart) {
   bringUpLooped();
   const auto restartBothWays = [&] {
-    requestRestart(1, QVL_RESTART_CLASS_CHANNELS, channel(1));
+    requestRestart(callingSpans().back(), QVL_RESTART_CLASS_CHANNELS, channel(1));
     settle();
-    requestRestart(0, QVL_RESTART_CLASS_ALL_INTERFACES);
+    requestRestart(callingSpans().front(), QVL_RESTART_CLASS_ALL_INTERFACES);
   };
   failEachAllocation(restartBothWays, [&] { expectRecovery(); });
 }
@@ -120,7 +127,7 @@ TEST_P(NoMemory, InARestart) {
 TEST_P(NoMemory, AfterAFloodThatEmptiesTheRegion) {
   bringUpLooped();
   discardErrors();
-  placeCall(callOn(2), {1});
+  placeCall(callOn(2), {callingSpans().back()});
 
   Gate gate;
   frames.hook = [&, first = true](const Transmission&) mutable {
@@ -151,7 +158,7 @@ TEST_P(NoMemory, ForLongerThanAnyTimer) {
     TestCall call{};
     {
       const AllocationFaults drought(n, AllocationFaults::kAllLater);
-      call = placeCall(callOn(1), {1});
+      call = placeCall(callOn(1), {callingSpans().back()});
       if (!drought.struck()) break;
       advanceTicks(30);
     }
@@ -162,8 +169,19 @@ TEST_P(NoMemory, ForLongerThanAnyTimer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, NoMemory, testing::Bool(),
-                         [](const auto& row) { return row.param ? "Direct" : "Posted"; });
+// On the bus a terminal's SETUP is lost to a second establishment of the link that it has just
+// brought up, so a call cannot be relied on to go through there.
+std::vector<Line> linesThatCarryCalls() {
+  std::vector<Line> lines;
+  std::ranges::copy_if(kLines, std::back_inserter(lines),
+                       [](const Line& line) { return line.kind != Line::Bus; });
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(, NoMemory,
+                         testing::Combine(testing::ValuesIn(linesThatCarryCalls()),
+                                          testing::Values(0, 31)),
+                         nameOf);
 
 }  // namespace
 }  // namespace qvl::test

@@ -35,7 +35,29 @@ AssertionResult noChannel(const char* complaint, Fault isFaulty) {
   return AssertionSuccess();
 }
 
+constexpr S16 kTerminals = 2;
+constexpr S16 kNfasMembers = 3;
+constexpr int kBasicRateChannels = 2;
+constexpr int kT1Channels = 23;
+constexpr int kE1Channels = 30;
+constexpr int kE1DChannel = 16;
+constexpr int kCallPatience = 20;  // ticks
+
+// Whether Q.931 holds the interface's DLSAP in LAPD bound.
+bool isBound(S16 span) {
+  const Inspection inspection;
+  const InPcb* interface = findInterface(span);
+  return interface != nullptr && interface->state == InPcbState::Bound;
+}
+
 }  // namespace
+
+std::string nameOf(const testing::TestParamInfo<LineAndCouplings>& row) {
+  constexpr std::array<const char*, 3> kKinds{"", "Bus", "Nfas"};
+  const auto& [line, couplings] = row.param;
+  return "Variant" + std::to_string(line.variant) + kKinds.at(line.kind) +
+         (couplings != 0 ? "Direct" : "Posted");
+}
 
 unsigned setting(const char* name, unsigned otherwise) {
   const char* text = std::getenv(name);
@@ -52,6 +74,64 @@ SpanConfig& StackTest::addSpan(Side side, S16 variant) {
 void StackTest::addPair(S16 variant) {
   addSpan(Side::Network, variant);
   addSpan(Side::User, variant);
+  if (variant == QVL_Q931_VARIANT_19) config.spans[0].interface.intfType = QVL_Q931_SIDE_SYMMETRIC;
+}
+
+void StackTest::addLine(const Line& line) {
+  switch (line.kind) {
+    case Line::PointToPoint: return addPair(line.variant);
+    case Line::Bus:
+      config.addSpan({.variant = line.variant,
+                      .line = LineType::BasicRate,
+                      .multipoint = true,
+                      .terminals = kTerminals,
+                      .autoTei = true});
+      for (S16 terminal = 1; terminal <= kTerminals; ++terminal) {
+        config.addSpan({.side = Side::User,
+                        .variant = line.variant,
+                        .line = LineType::BasicRate,
+                        .multipoint = true,
+                        .autoTei = true});
+        wire(terminal, {0});
+      }
+      return wire(0, {1, 2});
+    case Line::Nfas:
+      for (const Side side : {Side::Network, Side::User}) {
+        config.addNfasGroup({.side = side, .variant = line.variant}, kNfasMembers, true);
+      }
+      for (S16 member = 0; member < kNfasMembers; ++member) {
+        wire(member, {static_cast<S16>(member + kNfasMembers)});
+        wire(static_cast<S16>(member + kNfasMembers), {member});
+      }
+  }
+}
+
+std::vector<S16> StackTest::callingSpans() const {
+  std::vector<S16> spans;
+  for (const SpanConfig& span : config.spans) {
+    if (span.interface.tSapId == span.span.spanId) spans.push_back(span.span.spanId);
+  }
+  return spans;
+}
+
+std::vector<S16> StackTest::signallingSpans() const {
+  std::vector<S16> spans;
+  for (const SpanConfig& span : config.spans) {
+    if (span.hasDChannel) spans.push_back(span.span.spanId);
+  }
+  return spans;
+}
+
+IeChnlId StackTest::anyChannel(unsigned pick, U8 prefExc) const {
+  if (isBasicRate()) return basicChannel(QVL_CHAN_SEL_B1 + pick % kBasicRateChannels, prefExc);
+  if (!config.spans[0].interface.nfas) {
+    const int count = usesALaw() ? kE1Channels : kT1Channels;
+    const auto number = static_cast<U8>(1 + pick % count);
+    // An E1's timeslot 16 is its D channel.
+    return primaryChannel(usesALaw() && number >= kE1DChannel ? number + 1 : number, prefExc);
+  }
+  const auto interface = static_cast<U16>(pick / kT1Channels % kNfasMembers);
+  return primaryChannel(static_cast<U8>(1 + pick % kT1Channels), prefExc, interface);
 }
 
 bool StackTest::isBasicRate() const { return config.spans[0].interface.nmbChan == 2; }
@@ -65,8 +145,10 @@ IeChnlId StackTest::channel(U8 number, U8 prefExc) const {
   return isBasicRate() ? basicChannel(number, prefExc) : primaryChannel(number, prefExc);
 }
 
-ConEvnt StackTest::callOn(U8 number, U8 prefExc) const {
-  ConEvnt setup = speechCall(channel(number, prefExc));
+ConEvnt StackTest::callOn(U8 number, U8 prefExc) const { return callOn(channel(number, prefExc)); }
+
+ConEvnt StackTest::callOn(const IeChnlId& chnlId) const {
+  ConEvnt setup = speechCall(chnlId);
   setup.bearCap[0] =
       speechBearer(usesALaw() ? QVL_L1_PROTOCOL_G711_ALAW : QVL_L1_PROTOCOL_G711_ULAW);
   setup.signal = ringing().signal;
@@ -97,17 +179,35 @@ void StackTest::serve(const Indication& indication) {
 AssertionResult StackTest::carriesACall(S16 from) {
   indications.take();
   const TestCall call = placeCall(callOn(1), {from});
-  const bool active = callStates() == std::set<int>{QVL_CALL_STATE_ACTIVE};
+  // A terminal on a bus asks for its TEI and link first.
+  const bool active =
+      within(kCallPatience, [] { return callStates() == std::set<int>{QVL_CALL_STATE_ACTIVE}; });
   call.disconnect();
   const std::vector<Indication> heard = indications.take();
   const auto told = [&](Cc kind, S16 span) {
     return std::ranges::any_of(
         heard, [&](const Indication& one) { return one.kind == kind && one.suId == span; });
   };
-  if (active && told(Cc::ConCfm, from) && told(Cc::DiscInd, from ^ 1) && told(Cc::RelInd, from)) {
-    return isVacant();
-  }
+  const bool answered = std::ranges::any_of(
+      heard, [&](const Indication& one) { return one.kind == Cc::DiscInd && one.suId != from; });
+  if (active && told(Cc::ConCfm, from) && answered && told(Cc::RelInd, from)) return isVacant();
   return AssertionFailure() << "from span " << from << ": " << testing::PrintToString(heard);
+}
+
+AssertionResult StackTest::carriesCallsBothWays() {
+  const std::vector<S16> spans = callingSpans();
+  const AssertionResult fromUser = carriesACall(spans.back());
+  return fromUser ? carriesACall(spans.front()) : fromUser;
+}
+
+void StackTest::restoreLostDChannels() {
+  for (const SpanConfig& span : config.spans) {
+    if (!span.interface.nfas || !span.hasDChannel || isBound(span.span.spanId)) continue;
+    configure(span.lapdSap);
+    const InCntrl bind{
+        .action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = span.span.spanId};
+    control(QVL_ELMNT_DLSAP, bind);
+  }
 }
 
 void StackTest::requestRestart(S16 span, U8 rstClass, const IeChnlId& chnlId) {
@@ -155,16 +255,19 @@ AssertionResult channelsHaveOneHolder() {
 
 AssertionResult linksAreUp() {
   const Inspection inspection;
+  AssertionResult result = AssertionSuccess();
   for (const InPcb* interface : inLayer.inPcbLst) {
     if (interface == nullptr) continue;
     const InCb& link = *findLink(*interface, 0);
     const InCtldState service = findCtld(interface->suId)->state;
-    if (link.isUp() && service == InCtldState::InService) continue;
-    return AssertionFailure() << "span " << interface->suId << " has link state "
-                              << int{raw(link.state)} << " and interface state "
-                              << int{raw(service)};
+    // On a bus, terminals ask for their TEIs and links when they have a call to make.
+    if ((link.isUp() || interface->p2mp) && service == InCtldState::InService) continue;
+    if (result) result = AssertionFailure();
+    result << "span " << interface->suId << " has link state " << int{raw(link.state)}
+           << " (backup role " << int{raw(link.bkupState)} << ") and interface state "
+           << int{raw(service)} << "; ";
   }
-  return AssertionSuccess();
+  return result;
 }
 
 std::set<int> callStates() {

@@ -44,6 +44,7 @@ Outcome exchange(Pst post, Record& request, Export<Record> config, Export<Record
 
 std::vector<Octets> octetsOf(const std::vector<Transmission>& transmissions) {
   std::vector<Octets> all;
+  all.reserve(transmissions.size());
   for (const Transmission& transmission : transmissions) all.push_back(transmission.octets);
   return all;
 }
@@ -246,7 +247,12 @@ void TestHost::loseFrames(unsigned percent, unsigned seed) {
 // On the physical layer's thread.
 void TestHost::carry(const Transmission& frame) {
   if (looped_) {
-    if (lossDice_() % 100 >= lossPercent_) injectFrame(frame.span ^ 1, frame.octets);
+    const auto wired = wiring_.find(frame.span);
+    const std::vector<S16> farEnds =
+        wired != wiring_.end() ? wired->second : std::vector<S16>{static_cast<S16>(frame.span ^ 1)};
+    for (const S16 far : farEnds) {
+      if (lossDice_() % 100 >= lossPercent_) injectFrame(far, frame.octets);
+    }
   } else if (std::cmp_less(frame.span, peers_.size())) {
     peers_[frame.span].receive(frame.octets);
   }

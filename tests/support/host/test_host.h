@@ -5,6 +5,7 @@
 // first; inside a hook nothing waits. The exports can be mixed in freely.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <random>
 
@@ -84,6 +85,9 @@ class TestHost : public Recorder {
 
   // The steps, in order. The peers stay silent until told otherwise.
   void loopSpans() { looped_ = true; }  // for the looped line only
+  // On the looped line, what the span sends is heard by these spans, not by its neighbour. A bus is
+  // a network-side span wired to several terminals, each wired to it.
+  void wire(S16 span, std::vector<S16> farEnds) { wiring_[span] = std::move(farEnds); }
   void configurePhysical();
   void configureLapd();
   void configureQ931();
@@ -154,6 +158,7 @@ class TestHost : public Recorder {
   S64 spanBlocks_ = 0;
   std::deque<Q921Peer> peers_;
   bool looped_ = false;
+  std::map<S16, std::vector<S16>> wiring_;
   unsigned lossPercent_ = 0;
   std::minstd_rand lossDice_;
   std::atomic<U32> lastSuInstId_{0};
