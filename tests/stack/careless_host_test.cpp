@@ -1,5 +1,6 @@
 // Several threads call the exports at random: stale ids, odd values, and requests from inside the
 // callbacks. The sanitizers are the judges. QVL_SOAK_ROUNDS sets the length.
+#include <string>
 #include <thread>
 
 #include "stack/stack_fixture.h"
@@ -109,12 +110,88 @@ class CarelessHost : public StackTest, public testing::WithParamInterface<unsign
     }
   }
 
+  // The configuration of a span again, or of one that does not exist; and a control of the
+  // physical layer or of call control.
+  void reconfigure() const {
+    const SpanConfig& span = config.spans.at(roll(config.spans.size()));
+    switch (roll(6)) {
+      case 0: {
+        L1Mngmt record = configRequest(L1SpanCfg{.spanId = odd(span.span.spanId)});
+        Pst post = managementPost(ENT_L1);
+        qvl_isdn_phy_config(&post, &record);
+        break;
+      }
+      case 1: {
+        const auto spanId = static_cast<U8>(odd(span.span.spanId));
+        L1Mngmt record = controlRequest(QVL_L1_ELMNT_SPAN_CNTRL,
+                                        L1Cntrl{.action = QVL_L1_ACTION_WAKE_UP, .spanId = spanId});
+        Pst post = managementPost(ENT_L1);
+        qvl_isdn_phy_cntrl(&post, &record);
+        break;
+      }
+      case 2: {
+        CcSapCfg sap = span.ccSap;
+        sap.suId = odd(sap.suId);
+        CcMngmt record = configRequest(sap);
+        Pst post = managementPost(ENT_CC);
+        qvl_isdn_cc_config(&post, &record);
+        break;
+      }
+      case 3: {
+        const auto sapId = static_cast<U8>(odd(span.ccSap.suId));
+        CcMngmt record = controlRequest(
+            QVL_ELMNT_SAP,
+            CcCntrl{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = sapId});
+        Pst post = managementPost(ENT_CC);
+        qvl_isdn_cc_cntrl(&post, &record);
+        break;
+      }
+      case 4: {
+        BdMngmt record = configRequest(span.lapdSap);
+        Pst post =
+            managementPost(ENT_LD, config.couplings().management ? QVL_Q921_SEL_MNGMT_DIRECT : 0);
+        qvl_isdn_q921_config(&post, &record);
+        break;
+      }
+      default: {
+        InDlSapCfg interface = span.interface;
+        interface.suId = odd(interface.suId);
+        InMngmt record = configRequest(interface);
+        Pst post =
+            managementPost(ENT_IN, config.couplings().management ? QVL_Q931_SEL_REQUEST_DIRECT : 0);
+        qvl_isdn_q931_config(&post, &record);
+      }
+    }
+  }
+
+  // Messages and static buffers taken and given back, and caller names coded and decoded.
+  static void useServices() {
+    Buffer* message = nullptr;
+    if (SGetMsg(0, odd<U8>(roll(QVL_POOL_128 + 1)), &message) == 0) SPutMsg(message);
+    const U32 size = 1 + roll(512);
+    U8* octets = nullptr;
+    if (SGetSBuf(0, 0, &octets, size) == 0) SPutSBuf(0, 0, octets, size);
+
+    const std::string name(1 + roll(QVL_CALLER_NAME_MAX + 4), 'A');
+    std::array<U8, QVL_CALLER_NAME_FACILITY_MAX> contents{};
+    U8 length = 0;
+    qvl_isdn_encode_facility_caller_name(name.c_str(), contents.data(), &length);
+    auto damagedContents = damaged(contents);
+    std::array<char, QVL_CALLER_NAME_MAX + 1> heard{};
+    qvl_isdn_retrieve_facility_caller_name(
+        damagedContents.data(), odd<U8>(roll(2) ? length : roll(contents.size())), heard.data());
+  }
+
   void misbehave(int steps) {
     for (; steps > 0; --steps) {
       const unsigned what = roll(200);
       if (what == 0) {
         manage();
-      } else if (what < 3) {
+      } else if (what == 1) {
+        reconfigure();
+      } else if (what < 6) {
+        useServices();
+      } else if (what < 8) {
         disturbLine();
       } else {
         runHook([&] { request(anyCall()); });  // does not wait for the stack
