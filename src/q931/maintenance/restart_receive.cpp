@@ -189,7 +189,11 @@ Result inRstReqSt1(InCb& link) {
   if (own == nullptr) {
     return logFault(14010, link.suId, "inRstReqSt1() failed, unable to access DLSAP.");
   }
+  // A RESTART that the peer repeats meanwhile does not cancel the acknowledgement of all
+  // interfaces that is owed; the wait begins again, as for a repeated RESTART of all of them.
+  const bool owesAll = link.interface->rstNoDone && isRunning(link, LinkTimer::RestartAck);
   stopAllTimers(link);
+  if (owesAll) inStartCbTmr(LinkTimer::RestartAck, link);
   countReceived(*link.interface, Msg::Restart);
 
   const RestartMsg& restart = receivedRestart(link);

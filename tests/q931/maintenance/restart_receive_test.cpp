@@ -131,6 +131,21 @@ TEST_F(PeerRestart, AllInterfacesAreAcknowledgedAfterTheWait) {
   EXPECT_TRUE(takesCalls(5));
 }
 
+// The peer has given up waiting and repeats its RESTART, for all interfaces or for this one.
+TEST_F(PeerRestart, AllInterfacesAreAcknowledgedThoughThePeerRepeatsItsRestart) {
+  addSpan();
+  bringUp();
+  for (const char repeated : {'7', '6'}) {
+    receive(restart('7'));
+    advanceTicks(kTicks - 2);
+    receive(restart(repeated));
+    advanceTicks(kTicks);
+    EXPECT_THAT(takeSent(), testing::Contains(hex(restartAck('7')))) << "repeated as " << repeated;
+    clearRecords();
+  }
+  EXPECT_TRUE(takesCalls(5));
+}
+
 TEST_F(PeerRestart, BasicRateIsAcknowledgedAtOnceAndAgainWithTheLastRelease) {
   addSpan({.variant = 1, .line = LineType::BasicRate});
   bringUp();
