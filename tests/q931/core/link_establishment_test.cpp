@@ -205,6 +205,16 @@ TEST_F(LinkEstablishment, AReleaseThatIsNeverConfirmedIsTakenAsDone) {
   EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
 }
 
+// Variant 1 waits before it acknowledges a RESTART of all interfaces.
+TEST_F(LinkEstablishment, AResetDoesNotCancelTheWaitForAnAcknowledgement) {
+  config.addSpan({.variant = 1, .line = LineType::T1}).dataLinks[0].tRstAck = timer(5);
+  bringUp();
+  receive("08 02 00 00 46 79 01 87");  // RESTART, all interfaces
+  peer().establish();                  // SABME on a link that is up
+  advanceTicks(5);
+  EXPECT_THAT(takeSent(), testing::Contains(hex("08 02 80 00 4E 79 01 87")));
+}
+
 TEST_F(LinkEstablishment, TheNetworkSideOpensWithTheRestartOfItsVariant) {
   const std::vector<std::pair<S16, Patterns>> cases{
       {1, {"08 02 00 00 46 18 02 E8 80 79 01 86"}},

@@ -193,6 +193,13 @@ Result establishConfirmed(S16 suId, U8 ces) {
   return link != nullptr ? linkEstablished(*link, *own) : kFailed;
 }
 
+// The link's timers stop, but an acknowledgement of all interfaces that is owed is still waited
+// for: nothing else would send it.
+void stopTimersKeepingOwedAcknowledgement(InCb& link) {
+  stopAllTimers(link);
+  if (link.interface->rstNoDone) inStartCbTmr(LinkTimer::RestartAck, link);
+}
+
 Result establishIndicated(S16 suId, U8 ces) {
   traceLine(QVL_TRACE_LOWER, "InLiDatConInd(pst, suId=%d, ces=%d)\n", suId, ces);
   const auto [link, own] = findAddressed(suId, ces, {14142, 14143, 14144},
@@ -203,7 +210,7 @@ Result establishIndicated(S16 suId, U8 ces) {
     case InCbState::Establishing: break;
     case InCbState::Restarting: return kOk;
     case InCbState::Up:
-      stopAllTimers(*link);
+      stopTimersKeepingOwedAcknowledgement(*link);
       reportUp(*link);
       forEachCall(*link, reviewCallAfterReset);
       return kOk;
@@ -214,7 +221,7 @@ Result establishIndicated(S16 suId, U8 ces) {
       }
       link->state = InCbState::Establishing;
       if (link->interface->nfas) link->bkupState = InDChBkupState::Establishing;
-      stopAllTimers(*link);
+      stopTimersKeepingOwedAcknowledgement(*link);
       break;
   }
   return linkEstablished(*link, *own);
