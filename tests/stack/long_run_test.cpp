@@ -47,7 +47,12 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     const auto channels = std::exchange(givenUp_, {});
     lock.unlock();
     for (const auto& [span, number] : channels) {
-      requestRestart(span, QVL_RESTART_CLASS_CHANNELS, channel(number));
+      // A member of an NFAS group is restarted through the group's SAP, by its interface id.
+      const InDlSapCfg& interface = config.spans.at(span).interface;
+      const IeChnlId chnlId = interface.nfas
+                                  ? primaryChannel(number, QVL_CHAN_EXCLUSIVE, interface.intfId)
+                                  : channel(number);
+      requestRestart(static_cast<S16>(interface.tSapId), QVL_RESTART_CLASS_CHANNELS, chnlId);
       settle();
     }
   }

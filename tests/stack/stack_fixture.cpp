@@ -5,6 +5,7 @@
 
 #include "q931/core/calls.h"
 #include "q931/core/lookup.h"
+#include "q931/core/timers.h"
 #include "services/stack_lock.h"
 
 namespace qvl::test {
@@ -29,7 +30,8 @@ AssertionResult noChannel(const char* complaint, Fault isFaulty) {
       if (channel == nullptr || channel->dChnl || !isFaulty(*channel)) continue;
       return AssertionFailure() << "channel " << number << " of span " << ctld->ctldId << ' '
                                 << complaint << ": state " << int{raw(channel->state)}
-                                << ", restart marks " << int{channel->rstMark};
+                                << ", restart marks " << int{channel->rstMark}
+                                << (channel->srvPend ? ", its SERVICE outstanding" : "");
     }
   }
   return AssertionSuccess();
@@ -259,13 +261,15 @@ AssertionResult linksAreUp() {
   for (const InPcb* interface : inLayer.inPcbLst) {
     if (interface == nullptr) continue;
     const InCb& link = *findLink(*interface, 0);
-    const InCtldState service = findCtld(interface->suId)->state;
+    const InCtldPcb& ctld = *findCtld(interface->suId);
+    const InCtldState service = ctld.state;
     // On a bus, terminals ask for their TEIs and links when they have a call to make.
     if ((link.isUp() || interface->p2mp) && service == InCtldState::InService) continue;
     if (result) result = AssertionFailure();
     result << "span " << interface->suId << " has link state " << int{raw(link.state)}
            << " (backup role " << int{raw(link.bkupState)} << ") and interface state "
-           << int{raw(service)} << "; ";
+           << int{raw(service)} << (isRunning(ctld, CtldTimer::T316) ? " with T316 running" : "")
+           << ", " << int{ctld.rstFlg} << " RESTART messages sent; ";
   }
   return result;
 }
