@@ -65,9 +65,10 @@ fuzz:
 soak:
 	@$(NEED) $(CLANG) $(GTEST)
 	$(call preset,soak)
-	for test in $$(build/soak/tests/stack_test --gtest_list_tests --gtest_filter='LongRun*' | \
+	failed=0; for test in $$(build/soak/tests/stack_test --gtest_list_tests --gtest_filter='LongRun*' | \
 	  awk '/^[^ ]/ {suite = $$1} /^ / {print suite $$1}'); do \
-	  QVL_SOAK_CALLS=$(SOAK_CALLS) build/soak/tests/stack_test --gtest_filter=$$test || exit; done
+	  QVL_SOAK_CALLS=$(SOAK_CALLS) build/soak/tests/stack_test --gtest_filter=$$test || failed=1; done; \
+	  test $$failed = 0
 	$(call preset,tsan) --target stack_test
 	for coupling in 0 1 2 3; do QVL_SOAK_ROUNDS=$(SOAK_ROUNDS) \
 	  build/tsan/tests/stack_test --gtest_filter="*CarelessHost*/$$coupling" || exit; done

@@ -31,7 +31,10 @@ AssertionResult noChannel(const char* complaint, Fault isFaulty) {
       return AssertionFailure() << "channel " << number << " of span " << ctld->ctldId << ' '
                                 << complaint << ": state " << int{raw(channel->state)}
                                 << ", restart marks " << int{channel->rstMark}
-                                << (channel->srvPend ? ", its SERVICE outstanding" : "");
+                                << (channel->srvPend ? ", its SERVICE outstanding" : "")
+                                << (isRunning(*channel, ChannelTimer::T316C) ? ", T316C running"
+                                                                             : "")
+                                << ", " << int{channel->rstCnt} << " RESTART messages sent";
     }
   }
   return AssertionSuccess();
