@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "q931/core/calls.h"
 #include "q931/core/layer.h"
@@ -219,11 +220,23 @@ class Run {
     }
   }
 
-  // For the blocks of REGISTER and resume requests, whose `spInstId` the host is not told.
-  static void releaseByOwnId(const TestCall& call) {
+  // For the blocks of REGISTER and resume requests, whose `spInstId` the host is not told. A host
+  // that gave one `suInstId` to several of them has a block for each, and releases one at a time.
+  void releaseByOwnId(const TestCall& call) const {
     auto event = withCause<RelEvnt>(QVL_CAUSE_NORMAL_CLEARING);
-    qvl_isdn_release_request(call.sap, call.suInstId, 0, &event);
-    settle();
+    for (std::size_t block = 0; block < script_.steps.size() && hasBlockOf(call); ++block) {
+      qvl_isdn_release_request(call.sap, call.suInstId, 0, &event);
+      settle();
+    }
+  }
+
+  static bool hasBlockOf(const TestCall& call) {
+    bool found = false;
+    forEachCallOfLayer([&call, &found](const InNtc& block) {
+      found |= block.tsap != nullptr && std::cmp_equal(block.tsap->spId, call.sap) &&
+               block.suInstId == call.suInstId;
+    });
+    return found;
   }
 
   void clearCalls() {

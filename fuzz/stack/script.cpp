@@ -34,6 +34,7 @@ constexpr std::array kElements{
     "04 04 88 C0 C2 E6",                 //   packet mode
     "04 02 A8 80",                       //   signalling only
     "08 02 80 90",                       // Cause: normal clearing
+    "08 02 80 91",                       //   user busy
     "08 02 80 9E",                       //   answer to STATUS ENQUIRY
     "08 02 82 AC",                       //   channel not available
     "08 02 80 E5",                       //   wrong state
