@@ -8,15 +8,22 @@ namespace {
 
 U8 messageIndexOf(const Step& step) { return step.detail % (QVL_MSG_REGISTER + 1); }
 
-// Converts to any event, which then has the step's elements. The codec reads them unchecked.
+// Variants whose catalogues have what others lack, such as SERVICE for the D channel.
+constexpr std::array<U8, 2> kWideVariants{QVL_Q931_VARIANT_0, QVL_Q931_VARIANT_18};
+
+// Converts to any event, which then has the step's elements. The codec reads them unchecked. A
+// request may carry what the variant's own messages never do (the D channel of a service request
+// in a variant without SERVICE): then a wider catalogue that reads them whole is taken, and if
+// none does, what the variant's own could read.
 class Elements {
  public:
-  Elements(const Step& step, U8 variant) : variant_(variant) {
-    const Octets message = messageOf(step, variant, {1, 1});
-    PduHdr header;
+  Elements(const Step& step, U8 variant) {
     cb_.chk = false;
-    decoded_ = isClean(mfDecHdr(cb_, message, header, variant, kMfNoSide | kMfNoClass));
-    if (decoded_) mfDecMsg(cb_, message, message_);
+    if (decode(step, variant)) return;
+    for (const U8 wide : kWideVariants) {
+      if (decode(step, wide)) return;
+    }
+    decode(step, variant);
   }
 
   template <MfEvntStr Event>
@@ -27,8 +34,19 @@ class Elements {
   }
 
  private:
-  U8 variant_;
-  bool decoded_;
+  // Whether the whole message was read.
+  bool decode(const Step& step, U8 variant) {
+    variant_ = variant;
+    const Octets message = messageOf(step, variant, {1, 1});
+    PduHdr header;
+    decoded_ = isClean(mfDecHdr(cb_, message, header, variant, kMfNoSide | kMfNoClass));
+    if (!decoded_) return false;
+    // Another variant may give the same octets to another message.
+    return isClean(mfDecMsg(cb_, message, message_)) && raw(cb_.msgIdx) == messageIndexOf(step);
+  }
+
+  U8 variant_ = 0;
+  bool decoded_ = false;
   MfCb cb_;
   MfMsgStr message_;
 };
