@@ -3,6 +3,7 @@
 
 #include "q931/core/door.h"
 #include "q931/core/lookup.h"
+#include "services/stack_lock.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -238,6 +239,30 @@ TEST_F(Backup, ABackupThatIsNotYetActiveMakesWayForThePrimary) {
   const Indication released = indications.take().at(0);
   EXPECT_EQ(released.type, QVL_RESTART_CFM_BACKUP_RELEASED);
   EXPECT_EQ(released.dChan, kBackup);
+}
+
+// The peer's DISC reaches LAPD ahead of the release by which the backup makes way for the primary.
+// LAPD confirms that release all the same, and the backup is unbound as after any switch-over.
+TEST_F(Backup, ABackupThatThePeerReleasesAsItMakesWayIsUnboundAndComesBack) {
+  addGroup(4, Side::User);
+  prepare();
+  bind(kBackup);
+  expectSent({service(kBackup)}, {kBackup});
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  bind(kPrimary);
+  {
+    const StackLock holdsBothLayers;
+    injectFrame(kPrimary, hex("00 01 73"));  // UA for the primary's SABME
+    injectFrame(kBackup, hex("02 01 53"));   // DISC
+  }
+  settle();
+  clearRecords();
+
+  ASSERT_EQ(configure(config.spans[kBackup].lapdSap), kConfirmed);
+  bind(kBackup);
+  peer(kBackup).establish();  // as the network does with its standby
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  expectSent({}, {kBackup});
 }
 
 TEST_F(Backup, Variant18AcknowledgesBeforeItRestartsAnIdleGroup) {

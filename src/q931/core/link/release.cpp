@@ -47,6 +47,14 @@ void forgetEndpoint(InCb& link, BdRelReason reason) {
   }
 }
 
+// The peer's DISC has overtaken the release by which this D channel makes way for its partner.
+// LAPD confirms that release all the same, and the confirm unbinds the link as after any
+// switch-over. Taken for a standby now, the link would keep LAPD's refusal of the peer's SABME,
+// which nothing lifts on the user side.
+bool awaitsSwitchOverRelease(const InCb& link) {
+  return link.bkupState == InDChBkupState::Releasing && isRunning(link, LinkTimer::ReleaseRetry);
+}
+
 Result refuseWithoutPartner(const InPcb& interface, S32 code, const char* text) {
   logBadParameter(code, interface.partnerId(), text);
   return inGenAlarm(alarms::kNoPartnerLink, interface.partnerId());
@@ -101,7 +109,9 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
     if (partner == nullptr) {
       return refuseWithoutPartner(interface, 14167, "InLiDatDiscInd() failed, invalid ces.");
     }
-    if (link.bkupState != InDChBkupState::Blocked) link.bkupState = InDChBkupState::Standby;
+    if (!awaitsSwitchOverRelease(link) && link.bkupState != InDChBkupState::Blocked) {
+      link.bkupState = InDChBkupState::Standby;
+    }
     stopEvery(link, LinkTimer::T332I);
     if (partner->bkupState == InDChBkupState::Blocked) {
       inGenAlarm(alarms::kBackupUnavailable, partner->suId);
