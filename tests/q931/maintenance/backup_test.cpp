@@ -265,6 +265,23 @@ TEST_F(Backup, ABackupThatThePeerReleasesAsItMakesWayIsUnboundAndComesBack) {
   expectSent({}, {kBackup});
 }
 
+// The peer's reset of the link may have lost our SERVICE or its acknowledgement.
+TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerResetsTheLinkIsRepeated) {
+  addGroup(4);
+  prepare();
+  bind(kPrimary);
+  expectSent({service(kPrimary)});
+
+  peer(kPrimary).establish();  // SABME on the established link
+  advanceTicks(kT332I);
+  expectSent({service(kPrimary)});
+
+  receive(serviceAck(kPrimary));
+  clearRecords();
+  placeCall(speechCall(primaryChannel(5, QVL_CHAN_EXCLUSIVE, 2)), {kPrimary}).release();
+  expectSent({"08 02 00 01 05 *", "08 02 00 01 *"}, {kPrimary});
+}
+
 TEST_F(Backup, Variant18AcknowledgesBeforeItRestartsAnIdleGroup) {
   addGroup(18);
   prepare();

@@ -193,11 +193,15 @@ Result establishConfirmed(S16 suId, U8 ces) {
   return link != nullptr ? linkEstablished(*link, *own) : kFailed;
 }
 
-// The link's timers stop, but an acknowledgement of all interfaces that is owed is still waited
-// for: nothing else would send it.
-void stopTimersKeepingOwedAcknowledgement(InCb& link) {
+// The link's timers stop, but what is owed is still waited for: an acknowledgement of all
+// interfaces, which nothing else would send, and the peer's acknowledgement of our SERVICE for the
+// D channel, which the reset may have lost and which nothing else would ask for again.
+void stopTimersKeepingOwedAcknowledgements(InCb& link) {
+  const bool activating =
+      link.bkupState == InDChBkupState::Activating && isRunning(link, LinkTimer::T332I);
   stopAllTimers(link);
   if (link.interface->rstNoDone) inStartCbTmr(LinkTimer::RestartAck, link);
+  if (activating) inStartCbTmr(LinkTimer::T332I, link);
 }
 
 Result establishIndicated(S16 suId, U8 ces) {
@@ -210,7 +214,7 @@ Result establishIndicated(S16 suId, U8 ces) {
     case InCbState::Establishing: break;
     case InCbState::Restarting: return kOk;
     case InCbState::Up:
-      stopTimersKeepingOwedAcknowledgement(*link);
+      stopTimersKeepingOwedAcknowledgements(*link);
       reportUp(*link);
       forEachCall(*link, reviewCallAfterReset);
       return kOk;
@@ -221,7 +225,7 @@ Result establishIndicated(S16 suId, U8 ces) {
       }
       link->state = InCbState::Establishing;
       if (link->interface->nfas) link->bkupState = InDChBkupState::Establishing;
-      stopTimersKeepingOwedAcknowledgement(*link);
+      stopTimersKeepingOwedAcknowledgements(*link);
       break;
   }
   return linkEstablished(*link, *own);
