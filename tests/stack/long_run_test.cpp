@@ -21,11 +21,14 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
       span.lapdSap.t203 = 4;
       span.link.conTmr = 2;
       span.dataLinks[0].tCon = span.dataLinks[0].tRstAck = timer(4);
+      // A lost SERVICE for a D channel is repeated, as on any line with a backup D channel.
+      span.dataLinks[0].t332i = timer(4);
       InDlSapCfg& cfg = span.interface;
       cfg.t303 = cfg.t305 = cfg.t308 = cfg.t310 = cfg.t313 = cfg.t322 = timer(4);
       cfg.t316 = cfg.t316c = timer(8);
       cfg.tRstBatch = timer(1);
       cfg.nmbRstRetry = 100;  // giving up on the interface would leave it to the operator
+      cfg.nmbIntfSrvRetry = 100;
     }
     bringUpLooped();
     stopRecording();
