@@ -147,6 +147,11 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
 
   S16 any(const std::vector<S16>& spans) { return spans.at(roll(spans.size())); }
 
+  // A terminal on a bus has a link only while it has a call, and the network's link to CES 0 only
+  // while a terminal holds its TEI: a restart asked for without a link is given up, and cannot be
+  // asked for again. So the host of a bus asks for none.
+  bool mayRestart() const { return std::get<Line>(GetParam()).kind != Line::Bus; }
+
   void disturb() {
     const S16 span = any(callingSpans());
     switch (roll(24)) {
@@ -155,8 +160,11 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
       case 2:
       case 3: return loseFrames(0);
       case 4:
+        if (!mayRestart()) return;
         return requestRestart(span, QVL_RESTART_CLASS_CHANNELS, anyChannel(roll(kChannelPicks)));
-      case 5: return requestRestart(span, QVL_RESTART_CLASS_ALL_INTERFACES);
+      case 5:
+        if (!mayRestart()) return;
+        return requestRestart(span, QVL_RESTART_CLASS_ALL_INTERFACES);
       case 6: {
         const S16 alarmed = any(signallingSpans());
         setAlarm(true, alarmed);
