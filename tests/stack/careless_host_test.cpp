@@ -88,25 +88,42 @@ class CarelessHost : public StackTest, public testing::WithParamInterface<unsign
     injectFrame(span, Octets{odd<U8>(2 * roll(2)), odd<U8>(1), U8(roll(256)), U8(roll(256))});
   }
 
+  // The host's posts to LAPD and Q.931, coupled as the test's management is.
+  Pst lapdPost() const {
+    Pst post = managementPost(ENT_LD);
+    if (config.couplings().management) post.selector = QVL_Q921_SEL_MNGMT_DIRECT;
+    return post;
+  }
+  Pst q931Post() const {
+    Pst post = managementPost(ENT_IN);
+    if (config.couplings().management) post.selector = QVL_Q931_SEL_REQUEST_DIRECT;
+    return post;
+  }
+
+  // Whatever comes of it.
+  template <typename Record>
+  static void submitCarelessly(U16 (*entry)(Pst*, Record*), Pst post, Record record) {
+    entry(&post, &record);
+  }
+
   void manage() const {
     constexpr std::array<U8, 4> kActions{QVL_ACTION_ENABLE, QVL_ACTION_DISABLE, QVL_ACTION_BIND,
                                          QVL_ACTION_UNBIND};
-    const bool direct = config.couplings().management;
     const U8 action = kActions[roll(kActions.size())];
     const U8 subAction = odd<U8>(QVL_SUBACTION_TRACE);
     const auto span = odd<S16>(roll(2));
     if (roll(2) == 0) {
-      Pst post = managementPost(ENT_LD, direct ? QVL_Q921_SEL_MNGMT_DIRECT : 0);
-      BdMngmt record = controlRequest(
-          QVL_ELMNT_PHY_LINK,
-          BdCntrl{.action = action, .subAction = subAction, .lnkNmb = span, .trcLen = -1});
-      qvl_isdn_q921_cntrl(&post, &record);
+      submitCarelessly(
+          qvl_isdn_q921_cntrl, lapdPost(),
+          controlRequest(
+              QVL_ELMNT_PHY_LINK,
+              BdCntrl{.action = action, .subAction = subAction, .lnkNmb = span, .trcLen = -1}));
     } else {
-      Pst post = managementPost(ENT_IN, direct ? QVL_Q931_SEL_REQUEST_DIRECT : 0);
-      InMngmt record = controlRequest(
-          odd<S16>(QVL_ELMNT_DLSAP),
-          InCntrl{.action = action, .subAction = subAction, .sapId = span, .trcLen = -1});
-      qvl_isdn_q931_cntrl(&post, &record);
+      submitCarelessly(
+          qvl_isdn_q931_cntrl, q931Post(),
+          controlRequest(
+              odd<S16>(QVL_ELMNT_DLSAP),
+              InCntrl{.action = action, .subAction = subAction, .sapId = span, .trcLen = -1}));
     }
   }
 
@@ -115,51 +132,35 @@ class CarelessHost : public StackTest, public testing::WithParamInterface<unsign
   void reconfigure() const {
     const SpanConfig& span = config.spans.at(roll(config.spans.size()));
     switch (roll(6)) {
-      case 0: {
-        L1Mngmt record = configRequest(L1SpanCfg{.spanId = odd(span.span.spanId)});
-        Pst post = managementPost(ENT_L1);
-        qvl_isdn_phy_config(&post, &record);
-        break;
-      }
+      case 0:
+        return submitCarelessly(qvl_isdn_phy_config, managementPost(ENT_L1),
+                                configRequest(L1SpanCfg{.spanId = odd(span.span.spanId)}));
       case 1: {
         const auto spanId = static_cast<U8>(odd(span.span.spanId));
-        L1Mngmt record = controlRequest(QVL_L1_ELMNT_SPAN_CNTRL,
-                                        L1Cntrl{.action = QVL_L1_ACTION_WAKE_UP, .spanId = spanId});
-        Pst post = managementPost(ENT_L1);
-        qvl_isdn_phy_cntrl(&post, &record);
-        break;
+        return submitCarelessly(
+            qvl_isdn_phy_cntrl, managementPost(ENT_L1),
+            controlRequest(QVL_L1_ELMNT_SPAN_CNTRL,
+                           L1Cntrl{.action = QVL_L1_ACTION_WAKE_UP, .spanId = spanId}));
       }
       case 2: {
         CcSapCfg sap = span.ccSap;
         sap.suId = odd(sap.suId);
-        CcMngmt record = configRequest(sap);
-        Pst post = managementPost(ENT_CC);
-        qvl_isdn_cc_config(&post, &record);
-        break;
+        return submitCarelessly(qvl_isdn_cc_config, managementPost(ENT_CC), configRequest(sap));
       }
       case 3: {
         const auto sapId = static_cast<U8>(odd(span.ccSap.suId));
-        CcMngmt record = controlRequest(
-            QVL_ELMNT_SAP,
-            CcCntrl{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = sapId});
-        Pst post = managementPost(ENT_CC);
-        qvl_isdn_cc_cntrl(&post, &record);
-        break;
+        return submitCarelessly(
+            qvl_isdn_cc_cntrl, managementPost(ENT_CC),
+            controlRequest(QVL_ELMNT_SAP, CcCntrl{.action = QVL_ACTION_BIND,
+                                                  .subAction = QVL_SUBACTION_ELEMENT,
+                                                  .sapId = sapId}));
       }
-      case 4: {
-        BdMngmt record = configRequest(span.lapdSap);
-        Pst post =
-            managementPost(ENT_LD, config.couplings().management ? QVL_Q921_SEL_MNGMT_DIRECT : 0);
-        qvl_isdn_q921_config(&post, &record);
-        break;
-      }
+      case 4:
+        return submitCarelessly(qvl_isdn_q921_config, lapdPost(), configRequest(span.lapdSap));
       default: {
         InDlSapCfg interface = span.interface;
         interface.suId = odd(interface.suId);
-        InMngmt record = configRequest(interface);
-        Pst post =
-            managementPost(ENT_IN, config.couplings().management ? QVL_Q931_SEL_REQUEST_DIRECT : 0);
-        qvl_isdn_q931_config(&post, &record);
+        return submitCarelessly(qvl_isdn_q931_config, q931Post(), configRequest(interface));
       }
     }
   }
