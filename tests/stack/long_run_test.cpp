@@ -229,7 +229,9 @@ TEST_P(LongRun, EndsEveryCallAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LongRun,
-                         testing::Combine(testing::ValuesIn(kLines), testing::Values(0, 15)),
+                         testing::Combine(testing::ValuesIn(kLines),
+                                          testing::Values(Couplings::kPostedBits,
+                                                          Couplings::kCallPathDirectBits)),
                          nameOf);
 
 }  // namespace

@@ -180,7 +180,8 @@ std::vector<Line> linesThatCarryCalls() {
 
 INSTANTIATE_TEST_SUITE_P(, NoMemory,
                          testing::Combine(testing::ValuesIn(linesThatCarryCalls()),
-                                          testing::Values(0, 31)),
+                                          testing::Values(Couplings::kPostedBits,
+                                                          Couplings::kAllDirectBits)),
                          nameOf);
 
 }  // namespace

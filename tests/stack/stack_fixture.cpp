@@ -111,20 +111,21 @@ void StackTest::addLine(const Line& line) {
   }
 }
 
-std::vector<S16> StackTest::callingSpans() const {
+std::vector<S16> StackTest::spansWhere(bool (*holds)(const SpanConfig&)) const {
   std::vector<S16> spans;
   for (const SpanConfig& span : config.spans) {
-    if (span.interface.tSapId == span.span.spanId) spans.push_back(span.span.spanId);
+    if (holds(span)) spans.push_back(span.span.spanId);
   }
   return spans;
 }
 
+std::vector<S16> StackTest::callingSpans() const {
+  return spansWhere(
+      [](const SpanConfig& span) { return span.interface.tSapId == span.span.spanId; });
+}
+
 std::vector<S16> StackTest::signallingSpans() const {
-  std::vector<S16> spans;
-  for (const SpanConfig& span : config.spans) {
-    if (span.hasDChannel) spans.push_back(span.span.spanId);
-  }
-  return spans;
+  return spansWhere([](const SpanConfig& span) { return span.hasDChannel; });
 }
 
 IeChnlId StackTest::anyChannel(unsigned pick, U8 prefExc) const {
@@ -139,7 +140,9 @@ IeChnlId StackTest::anyChannel(unsigned pick, U8 prefExc) const {
   return primaryChannel(static_cast<U8>(1 + pick % kT1Channels), prefExc, interface);
 }
 
-bool StackTest::isBasicRate() const { return config.spans[0].interface.nmbChan == 2; }
+bool StackTest::isBasicRate() const {
+  return config.spans[0].interface.nmbChan == kBasicRateChannels;
+}
 bool StackTest::usesALaw() const { return config.spans[0].interface.swtch == QVL_Q931_VARIANT_14; }
 
 bool StackTest::needsSignal() const {

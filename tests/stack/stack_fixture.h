@@ -53,6 +53,7 @@ class StackTest : public HostTest {
   // too, with the backups of an NFAS line.
   std::vector<S16> callingSpans() const;
   std::vector<S16> signallingSpans() const;
+  std::vector<S16> spansWhere(bool (*holds)(const SpanConfig&)) const;
   // One of the line's B channels, by a number from the dice.
   IeChnlId anyChannel(unsigned pick, U8 prefExc = QVL_CHAN_EXCLUSIVE) const;
 

@@ -44,6 +44,11 @@ struct Couplings {
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0};
   }
   static constexpr Couplings allDirect() { return {true, true, true, true, true}; }
+
+  // As bits for fromBits: everything posted, the call path direct, and everything direct.
+  static constexpr unsigned kPostedBits = 0;
+  static constexpr unsigned kCallPathDirectBits = 15;
+  static constexpr unsigned kAllDirectBits = 31;
 };
 
 // Call control has only 21 SAPs. Using an even number keeps the sides of looped spans apart.
