@@ -72,9 +72,7 @@ TEST_F(OwnRestart, TheVariantDecidesHowAnInterfaceIsNamed) {
   S16 span = 0;
   for (const auto& [variant, sent] : cases) {
     SCOPED_TRACE(variant);
-    auto event = withChannel<RstEvnt>(primaryChannel(5));
-    event.restartInd = {kPresent, token(QVL_RESTART_CLASS_INTERFACE)};
-    qvl_isdn_restart_request(span, &event, span, 0, QVL_RESTART_REQ_SEND);
+    requestOn(span, QVL_RESTART_CLASS_INTERFACE, primaryChannel(5));
     expectSent(sent, {span++});
   }
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), 111);
@@ -116,9 +114,7 @@ TEST_F(OwnRestart, Variant14RepeatsTheRestartOfAChannelWithoutTheInterface) {
   S16 span = 0;
   for (const auto& [variant, repeated] : cases) {
     SCOPED_TRACE(variant);
-    auto event = withChannel<RstEvnt>(primaryChannel(5));
-    event.restartInd = {kPresent, token(QVL_RESTART_CLASS_CHANNELS)};
-    qvl_isdn_restart_request(span, &event, span, 0, QVL_RESTART_REQ_SEND);
+    requestOn(span, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
     takeSent({span});
     advanceTicks(kTicks);
     expectSent({restart('0', repeated)}, {span++});
