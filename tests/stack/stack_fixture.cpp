@@ -211,7 +211,13 @@ AssertionResult StackTest::carriesCallsBothWays() {
 void StackTest::restoreLostDChannels() {
   for (const SpanConfig& span : config.spans) {
     if (!span.interface.nfas || !span.hasDChannel || isBound(span.span.spanId)) continue;
+    settle();
+    const LeakCheck dlsap;
     configure(span.lapdSap);
+    // A DLSAP made again takes the place of the one lost, whose blocks may have lain elsewhere.
+    if (const S64 taken = dlsap.leaked(); taken > 0) {
+      memory.keep(taken - std::exchange(dlsapOctets[span.span.spanId], taken));
+    }
     const InCntrl bind{
         .action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = span.span.spanId};
     control(QVL_ELMNT_DLSAP, bind);

@@ -15,6 +15,8 @@ class LeakCheck {
 
   // For memory that is meant to stay, such as a configured link.
   void rebase() { baseline_ = freeRegionOctets(); }
+  // So many more octets are meant to stay from now on; fewer, for a negative count.
+  void keep(S64 octets) { baseline_ = static_cast<U32>(baseline_ - octets); }
 
  private:
   U32 baseline_ = freeRegionOctets();

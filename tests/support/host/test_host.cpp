@@ -121,7 +121,9 @@ void TestHost::configureLapd() {
   for (const SpanConfig& span : config.spans) {
     if (!span.hasDChannel) continue;
     require(configure(span.link), "a physical link");
+    const LeakCheck dlsap;
     require(configure(span.lapdSap), "a DLSAP of LAPD");
+    dlsapOctets[span.span.spanId] = dlsap.leaked();
     for (const BdDlSapCfg& sap : span.otherLapdSaps) require(configure(sap), "a DLSAP of LAPD");
   }
 }

@@ -148,6 +148,9 @@ class TestHost : public Recorder {
 
   // Rebased at the end of a bring-up: `memory.leaked()` is what calls hold since.
   LeakCheck memory;
+  // What the blocks of each span's first DLSAP take in the region, as last configured. Where
+  // messages have emptied their bucket for the moment, they are cut from the heap, to their size.
+  std::map<S16, S64> dlsapOctets;
 
  private:
   void carry(const Transmission& frame);
