@@ -145,7 +145,7 @@ TEST_F(LbdCodec, AnXidGoesInFrontOfItsInformationField) {
 TEST_F(LbdCodec, APackerBlamesTheLastItemThatFindsNoRoom) {
   begin(6);
   // From the end of the message on: evnt, tei, sapi, lnkNmb, dt, the header.
-  EXPECT_EQ(overflowCodes(38, [&](Buffer* traced) { return cmPkLbdTrcInd(&pst, &rec, traced); }),
+  EXPECT_EQ(overflowCodes(38, [&](Buffer* message) { return cmPkLbdTrcInd(&pst, &rec, message); }),
             codesOfOctets({{2, 60}, {1, 61}, {1, 62}, {2, 63}, {7, 64}, {25, 65}}));
 
   struct Case {

@@ -198,7 +198,7 @@ TEST_F(LinCodec, CarriesConfirmsAndReports) {
 TEST_F(LinCodec, ATracePackerBlamesTheLastItemThatFindsNoRoom) {
   begin(5);
   // From the end of the message on: evnt, sapId, dt, the header.
-  EXPECT_EQ(overflowCodes(36, [&](Buffer* traced) { return cmPkLinTrcInd(&pst, &rec, traced); }),
+  EXPECT_EQ(overflowCodes(36, [&](Buffer* message) { return cmPkLinTrcInd(&pst, &rec, message); }),
             codesOfOctets({{2, 7}, {2, 8}, {7, 9}, {25, 10}}));
   EXPECT_EQ(pst.event, 0);
 }

@@ -168,9 +168,9 @@ int LapdTest::takeMacResets() {
       std::ranges::count(lineCommands.take(), QVL_L1_CMD_RESET_FIRST, &LineCode::code));
 }
 
-void LapdTest::returnCredit(U16 frames) {
+void LapdTest::returnCredit(U16 count) {
   settle();
-  LdLiMacDatCfm(nullptr, 0, nullptr, raw(L1MacStaCode::Sent), frames);
+  LdLiMacDatCfm(nullptr, 0, nullptr, raw(L1MacStaCode::Sent), count);
   settle();
 }
 

@@ -70,7 +70,7 @@ class LapdTest : public HostTest {
 
   // From `holdCredit` on the physical layer's data confirms are kept from LAPD.
   void holdCredit(bool hold = true) { holdsCredit_ = hold; }
-  void returnCredit(U16 frames = 1);
+  void returnCredit(U16 count = 1);
 
   // The answer to a status request.
   BdMngmt status(S16 element, U8 sapi = 0, U8 tei = 0, S16 link = 0);

@@ -48,7 +48,9 @@ class LossyLine : public LapdTest, public ::testing::WithParamInterface<Line> {
     } else if (what.event == DatEvnt::DatInd) {
       const int number = what.rest.at(0) << 8 | what.rest.at(1);
       const bool excused = number > end.expected && end.expected < ends_[what.span ^ 1].safeFrom;
-      if (!std::exchange(end.mayJump, false) && !excused) EXPECT_EQ(number, end.expected);
+      if (!std::exchange(end.mayJump, false) && !excused) {
+        EXPECT_EQ(number, end.expected);
+      }
       end.expected = number + 1;
       ++end.received;
     } else {
@@ -69,9 +71,9 @@ class LossyLine : public LapdTest, public ::testing::WithParamInterface<Line> {
     for (const Told& what : told.take()) hear(what);
   }
 
-  void offer(S16 span, unsigned messages) {
+  void offer(S16 span, unsigned count) {
     End& end = ends_[span];
-    for (; messages > 0 && end.up && !end.stopped; --messages, ++end.sent) {
+    for (; count > 0 && end.up && !end.stopped; --count, ++end.sent) {
       send(toHex({static_cast<U8>(end.sent >> 8), static_cast<U8>(end.sent)}), {span});
     }
   }

@@ -43,9 +43,9 @@ class OfferingTest : public HostTest {
   void says(Endpoint terminal, const std::string& message) {
     receive("08 01 " + toHex({static_cast<U8>(reference | 0x80)}) + message, terminal);
   }
-  void expectTold(Endpoint terminal, Patterns messages, Where where = Where::current()) {
-    for (std::string& message : messages) message.insert(0, "08 01 " + toHex({reference}) + ' ');
-    expectSent(messages, terminal, where);
+  void expectTold(Endpoint terminal, Patterns told, Where where = Where::current()) {
+    for (std::string& message : told) message.insert(0, "08 01 " + toHex({reference}) + ' ');
+    expectSent(told, terminal, where);
   }
 
   void expectEnd(int cause, Where where = Where::current()) {

@@ -170,8 +170,8 @@ TEST_F(SharedCells, UserInformationTravelsBothWaysOnlyOnceTheCallCarriesIt) {
 
   receive("08 02 80 01 07");
   receive("08 02 80 01 20 7E 03 04 68 69");
-  const auto indications = expectIndications({Cc::ConCfm, Cc::DatInd});
-  call.information(indications[1].as<InfoEvnt>());
+  const auto heard = expectIndications({Cc::ConCfm, Cc::DatInd});
+  call.information(heard[1].as<InfoEvnt>());
   expectSent({"08 02 00 01 0F", "08 02 00 01 20 7E 03 04 68 69"});
 }
 

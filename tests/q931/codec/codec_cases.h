@@ -32,7 +32,8 @@ inline std::string elementsOf(MfSource source) {
     char id[8];
     std::snprintf(id, sizeof id, "%02X",
                   desc.kind == MfElmtKind::Variable ? desc.elmtId : desc.elmtId | kBit8);
-    text += (text.empty() ? "" : " ") + std::string(desc.kind == MfElmtKind::Rest ? "rest" : id);
+    if (!text.empty()) text += ' ';
+    text += desc.kind == MfElmtKind::Rest ? "rest" : id;
   }
   return text;
 }

@@ -270,7 +270,9 @@ TEST_F(CallBlocks, APostedPrimitiveIsTakenOnlyFromTheKindOfSenderThatItBelongsTo
     const std::vector<ErrorBlock> errors = takeErrors();
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_EQ(errors[0].code, each.error.code);
-    if (each.result == kFailed) EXPECT_EQ(errors[0].value, each.error.value);
+    if (each.result == kFailed) {
+      EXPECT_EQ(errors[0].value, each.error.value);
+    }
   }
   expectNothingHeld();
 }

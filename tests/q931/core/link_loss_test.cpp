@@ -16,9 +16,9 @@ class LinkLoss : public HostTest {
  protected:
   // The peer's call with that reference, on the channel of that number.
   TestCall takeCall(U8 reference) {
-    const std::string number = "0" + std::to_string(reference);
-    receive("08 02 00" + number + "05 04 02 88 90 18 03 A9 83 8" + std::to_string(reference) +
-            "70 08 C1 35 35 35 31 32 33 34 A1");
+    const std::string number = std::to_string(reference);
+    receive("08 02 00 0" + number + " 05 04 02 88 90 18 03 A9 83 8" + number +
+            " 70 08 C1 35 35 35 31 32 33 34 A1");
     const TestCall call = callOf(expectIndication(Cc::ConInd));
     call.progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(primaryChannel(reference)));
     references_[call.suInstId] = reference;

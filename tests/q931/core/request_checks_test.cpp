@@ -88,7 +88,9 @@ TEST_F(RequestChecksTest, EachRequestChecksItsSapItsEventAndItsCall) {
     expectErrors(checks.unknownCall);
     const Indication answer = expectIndication(checks.answer);
     EXPECT_EQ(answer.spInstId, checks.answer == Cc::RelInd ? kUnknownId : 0);
-    if (checks.answer == Cc::RelInd) EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+    if (checks.answer == Cc::RelInd) {
+      EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+    }
   }
   expectSent({});
   expectNothingHeld();
