@@ -199,7 +199,10 @@ void giveUpActivation(InCb& link) {
 
 }  // namespace
 
+// A new announcement takes the place of one still unacknowledged: one T332I waits, and its
+// repetitions are counted from the start.
 void announceDChannel(InCb& link, const InCtldPcb& own) {
+  stopEvery(link, LinkTimer::T332I);
   link.mimCnt = 0;
   sendDChannelService(link, own, !kFirstAnnouncesWithoutIdentifier.has(link.interface->swtch));
 }

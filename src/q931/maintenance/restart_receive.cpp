@@ -191,9 +191,8 @@ Result inRstReqSt1(InCb& link) {
   }
   // A RESTART that the peer repeats meanwhile does not cancel the acknowledgement of all
   // interfaces that is owed; the wait begins again, as for a repeated RESTART of all of them.
-  const bool owesAll = link.interface->rstNoDone && isRunning(link, LinkTimer::RestartAck);
-  stopAllTimers(link);
-  if (owesAll) inStartCbTmr(LinkTimer::RestartAck, link);
+  stopTimersKeepingOwedWaits(link,
+                             link.interface->rstNoDone && isRunning(link, LinkTimer::RestartAck));
   countReceived(*link.interface, Msg::Restart);
 
   const RestartMsg& restart = receivedRestart(link);

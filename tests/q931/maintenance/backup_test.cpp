@@ -282,6 +282,28 @@ TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerResetsTheLinkIsRepeated) {
   expectSent({"08 02 00 01 05 *", "08 02 00 01 *"}, {kPrimary});
 }
 
+// The peer's RESTART stops every timer of the link, T332I among them. A RESTART of all interfaces
+// has the SERVICE announced afresh, and one T332I goes on waiting for it.
+TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerRestartsIsRepeatedOnce) {
+  addGroup(6);
+  config.spans[kPrimary].interface.rstOpt = 1;
+  prepare();
+  bind(kPrimary);
+  receive("08 02 80 00 4E 79 01 87");  // RESTART ACKNOWLEDGE, all interfaces
+  const std::string announcement = "03 02 00 00 0F 01 01 C0 18 01 AC";
+  expectSent({"08 02 00 00 46 79 01 87", announcement});
+
+  receive("08 02 00 00 46 18 03 A9 83 85 79 01 80");  // RESTART, channel 5
+  expectSent({"08 02 80 00 4E 18 03 A9 83 85 79 01 80"});
+  advanceTicks(kT332I);
+  expectSent({service(kPrimary)});
+
+  receive("08 02 00 00 46 79 01 87");  // RESTART, all interfaces
+  expectSent({"08 02 80 00 4E 79 01 87", announcement});
+  advanceTicks(kT332I);
+  expectSent({service(kPrimary)});
+}
+
 TEST_F(Backup, Variant18AcknowledgesBeforeItRestartsAnIdleGroup) {
   addGroup(18);
   prepare();

@@ -38,6 +38,12 @@ InCb* partnerOf(const InPcb& interface);
 // when it has come up.
 Result inChkDatLnk(InCb& link, InNtc* call);
 
+// Stops every timer of the link, then starts again what is still owed and that nothing else would
+// ask for: the wait before the acknowledgement of all interfaces, when the caller owes it, and
+// T332I while our SERVICE for the D channel is unacknowledged, for the SERVICE or its
+// acknowledgement may have been lost.
+void stopTimersKeepingOwedWaits(InCb& link, bool owesAcknowledgementOfAll);
+
 // Puts the interface of an established link into use, or asks for the link again.
 Result inActvInt(InCb& link);
 

@@ -193,15 +193,10 @@ Result establishConfirmed(S16 suId, U8 ces) {
   return link != nullptr ? linkEstablished(*link, *own) : kFailed;
 }
 
-// The link's timers stop, but what is owed is still waited for: an acknowledgement of all
-// interfaces, which nothing else would send, and the peer's acknowledgement of our SERVICE for the
-// D channel, which the reset may have lost and which nothing else would ask for again.
+// An acknowledgement of all interfaces that is owed is waited for again, whether or not the wait
+// still runs: it may have run out while the link was down.
 void stopTimersKeepingOwedAcknowledgements(InCb& link) {
-  const bool activating =
-      link.bkupState == InDChBkupState::Activating && isRunning(link, LinkTimer::T332I);
-  stopAllTimers(link);
-  if (link.interface->rstNoDone) inStartCbTmr(LinkTimer::RestartAck, link);
-  if (activating) inStartCbTmr(LinkTimer::T332I, link);
+  stopTimersKeepingOwedWaits(link, link.interface->rstNoDone);
 }
 
 Result establishIndicated(S16 suId, U8 ces) {
@@ -261,6 +256,14 @@ bool fallBackOnPartner(InCb& link) {
 }
 
 }  // namespace
+
+void stopTimersKeepingOwedWaits(InCb& link, bool owesAcknowledgementOfAll) {
+  const bool activating =
+      link.bkupState == InDChBkupState::Activating && isRunning(link, LinkTimer::T332I);
+  stopAllTimers(link);
+  if (owesAcknowledgementOfAll) inStartCbTmr(LinkTimer::RestartAck, link);
+  if (activating) inStartCbTmr(LinkTimer::T332I, link);
+}
 
 Result inNetTCON(InCb& link) {
   const InPcb& interface = *link.interface;
