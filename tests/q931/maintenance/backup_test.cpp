@@ -282,8 +282,8 @@ TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerResetsTheLinkIsRepeated) {
   expectSent({"08 02 00 01 05 *", "08 02 00 01 *"}, {kPrimary});
 }
 
-// The peer's RESTART stops every timer of the link, T332I among them. A RESTART of all interfaces
-// has the SERVICE announced afresh, and one T332I goes on waiting for it.
+// The peer's RESTART stops the link's timers, but not the wait for the acknowledgement of our
+// SERVICE. A RESTART of all interfaces has the SERVICE announced afresh, under one T332I.
 TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerRestartsIsRepeatedOnce) {
   addGroup(6);
   config.spans[kPrimary].interface.rstOpt = 1;
