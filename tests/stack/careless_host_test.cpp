@@ -88,18 +88,6 @@ class CarelessHost : public StackTest, public testing::WithParamInterface<unsign
     injectFrame(span, Octets{odd<U8>(2 * roll(2)), odd<U8>(1), U8(roll(256)), U8(roll(256))});
   }
 
-  // The host's posts to LAPD and Q.931, coupled as the test's management is.
-  Pst lapdPost() const {
-    Pst post = managementPost(ENT_LD);
-    if (config.couplings().management) post.selector = QVL_Q921_SEL_MNGMT_DIRECT;
-    return post;
-  }
-  Pst q931Post() const {
-    Pst post = managementPost(ENT_IN);
-    if (config.couplings().management) post.selector = QVL_Q931_SEL_REQUEST_DIRECT;
-    return post;
-  }
-
   // Whatever comes of it.
   template <typename Record>
   static void submitCarelessly(U16 (*entry)(Pst*, Record*), Pst post, Record record) {

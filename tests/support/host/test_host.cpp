@@ -196,23 +196,28 @@ Outcome TestHost::submit(L1Mngmt request) {
   return outcome;
 }
 
+Pst TestHost::lapdPost() const {
+  Pst post = managementPost(ENT_LD);
+  if (config.couplings().management) post.selector = QVL_Q921_SEL_MNGMT_DIRECT;
+  return post;
+}
+
+Pst TestHost::q931Post() const {
+  Pst post = managementPost(ENT_IN);
+  if (config.couplings().management) post.selector = QVL_Q931_SEL_REQUEST_DIRECT;
+  return post;
+}
+
 Outcome TestHost::submit(BdMngmt request) {
   lapdInUse_ = true;
-  Pst post = managementPost(ENT_LD);
-  if (config.couplings().management) {
-    post.selector = request.hdr.response.selector = QVL_Q921_SEL_MNGMT_DIRECT;
-  }
-  return exchange(post, request, qvl_isdn_q921_config, qvl_isdn_q921_cntrl);
+  if (config.couplings().management) request.hdr.response.selector = QVL_Q921_SEL_MNGMT_DIRECT;
+  return exchange(lapdPost(), request, qvl_isdn_q921_config, qvl_isdn_q921_cntrl);
 }
 
 Outcome TestHost::submit(InMngmt request) {
   q931InUse_ = true;
-  Pst post = managementPost(ENT_IN);
-  if (config.couplings().management) {
-    post.selector = QVL_Q931_SEL_REQUEST_DIRECT;
-    request.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
-  }
-  return exchange(post, request, qvl_isdn_q931_config, qvl_isdn_q931_cntrl);
+  if (config.couplings().management) request.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
+  return exchange(q931Post(), request, qvl_isdn_q931_config, qvl_isdn_q931_cntrl);
 }
 
 Outcome TestHost::submit(CcMngmt request) {

@@ -116,6 +116,9 @@ class TestHost : public Recorder {
   Outcome submit(BdMngmt request);
   Outcome submit(InMngmt request);
   Outcome submit(CcMngmt request);
+  // The posts of those requests to LAPD and Q.931.
+  Pst lapdPost() const;
+  Pst q931Post() const;
 
   // The line, frame by frame.
 
