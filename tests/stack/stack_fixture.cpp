@@ -224,12 +224,6 @@ void StackTest::restoreLostDChannels() {
   }
 }
 
-void StackTest::requestRestart(S16 span, U8 rstClass, const IeChnlId& chnlId) {
-  auto event = withChannel<RstEvnt>(chnlId);
-  event.restartInd = {kPresent, token(rstClass)};
-  qvl_isdn_restart_request(span, &event, span, 0, QVL_RESTART_REQ_SEND);
-}
-
 bool StackTest::within(int ticks, const std::function<bool()>& condition) {
   for (; ticks > 0 && !condition(); --ticks) advanceTicks(1);
   return condition();

@@ -77,7 +77,6 @@ class StackTest : public HostTest {
   // has made a call.
   testing::AssertionResult carriesCallsBothWays();
 
-  static void requestRestart(S16 span, U8 rstClass, const IeChnlId& chnlId = {});
   // The D channel of an NFAS group that was active when it was lost has lost its DLSAP in LAPD
   // too, and Q.931 holds it unbound. The host configures that DLSAP again for Q.931 to bind.
   void restoreLostDChannels();

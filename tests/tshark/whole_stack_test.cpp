@@ -52,9 +52,7 @@ TEST_F(LoopedLine, ACallThatIsHeldAndRetrievedAndARestart) {
   caller.disconnect();
   called.release();
 
-  auto restart = withChannel<RstEvnt>(primaryChannel(9));
-  restart.restartInd = {kPresent, token(QVL_RESTART_CLASS_CHANNELS)};
-  qvl_isdn_restart_request(0, &restart, 0, 0, QVL_RESTART_REQ_SEND);
+  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(9));
 
   EXPECT_THAT(read("q931.message_type"),
               ElementsAre("0x05", "0x02", "0x01", "0x07", "0x0f",  // SETUP to CONNECT ACKNOWLEDGE

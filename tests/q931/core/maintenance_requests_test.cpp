@@ -44,8 +44,7 @@ TEST_F(MaintenanceRequestsTest, Variant4RefusesARestartOfAllInterfaces) {
   config.addNfasGroup({.variant = 4}, 2, false);
   bringUp();
   for (const S16 span : {0, 1}) {
-    RstEvnt event{.restartInd = {kPresent, token(QVL_RESTART_CLASS_ALL_INTERFACES)}};
-    qvl_isdn_restart_request(span, &event, span, 0, QVL_RESTART_REQ_SEND);
+    requestRestart(span, QVL_RESTART_CLASS_ALL_INTERFACES);
     EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_PROTOCOL_ERROR);
     expectSent({}, {span});
   }

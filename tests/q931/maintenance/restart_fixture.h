@@ -41,14 +41,7 @@ class RestartTest : public HostTest {
   }
 
   static void request(U8 rstClass, const IeChnlId& chnlId = {}, U8 type = QVL_RESTART_REQ_SEND) {
-    requestOn(0, rstClass, chnlId, type);
-  }
-  // Through the SAP of the span, for its interface.
-  static void requestOn(S16 span, U8 rstClass, const IeChnlId& chnlId = {},
-                        U8 type = QVL_RESTART_REQ_SEND) {
-    auto event = withChannel<RstEvnt>(chnlId);
-    event.restartInd = {kPresent, token(rstClass)};
-    qvl_isdn_restart_request(span, &event, span, 0, type);
+    requestRestart(0, rstClass, chnlId, type);
   }
 
   void receiveSetup(U8 callRef, const std::string& chnlId, const char* bearer = "04 02 88 90") {

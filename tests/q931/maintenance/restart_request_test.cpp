@@ -72,7 +72,7 @@ TEST_F(OwnRestart, TheVariantDecidesHowAnInterfaceIsNamed) {
   S16 span = 0;
   for (const auto& [variant, sent] : cases) {
     SCOPED_TRACE(variant);
-    requestOn(span, QVL_RESTART_CLASS_INTERFACE, primaryChannel(5));
+    requestRestart(span, QVL_RESTART_CLASS_INTERFACE, primaryChannel(5));
     expectSent(sent, {span++});
   }
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), 111);
@@ -114,7 +114,7 @@ TEST_F(OwnRestart, Variant14RepeatsTheRestartOfAChannelWithoutTheInterface) {
   S16 span = 0;
   for (const auto& [variant, repeated] : cases) {
     SCOPED_TRACE(variant);
-    requestOn(span, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
+    requestRestart(span, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
     takeSent({span});
     advanceTicks(kTicks);
     expectSent({restart('0', repeated)}, {span++});

@@ -294,6 +294,12 @@ TestCall TestHost::placeCall(const ConEvnt& setup, Endpoint at) {
   return call;
 }
 
+void TestHost::requestRestart(S16 span, U8 rstClass, const IeChnlId& chnlId, U8 type) {
+  auto event = withChannel<RstEvnt>(chnlId);
+  event.restartInd = {kPresent, token(rstClass)};
+  qvl_isdn_restart_request(span, &event, span, 0, type);
+}
+
 TestCall TestHost::callOf(const Indication& indication) {
   const U32 suInstId = indication.suInstId != 0 ? indication.suInstId : ++lastSuInstId_;
   return {this, indication.suId, suInstId, indication.spInstId, indication.dChan, indication.ces};

@@ -145,6 +145,9 @@ class TestHost : public Recorder {
   TestCall placeCall(const ConEvnt& setup = speechCall(), Endpoint at = {});
   // The call of a callback, with a new suInstId if it has none.
   TestCall callOf(const Indication& indication);
+  // Through the SAP of the span, for its interface.
+  static void requestRestart(S16 span, U8 rstClass, const IeChnlId& chnlId = {},
+                             U8 type = QVL_RESTART_REQ_SEND);
 
   // Time, in ticks of Q.931's timer resolution.
   void advanceTicks(int ticks);
