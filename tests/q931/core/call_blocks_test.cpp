@@ -245,16 +245,22 @@ TEST_F(CallBlocks, APostedPrimitiveIsTakenOnlyFromTheKindOfSenderThatItBelongsTo
     ErrorBlock error;  // its code and value
     Result result;
   };
+  // Entities that the layer also takes for a data link, a manager or a user.
+  constexpr U8 kOtherDataLinkA = 6;
+  constexpr U8 kOtherDataLinkB = 150;
+  constexpr U8 kOtherManager = 101;
+  constexpr U8 kOtherUserA = 16;
+  constexpr U8 kOtherUserB = 19;
   const auto lapd = [](DatEvnt event) { return static_cast<U8>(event); };
   const auto manager = [](LinEvnt event) { return static_cast<U8>(event); };
   const auto user = [](IntEvnt event) { return static_cast<U8>(event); };
   const std::vector<Case> cases{
       {ENT_LD, lapd(DatEvnt::DatInd), {.code = 102}, kOk},
-      {6, lapd(DatEvnt::DatInd), {.code = 102}, kOk},
-      {150, lapd(DatEvnt::BndCfm), {.code = 117}, kOk},
-      {101, manager(LinEvnt::CntrlReq), {.code = 323}, kOk},
-      {16, user(IntEvnt::ConReq), {.code = 332}, kOk},
-      {19, user(IntEvnt::RstReq), {.code = 411}, kOk},
+      {kOtherDataLinkA, lapd(DatEvnt::DatInd), {.code = 102}, kOk},
+      {kOtherDataLinkB, lapd(DatEvnt::BndCfm), {.code = 117}, kOk},
+      {kOtherManager, manager(LinEvnt::CntrlReq), {.code = 323}, kOk},
+      {kOtherUserA, user(IntEvnt::ConReq), {.code = 332}, kOk},
+      {kOtherUserB, user(IntEvnt::RstReq), {.code = 411}, kOk},
       {ENT_SM, lapd(DatEvnt::DatInd), {.code = 14839, .value = 61}, kFailed},
       {ENT_CC, lapd(DatEvnt::DatInd), {.code = 14840, .value = 61}, kFailed},
       {ENT_LD, manager(LinEvnt::CfgReq), {.code = 14841, .value = 60}, kFailed},
