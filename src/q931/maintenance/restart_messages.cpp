@@ -105,9 +105,11 @@ void inAdjRstChnlId(const InPcb& interface, const InCtldPcb& ctld, IeRestartInd&
   const U8 swtch = interface.swtch;
   if (kNamesInterfaceOnlyWithNfas.has(swtch)) nameInterfaceOnlyWithNfas(ctld, restart, chnlId);
 
+  // The interface of the D channel goes without saying; a member of its group does not.
+  const InCtldPcb* own = findCtld(interface.suId);
   const U8 rstClass = restart.rstClass.val;
   if (rstClass == QVL_RESTART_CLASS_INTERFACE && kDoesNotNameOwnInterface.has(swtch) &&
-      !namesOtherInterface(ctld, chnlId)) {
+      !namesOtherInterface(own != nullptr ? *own : ctld, chnlId)) {
     omit(chnlId);
   }
   if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES && kRestartsAllWithoutChnlId.has(swtch)) {

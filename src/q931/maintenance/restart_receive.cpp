@@ -121,9 +121,11 @@ Result inRstBkup(const InPcb& interface) {
   return inGenRstCfm(*partner, QVL_RESTART_CFM_BACKUP_RELEASED);
 }
 
-// Call control has until the timer expires to clear its calls.
+// Call control has until the timer expires to clear its calls. A wait that runs already, for the
+// same RESTART repeated, begins again: one acknowledgement answers both.
 Result delayAcknowledgement(InCb& link, const RestartMsg& restart) {
   inGenRstInd(link, QVL_RESTART_IND_ALL_INTERFACES, 0, restart);
+  stopEvery(link, LinkTimer::RestartAck);
   inStartCbTmr(LinkTimer::RestartAck, link);
   return isRunning(link, LinkTimer::RestartAck) ? kOk : inCbTmrRstAck(link);
 }

@@ -13,6 +13,15 @@ namespace {
 constexpr VariantSet kRestartsAsAllInterfaces{2, 5, 6, 8, 14, 19};
 constexpr VariantSet kRepeatsOnRestartingDChannel{6};
 constexpr VariantSet kRepeatsWithoutInterfaceId{14};
+// Their RESTART for all interfaces names none, so in a group it cannot stand for one member.
+constexpr VariantSet kRestartsMemberAsInterface{14};
+
+// The class of a RESTART for one interface.
+U8 interfaceRestartClass(const InCtldPcb& ctld, U8 swtch) {
+  if (!kRestartsAsAllInterfaces.has(swtch)) return QVL_RESTART_CLASS_INTERFACE;
+  if (ctld.nfas && kRestartsMemberAsInterface.has(swtch)) return QVL_RESTART_CLASS_INTERFACE;
+  return QVL_RESTART_CLASS_ALL_INTERFACES;
+}
 
 bool isRestarting(const InCb& link) { return link.state == InCbState::Restarting; }
 
@@ -86,9 +95,7 @@ Result repeatInterfaceRestart(InCb& link, InCtldPcb& ctld) {
   if (ctld.nfas && isRestarting(link)) {
     return inGenRstInt(link, ctld, QVL_RESTART_CLASS_ALL_INTERFACES);
   }
-  RestartMsg restart =
-      restartOfClass(kRestartsAsAllInterfaces.has(link.swtch) ? QVL_RESTART_CLASS_ALL_INTERFACES
-                                                              : QVL_RESTART_CLASS_INTERFACE);
+  RestartMsg restart = restartOfClass(interfaceRestartClass(ctld, link.swtch));
   restart.chnlId = interfaceChnlId(ctld);
   ++ctld.rstFlg;
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
@@ -193,9 +200,7 @@ Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
   if (reqType != QVL_RESTART_REQ_SEND) return kOk;
 
   if (!ctld.nfas) link.state = InCbState::Restarting;
-  if (kRestartsAsAllInterfaces.has(link.swtch)) {
-    event.restartInd.rstClass.val = QVL_RESTART_CLASS_ALL_INTERFACES;
-  }
+  event.restartInd.rstClass.val = interfaceRestartClass(ctld, link.swtch);
   ctld.state = InCtldState::Restarting;
   superviseFirstRestart(ctld);
   return kOk;
@@ -267,7 +272,9 @@ Result inNetT316(InCtldPcb& ctld) {
   inGenAlarm(alarms::kRestartGivenUp, isRestarting(*link) ? link->suId : interface->suId);
   ctld.state = InCtldState::OutOfService;
   ctld.rstFlg = 0;
-  return link->suId == interface->suId ? giveUpDChannel(*link) : kOk;
+  // Only the interface whose D channel went unanswered takes that D channel with it; a member of a
+  // group without one of its own leaves the group's signalling alone.
+  return link->suId == ctld.ctldId ? giveUpDChannel(*link) : kOk;
 }
 
 // RESTART for a channel was not acknowledged.

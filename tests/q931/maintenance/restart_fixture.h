@@ -15,6 +15,15 @@ inline std::string restartAck(char rstClass, const std::string& chnlId = "") {
   return restart(rstClass, chnlId).replace(6, 8, "80 00 4E");
 }
 
+// A whole interface of an NFAS group, as call control names it: 18 02 E8 8n for interface n.
+inline IeChnlId groupMember(U16 interfaceId) {
+  IeChnlId id = primaryChannel(0, QVL_CHAN_EXCLUSIVE, interfaceId);
+  id.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  id.chanType = id.nmbMap = id.codingStd = {};
+  id.chanNmbSlotMap = {};
+  return id;
+}
+
 constexpr Alarm kLinkInService{2, 260, 285};
 constexpr Alarm kChannelInService{2, 260, 286};
 
@@ -34,8 +43,8 @@ class RestartTest : public HostTest {
     return cfg;
   }
 
-  void bringUpGroup(S16 variant) {
-    config.addNfasGroup({.variant = variant}, 2, false);
+  void bringUpGroup(S16 variant, S16 members = 2) {
+    config.addNfasGroup({.variant = variant}, members, false);
     for (SpanConfig& span : config.spans) shortenTimers(span);
     bringUp();
   }
@@ -58,10 +67,12 @@ class RestartTest : public HostTest {
   }
 
   // Whether the peer can place a call on the channel.
-  bool takesCalls(U8 channel) {
+  bool takesCalls(U8 channel) { return takesCallsOn(chnl(channel)); }
+  // The same for the channel that the element names.
+  bool takesCallsOn(const std::string& chnlId) {
     takeSent();
     clearRecords();
-    receiveSetup(0x70, chnl(channel));
+    receiveSetup(0x70, chnlId);
     const bool taken = !indications.take().empty();
     if (taken) receive("08 02 00 70 5A 08 02 80 90");
     takeSent();

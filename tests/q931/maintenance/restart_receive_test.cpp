@@ -131,16 +131,22 @@ TEST_F(PeerRestart, AllInterfacesAreAcknowledgedAfterTheWait) {
   EXPECT_TRUE(takesCalls(5));
 }
 
-// The peer has given up waiting and repeats its RESTART, for all interfaces or for this one.
-TEST_F(PeerRestart, AllInterfacesAreAcknowledgedThoughThePeerRepeatsItsRestart) {
+// The peer has given up waiting and repeats its RESTART, for all interfaces or for this one. The
+// wait begins again, and one acknowledgement of all interfaces answers both.
+TEST_F(PeerRestart, AllInterfacesAreAcknowledgedOnceThoughThePeerRepeatsItsRestart) {
   addSpan();
   bringUp();
   for (const char repeated : {'7', '6'}) {
+    SCOPED_TRACE(repeated);
     receive(restart('7'));
     advanceTicks(kTicks - 2);
     receive(restart(repeated));
-    advanceTicks(kTicks);
-    EXPECT_THAT(takeSent(), testing::Contains(hex(restartAck('7')))) << "repeated as " << repeated;
+    advanceTicks(kTicks - 1);
+    expectSent({});
+    advanceTicks(1);
+    expectSent({"08 02 80 00 4E 79 01 87"});  // RESTART ACKNOWLEDGE, all interfaces
+    advanceTicks(2 * kTicks);
+    expectSent({});
     clearRecords();
   }
   EXPECT_TRUE(takesCalls(5));
@@ -203,6 +209,21 @@ TEST_F(PeerRestart, AGroupIsRestartedByMemberOrAsAWhole) {
   expectSent({restartAck('7')});
   expectIndication(Cc::RelInd);
   expectNothingHeld();
+}
+
+// The acknowledgement names the member that the peer restarted, in every variant.
+TEST_F(PeerRestart, TheRestartOfAMemberIsAcknowledgedWithItsName) {
+  for (const S16 variant : {1, 4, 14}) {
+    SCOPED_TRACE(variant);
+    config.addNfasGroup({.variant = variant}, 3, false);
+  }
+  for (SpanConfig& span : config.spans) shortenTimers(span);
+  bringUp();
+  for (const S16 primary : {0, 3, 6}) {
+    receive(restart('6', "18 02 E8 82"), {primary});  // RESTART, interface 2
+    expectSent({restartAck('6', "18 02 E8 82")}, {primary});
+    expectTold(Cc::RstInd, QVL_RESTART_IND_INTERFACE);
+  }
 }
 
 }  // namespace

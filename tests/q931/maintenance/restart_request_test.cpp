@@ -179,6 +179,41 @@ TEST_F(OwnRestart, TheRestartOfAGroupEndsWithItsAcknowledgementOrThePeersOwn) {
   }
 }
 
+// The member has no D channel of its own: the group's signalling goes on without it.
+TEST_F(OwnRestart, AMemberOfAGroupIsGivenUpAlone) {
+  bringUpGroup(1);
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
+  const std::string restartOfMember = restart('6', "18 02 E8 81");  // interface 1
+  expectSent({restartOfMember});
+  advanceTicks(2 * kTicks);
+  expectSent({restartOfMember, restartOfMember});
+  advanceTicks(kTicks);
+  expectSent({});
+  expectQ931Alarms({{3, 10, 10}});
+  EXPECT_TRUE(takesCalls(5));
+  EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));  // channel 5 of interface 1
+}
+
+// Variant 14 leaves the Channel identification out of a RESTART for all interfaces, so a member of
+// a group is restarted with class 6 and named, and is back in service once it is acknowledged.
+TEST_F(OwnRestart, Variant14RestartsAMemberOfAGroupByName) {
+  bringUpGroup(14, 3);
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(2));
+  const std::string restartOfMember = restart('6', "18 02 E8 82");  // interface 2
+  expectSent({restartOfMember});
+  advanceTicks(kTicks);
+  expectSent({restartOfMember});
+
+  receive(restartAck('6', "18 02 E8 82"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCallsOn("18 04 E9 82 83 85"));  // channel 5 of interface 2
+  EXPECT_TRUE(takesCalls(5));
+}
+
 TEST_F(OwnRestart, Variant6DeclaresItsChannelsInServiceAfterwards) {
   addSpan(kVariant6).srvOpt = QVL_Q931_SRVOPT_AFTER_RESTART;
   bringUp();
