@@ -25,8 +25,9 @@ enum class Keep : U8 {
 // Clears the link's calls with "temporary failure". Returns how many it kept.
 U16 inClrCbCalls(InCb& link, Keep keep);
 
-// Stops the timers of the interface's channels and clears the calls on them, unless `owner` is
-// given and the interface is NFAS. With `releaseOn` the peer gets RELEASE COMPLETE on that link.
+// Stops the timers of the interface's channels and clears the calls on them. Given `owner`, only
+// the calls of that data link are cleared, and on NFAS none. With `releaseOn` the peer gets RELEASE
+// COMPLETE on that link.
 void inClrCtldPcbCalls(InCtldPcb& ctld, const InCb* owner, InCb* releaseOn);
 
 }  // namespace qvl

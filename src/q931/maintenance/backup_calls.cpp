@@ -59,9 +59,13 @@ U16 inClrCbCalls(InCb& link, Keep keep) {
 
 void inClrCtldPcbCalls(InCtldPcb& ctld, const InCb* owner, InCb* releaseOn) {
   const bool leavesCalls = owner != nullptr && ctld.nfas;
+  // On a bus each terminal's calls are its own: another terminal's go on.
+  const auto isOthers = [owner](const InNtc& call) {
+    return owner != nullptr && call.cb != nullptr && call.cb != owner;
+  };
   for (InBChan& channel : ctld.bChan) {
     stopAllTimers(channel);
-    if (leavesCalls || channel.ntc == nullptr) continue;
+    if (leavesCalls || channel.ntc == nullptr || isOthers(*channel.ntc)) continue;
     if (releaseOn != nullptr) {
       inGenRelUpClw(Call(*channel.ntc, *releaseOn), QVL_CAUSE_TEMPORARY_FAILURE);
     } else {

@@ -128,6 +128,33 @@ TEST_F(ControlTest, DisablingALinkClearsItsCallsAndEnablingBringsItBack) {
   expectNothingHeld();
 }
 
+// On a bus, disabling one terminal's link clears that terminal's calls and no other's.
+TEST_F(ControlTest, DisablingOneTerminalsLinkClearsOnlyItsCalls) {
+  bringUp({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  receive("08 01 01 05 04 02 88 90 18 01 89 70 02 81 31", {0, 0});  // SETUP on B1
+  const TestCall first = callOf(expectIndication(Cc::ConInd));
+  receive("08 01 02 05 04 02 88 90 18 01 8A 70 02 81 31", {0, 1});  // SETUP on B2
+  const TestCall second = callOf(expectIndication(Cc::ConInd));
+  first.answer();
+  second.answer();
+  takeSent({0, 0});
+  takeSent({0, 1});
+  clearRecords();
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
+  expectSent({}, {0, 0});
+  expectSent({"08 01 82 5A 08 02 82 A9"}, {0, 1});  // RELEASE COMPLETE, temporary failure
+  expectReleased(second);
+  expectIndications({});
+  EXPECT_EQ(linkState(0, 1), QVL_Q931_LINK_DOWN);
+  EXPECT_EQ(linkState(0, 0), QVL_Q931_LINK_UP);
+  EXPECT_EQ(channelState(1), QVL_Q931_CHAN_IN_USE);
+  EXPECT_EQ(channelState(2), QVL_Q931_CHAN_IDLE);
+
+  first.disconnect();
+  expectSent({"08 01 81 45 08 02 80 90"}, {0, 0});  // DISCONNECT, normal clearing
+}
+
 TEST_F(ControlTest, UnbindingAnInterfaceTellsNeitherLapdNorThePeer) {
   bringUp();
   const TestCall call = connect();
