@@ -1,64 +1,68 @@
 // The ports to LAPD.
+#include "q931/core/coupling.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
 
 namespace qvl {
 namespace {
 
-// The two selectors between these do nothing.
-bool reachesLapd(const Pst& pst) {
-  return pst.selector == QVL_Q931_SEL_POSTED || pst.selector == QVL_Q931_SEL_LAPD_DIRECT;
-}
+// Selector 1 does nothing here; a selector beyond the table does the same.
+constexpr U8 kIdleSelector = QVL_Q931_SEL_REPORT_DIRECT;
 
-template <typename Primitive, typename... Args>
-Result toLapd(Primitive post, Primitive direct, Pst* pst, Args... args) {
-  if (pst->selector == QVL_Q931_SEL_POSTED) return post(pst, args...);
-  if (pst->selector == QVL_Q931_SEL_LAPD_DIRECT) direct(pst, args...);
-  return kOk;
-}
+template <typename Primitive>
+using ToLapd = CouplingRow<4, kIdleSelector, Primitive>;
+
+// Q.921's rows: posted, two selectors that do nothing, and the direct call.
+constexpr struct {
+  ToLapd<DatBndReq> bndReq{{cmPkDatBndReq, nothing, nothing, direct<LdUiDatBndReq>}};
+  ToLapd<DatUbndReq> ubndReq{{cmPkDatUbndReq, nothing, nothing, direct<LdUiDatUbndReq>}};
+  ToLapd<DatConReq> conReq{{cmPkDatConReq, nothing, nothing, direct<LdUiDatConReq>}};
+  ToLapd<DatDiscReq> discReq{{cmPkDatDiscReq, nothing, nothing, direct<LdUiDatDiscReq>}};
+  ToLapd<DatDatReq> datReq{{cmPkDatDatReq, nothing, nothing, direct<LdUiDatDatReq>}};
+  ToLapd<DatUDatReq> uDatReq{{cmPkDatUDatReq, nothing, nothing, direct<LdUiDatUDatReq>}};
+  ToLapd<DatFlcReq> flcReq{{cmPkDatFlcReq, nothing, nothing, direct<LdUiDatFlcReq>}};
+} InLiDatPrimTbl;
 
 }  // namespace
 
 Result InLiDatBndReq(Pst* pst, S16 suId, S16 lnkNmb, U8 sapi) {
   traceLine(QVL_TRACE_LOWER, "InLiDatBndReq(pst, suId=%d, lnkNmb=%d, sapi=%d)\n", suId, lnkNmb,
             sapi);
-  return toLapd(cmPkDatBndReq, LdUiDatBndReq, pst, suId, lnkNmb, sapi);
+  return InLiDatPrimTbl.bndReq(pst, suId, lnkNmb, sapi);
 }
 
 Result InLiDatUbndReq(Pst* pst, S16 lnkNmb, U8 sapi, S16 reason) {
   traceLine(QVL_TRACE_LOWER, "InLiDatUbndReq(pst, lnkNmb=%d, sapi=%d, reason=%d)\n", lnkNmb, sapi,
             reason);
-  return toLapd(cmPkDatUbndReq, LdUiDatUbndReq, pst, lnkNmb, sapi, reason);
+  return InLiDatPrimTbl.ubndReq(pst, lnkNmb, sapi, reason);
 }
 
 Result InLiDatConReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces) {
   traceLine(QVL_TRACE_LOWER, "InLiDatConReq(pst, lnkNmb=%d, sapi=%d, ces=%d)\n", lnkNmb, sapi, ces);
-  return toLapd(cmPkDatConReq, LdUiDatConReq, pst, lnkNmb, sapi, ces);
+  return InLiDatPrimTbl.conReq(pst, lnkNmb, sapi, ces);
 }
 
 Result InLiDatDatReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Message message) {
   traceLine(QVL_TRACE_LOWER, "InLiDatDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb, sapi,
             ces);
-  if (!reachesLapd(*pst)) return kOk;
-  return toLapd(cmPkDatDatReq, LdUiDatDatReq, pst, lnkNmb, sapi, ces, message.release());
+  return InLiDatPrimTbl.datReq(pst, lnkNmb, sapi, ces, message.release());
 }
 
 Result InLiDatUDatReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Message message) {
   traceLine(QVL_TRACE_LOWER, "InLiDatUDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb,
             sapi, ces);
-  if (!reachesLapd(*pst)) return kOk;
-  return toLapd(cmPkDatUDatReq, LdUiDatUDatReq, pst, lnkNmb, sapi, ces, message.release());
+  return InLiDatPrimTbl.uDatReq(pst, lnkNmb, sapi, ces, message.release());
 }
 
 Result InLiDatDiscReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
   traceLine(QVL_TRACE_LOWER, "InLiDatDiscReq(pst, lnkNmb=%d, sapi=%d, ces=%d)\n", lnkNmb, sapi,
             ces);
-  return toLapd(cmPkDatDiscReq, LdUiDatDiscReq, pst, lnkNmb, sapi, ces, reason);
+  return InLiDatPrimTbl.discReq(pst, lnkNmb, sapi, ces, reason);
 }
 
 Result InLiDatFlcReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 action) {
   traceLine(QVL_TRACE_LOWER, "InLiDatFlcReq(pst, lnkNmb=%d, sapi=%d, ces=%d)\n", lnkNmb, sapi, ces);
-  return toLapd(cmPkDatFlcReq, LdUiDatFlcReq, pst, lnkNmb, sapi, ces, action);
+  return InLiDatPrimTbl.flcReq(pst, lnkNmb, sapi, ces, action);
 }
 
 }  // namespace qvl
