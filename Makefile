@@ -74,7 +74,7 @@ soak:
 	  build/tsan/tests/stack_test --gtest_filter="*CarelessHost*/$$coupling" || exit; done
 
 bench:
-	@$(NEED) libbenchmark-dev
+	@$(NEED) libbenchmark-dev valgrind
 	$(call preset,bench)
 	for program in build/bench/bench/*_bench; do $$program || exit; done
 

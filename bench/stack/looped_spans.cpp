@@ -271,6 +271,14 @@ Seconds timeOneSetup(Circuit circuit) {
   return lastIndication.load() - lastRequest.load();
 }
 
+void runCallsInTurn(Circuit circuit, int calls) {
+  mode = Mode::Once;
+  for (int call = 0; call < calls; ++call) {
+    placeCall(circuit);
+    require(nextFate() == Fate::Cleared, "a call in turn");
+  }
+}
+
 bool holdCall(Circuit circuit) {
   mode = Mode::Hold;
   placeCall(circuit);

@@ -41,6 +41,9 @@ Traffic runCalls(std::span<const Circuit> circuits, Seconds duration);
 // Runs one call to its end. Returns the time from the request to the far side's indication.
 Seconds timeOneSetup(Circuit circuit);
 
+// Runs `calls` calls on the circuit, one after the other.
+void runCallsInTurn(Circuit circuit, int calls);
+
 // Leaves an answered call standing. False if either side refused it.
 bool holdCall(Circuit circuit);
 void clearHeldCall(Circuit circuit);
