@@ -1,8 +1,12 @@
 // The host interface with LAPD and Q.931 behind it: couplings, threads and re-entry.
+#include <limits>
+
 #include "support/host_fixture.h"
 
 namespace qvl::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* kSetup = "08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 02 81 31";
 
@@ -68,6 +72,44 @@ TEST_F(WholeStack, ACallbackInsideQ931CanMakeRequestsButNotWaitForAConfirm) {
   EXPECT_EQ(traceOn, kUnconfirmed);
   EXPECT_EQ(q931Traces.take().size(), 1U);
   expectNothingHeld();
+}
+
+// A host that takes 30 s inside a callback holds Q.931's thread, whose timer ticks every 10 ms. The
+// ticks that it misses wait without taking memory, and afterwards Q.931 gets every one of them: the
+// T303 of a call placed just before, 400 ms, has run out twice by then.
+TEST_F(WholeStack, AHeldCallbackCostsQ931NoMemoryAndNoTicks) {
+  config.addSpan({.side = Side::User});
+  config.q931.tmrRes = 1;
+  // LAPD's tick would wait for the stack lock, which the callback holds: it is made too rare to
+  // come.
+  config.lapd.tmrRes = std::numeric_limits<S16>::max();
+  config.couple({.q931ToCc = true});
+  bringUp();
+  placeCall();
+  receive("08 02 80 01 02 18 03 A9 83 81");  // CALL PROCEEDING, channel 1: T310 of 3 s
+  expectIndications({Cc::CnStInd});
+  advanceTicks(280);
+  placeCall(speechCall(primaryChannel(2)));
+  // SETUP: sending complete, speech, channel 2 exclusive, to 1234
+  const std::string setup = "08 02 00 02 05 A1 04 03 80 90 A3 18 03 A9 83 82 70 05 81 31 32 33 34";
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 05 81 31 32 33 34", setup});
+
+  Gate host;
+  std::atomic<bool> holding{true};
+  indications.hook = [&](const Indication& indication) {
+    if (indication.kind == Cc::StaCfm && holding.exchange(false)) host.hold();
+  };
+  advanceTicks(20);  // T310 of the first call: a status confirm, which the host holds
+  const LeakCheck held;
+  advanceTime(30s);
+  EXPECT_EQ(held.leaked(), 0) << "octets of the region taken while the callback held Q.931";
+  expectSent({});
+
+  host.open();
+  expectSent({setup, "08 02 00 02 5A 08 02 80 92"});  // SETUP again, RELEASE COMPLETE 18
+  const std::vector<Indication> told = expectIndications({Cc::StaCfm, Cc::RelInd});
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TIMER_EXPIRY);
+  EXPECT_EQ(told[1].cause(), QVL_CAUSE_NO_USER_RESPONDING);
 }
 
 TEST_F(WholeStack, AnUnknownElementIsRefusedOnlyByADirectRequest) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <utility>
 
 #include "platform/clock.h"
 #include "services/system.h"
@@ -89,14 +90,39 @@ TEST_F(TimerTest, RefusesBadArgumentsAndTheTwentyFirstTimer) {
   EXPECT_EQ(SRegTmr(kAlice, 0, 21, 100, f), kNoResources);
 }
 
-TEST_F(TimerTest, ABusyOwnerGetsEveryMissedExpiry) {
+// Missed expiries are counted on the timer's one message, so however long the owner is kept busy,
+// they take no memory.
+TEST_F(TimerTest, ABusyOwnerGetsEveryMissedExpiryWithoutAllocating) {
   ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, f), kOk);
   hold(kAlice);
   send(postTo(kAlice, 'x', 1));
-  EXPECT_EQ(during(200ms), "");
+  const LeakCheck held;
+  {
+    const AllocationFaults faults(1);
+    EXPECT_EQ(during(30s), "");
+    EXPECT_FALSE(faults.struck());
+  }
+  EXPECT_EQ(held.leaked(), 0);
   gate.open();
-  EXPECT_EQ(received(), std::string(20, 'F') + "x");
+  EXPECT_EQ(received(), std::string(3000, 'F') + "x");
   EXPECT_EQ(during(20ms), "FF");
+}
+
+// Expiries that come while the timer function runs are served as soon as it returns, not at the
+// next expiry.
+TEST_F(TimerTest, ExpiriesDuringASlowCallFollowItAtOnce) {
+  static const TmrFn slow = [] {
+    static bool first = true;
+    note('s');
+    if (std::exchange(first, false)) gate.hold();
+    return kOk;
+  };
+  ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, slow), kOk);
+  EXPECT_EQ(during(10ms), "s");
+  advanceTime(45ms);
+  gate.open();
+  EXPECT_EQ(received(), "ssss");
+  EXPECT_EQ(during(5ms), "s");
 }
 
 TEST_F(TimerTest, AWaitingExpiryDoesNotCallTheEntrysNextUser) {

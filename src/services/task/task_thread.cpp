@@ -52,7 +52,9 @@ void serveTick(SsSysTskEntry& self, Message tick) {
 }
 
 void serveTimer(SsSysTskEntry& self, Buffer* expiry) {
-  if (const TmrFn function = timerFunctionOf(expiry)) {
+  for (U32 due = takeExpiries(expiry); due > 0; --due) {
+    const TmrFn function = timerFunctionOf(expiry);
+    if (function == nullptr) break;
     ++self.dispatchCounters.timerCalls;
     function();
   }
@@ -85,7 +87,7 @@ void serve(SsSysTskEntry& self, Buffer* mBuf) {
 // Disposes of a message that lies behind the terminate event.
 void discard(const SsSysTskEntry& self, Buffer* mBuf) {
   switch (msgInfo(mBuf).eventType) {
-    case QVL_MSG_EVENT_TIMER: return finishTimerMessage(mBuf);
+    case QVL_MSG_EVENT_TIMER: return dropTimerMessage(mBuf);
     case QVL_MSG_EVENT_DEREGISTER: return serveDeregistration(self, Message(mBuf));
     default: SPutMsg(mBuf);
   }

@@ -28,9 +28,13 @@ void endTimerThread();
 Result nsRegTmr(const SsTmrEntry& entry);
 Result nsDeregTmr(const SsTmrEntry& entry);
 
-// For the owner's thread. The function is null when the timer that sent the message is gone.
-// Finishing frees the message, or hands it back to its timer for the next expiry.
+// For the owner's thread, which calls the timer function once for each expiry that it takes. The
+// function is null, and there are no expiries, when the timer that sent the message is gone.
+// Finishing frees the message, or hands it back to its timer: at once to the owner's queue again
+// when further expiries have come meanwhile. Dropping loses the expiries that have not been taken.
+U32 takeExpiries(const Buffer* expiry);
 TmrFn timerFunctionOf(const Buffer* expiry);
 void finishTimerMessage(Buffer* expiry);
+void dropTimerMessage(Buffer* expiry);
 
 }  // namespace qvl

@@ -20,12 +20,13 @@ constexpr S32 kTimerThreadPriority = 10;
 constexpr Instant kNever = Instant::max();
 
 // A late timer thread makes up for its expiries, but not for more than this: after the process has
-// been suspended, their messages would use up the region.
+// been suspended, the owners would be kept busy catching up.
 constexpr std::chrono::seconds kMaxCatchUp{1};
 
 struct WaitableTimer {
   const SsTmrEntry* owner = nullptr;  // null while it does not run
   Buffer* message = nullptr;          // sent at every expiry unless it still waits in the queue
+  U32 due = 0;                        // the expiries that the waiting message stands for
   Instant deadline = kNever;
   U32 generation = 0;  // tells this timer's messages from those of the entry's earlier users
 };
@@ -38,39 +39,44 @@ bool ending = false;
 SsThread timerThread;
 platform::Wakeup timersChanged;
 
-Message makeExpiry(const SsTmrEntry& entry, U32 generation, bool freeAfter) {
+Message makeExpiry(const SsTmrEntry& entry, U32 generation) {
   Message expiry = makeTaskEvent(QVL_MSG_EVENT_TIMER, entry.ent, entry.inst);
   if (!expiry) return expiry;
   MsgInfo& info = msgInfo(expiry.get());
   info.tmrIdx = entry.index;
   info.tmrGeneration = generation;
   info.inQueue = 0;
-  info.freeAfter = freeAfter;
+  info.freeAfter = 0;
   return expiry;
 }
 
-// An expiry whose owner is not attached is lost.
-void expire(const WaitableTimer& timer) {
+// Null when the owner is not attached: its expiries are lost.
+const SsOvraTskEntry* attachedOwner(const WaitableTimer& timer) {
+  const SsOvraTskEntry* task = ovraTasks.find(timer.owner->ent, timer.owner->inst);
+  return task != nullptr && task->systemTask != nullptr ? task : nullptr;
+}
+
+// Puts the timer's message in its owner's queue, with the expiries counted on the timer.
+void queueExpiries(WaitableTimer& timer, const SsOvraTskEntry& task) {
   MsgInfo& kept = msgInfo(timer.message);
+  kept.inQueue = queueForTask(task, timer.message, QVL_PRIORITY_0) == kOk;
+  if (kept.inQueue) return;
+  nsLogError(ERRCLS_DEBUG, 222, 0, "Could not write to demand queue");
+  timer.due = 0;
+}
+
+// While the message still waits in the owner's queue, a further expiry is only counted: it takes
+// no memory however long the owner is kept busy, and the owner gets a call for each.
+void expire(WaitableTimer& timer) {
   const TableReader reader(ovraTasks.lock);
   if (!reader) {
-    nsLogError(ERRCLS_DEBUG, kept.inQueue ? 224 : 221, 0, "Could not lock OVRA task table");
+    nsLogError(ERRCLS_DEBUG, 221, 0, "Could not lock OVRA task table");
     return;
   }
-  const SsOvraTskEntry* task = ovraTasks.find(timer.owner->ent, timer.owner->inst);
-  if (task == nullptr || task->systemTask == nullptr) return;
-
-  if (!kept.inQueue) {
-    kept.inQueue = queueForTask(*task, timer.message, QVL_PRIORITY_0) == kOk;
-    if (!kept.inQueue) nsLogError(ERRCLS_DEBUG, 222, 0, "Could not write to demand queue");
-    return;
-  }
-  Message extra = makeExpiry(*timer.owner, timer.generation, /*freeAfter=*/true);
-  if (!extra) {
-    nsLogError(ERRCLS_DEBUG, 223, 0, " SGetMsg failed");
-  } else if (queueForTask(*task, std::move(extra), QVL_PRIORITY_0) != kOk) {
-    nsLogError(ERRCLS_DEBUG, 225, 0, "Could not write to demand queue");
-  }
+  const SsOvraTskEntry* task = attachedOwner(timer);
+  if (task == nullptr) return;
+  ++timer.due;
+  if (!msgInfo(timer.message).inQueue) queueExpiries(timer, *task);
 }
 
 // Deadlines are absolute, so a late wake-up does not make the timer run slow.
@@ -123,7 +129,7 @@ Result nsRegTmr(const SsTmrEntry& entry) {
   {
     const std::lock_guard lock(waitableLock);
     WaitableTimer& timer = waitables[entry.index];
-    timer.message = makeExpiry(entry, timer.generation, /*freeAfter=*/false).release();
+    timer.message = makeExpiry(entry, timer.generation).release();
     if (timer.message == nullptr) return nsLogError(ERRCLS_DEBUG, 226, 0, " SGetMsg failed");
     timer.owner = &entry;
     timer.deadline = platform::now() + entry.interval * kTick;
@@ -145,6 +151,13 @@ Result nsDeregTmr(const SsTmrEntry& entry) {
   return kOk;
 }
 
+U32 takeExpiries(const Buffer* expiry) {
+  const std::lock_guard lock(waitableLock);
+  const MsgInfo& info = msgInfo(expiry);
+  WaitableTimer& timer = waitables[info.tmrIdx];
+  return timer.generation == info.tmrGeneration ? std::exchange(timer.due, 0) : 0;
+}
+
 TmrFn timerFunctionOf(const Buffer* expiry) {
   const std::lock_guard lock(waitableLock);
   const MsgInfo& info = msgInfo(expiry);
@@ -152,13 +165,35 @@ TmrFn timerFunctionOf(const Buffer* expiry) {
   return timer.generation == info.tmrGeneration ? timer.owner->function : nullptr;
 }
 
+// A message without the free-after mark belongs to the timer that runs now.
 void finishTimerMessage(Buffer* expiry) {
   const std::lock_guard lock(waitableLock);
-  if (MsgInfo& info = msgInfo(expiry); info.freeAfter) {
+  MsgInfo& info = msgInfo(expiry);
+  if (info.freeAfter) {
     SPutMsg(expiry);
-  } else {
-    info.inQueue = 0;
+    return;
   }
+  WaitableTimer& timer = waitables[info.tmrIdx];
+  info.inQueue = 0;
+  if (timer.due == 0) return;
+  const TableReader reader(ovraTasks.lock);
+  const SsOvraTskEntry* task = reader ? attachedOwner(timer) : nullptr;
+  if (task == nullptr) {
+    timer.due = 0;
+    return;
+  }
+  queueExpiries(timer, *task);
+}
+
+void dropTimerMessage(Buffer* expiry) {
+  const std::lock_guard lock(waitableLock);
+  MsgInfo& info = msgInfo(expiry);
+  if (info.freeAfter) {
+    SPutMsg(expiry);
+    return;
+  }
+  info.inQueue = 0;
+  waitables[info.tmrIdx].due = 0;
 }
 
 }  // namespace qvl
