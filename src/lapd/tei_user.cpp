@@ -102,8 +102,9 @@ Result identityAssigned(BdPhyLnkCb& link, const TeiMessage& message) {
       return logFault({4464, "MBDUDatInd(): MBDAssReq failed\n"}, kFailed);
     }
     if (!message.names(dlc.tei)) return kGoOn;
-    // Our TEI has been given to another terminal.
-    return removeTei(dlc, {4465, "MBDUDatInd(): MBDRemReq failed\n"});
+    // Our TEI has been given to another terminal: no DLSAP of ours may keep it.
+    if (removeTei(dlc, {4465, "MBDUDatInd(): MBDRemReq failed\n"}) == kOk) return kGoOn;
+    return kFailed;
   });
 }
 

@@ -46,6 +46,21 @@ TEST_F(UserTei, IsAskedForCheckedAndRemoved) {
   onFrame("FE FF 03 0F 12 34 02 81", {}, {"DiscInd 1"});  // given to another terminal
 }
 
+// The network gives our TEI to another terminal: every DLSAP that holds it lets it go.
+TEST_F(UserTei, GivenToAnotherTerminalIsTakenFromEveryDlsap) {
+  span().link.variant = 7;
+  addPacketSap();
+  start();
+  onFrame(answer() + " 02 81", {});  // identity assigned, TEI 64, to both DLSAPs
+  establish();
+  expect({"00 81 7F"});                                    // SABME on SAPI 0, P = 1
+  onFrame("00 81 73", {}, {"ConCfm"});                     // UA, F = 1
+  onFrame("42 81 7F", {"42 81 73"}, {"sapi 16: ConInd"});  // SABME on SAPI 16; UA
+  onFrame("FE FF 03 0F 12 34 02 81", {}, {"DiscInd 1", "sapi 16: DiscInd 1"});  // Ri 1234
+  onFrame("42 81 01 01", {});  // RR polls to TEI 64 on either SAPI are no longer ours
+  onFrame("02 81 01 01", {});
+}
+
 TEST_F(UserTei, IsAskedForN202Times) {
   start();
   establish();
