@@ -60,6 +60,8 @@ bool clearConnection(BdDlcCb& dlc, BdDlcState next) {
   dlc.pendRsp.reset();
   bdStopT200(dlc);
   bdStopT203(dlc);
+  // A congestion outlives no connection: the next one would be released for it.
+  bdStopCongTmr(dlc);
   dropQueues(dlc);
   leaveOutputList(dlc);
   dlc.l3EstReq = false;

@@ -198,6 +198,23 @@ TEST_F(Transfer, StopsLayer3BetweenTheWaterMarks) {
   onTicks(5, {"00 01 0A 00 A5"}, {"FlcInd 0", "FlcInd 1", "DiscInd 5"});
 }
 
+// With the low-water mark 0 only the congestion timer ends a congestion. A release ends the timer.
+TEST_F(Transfer, ForgetsTheCongestionTimerOfAReleasedConnection) {
+  span().lapdSap.k = 1;
+  span().link.txHiWat = 2;
+  span().link.txLoWat = 0;
+  span().lapdSap.congTmr = 5;
+  startEstablished();
+  send("A0");
+  send("A1");
+  expect({"00 01 00 00 A0"}, {"FlcInd 0"});          // I frame N(S) 0; two in the queue
+  onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1; UA, F = 1
+  establish();
+  onFrame("00 01 73", {"00 01 7F"}, {"ConCfm"});  // SABME, P = 1; UA, F = 1
+  onTicks(5, {});
+  onFrame("02 01 00 00 B0", {"02 01 01 02"}, {"DatInd B0"});  // still up: RR, N(R) 1
+}
+
 TEST_F(Transfer, KeepsLaterFramesWhenFlushedOnesAreAcknowledged) {
   sendTwoFrames();
   askFlow(DatStaAction::Flush);
