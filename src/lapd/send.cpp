@@ -119,11 +119,7 @@ void bdSndDisc(BdDlcCb& dlc, bool p) { sendCommand(dlc, {FrameKind::Disc, p}); }
 void bdSndRrCmd(BdDlcCb& dlc, bool p) { sendCommand(dlc, {FrameKind::Rr, p}); }
 void bdSndRnrCmd(BdDlcCb& dlc, bool p) { sendCommand(dlc, {FrameKind::Rnr, p}); }
 
-void bdSndRrRsp(BdDlcCb& dlc, bool f) {
-  // Of all held-back frames, only this one keeps an F bit of its own.
-  if (bdNoMacCrdt(*dlc.cb)) dlc.pendRsp.reset();
-  sendResponse(dlc, {FrameKind::Rr, f});
-}
+void bdSndRrRsp(BdDlcCb& dlc, bool f) { sendResponse(dlc, {FrameKind::Rr, f}); }
 
 void bdSndRnrRsp(BdDlcCb& dlc, bool f) { sendResponse(dlc, {FrameKind::Rnr, f}); }
 void bdSndRejRsp(BdDlcCb& dlc, bool f) { sendResponse(dlc, {FrameKind::Rej, f}); }

@@ -71,6 +71,15 @@ TEST_F(Output, AnswersDiscWithoutCredit) {
   expectErrors({4276});
 }
 
+// A poll answered while the answer waits for credit keeps its F bit whatever follows it.
+TEST_F(Output, AnswersAPollWithFinalAfterALaterAcknowledgement) {
+  startWithoutCredit();
+  setFlow(DatFlcAction::Stop);
+  receiveFrame("02 01 01 01");          // RR command, N(R) 0, P = 1: RNR, F = 1 held back
+  setFlow(DatFlcAction::Start);         // ready again: RR, F = 0 held back in its place
+  expectOnePerCredit({"02 01 01 01"});  // RR response, N(R) 0, F = 1
+}
+
 TEST_F(Output, KeepsAHeldBackFrameThatCannotBeBuilt) {
   startWithoutCredit();
   receiveFrame("02 01 01 01");
