@@ -110,6 +110,8 @@ Result LdUiDatConReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces) {
     return logFault({4207, "LdUiDatConReq(): Data link SAP not bound\n", ERRCLS_INT_PAR},
                     raw(sap->state));
   }
+  // The broadcast connection carries unit data only.
+  if (sap != nullptr && ces == kBroadcastCes) return logFault(kConReqFaults.badCes, ces);
   BdDlcCb* dlc = findDlc(sap, ces, kConReqFaults.badCes);
   if (dlc == nullptr) return kFailed;
   establish(*dlc);

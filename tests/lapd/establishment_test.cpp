@@ -23,6 +23,16 @@ TEST_F(Establishment, IsConfirmedAndReleased) {
   expectErrors({});
 }
 
+// The broadcast connection carries unit data only: it is never established.
+TEST_F(Establishment, IsRefusedForTheBroadcastConnection) {
+  start();
+  establish({.ces = kBroadcastCes});
+  expect({});
+  expectErrors({4208});  // invalid CES
+  onTicks(kT200, {});
+  expectLapdAlarms({});
+}
+
 TEST_F(Establishment, ComesFromThePeerOnTheNetworkSideModulo8) {
   config.addSpan({.side = Side::Network}).lapdSap.modulus = 8;
   start();
