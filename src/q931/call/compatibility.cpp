@@ -264,7 +264,6 @@ constexpr Deviation kUserDeviations[] = {
 
 constexpr VariantSet kHasNetworkTable{1, 2, 3, 4, 5, 6, 8, 14, 18};
 constexpr VariantSet kHasUserTable{1, 2, 3, 4, 5, 6, 8, 14, 18, 19};
-constexpr VariantSet kTakesLateAnswersToBroadcast{14};
 
 // The states that allow each message, by variant.
 using InMsgCompTbl = std::array<std::array<StateSet, kNmbMsg>, QVL_Q931_VARIANT_19 + 1>;
@@ -285,13 +284,13 @@ constexpr InMsgCompTbl tableOf(std::span<const Allowance> usual,
 constexpr InMsgCompTbl kNetworkTable = tableOf(kNetworkUsual, kNetworkDeviations);
 constexpr InMsgCompTbl kUserTable = tableOf(kUserUsual, kUserDeviations);
 
-// Another terminal may answer an offer that one has answered already.
+// Another terminal may answer an offer that one has answered already. Once one has the call, what
+// the others send is for the offer to deal with (Q.931 5.2.9): answers are released, the rest
+// dropped.
 bool isLateAnswerToBroadcast(Call call, Msg message) {
-  // Until T312 expires, a terminal that comes too late is still to be released (Q.931 5.2.9).
-  const bool tooLate = call->state == Active && call->ofrTmr && &call.link != call->cb;
-  return call.follows(kTakesLateAnswersToBroadcast) && (isAnsweredOffer(call) || tooLate) &&
-         (message == Msg::Alerting || message == Msg::CallProceeding || message == Msg::Connect ||
-          message == Msg::SetupAck);
+  if (isSettledOffer(call)) return &call.link != call->cb;
+  return isAnsweredOffer(call) && (message == Msg::Alerting || message == Msg::CallProceeding ||
+                                   message == Msg::Connect || message == Msg::SetupAck);
 }
 
 struct StatePair {

@@ -32,12 +32,6 @@ bool isReleasing(Call call) {
   return takesPart(call) && *cesStateOf(call) == InCesState::Releasing;
 }
 
-// The terminal has the call, or has answered it first and waits to be given it.
-bool holdsCall(Call call) {
-  return &call.link == call->cb &&
-         (isSettledOffer(call) || (call->state == ConnectRequest && call->cesConn));
-}
-
 void dismissTerminal(Call call) {
   if (!takesPart(call)) return;
   inStopInternalCbTmr(call, call.link);
@@ -59,10 +53,29 @@ IeCause storedCauseOr(const InNtc& call, U8 fallback) {
   return networkCause(isPresent(call.cause.causeVal) ? call.cause.causeVal.val : fallback);
 }
 
-// Null also when a timer or the loss of a link, and no message, is being served.
+// The Cause of a clearing message. Null also when a timer or the loss of a link, or a message that
+// does not clear, is being served.
 const IeCause* receivedCause(const InNtc& call) {
-  const IeCause* cause = call.curMsg != nullptr ? call.curMsg->find<IeCause>() : nullptr;
+  if (call.curMsg == nullptr) return nullptr;
+  const Msg message = call.curMsg->index;
+  if (message != Msg::Disconnect && message != Msg::Release && message != Msg::ReleaseComplete) {
+    return nullptr;
+  }
+  const IeCause* cause = call.curMsg->find<IeCause>();
   return cause != nullptr && isPresent(*cause) ? cause : nullptr;
+}
+
+// No terminal has answered yet, and more may: the offer waits for its timers rather than for the
+// terminals that have left it.
+bool awaitsAnswers(Call call) {
+  return call->state == CallPresent && (call->ofrTmr || isRunning(call, CallTimer::T303));
+}
+
+void setCauseElement(IeCause& sent, const IeCause& cause) {
+  include(sent);
+  set(sent.location, cause.location.val);
+  set(sent.codingStd, cause.codingStd.val);
+  set(sent.causeVal, cause.causeVal.val);
 }
 
 void releaseTerminals(InNtc& call, const IeCause& cause) {
@@ -106,6 +119,34 @@ bool isSettledOffer(Call call) {
   return call.isBroadcastOffer() && !isAnsweredOffer(call) && !call->isIn(CallPresent, CallAbort);
 }
 
+bool isOpenOffer(Call call) {
+  return call.isBroadcastOffer() && (isAnsweredOffer(call) || call->state == CallPresent);
+}
+
+bool holdsCall(Call call) {
+  return &call.link == call->cb &&
+         (isSettledOffer(call) || (call->state == ConnectRequest && call->cesConn));
+}
+
+bool speaksForOneTerminal(Call call) {
+  return isOpenOffer(call) && call->curLink == &call.link && !holdsCall(call);
+}
+
+Result clearTerminalAlone(Call call, const IeCause& cause, Msg with) {
+  const bool counted = enlistTerminal(call);
+  const bool releases = with == Msg::Release && counted;
+  if (releases && isReleasing(call)) return kOk;
+
+  Pdu pdu = emptyPdu(releases ? Msg::Release : Msg::ReleaseComplete);
+  IeCause& sent = releases ? pdu.body.release.cause[0] : pdu.body.releaseComplete.cause[0];
+  mfFillElmt(sent, cause);
+  include(sent);
+  omit(sent.recommend);
+  if (releases) superviseTerminal(call, InCesState::Releasing, CesTimer::T308);
+  send(call, pdu);
+  return releases || !counted ? kOk : inIntReleaseCmpltInd(call);
+}
+
 InCesState* cesStateOf(Call call) {
   return call.link.ces < kMaxOfferedTerminals ? &call->cesState[call.link.ces] : nullptr;
 }
@@ -131,11 +172,7 @@ Result inIntCesProc(Call call) {
 
 Result inIntGenRelease(Call call, const IeCause& cause) {
   Pdu release = emptyPdu(Msg::Release);
-  IeCause& sent = release.body.release.cause[0];
-  include(sent);
-  set(sent.location, cause.location.val);
-  set(sent.codingStd, cause.codingStd.val);
-  set(sent.causeVal, cause.causeVal.val);
+  setCauseElement(release.body.release.cause[0], cause);
 
   superviseTerminal(call, InCesState::Releasing, CesTimer::T308);
   return send(call, release);
@@ -149,14 +186,16 @@ Result releaseTerminal(Call call, U8 cause) { return inIntRelCes(call, networkCa
 
 Result inIntCesCleared(Call call) {
   if (const IeCause* cause = receivedCause(call)) mfFillElmt(call->cause, *cause);
-  if (holdsCall(call) || call->state == CallPresent) return inIntClrAllCes(call);
+  if (holdsCall(call)) return inIntClrAllCes(call);
   if (isAnsweredOffer(call) && call->nmbResp == 0 && !call->ofrTmr) return inIntBcastTmrExp(call);
   return kOk;
 }
 
 Result inIntReleaseCmpltInd(Call call) {
   dismissTerminal(call);
-  if (!holdsCall(call) && (call->nmbResp > 0 || isSettledOffer(call))) return kOk;
+  if (!holdsCall(call) && (call->nmbResp > 0 || isSettledOffer(call) || awaitsAnswers(call))) {
+    return kOk;
+  }
 
   call->ofrTmr = false;
   if (const IeCause* cause = receivedCause(call)) return inGenRelInd(call, *cause);
@@ -175,6 +214,23 @@ void awardCall(Call call) {
 void sendToTerminals(InNtc& call, const Message& message) {
   forEachTerminal(call, [&](Call terminal) {
     if (!isReleasing(terminal)) inCpySendMsg(terminal.link, message);
+  });
+}
+
+bool sendToTerminals(InNtc& call, Pdu& pdu) {
+  bool sent = false;
+  forEachTerminal(call, [&](Call terminal) {
+    if (isReleasing(terminal)) return;
+    send(terminal, pdu);
+    sent = true;
+  });
+  return sent;
+}
+
+void sendStatusToTerminals(InNtc& call, const IeCause& cause) {
+  forEachTerminal(call, [&](Call terminal) {
+    IeCause sent = cause;
+    if (!isReleasing(terminal)) inGenStaMsg(terminal, sent);
   });
 }
 
@@ -211,8 +267,10 @@ Result inIntBcastTmrExp(Call call) {
 bool offerOutlivesCall(InNtc& call) {
   if (call.nmbResp == 0) return false;
 
-  // Whoever ends a call has dealt with the peer on its data link, but knows of no other.
-  if (!isReleasing(Call(call))) dismissTerminal(Call(call));
+  // Whoever ends a call has dealt with the terminal that has it, but knows of no other. Before a
+  // terminal has it, the call's data link is only where the offer was sent from.
+  const Call holder(call);
+  if (holdsCall(holder) && !isReleasing(holder)) dismissTerminal(holder);
   if (call.nmbResp == 0) return false;
 
   releaseTerminals(call, storedCauseOr(call, QVL_CAUSE_NON_SELECTED_USER));

@@ -18,12 +18,22 @@ Result inRemBcastNtc(InPcb& interface, U16 callRef);
 bool isAnsweredOffer(Call call);
 // A broadcast call that is past its offer, and goes on like any other call of its data link.
 bool isSettledOffer(Call call);
+// A broadcast call that no terminal has got yet, and that has not been given up.
+bool isOpenOffer(Call call);
 
 // From here on `call.link` is the data link of the terminal in question.
 
 // Takes the received message of a broadcast call. True if it was dealt with; false if it comes from
 // the terminal that has the call, and is served like that of any other call.
 bool routeTerminalMessage(Call call);
+
+// The terminal has the call, or has answered it first and waits to be given it.
+bool holdsCall(Call call);
+// The message being served came from a terminal of an open offer that does not hold the call, so
+// whatever it makes us clear concerns that terminal alone.
+bool speaksForOneTerminal(Call call);
+// Clears that terminal alone with RELEASE under its T308, or with RELEASE COMPLETE.
+Result clearTerminalAlone(Call call, const IeCause& cause, Msg with);
 
 // The terminal's state in the offer; null for a CES that cannot take part in one.
 InCesState* cesStateOf(Call call);
@@ -50,6 +60,10 @@ void awardCall(Call call);
 
 // Sends a copy of the message to each terminal that takes part and is not being released.
 void sendToTerminals(InNtc& call, const Message& message);
+// Sends the message to each of them, encoded for its data link. False if there was none.
+bool sendToTerminals(InNtc& call, Pdu& pdu);
+// Sends each of them STATUS.
+void sendStatusToTerminals(InNtc& call, const IeCause& cause);
 Result inCpySendMsg(InCb& link, const Message& message);
 
 Result inIntClrAllCes(Call call);

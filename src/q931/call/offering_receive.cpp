@@ -124,6 +124,11 @@ Result clearTerminal(Call call) {
 
 // A message of a terminal that has a state in the offer.
 Result inIntProcessState(Call call, Msg message) {
+  // A terminal that we are releasing is heard no more, except as it clears or asks.
+  if (*cesStateOf(call) == InCesState::Releasing && !isClearing(message) &&
+      message != Msg::StatusEnquiry) {
+    return kOk;
+  }
   if (!inIntCheckMessageCompatible(call, message)) {
     IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, message == Msg::StatusEnquiry
                                                               ? QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY
@@ -163,11 +168,23 @@ void takeFirstMessage(Call call) {
   if (isSettledOffer(call)) attachToLink(call, call.link);
 }
 
+// STATUS from a terminal answers our enquiry. One that reports the Null state has left the offer.
+Result takeTerminalStatus(Call call) {
+  countReceived(call);
+  stopEvery(call, CallTimer::T322);
+  const bool left = call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
+  return left && takesPart(call) ? inIntReleaseCmpltInd(call) : kOk;
+}
+
 }  // namespace
 
 bool routeTerminalMessage(Call call) {
   if (!call.isBroadcastOffer()) return false;
   const Msg message = call.received().index;
+  if (message == Msg::Status && isOpenOffer(call) && !holdsCall(call)) {
+    takeTerminalStatus(call);
+    return true;
+  }
 
   if (takesPart(call) && *cesStateOf(call) != InCesState::None) {
     inIntProcessState(call, message);

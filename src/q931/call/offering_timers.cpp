@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "q931/call/offering.h"
+#include "q931/core/cause.h"
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
 
@@ -57,6 +58,8 @@ void inIntCbTmrEvnt(InIntCbTmr& record, CesTimer timer) {
     inIntReleaseCmpltInd(call);
     return;
   }
+  // The offer may end with this terminal.
+  if (!isPresent(call->cause.causeVal)) setCause(call->cause, QVL_CAUSE_TIMER_EXPIRY);
   releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
   inIntCesCleared(call);
 }

@@ -27,8 +27,6 @@ constexpr VariantSet kNetworkIgnoresT302{4, 6, 8};
 constexpr VariantSet kNetworkHasT302{1, 2, 5, 14};
 constexpr VariantSet kNetworkHasT304{1, 5, 14};
 constexpr VariantSet kPlaysTonesForIncompleteNumber{2, 5};
-constexpr VariantSet kEndsOfferAtT304{5, 14};
-constexpr VariantSet kEndsOfferAtT310{8, 14};
 // And the user side.
 constexpr VariantSet kUserHasT302{1, 14, 19};
 constexpr VariantSet kUserHasT304{1, 2, 5, 14, 19};
@@ -73,11 +71,6 @@ Result repeatOffer(Call call) {
   start(call, CallTimer::T303);
   restartTimer(call, CallTimer::T312);
   return kOk;
-}
-
-Result endOffer(Call call) {
-  setCause(call->cause, QVL_CAUSE_TIMER_EXPIRY);
-  return inIntClrAllCes(call);
 }
 
 // The digits have stopped coming. Call control decides what to do, if it knows the call.
@@ -150,7 +143,8 @@ Result inNetT304S25(Call call) {
   if (!call.follows(kNetworkHasT304)) {
     return logFault(14524, call.swtch(), "inNetT304S25() failed, possible bug.");
   }
-  if (call.isBroadcastOffer() && call.follows(kEndsOfferAtT304)) return endOffer(call);
+  // Each terminal of an offer has a T304 of its own, which acts on that terminal alone.
+  if (call.isBroadcastOffer()) return kOk;
   IeCause& cause = setCause(call->cause, QVL_CAUSE_INVALID_NUMBER_FORMAT);
   return call.follows(kPlaysTonesForIncompleteNumber) ? inGenPrgMsg(call, cause)
                                                       : inGenRelUpLw(call, cause);
@@ -170,7 +164,7 @@ Result inNetT310S09(Call call) {
     CnStEvnt event = noResponseEvent(call);
     return indicateStatus(call, event, Msg::Progress);
   }
-  if (call.isBroadcastOffer() && call.follows(kEndsOfferAtT310)) return endOffer(call);
+  if (call.isBroadcastOffer()) return kOk;  // likewise with T310
   return reportOrClear(call, kNetworkOnlyReportsT310);
 }
 

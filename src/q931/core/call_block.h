@@ -77,6 +77,7 @@ struct InNtc {
   TimerSlots<4> tmr;
 
   Pdu* curMsg = nullptr;    // the received message, while its procedure runs: Receiving
+  InCb* curLink = nullptr;  // the data link it came on, for as long
   void* reqEvnt = nullptr;  // the event of the request, while its procedure runs: Requesting
   Message setupMsg;         // the SETUP, kept for repetition or until the link is up
   Message rxMsg;            // INFORMATION or REGISTER, waiting for the link
@@ -166,6 +167,7 @@ class [[nodiscard]] Lending {
   Structure* before_;
 };
 using Receiving = Lending<Pdu>;    // for `curMsg` and `gcrMsg`
+using Hearing = Lending<InCb>;     // for `curLink`
 using Requesting = Lending<void>;  // for `reqEvnt`
 
 }  // namespace qvl

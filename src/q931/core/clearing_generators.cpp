@@ -1,5 +1,6 @@
 // The ways to end a call towards the peer, towards call control, or both.
 #include "q931/call/channel/selection.h"
+#include "q931/call/offering.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
@@ -51,6 +52,7 @@ bool carriesTones(const InNtc& call) {
 
 Result inGenRelLw(Call call, IeCause& cause) {
   if (isGone(call.ntc)) return kOk;
+  if (speaksForOneTerminal(call)) return clearTerminalAlone(call, cause, Msg::Release);
   stopCallTimers(call);
   dropDiagnosticWhereUnwanted(call, cause);
   keepCauseIfNone(call, cause);
@@ -62,8 +64,9 @@ Result inGenRelLw(Call call, IeCause& cause) {
 
 Result inGenRelClw(Call call, IeCause& cause) {
   if (isGone(call.ntc)) return kOk;
-  stopCallTimers(call);
   set(cause.location, ownLocation(call.interface));
+  if (speaksForOneTerminal(call)) return clearTerminalAlone(call, cause, Msg::ReleaseComplete);
+  stopCallTimers(call);
   dropDiagnosticWhereUnwanted(call, cause);
   noteCauseSent(call.interface, cause);
 
@@ -81,6 +84,9 @@ Result inGenRelClw(Call call, IeCause& cause) {
 
 Result inGenRelUpLw(Call call, IeCause& cause) {
   if (isGone(call.ntc)) return kOk;
+  if (speaksForOneTerminal(call)) {
+    return call.interface.relOpt ? inGenRelLw(call, cause) : inGenRelClw(call, cause);
+  }
   if (call->tsap == nullptr) {
     return call.interface.relOpt ? inGenRelLw(call, call->cause) : inGenRelClw(call, call->cause);
   }
@@ -101,6 +107,7 @@ Result inGenRelUpLw(Call call, IeCause& cause) {
 
 Result inGenRelUpClw(Call call, IeCause& cause) {
   if (isGone(call.ntc)) return kOk;
+  if (speaksForOneTerminal(call)) return inGenRelClw(call, cause);
   enter(call, CallState::Null);
   indicateReleaseWithDefaults(call, cause);
   return inGenRelClw(call, cause);

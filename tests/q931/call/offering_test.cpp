@@ -283,13 +283,22 @@ TEST_F(OfferingTest, DigitsGoToEachTerminalThatStillTakesPart) {
   expectTold(kB, {});
   expectTold(kC, {"7B 70 02 81 35"});
 
-  // The timer of the terminal that is left behind must not end the call of the other.
+  // CONNECT in overlap receiving waits for call control, which gives the call to C: A, still in
+  // overlap, is released with cause 26 (82 9A), and its T304 cannot end the call of the other.
   says(kC, "07");
-  expectIndication(Cc::ConCfm);
-  advanceTicks(kT304 + kT308);
-  expectTold(kA, {"4D 08 02 82 E6"});
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kC.ces);
+  expectTold(kC, {});
+  giveCallTo(kC);
   expectTold(kC, {"0F"});
+  expectTold(kA, {"4D 08 02 82 9A"});
+  advanceTicks(kT304 + kT308);
+  expectTold(kA, {});
   expectIndications({});
+
+  // C has the call alone: its DISCONNECT is the call's.
+  says(kC, "45 08 02 80 90");
+  expectIndication(Cc::DiscInd);
+  expectTold(kC, {});
 }
 
 TEST_F(OfferingTest, TerminalThatHasNotAnsweredIsInCallPresent) {
@@ -358,6 +367,252 @@ TEST_F(OfferingTest, AwardedCallCanBeHeldAndRetrieved) {
   call.resumeResponse(QVL_CALL_ACTION_RETRIEVE,
                       withChannel<RmRtEvnt>(basicChannel(QVL_CHAN_SEL_B1)));
   expectTold(kB, {"0F", "28", "33 18 01 89"});
+}
+
+// Each of these clears one terminal, which leaves the offer to the others: A gets the call.
+TEST_F(OfferingTest, WhatOneTerminalSendsEndsItsOwnPartAlone) {
+  struct Case {
+    S16 variant;
+    const char* message;  // from B, which has not answered
+    Patterns answer;      // to B
+  };
+  for (const Case& each : {
+           // SETUP ACKNOWLEDGE where overlap is unknown: RELEASE COMPLETE, invalid message (95)
+           Case{2, "0D", {"5A 08 02 82 DF"}},
+           Case{5, "0D", {"5A 08 02 82 DF"}},
+           // CALL PROCEEDING without Channel identification: RELEASE COMPLETE, mandatory element
+           // missing (96), diagnostic the element's identifier
+           Case{5, "02", {"5A 08 03 82 E0 18"}},
+           // STATUS reporting the Null state: B is simply gone
+           Case{14, "7D 08 02 80 E5 14 01 00", {}},
+       }) {
+    SCOPED_TRACE(testing::Message() << "variant " << each.variant << ": " << each.message);
+    config.spans.clear();
+    addBus(each.variant).relMsg = 0;
+    bringUp();
+    ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+    if (each.variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    call = placeCall(setup, broadcast());
+    takeSent(broadcast());
+    reference = 1;
+
+    if (each.variant == 14) says(kA, "01 18 01 89");
+    says(kB, each.message);
+    expectTold(kB, each.answer);
+    expectTold(kA, {});
+    if (each.variant != 14) says(kA, "01 18 01 89");
+    says(kA, "07");
+    giveCallTo(kA);
+    expectTold(kA, {"0F"});
+    EXPECT_EQ(expectIndications({Cc::CnStInd, Cc::ConCfm})[1].ces, kA.ces);
+    advanceTicks(kT312 + kT308);
+    expectTold(kB, {});
+    expectTold(kC, {});
+
+    says(kA, "45 08 02 80 90");
+    expectIndication(Cc::DiscInd);
+    call.release();
+    expectTold(kA, {"4D 08 02 80 90"});
+    says(kA, "5A");
+    expectIndication(Cc::RelInd);
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
+// Call control's STATUS ENQUIRY goes to the terminal that takes part, B, and not to A, which has
+// not answered; B's STATUS answers it, and A's STATUS with the Null state ends nothing.
+TEST_F(OfferingTest, StatusEnquiryAsksTheTerminalsThatTakePart) {
+  constexpr int kT322 = 40;
+  addBus().t322 = timer(kT322);
+  bringUp();
+  offer();
+  says(kB, "01");
+  expectIndication(Cc::CnStInd);
+  call.status();
+  expectTold(kB, {"75"});
+  expectTold(kA, {});
+  says(kB, "7D 08 02 80 9E 14 01 07");  // STATUS, response to STATUS ENQUIRY, Call Received
+  says(kA, "7D 08 02 80 E5 14 01 00");  // STATUS, Null
+  advanceTicks(kT322 + 1);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});
+  expectActiveOnB();
+  hangUpB();
+}
+
+// Released with cause 26 after B got the call, A is heard no more but for its clearing.
+TEST_F(OfferingTest, ReleasedTerminalIsNotHeard) {
+  startBus();
+  connectB();
+  says(kA, "7B 70 02 81 35");  // INFORMATION, called number 5
+  says(kA, "03 1E 02 80 88");  // PROGRESS, in-band information
+  expectIndications({});
+  expectTold(kA, {});
+  says(kA, "5A");
+  expectActiveOnB();
+  hangUpB();
+}
+
+// Unbinding call control's SAP withdraws the offer from the terminal that rings, B, with RELEASE
+// cause 16, and sends A, which never answered, nothing.
+TEST_F(OfferingTest, UnbindingWithdrawsTheOfferFromItsTerminals) {
+  startBus();
+  offer();
+  says(kB, "01");
+  ASSERT_EQ(control(QVL_ELMNT_SAP,
+                    InCntrl{.action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectTold(kB, {"4D 08 02 82 90"});
+  expectTold(kA, {});
+  says(kB, "5A");
+  advanceTicks(kT312 + 2 * kT308);
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  expectNothingHeld();
+}
+
+// The ways in which one terminal of a bus of three can leave an offer.
+enum class Leaving : U8 {
+  Refuses,           // RELEASE COMPLETE, cause 17, as its first answer
+  WrongChannel,      // ALERTING naming B2 where B1 was offered exclusive
+  LosesLink,         // its data link is released before it answers
+  LosesLinkRinging,  // the same after its ALERTING
+  StallsProceeding,  // CALL PROCEEDING, then nothing until its T310
+  StallsOverlap,     // SETUP ACKNOWLEDGE, then nothing until its T304
+  ReportsNull,       // STATUS with call state 0 before it answers
+  ReportsNullRinging,
+};
+
+class LeavingTerminalTest : public OfferingTest {
+ protected:
+  static constexpr const char* kRings = "01 18 01 89";  // ALERTING, B1 exclusive
+
+  void offerOn(S16 variant) {
+    ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+    if (variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    call = placeCall(setup, broadcast());
+    const std::vector<Octets> sent = takeSent(broadcast());
+    ASSERT_EQ(sent.size(), 1U);
+    reference = sent[0][2];
+  }
+
+  static bool answersFirst(Leaving way) {
+    return way == Leaving::Refuses || way == Leaving::WrongChannel || way == Leaving::LosesLink ||
+           way == Leaving::ReportsNull;
+  }
+
+  // Nothing that the leaving terminal does reaches call control.
+  void leave(Leaving way, Endpoint terminal) {
+    switch (way) {
+      case Leaving::Refuses: says(terminal, "5A 08 02 80 91"); break;
+      case Leaving::WrongChannel:
+        says(terminal, "01 18 01 8A");
+        expectTold(terminal, {"4D 08 02 82 86"});  // RELEASE, channel unacceptable
+        says(terminal, "5A");
+        break;
+      case Leaving::LosesLinkRinging: says(terminal, kRings); [[fallthrough]];
+      case Leaving::LosesLink: peer().release(teiOf(terminal)); break;
+      case Leaving::StallsProceeding:
+        says(terminal, "02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+        advanceTicks(kT310);
+        expectTold(terminal, {"4D 08 02 82 E6"});  // RELEASE, recovery on timer expiry
+        says(terminal, "5A");
+        break;
+      case Leaving::StallsOverlap:
+        says(terminal, "0D 18 01 89");
+        advanceTicks(kT304);
+        expectTold(terminal, {"4D 08 02 82 E6"});
+        says(terminal, "5A");
+        break;
+      case Leaving::ReportsNullRinging: says(terminal, kRings); [[fallthrough]];
+      case Leaving::ReportsNull: says(terminal, "7D 08 02 80 E5 14 01 00"); break;
+    }
+    expectTold(terminal, {});
+  }
+
+  // What call control hears of the call. Variant 1 restarts the channels of a link that it lost.
+  std::vector<Cc> heardOfCall() {
+    std::vector<Cc> kinds;
+    for (const Indication& heard : indications.take()) {
+      if (heard.kind != Cc::RstCfm) kinds.push_back(heard.kind);
+      if (heard.kind == Cc::RelInd) endCause = heard.cause();
+      if (heard.kind == Cc::ConCfm) connected = heard.ces;
+    }
+    return kinds;
+  }
+
+  int endCause = 0;
+  U8 connected = 0;
+
+  // Once the leaving terminal is gone, its link is had again for the next round.
+  void comeBack(Leaving way, Endpoint terminal) {
+    if (way == Leaving::LosesLink || way == Leaving::LosesLinkRinging) {
+      peer().establish(teiOf(terminal));
+    }
+    clearRecords();
+  }
+};
+
+// For each way, and each of A (CES 0, whose link the offer is sent from) and B: the other two can
+// still take the call, or leave it in turn, and call control hears of its end once.
+TEST_F(LeavingTerminalTest, OtherTwoStillTakeTheOffer) {
+  constexpr std::array kWays{Leaving::Refuses,          Leaving::WrongChannel,
+                             Leaving::LosesLink,        Leaving::LosesLinkRinging,
+                             Leaving::StallsProceeding, Leaving::StallsOverlap,
+                             Leaving::ReportsNull,      Leaving::ReportsNullRinging};
+  for (const S16 variant : {1, 5, 14}) {
+    config.spans.clear();
+    addBus(variant);
+    bringUp();
+    for (const Leaving way : kWays) {
+      for (const auto& [leaver, first, second] : {std::tuple{kA, kB, kC}, {kB, kC, kA}}) {
+        for (const bool taken : {true, false}) {
+          SCOPED_TRACE(testing::Message()
+                       << "variant " << variant << ", way " << static_cast<int>(way)
+                       << ", leaver CES " << int{leaver.ces} << (taken ? ", taken" : ", left"));
+          offerOn(variant);
+          if (!answersFirst(way)) says(first, kRings);
+          leave(way, leaver);
+          if (answersFirst(way)) says(first, kRings);
+          says(second, kRings);
+          expectTold(first, {});
+          expectTold(second, {});
+
+          if (taken) {
+            says(second, "07");
+            giveCallTo(second);
+            expectTold(second, {"0F"});             // CONNECT ACKNOWLEDGE
+            expectTold(first, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+            says(first, "5A");
+            EXPECT_EQ(heardOfCall(), (std::vector{Cc::CnStInd, Cc::ConCfm}));
+            EXPECT_EQ(connected, second.ces);
+            says(second, "45 08 02 80 90");
+            expectIndication(Cc::DiscInd);
+            call.release();
+            expectTold(second, {"4D 08 02 80 90"});
+            says(second, "5A");
+            expectIndication(Cc::RelInd);
+          } else {
+            says(first, "5A 08 02 80 95");
+            says(second, "4D 08 02 80 91");
+            expectTold(second, {"5A"});
+            EXPECT_EQ(heardOfCall(), (std::vector{Cc::CnStInd, Cc::RelInd}));
+            EXPECT_EQ(endCause, QVL_CAUSE_USER_BUSY);
+          }
+          advanceTicks(kT312 + kT308);
+          EXPECT_EQ(heardOfCall(), std::vector<Cc>{});
+          for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+          expectNothingHeld();
+          comeBack(way, leaver);
+        }
+      }
+    }
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
 }
 
 class AnyOfferingTest : public OfferingTest,

@@ -35,6 +35,15 @@ bool negotiateAnsweredChannel(Call call) {
   return negotiateChannel(call, answeredChannel(call), call.received().index);
 }
 
+// The first answer to our SETUP. One terminal's answer that is refused leaves an offer waiting for
+// the others' under T303.
+bool takeFirstAnswer(Call call) {
+  if (!call.isBroadcastOffer()) stopEvery(call, T303);
+  if (!negotiateAnsweredChannel(call)) return false;
+  stopEvery(call, T303);
+  return true;
+}
+
 // An answer after the first. False if it was refused, or is of no concern to the call.
 bool takeLaterAnswer(Call call) {
   return call.isBroadcastOffer() ? takeTerminalAnswer(call)
@@ -43,7 +52,7 @@ bool takeLaterAnswer(Call call) {
 
 // The same for the answer that ends overlap receiving.
 bool leaveOverlapReceiving(Call call) {
-  if (call.follows(kTracksTerminals) && !takeTerminalAnswer(call)) return false;
+  if (!takeTerminalAnswer(call)) return false;
   stopEvery(call, T304);
   return checkChannel(call, answeredChannel(call));
 }
@@ -108,9 +117,8 @@ Result completeConnect(Call call, const IeSignal& signal = {}) {
 // ALERTING in Call Present.
 Result inNetE00S06(Call call) {
   countReceived(call);
-  stopEvery(call, T303);
   stopEvery(call, T310);
-  if (!negotiateAnsweredChannel(call)) return kOk;
+  if (!takeFirstAnswer(call)) return kOk;
   awaitAnswer(call);
   return indicateAlertingOfCircuit(call);
 }
@@ -118,7 +126,8 @@ Result inNetE00S06(Call call) {
 // ALERTING in Call Received.
 Result inNetE00S07(Call call) {
   countReceived(call);
-  if (call.follows(kTracksTerminals) && call.isBroadcastOffer()) {
+  // Another terminal's ALERTING is its first answer.
+  if (call.isBroadcastOffer()) {
     takeTerminalAnswer(call);
     return kOk;
   }
@@ -154,8 +163,7 @@ Result inNetE00S25(Call call) {
 // CALL PROCEEDING in Call Present.
 Result inNetE01S06(Call call) {
   countReceived(call);
-  stopEvery(call, T303);
-  return negotiateAnsweredChannel(call) ? proceed(call) : kOk;
+  return takeFirstAnswer(call) ? proceed(call) : kOk;
 }
 
 // CALL PROCEEDING when the call is that far already: only a further terminal may send it.
@@ -177,8 +185,8 @@ Result inNetE01S25(Call call) {
 // CONNECT in Call Present: the user answers at once.
 Result inNetE02S06(Call call) {
   countReceived(call);
-  for (const CallTimer timer : {T301, T303, T310}) stopEvery(call, timer);
-  if (!negotiateAnsweredChannel(call)) return kOk;
+  for (const CallTimer timer : {T301, T310}) stopEvery(call, timer);
+  if (!takeFirstAnswer(call)) return kOk;
   if (!call.follows(kAcknowledgesWithAlertingOff)) return completeConnect(call);
   return completeConnect(call, signalOf(QVL_SIGNAL_ALERTING_OFF));
 }
@@ -199,14 +207,14 @@ Result inNetE02S09(Call call) {
   return completeConnect(call);
 }
 
-// CONNECT in Overlap Receiving. Even a broadcast offer is active at once.
+// CONNECT in Overlap Receiving.
 Result inNetE02S25(Call call) {
   countReceived(call);
   if (!call.follows(kHasOverlapReceiving)) {
     logUnservedMessage(call, {14563, "inNetE02S25() failed, invalid message."});
     return kOk;
   }
-  return leaveOverlapReceiving(call) ? activate(call) : kOk;
+  return leaveOverlapReceiving(call) ? completeConnect(call) : kOk;
 }
 
 // CONNECT ACKNOWLEDGE in Connect Request.
@@ -221,8 +229,7 @@ Result inNetE06S06(Call call) {
   }
 
   countReceived(call);
-  stopEvery(call, T303);
-  if (!negotiateAnsweredChannel(call)) return kOk;
+  if (!takeFirstAnswer(call)) return kOk;
   if (call.isBroadcastOffer()) inIntCesOvlp(call);
   start(call, T304);
   enter(call, OverlapReceiving);

@@ -91,10 +91,11 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
       keepOrRelease(call, networkKeeps(call) && !isLostForGood(link, reason));
     });
     if (!link.interface->p2mp) return;
+    // Before a terminal has an offered call, its data link is only where the offer was sent from.
     for (InNtc* offer : link.interface->bcastNtc) {
-      if (offer != nullptr && (offer->cb == &link || takesPart(Call(*offer, link)))) {
-        inIntReleaseCmpltInd(Call(*offer, link));
-      }
+      if (offer == nullptr) continue;
+      const Call terminal(*offer, link);
+      if (holdsCall(terminal) || takesPart(terminal)) inIntReleaseCmpltInd(terminal);
     }
   });
 }

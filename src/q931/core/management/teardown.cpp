@@ -96,7 +96,10 @@ Result releaseForUnbind(InNtc& call) {
 
   set(call.cause.location, QVL_LOCATION_PUBLIC_LOCAL);
   set(call.cause.codingStd, QVL_CODING_ITU);
-  return inGenRelLw(Call(call), call.cause);
+  // An offer that no terminal has yet is withdrawn from each terminal that takes part.
+  const Call ending(call);
+  if (isOpenOffer(ending)) return inIntClrAllCes(ending);
+  return inGenRelLw(ending, call.cause);
 }
 
 void returnLayerTable(auto& table, S32 code) {

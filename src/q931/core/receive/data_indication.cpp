@@ -138,6 +138,7 @@ Result serveCall(Reception& rx) {
 
   const Call call = rx.call();
   const Receiving receiving(call->curMsg, &rx.pdu);
+  const Hearing hearing(call->curLink, &call.link);
   if (rx.is(Msg::Facility) && usesQsigFacilities(rx.interface)) {
     if (isPresent(rx.pdu.body.facility.facility[0])) inGenQSigFacInd(rx.ntc, call.link, rx.pdu);
     return kOk;

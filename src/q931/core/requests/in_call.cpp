@@ -1,4 +1,5 @@
 // The requests that leave a call's state alone: user information, its flow control, and status.
+#include "q931/call/offering.h"
 #include "q931/core/door.h"
 #include "q931/core/generators.h"
 #include "q931/core/indications.h"
@@ -64,7 +65,11 @@ Result flowControlRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, St
 Result sendStatus(Call call, const StaEvnt& event) {
   IeCause cause;
   mfFillElmt(cause, event.cause[0]);
-  inGenStaMsg(call, cause);
+  if (isOpenOffer(call) && !holdsCall(call)) {
+    sendStatusToTerminals(call, cause);
+  } else {
+    inGenStaMsg(call, cause);
+  }
   return kOk;
 }
 
