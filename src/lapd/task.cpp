@@ -4,6 +4,7 @@
 #include "interfaces/mac/mac.h"
 #include "lapd/lifetime.h"
 #include "lapd/ports.h"
+#include "services/message/bytes.h"
 #include "services/system.h"
 
 namespace qvl {
@@ -76,6 +77,30 @@ Result daActvTskNew(Pst* pst, Buffer* mBuf) {
   const Result result = dispatch(pst, mBuf);
   SExitTsk();
   return result;
+}
+
+// The older entry, for a message that carries its event in its first octet. Until the general
+// configuration only a configuration request gets through.
+Result daActvTsk(U8 prior, U8 route, Buffer* mBuf) {
+  Message message(mBuf);
+  U8 event = 0;
+  if (!message || SRemPreMsg(&event, message.get()) != kOk) {
+    return logFault({4495, "[LAPD] daActvTsk() failed\n"});
+  }
+  if (!bdg.genCfgDone && event != raw(LbdEvnt::CfgReq)) return kOk;
+  Pst post{.dstProcId = bdg.procId,
+           .srcProcId = bdg.procId,
+           .dstEnt = bdg.ent,
+           .dstInst = bdg.inst,
+           .srcEnt = bdg.ent,
+           .srcInst = bdg.inst,
+           .prior = prior,
+           .route = route,
+           .event = event,
+           .region = bdg.region,
+           .pool = bdg.pool,
+           .selector = QVL_Q921_SEL_MNGMT_DIRECT};
+  return daActvTskNew(&post, message.release());
 }
 
 }  // namespace qvl

@@ -258,5 +258,25 @@ TEST_F(Management, RefusedRequestsAndPostsAreLoggedAndFreed) {
   expectNothingHeld();
 }
 
+// The older activation entry finds the event in the message's first octet.
+TEST_F(Management, TakesAPostWhoseMessageBeginsWithItsEvent) {
+  const auto post = [](std::string_view octets) {
+    settle();
+    const Result result =
+        daActvTsk(QVL_PRIORITY_0, QVL_ROUTE_DEFAULT, messageOf(hex(octets)).release());
+    settle();
+    return result;
+  };
+  // Before the general configuration a DL establish request is dropped unread, however short.
+  EXPECT_EQ(post("1C"), kOk);
+  expectErrors({});
+  start();
+  EXPECT_EQ(post("1C 00 00 00 00"), kOk);  // link 0, SAPI 0, CES 0
+  expect({"00 01 7F"});                    // SABME, P = 1
+  EXPECT_EQ(post(""), kFailed);
+  expectErrors({4495});
+  expectNothingHeld();
+}
+
 }  // namespace
 }  // namespace qvl::test

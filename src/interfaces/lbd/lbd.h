@@ -35,6 +35,8 @@ using LbdXidPrimitive = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 tei, Buffer* mB
 // LAPD's task.
 Result daActvInit(U8 ent, U8 inst, U8 region, U8 reason);
 Result daActvTskNew(Pst* pst, Buffer* mBuf);
+// Posts the message's first octet as its event, with selector 1. Nothing registers it.
+Result daActvTsk(U8 prior, U8 route, Buffer* mBuf);
 
 // LAPD's entry points.
 Result BdMiLbdCfgReq(Pst* pst, BdMngmt* rec);
