@@ -134,6 +134,30 @@ TEST_F(Service, AMapNamesEachOfItsChannelsButNeverTheDChannel) {
   expectSent({service(kIn, 3), service(kIn, 4)});
 }
 
+// An acknowledgement for a whole T1 interface: the D channel's slot in its map is passed over.
+TEST_F(Service, AMapOfTheWholeInterfacePassesOverTheDChannel) {
+  const std::string map = " 18 05 A9 93 FF FF 7F";  // channels 24 to 9 and 7 to 1
+  receive("03 02 80 00 07 01 01 C2" + map);         // unasked, out of service
+  // Each named channel but 24 (the D channel) and 9 (deleted) asserts that it is in service.
+  expectSent(Patterns(21, "03 02 00 00 0F 01 01 C0" + map));
+  expectIndications({});
+  expectQ931Alarms({});
+
+  Patterns again;  // T332, for each channel on its own, in the order of the map
+  for (const U8 first : {17, 10, 1}) {
+    for (U8 channel = first; channel != first + 7; ++channel)
+      again.push_back(service(kIn, channel));
+  }
+  advanceTicks(5);
+  expectSent(again);
+  receive("03 02 80 00 07 01 01 C0" + map);
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(23));
+}
+
 TEST_F(Service, WhatNamesNoUsableChannelIsRefusedAndChangesNothing) {
   const std::string invalid = "08 02 80 00 7D 08 02 82 E4 14 01 00";
   const std::pair<std::string, Patterns> cases[] = {
