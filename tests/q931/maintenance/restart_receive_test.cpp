@@ -128,7 +128,24 @@ TEST_F(PeerRestart, AllInterfacesAreAcknowledgedAfterTheWait) {
   EXPECT_FALSE(takesCalls(5));
   advanceTicks(kTicks);
   expectSent({"08 02 80 00 4E 79 01 87"});
-  EXPECT_TRUE(takesCalls(5));
+
+  // The peer's next SETUP is offered to call control as it came: unrestricted digital at 64 kbit/s,
+  // channel 5 exclusive, called number 1 (unknown type, ISDN plan).
+  receiveSetup(0x71, chnl(5));
+  expectSent({});
+  const Indication offer = expectIndication(Cc::ConInd);
+  EXPECT_EQ(offer.ces, 0);
+  const ConEvnt& setup = offer.as<ConEvnt>();
+  EXPECT_EQ(setup.bearCap[0].infoXferCap.val, QVL_CAPABILITY_UNRESTRICTED_DIGITAL);
+  EXPECT_EQ(setup.bearCap[0].codingStd.val, QVL_CODING_ITU);
+  EXPECT_EQ(setup.bearCap[0].infoXferRate.val, QVL_RATE_64K);
+  EXPECT_EQ(setup.bearCap[0].xferMode.val, QVL_MODE_CIRCUIT);
+  EXPECT_EQ(setup.chnlId.prefExc.val, QVL_CHAN_EXCLUSIVE);
+  EXPECT_EQ(stringOf(setup.chnlId.chanNmbSlotMap), Octets{5});
+  EXPECT_EQ(setup.calledNmb.typeNmb.val, QVL_NUMBER_UNKNOWN);
+  EXPECT_EQ(setup.calledNmb.nmbPlanId.val, QVL_PLAN_ISDN);
+  EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
+  EXPECT_FALSE(setup.callingNmb[0].eh.pres);
 }
 
 // The peer has given up waiting and repeats its RESTART, for all interfaces or for this one. The
