@@ -313,11 +313,56 @@ TEST_F(OfferingTest, TerminalThatHasNotAnsweredIsInCallPresent) {
   expectIndications({Cc::CnStInd, Cc::ConCfm});
 }
 
-TEST_F(OfferingTest, DisconnectAsFirstAnswerIsClearedOnItsOwnLink) {
+// Before any terminal has answered too: B's DISCONNECT is refused with STATUS, message not
+// compatible with the call state (82 E2), state Call Present; its RELEASE is completed, and A can
+// still take the call.
+TEST_F(OfferingTest, DisconnectAsFirstAnswerIsRefusedOnItsOwnLink) {
   startBus();
   offer();
-  hangUpB();
+  says(kB, "45 08 02 80 90");
+  expectTold(kB, {"7D 08 02 82 E2 14 01 06"});
+  says(kB, "4D 08 02 80 90");
+  expectTold(kB, {"5A 08 02 80 90"});
+  expectIndications({});
+  says(kA, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kA.ces);
+  giveCallTo(kA);
+  expectTold(kA, {"0F"});
+  expectTold(kB, {});
+  says(kA, "45 08 02 80 90");
+  expectIndication(Cc::DiscInd);
+  call.release();
+  expectTold(kA, {"4D 08 02 80 90"});
+  says(kA, "5A");
+  expectIndication(Cc::RelInd);
   expectNothingHeld();
+}
+
+// On every variant, a terminal that answers after another was given the call is released with
+// cause 26 while T312 runs, and is not told that its message was out of place.
+TEST_F(OfferingTest, LatecomerIsReleasedOnEachVariant) {
+  for (const S16 variant : {1, 5, 14}) {
+    SCOPED_TRACE(variant);
+    config.spans.clear();
+    addBus(variant);
+    bringUp();
+    ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+    if (variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    call = placeCall(setup, broadcast());
+    takeSent(broadcast());
+    reference = 1;
+    says(kB, "07 18 01 89");
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+    giveCallTo(kB);
+    expectTold(kB, {"0F"});
+    says(kC, "01 18 01 89");
+    expectTold(kC, {"4D 08 02 82 9A"});
+    says(kC, "5A");
+    expectActiveOnB();
+    hangUpB();
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
 }
 
 TEST_F(OfferingTest, TerminalOnTheWrongChannelIsReleasedAlone) {

@@ -68,7 +68,8 @@ Result inNetE14S01(Call call) {
 Result inNetE14SND(Call call) {
   noteDisconnectCause(call);
   accountForRelease(call);
-  return isAnsweredOffer(call) ? refuseBeforeAnswer(call) : acceptDisconnect(call);
+  // A terminal's DISCONNECT before it has answered an offer does not end the offer for the others.
+  return isOpenOffer(call) ? refuseBeforeAnswer(call) : acceptDisconnect(call);
 }
 
 // DISCONNECT in Incoming Call Proceeding.
