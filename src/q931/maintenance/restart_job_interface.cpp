@@ -91,6 +91,16 @@ int clearChannels(const InCtldPcb& ctld) {
   return waiting;
 }
 
+// Basic rate is back in service at once. Only the peer's RESTART is acknowledged: the network
+// that takes a terminal out of service by a management information message is answered by that.
+void acknowledgeAtOnce(InCb& link, InCtldPcb& ctld) {
+  if (link.gcrMsg->index != Msg::Restart) {
+    ctld.state = InCtldState::InService;
+    return;
+  }
+  inGenRstAck(link, &ctld, RestartAckKind::Interface);
+}
+
 }  // namespace
 
 Result runInterfaceJob(InCb& link, InCtldPcb& ctld) {
@@ -101,7 +111,7 @@ Result runInterfaceJob(InCb& link, InCtldPcb& ctld) {
     return crossOwnRestart(link, ctld);
   }
   ctld.state = InCtldState::Restarting;
-  if (ctld.isBasicRate()) inGenRstAck(link, &ctld, RestartAckKind::Interface);
+  if (ctld.isBasicRate()) acknowledgeAtOnce(link, ctld);
 
   const int waiting = clearChannels(ctld);
   const Batch batch = disconnectBatch(interface, ctld);

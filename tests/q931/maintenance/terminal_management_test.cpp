@@ -102,11 +102,13 @@ TEST_F(TerminalManagement, TheNetworkTakesATerminalOutOfServiceAndLetsItReturn) 
   receive(asked("91 82 91 01 07"));  // no such status
   expectSent({answered("C1 82 F0 01 12")});
 
+  // The calls go as by a restart of the interface; the network, which sent no RESTART, gets no
+  // RESTART ACKNOWLEDGE.
   receive(asked("91 82 91 01 02"));
-  EXPECT_EQ(toHex(takeSent().back()), answered("A1 82 91 01 02"));
-  const Indication told = indications.take().back();
-  ASSERT_EQ(told.kind, Cc::SrvInd);
-  EXPECT_EQ(told.as<SrvEvnt>().chgStatus.newStatus.val, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
+  expectSent({answered("A1 82 91 01 02")});
+  const std::vector<Indication> told = expectIndications({Cc::RstInd, Cc::SrvInd});
+  EXPECT_EQ(told[0].type, QVL_RESTART_IND_INTERFACE);
+  EXPECT_EQ(told[1].as<SrvEvnt>().chgStatus.newStatus.val, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
 
   placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
