@@ -39,11 +39,19 @@ void reestablishAfterError(BdDlcCb& dlc, BdDlcState awaiting) {
   checkLowWater(dlc);
 }
 
+// On the network side, an automatic TEI that no terminal has been given yet. A SABME to it would
+// reach nobody, and cross the SABME of the terminal that is given it next.
+bool awaitsItsTerminal(const BdDlcCb& dlc) {
+  if (!dlc.cb->isNetwork() || !dlc.sap->autoTei) return false;
+  const BdTeiEnt* entry = teiEntry(*dlc.cb, dlc.tei);
+  return entry != nullptr && !entry->inUse;
+}
+
 void establishReleased(BdDlcCb& dlc) {
   if (dlc.tei == kNoTei) {
     dlc.state = EstablishAwaitingTei;
     MBDAssInd(dlc.cb->lnkNmb, dlc.sap->sapi, dlc.ces);
-  } else if (dlc.cb->sabmAllowed) {
+  } else if (dlc.cb->sabmAllowed && !awaitsItsTerminal(dlc)) {
     startEstablishment(dlc);
   } else {
     dlc.state = TeiAssigned;

@@ -520,6 +520,43 @@ TEST_F(OfferingTest, UnbindingWithdrawsTheOfferFromItsTerminals) {
   expectNothingHeld();
 }
 
+// With automatic TEIs the network sends no SABME to TEI 64 before a terminal is given it, so the
+// terminal's own establishment is the only one, and what it sends on its link is heard.
+TEST_F(OfferingTest, FirstTerminalGivenAnAutomaticTeiIsHeard) {
+  const SpanOptions bus{.variant = 14,
+                        .line = LineType::BasicRate,
+                        .multipoint = true,
+                        .terminals = 3,
+                        .autoTei = true};
+  config.addSpan(bus).interface.tBcast = timer(kT312);
+  configureAll();
+  peer().mode = Q921Peer::Mode::Automatic;
+  bindLapd();
+  bindQ931();
+  expectFrames({});
+  for (const Endpoint terminal : {kA, kB, kC}) {
+    peer().requestTei();
+    peer().establish(teiOf(terminal));
+  }
+  // Identity assigned with Ri 1, 2 and 3 and Ai 64, 65 and 66; each SABME answered with UA.
+  expectFrames({"FE FF 03 0F 00 01 02 81", "00 81 73", "FE FF 03 0F 00 02 02 83", "00 83 73",
+                "FE FF 03 0F 00 03 02 85", "00 85 73"});
+  clearRecords();
+
+  offer();
+  says(kA, "01");
+  says(kA, "07");
+  EXPECT_EQ(expectIndications({Cc::CnStInd, Cc::ConCfm})[1].ces, kA.ces);
+  giveCallTo(kA);
+  expectTold(kA, {"0F"});
+  says(kA, "45 08 02 80 90");
+  expectIndication(Cc::DiscInd);
+  call.release();
+  expectTold(kA, {"4D 08 02 80 90"});
+  says(kA, "5A");
+  expectIndication(Cc::RelInd);
+}
+
 // The ways in which one terminal of a bus of three can leave an offer.
 enum class Leaving : U8 {
   Refuses,           // RELEASE COMPLETE, cause 17, as its first answer
