@@ -236,6 +236,7 @@ Result LdLiMacDatCfm(Pst*, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
   }
   link->macFrmCnt -= frmCnt;
   if (link->macState != BdMacState::Down) bdOutputScan(*link);
+  bdStartAwaitedEstablishments(*link);
   return kOk;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "lapd/connection.h"
 #include "lapd/indications.h"
 #include "lapd/lifetime.h"
 #include "lapd/link.h"
@@ -50,6 +51,7 @@ void recoverLostCredit(BdPhyLnkCb& link) {
   link.macSilence = 0;
   link.macFailCnt += std::exchange(link.macFrmCnt, 0);
   if (link.macState != BdMacState::Down) bdOutputScan(link);
+  bdStartAwaitedEstablishments(link);
 }
 
 void expire(BdDlcCb& dlc, TimerEvent event, U8 traceCode) {

@@ -42,11 +42,10 @@ BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
 void establish(BdDlcCb& dlc) {
   BdPhyLnkCb& link = *dlc.cb;
   if (dlc.estRep && dlc.state == BdDlcState::Established) return bdConCfm(dlc);
-  if (link.macFrmCnt != 0) {
-    // A directly coupled layer 3 is not told: it would ask again at once, without end.
-    if (dlc.sap->pst.selector == QVL_Q921_SEL_POSTED) bdDiscInd(dlc, BdRelReason::Other);
-    return;
-  }
+  // What the physical layer holds goes out first, such as our UA to the peer's DISC: the request
+  // waits for the link's last frame to be confirmed, however layer 3 is coupled.
+  dlc.estAwaitsMac = link.macFrmCnt != 0;
+  if (dlc.estAwaitsMac) return;
   dlc.l3EstReq = true;
   dlc.relReason = 0;
   dlc.lnkUpAct = LinkUpAction::Establish;
@@ -68,6 +67,13 @@ FlowStatus flush(BdDlcCb& dlc) {
 }
 
 }  // namespace
+
+void lapd::bdStartAwaitedEstablishments(BdPhyLnkCb& link) {
+  if (link.macFrmCnt != 0) return;
+  forEachDlc(link, [](BdDlcCb& dlc) {
+    if (dlc.estAwaitsMac) establish(dlc);
+  });
+}
 
 Result LdUiDatBndReq(Pst* pst, S16 suId, S16 lnkNmb, U8 sapi) {
   const EntryGuard entry;
@@ -127,6 +133,7 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
   if (dlc == nullptr) return kFailed;
   dlc->l3RelReq = true;
   dlc->l3EstReq = false;
+  dlc->estAwaitsMac = false;
   dlc->relReason = reason;
   runUpMatrix(*dlc, UpEvent::Release);
   return kOk;

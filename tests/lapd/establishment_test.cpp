@@ -167,22 +167,29 @@ TEST_F(Establishment, ByThePeerIsRefusedAfterReason3AndAnsweredWithRnrWhileBusy)
   onFrame("02 01 7F", {"02 01 73", "02 01 05 00", "02 01 05 00"}, {"DiscCfm", "ConInd"});
 }
 
-TEST_F(Establishment, RefusedForAnUnconfirmedFrameLeavesT200Running) {
+// An establishment asked for while our DISC is unconfirmed is not refused: layer 3 hears only the
+// confirm of the release, which goes on.
+TEST_F(Establishment, AskedForDuringAnUnconfirmedDiscLeavesT200Running) {
   startEstablished();
   holdCredit();
   release();
   establish();
-  expect({"00 01 53"}, {"DiscInd 9"});
+  expect({"00 01 53"});
   onTicks(4 * kT200, Patterns(3, "00 01 53"), {"DiscCfm"});
+  returnCredit(4);
+  expect({});
 }
 
-TEST_F(Establishment, IsRefusedInSilenceToADirectlyCoupledLayer3) {
+// The request waits until the link's frames are confirmed, then goes ahead.
+TEST_F(Establishment, WaitsForTheConfirmOfTheFramesAtThePhysicalLayer) {
   span().lapdSap.selector = QVL_Q921_SEL_LAYER3_DIRECT;
   start();
   holdCredit();
   sendUnitData("B0");
   establish();
   expect({"00 01 03 B0"});
+  returnCredit();
+  expect({"00 01 7F"});
   expectErrors({});  // Q.931 is not configured, and would complain of any indication
 }
 

@@ -110,11 +110,35 @@ TEST_P(CallsOfALink, SurviveOrAreReleased) {
     case Event::TeiRemoval: InLiDatDiscInd(&fromLapd_, 0, 0, raw(BdRelReason::TeiDropped)); break;
     case Event::Reset: InLiDatConInd(&fromLapd_, 0, 0); break;
   }
-  // LAPD turns an establish request down while its UA is still on its way out.
-  if (!peer().isEstablished()) peer().establish();
   EXPECT_THAT(released(), ElementsAreArray(each.released));
   expectSent(each.sent);
   if (each.released.size() == 2) expectNothingHeld();
+}
+
+// The peer's DISC: we answer it, and establish the link again at once, whatever the coupling of
+// LAPD and Q.931. Our request comes while the UA is still at the physical layer, and waits for it.
+class ThePeersDisc : public LinkLoss, public ::testing::WithParamInterface<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(, ThePeersDisc,
+                         ::testing::Values(Couplings::kPostedBits, 3,
+                                           Couplings::kCallPathDirectBits,
+                                           Couplings::kAllDirectBits));
+
+TEST_P(ThePeersDisc, IsFollowedByOurSabmeAndCostsNoActiveCall) {
+  config.couple(Couplings::fromBits(GetParam()));
+  bringUp({.variant = 1});
+  takeCall(kActive).answer();
+  receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
+  clearRecords();
+
+  peer().release();
+  // UA with F = 1 to the DISC, SABME with P = 1
+  expectFrames({"00 01 73", "02 01 7F"});
+  EXPECT_TRUE(peer().isEstablished());
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  advanceTicks(30);  // past TCON
+  expectFrames({});
+  expectIndications({});
+  expectSent({});
 }
 
 TEST_F(LinkLoss, AnActiveCallEndsWhenTheLinkDoesNotComeBack) {
