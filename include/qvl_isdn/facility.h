@@ -30,7 +30,7 @@ enum {
  * receives the number written.
  *
  * Returns QVL_CALLER_NAME_OK, or QVL_CALLER_NAME_FAILED with `*outLen` 0 if the name is empty or
- * too long.
+ * too long, or if a pointer is null (`*outLen` is then written only if `outLen` is not null).
  */
 QVL_ISDN_API int qvl_isdn_encode_facility_caller_name(const char* name, uint8_t* out,
                                                       uint8_t* outLen);
@@ -41,8 +41,8 @@ QVL_ISDN_API int qvl_isdn_encode_facility_caller_name(const char* name, uint8_t*
  *
  * Returns QVL_CALLER_NAME_OK, the only result that writes `name`; QVL_CALLER_NAME_TAG_ONLY; or
  * QVL_CALLER_NAME_FAILED if the contents are of another profile, lack the interpretation component,
- * cannot be decoded or hold no name that may be presented. The last two are also told to the
- * log_msg callback, once qvl_isdn_init has installed it.
+ * cannot be decoded or hold no name that may be presented, the last two of which are also told to
+ * the log_msg callback once qvl_isdn_init has installed it; or if `data` or `name` is null.
  */
 QVL_ISDN_API int qvl_isdn_retrieve_facility_caller_name(const uint8_t* data, uint8_t len,
                                                         char* name);

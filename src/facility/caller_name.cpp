@@ -149,7 +149,9 @@ Outcome retrieveName(std::span<const U8> components, char* text) {
 }  // namespace qvl
 
 int qvl_isdn_encode_facility_caller_name(const char* name, uint8_t* out, uint8_t* outLen) {
+  if (outLen == nullptr) return QVL_CALLER_NAME_FAILED;
   *outLen = 0;
+  if (name == nullptr || out == nullptr) return QVL_CALLER_NAME_FAILED;
   qvl::FacEncBuf contents;
   if (!qvl::encodeName(name, contents)) return QVL_CALLER_NAME_FAILED;
   std::copy_n(contents.buf.begin(), contents.len, out);
@@ -158,6 +160,7 @@ int qvl_isdn_encode_facility_caller_name(const char* name, uint8_t* out, uint8_t
 }
 
 int qvl_isdn_retrieve_facility_caller_name(const uint8_t* data, uint8_t len, char* name) {
+  if (data == nullptr || name == nullptr) return QVL_CALLER_NAME_FAILED;
   if (len == 0 || (data[0] & qvl::kProfileOctet) != qvl::kProfileOctet)
     return QVL_CALLER_NAME_FAILED;
   const auto [result, complaint] = qvl::retrieveName(std::span(data, len).subspan(1), name);

@@ -63,6 +63,25 @@ TEST(CallerName, RefusesToEncodeAnEmptyOrOverlongName) {
   }
 }
 
+// As every other export does, they refuse a null pointer from the host.
+TEST(CallerName, RefusesNullPointers) {
+  Octets contents(QVL_CALLER_NAME_FACILITY_MAX);
+  uint8_t length = 1;
+  EXPECT_EQ(qvl_isdn_encode_facility_caller_name(nullptr, contents.data(), &length), -1);
+  EXPECT_EQ(length, 0);
+  length = 1;
+  EXPECT_EQ(qvl_isdn_encode_facility_caller_name("Anna", nullptr, &length), -1);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(qvl_isdn_encode_facility_caller_name("Anna", contents.data(), nullptr), -1);
+  EXPECT_EQ(contents, Octets(QVL_CALLER_NAME_FACILITY_MAX));
+
+  const Octets anna = encode("Anna").second;
+  std::array<char, QVL_CALLER_NAME_MAX + 1> name{};
+  EXPECT_EQ(qvl_isdn_retrieve_facility_caller_name(nullptr, 9, name.data()), -1);
+  EXPECT_EQ(qvl_isdn_retrieve_facility_caller_name(anna.data(), anna.size(), nullptr), -1);
+  EXPECT_EQ(name[0], '\0');
+}
+
 TEST(CallerName, CutsAnOverlongReceivedName) {
   const Octets contents =
       followedBy(hex("9F 8B 01 00 A1 81 D1 02 01 01 02 01 00 80 81 C8"), std::string(200, 'n'));
