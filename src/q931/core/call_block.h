@@ -64,7 +64,9 @@ struct InNtc {
   U32 spInstId = 0;        // joinSap
   U32 suInstId = 0;        // setSuInstId
   bool inHash = false;
-  mutable bool announced = false;  // call control has been given its `spInstId`: tellCallControl
+  mutable bool announced = false;    // call control has been given its `spInstId`: tellCallControl
+  mutable bool releaseTold = false;  // call control has had its release indication: indicateRelease
+  bool byRegister = false;           // REGISTER opened the connection, from either side
 
   InCb* cb = nullptr;   // null until the call has a data link: attachToLink
   U16 callRef = 0;      // inInsCallRefEnt; a broadcast offer is in no list, and sets it itself

@@ -78,6 +78,7 @@ Result inGenRelClw(Call call, IeCause& cause) {
     if (call.follows(kCompletesWithoutRecommendation)) omit(sent.recommend);
   }
   send(call, complete);
+  if (awaitsRelease(call.ntc)) return inGenRelInd(call.ntc, cause);
   inRelChan(call);
   return inRelCalRef(call);
 }

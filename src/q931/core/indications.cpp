@@ -25,7 +25,12 @@ Result indicateDisconnect(const InNtc& call, DiscEvnt& event) {
 }
 
 Result indicateRelease(const InNtc& call, RelEvnt& event) {
+  call.releaseTold = call.tsap != nullptr;
   return tellCallControl(call, InUiIntRelInd, &event);
+}
+
+bool awaitsRelease(const InNtc& call) {
+  return call.byRegister && !call.releaseTold;
 }
 
 Result confirmStatus(const InNtc& call, StaEvnt& event) {

@@ -15,6 +15,10 @@ Result tellCallControl(const InNtc& call, Port port, Args... args) {
   return kOk;
 }
 
+// A connection that REGISTER opened, whether by the peer or by call control, is known to call
+// control from its start, and must end with a release indication.
+bool awaitsRelease(const InNtc& call);
+
 Result indicateConnect(Call call, ConEvnt& event);
 Result confirmConnect(Call call, CnStEvnt& event);
 Result indicateStatus(Call call, CnStEvnt& event, Msg kind);  // a connection-status indication

@@ -62,6 +62,7 @@ Result registerOnLink(Call call, U16 callRef, const FacEvnt& event) {
     return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
   }
   call->evntType = QVL_MSG_REGISTER;
+  call->byRegister = true;
   if (link.isUp()) return sendOnCall(call, event, Msg::Register);
 
   call->rxMsg = encodePlain(link, headerOf(call, Msg::Register), event);

@@ -141,6 +141,17 @@ TEST_P(ThePeersDisc, IsFollowedByOurSabmeAndCostsNoActiveCall) {
   expectSent({});
 }
 
+TEST_F(LinkLoss, AConnectionThatRegisterOpenedEndsWithItsLink) {
+  bringUp({.variant = 5, .line = LineType::BasicRate});
+  receive("08 01 09 64");  // REGISTER
+  const Indication opened = expectIndication(Cc::FacInd);
+  peer().drop();
+  const Indication ended = expectIndication(Cc::RelInd);
+  EXPECT_EQ(ended.spInstId, opened.spInstId);
+  EXPECT_EQ(ended.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  expectNothingHeld();
+}
+
 TEST_F(LinkLoss, AnActiveCallEndsWhenTheLinkDoesNotComeBack) {
   bringUp();
   setUpBothCalls();

@@ -219,6 +219,20 @@ TEST_F(ReceiveTest, KeepsTheCallThatRegisterOpensUntilItIsReleased) {
   expectNothingHeld();
 }
 
+// However a connection that REGISTER opened ends, call control hears of it: here by a stray HOLD,
+// which is answered with RELEASE COMPLETE.
+TEST_F(ReceiveTest, AConnectionThatRegisterOpenedEndsWithAReleaseIndication) {
+  bringUp({.variant = 5, .line = LineType::BasicRate});
+  receive("08 01 09 64");  // REGISTER
+  const Indication opened = expectIndication(Cc::FacInd);
+  receive("08 01 09 24");                   // HOLD
+  expectSent({"08 01 89 5A 08 02 82 D1"});  // RELEASE COMPLETE, invalid call reference
+  const Indication ended = expectIndication(Cc::RelInd);
+  EXPECT_EQ(ended.spInstId, opened.spInstId);
+  EXPECT_EQ(ended.cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+  expectNothingHeld();
+}
+
 TEST_F(ReceiveTest, RefusesRegisterWhileTheUpperSapIsUnbound) {
   bringUp({.variant = 5, .line = LineType::BasicRate});
   control(QVL_ELMNT_SAP, InCntrl{.action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT});

@@ -5,6 +5,7 @@
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
+#include "q931/core/indications.h"
 #include "q931/core/link/endpoint.h"
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/timers.h"
@@ -45,7 +46,9 @@ bool networkKeeps(Call call) {
 
 void keepOrRelease(Call call, bool keep) {
   const IeCause& cause = setCause(call->cause, QVL_CAUSE_TEMPORARY_FAILURE);
-  if (call->isIn(CallState::Null)) {
+  if (call->isIn(CallState::Null) && awaitsRelease(call.ntc)) {
+    inGenRelInd(call, cause);
+  } else if (call->isIn(CallState::Null)) {
     inRelCalRef(call);
   } else if (!keep) {
     inGenRelInd(call, cause);

@@ -58,6 +58,7 @@ Result inChkFacRegMsg(Reception& rx) {
     if (!joinFixedSap(rx.call())) {
       return answerWithReleaseComplete(rx, rx.cause(QVL_CAUSE_RESOURCE_UNAVAILABLE));
     }
+    rx.ntc->byRegister = true;
   }
   if (rx.ntc->tsap == nullptr) {
     rx.refuse(alarms::kInvalidMessage);
