@@ -25,7 +25,6 @@ Result indicateDisconnect(const InNtc& call, DiscEvnt& event) {
 }
 
 Result indicateRelease(const InNtc& call, RelEvnt& event) {
-  call.releaseTold = call.tsap != nullptr;
   return tellCallControl(call, InUiIntRelInd, &event);
 }
 

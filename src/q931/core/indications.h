@@ -2,15 +2,22 @@
 // nothing. None of them changes the call's state.
 #pragma once
 
+#include <type_traits>
+
 #include "q931/core/call_block.h"
+#include "q931/core/ports.h"
 
 namespace qvl {
 
-// Calls a port with the SAP and the ids of the call, and then `args`.
+// Calls a port with the SAP and the ids of the call, and then `args`. Once call control has had the
+// call's release indication, it hears nothing more of it but status confirms.
 template <typename Port, typename... Args>
 Result tellCallControl(const InNtc& call, Port port, Args... args) {
-  if (call.tsap == nullptr) return kOk;
+  constexpr bool isRelease = std::is_same_v<Port, decltype(&InUiIntRelInd)>;
+  constexpr bool isStatusConfirm = std::is_same_v<Port, decltype(&InUiIntStaCfm)>;
+  if (call.tsap == nullptr || (call.releaseTold && !isStatusConfirm)) return kOk;
   call.announced = true;
+  if (isRelease) call.releaseTold = true;
   port(&call.tsap->pst, call.tsap->suId, call.suInstId, call.spInstId, args...);
   return kOk;
 }

@@ -27,6 +27,12 @@ bool selectChannel(Call call, IeChnlId& chnlId) {
   return !selectionFailed(call);
 }
 
+// Only an active call has its channel to itself, and so one to give up while it is held: before the
+// answer the channel may still change, and once clearing has begun the call has no hold to end.
+bool isInHoldState(Call call, InHoldState state) {
+  return call->state == CallState::Active && call->holdState == state;
+}
+
 IeCause& channelMissing(InNtc& call) {
   set(call.cause.codingStd, QVL_CODING_ITU);
   return setCause(call.cause, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_CHANNEL_ID);
@@ -94,7 +100,7 @@ Pdu rejection(Call call, Msg message, U8 cause) {
 }
 
 Result takeHold(Call call) {
-  if (call->holdState != Idle) {
+  if (!isInHoldState(call, Idle)) {
     Pdu reject = rejection(call, Msg::HoldReject, QVL_CAUSE_WRONG_CALL_STATE);
     return sendUncounted(call, reject);
   }
@@ -104,7 +110,7 @@ Result takeHold(Call call) {
 }
 
 Result takeHoldAnswer(Call call, InHoldState outcome) {
-  if (call->holdState != HoldRequested) return kOk;
+  if (!isInHoldState(call, HoldRequested)) return kOk;
   countReceived(call);
   call->holdState = outcome;
   if (outcome == Held) inRelChan(call);
@@ -112,7 +118,7 @@ Result takeHoldAnswer(Call call, InHoldState outcome) {
 }
 
 Result takeRetrieve(Call call) {
-  if (call->holdState != Held) {
+  if (!isInHoldState(call, Held)) {
     Pdu reject = rejection(call, Msg::RetrieveReject, QVL_CAUSE_WRONG_CALL_STATE);
     return send(call, reject);
   }
@@ -142,7 +148,7 @@ void vacateNamedChannel(Call call, const IeChnlId& chnlId) {
 }
 
 Result takeRetrieveAck(Call call) {
-  if (call->holdState != RetrieveRequested) return kOk;
+  if (!isInHoldState(call, RetrieveRequested)) return kOk;
   countReceived(call);
 
   IeChnlId& chnlId = call.message().retrieveAck.chnlId;
@@ -165,7 +171,7 @@ Result takeRetrieveAck(Call call) {
 }
 
 Result takeRetrieveReject(Call call) {
-  if (call->holdState != RetrieveRequested) return kOk;
+  if (!isInHoldState(call, RetrieveRequested)) return kOk;
   countReceived(call);
   call->holdState = Held;
   inRelChan(call);
@@ -175,14 +181,14 @@ Result takeRetrieveReject(Call call) {
 }  // namespace
 
 Result inProcHldRtrReq(Call call, S16 action) {
-  if (action == kHold && call->holdState == Idle) return requestHold(call);
-  if (action == kRetrieve && call->holdState == Held) return requestRetrieve(call);
+  if (action == kHold && isInHoldState(call, Idle)) return requestHold(call);
+  if (action == kRetrieve && isInHoldState(call, Held)) return requestRetrieve(call);
   return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
 }
 
 Result inProcHldRtrRsp(Call call, S16 action) {
-  if (action == kHold && call->holdState == HoldRequested) return answerHold(call);
-  if (action == kRetrieve && call->holdState == RetrieveRequested) return answerRetrieve(call);
+  if (action == kHold && isInHoldState(call, HoldRequested)) return answerHold(call);
+  if (action == kRetrieve && isInHoldState(call, RetrieveRequested)) return answerRetrieve(call);
   return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
 }
 

@@ -1,4 +1,5 @@
 // HOLD and RETRIEVE, asked for by either side.
+#include "q931/call/channel_fixture.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -139,6 +140,78 @@ TEST_F(HoldTest, AnAcknowledgementWithoutAUsableChannelIsNoSuccess) {
   receive("08 02 00 01 33 18 03 A9 83 87");
   EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE);
 }
+
+// The variants that leave the call state of every message to its procedure: the hold procedure must
+// see for itself that only an active call can be held.
+class HoldOutsideActiveTest : public ChannelTest, public ::testing::WithParamInterface<S16> {
+ protected:
+  void SetUp() override { bringUp(options()); }
+  static SpanOptions options() { return {.variant = GetParam(), .line = LineType::T1}; }
+
+  // Our call on preferred channel 4, which the user takes and rings.
+  TestCall ringing() {
+    const TestCall call = placeCall(speechCall(primaryChannel(4, QVL_CHAN_PREFERRED)));
+    expectSent({"08 02 00 01 05 *"});
+    receive("08 02 80 01 02 18 03 A9 83 84");  // CALL PROCEEDING, exclusive channel 4
+    receive("08 02 80 01 01");                 // ALERTING
+    indications.take();
+    return call;
+  }
+};
+
+TEST_P(HoldOutsideActiveTest, NoHoldBeforeTheAnswer) {
+  const TestCall call = ringing();
+  receive("08 02 80 01 24");  // HOLD
+  // HOLD REJECT, cause 101 message not compatible with call state, with recommendation 0
+  expectSent({"08 02 00 01 30 08 03 00 80 E5"});
+  call.suspend(kHold);
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectSent({});
+
+  receive("08 02 80 01 07");  // CONNECT
+  expectIndication(Cc::ConCfm);
+  takeSent();
+  placeCall(speechCall(primaryChannel(4, QVL_CHAN_PREFERRED)));
+  EXPECT_EQ(held(), (Channels{1, 4}));
+}
+
+// Once clearing has begun a late acknowledgement ends no hold: call control, told of the release,
+// hears nothing more of the call.
+TEST_P(HoldOutsideActiveTest, NothingAfterTheReleaseIndication) {
+  const struct {
+    const char* acknowledgement;
+    void (*prepare)(HoldOutsideActiveTest&, const TestCall&);
+  } cases[] = {
+      {"08 02 80 01 28",  // HOLD ACKNOWLEDGE
+       [](HoldOutsideActiveTest&, const TestCall& call) { call.suspend(kHold); }},
+      {"08 02 80 01 33 18 03 A9 83 84",  // RETRIEVE ACKNOWLEDGE, channel 4
+       [](HoldOutsideActiveTest& test, const TestCall& call) {
+         call.suspend(kHold);
+         test.receive("08 02 80 01 28");
+         call.resume(kRetrieve);
+       }},
+  };
+  for (const auto& [acknowledgement, prepare] : cases) {
+    SCOPED_TRACE(acknowledgement);
+    bringUpAnew(options());
+    const TestCall call = ringing();
+    receive("08 02 80 01 07");  // CONNECT
+    prepare(*this, call);
+    call.disconnect();
+    clearRecords();
+    receive("08 02 80 01 45 08 02 80 90");       // DISCONNECT, crossing ours
+    expectSent({"08 02 00 01 4D 08 02 80 90"});  // RELEASE, our cause 16 from the user location
+    expectIndication(Cc::RelInd);
+
+    receive(acknowledgement);
+    expectIndications({});
+    receive("08 02 80 01 5A");  // RELEASE COMPLETE
+    expectIndications({});
+    expectNothingHeld();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variant, HoldOutsideActiveTest, ::testing::Values(0, 2, 3, 4, 5));
 
 }  // namespace
 }  // namespace qvl::test

@@ -83,7 +83,8 @@ Result inNetE14S09(Call call) {
   return acceptDisconnect(call);
 }
 
-// DISCONNECT that has crossed ours. Call control hears of the release now, and again at its end.
+// DISCONNECT that has crossed ours. Call control hears of the release now, and not again at its
+// end.
 Result inNetE14S12(Call call) {
   answerCrossingDisconnect(call);
   return indicateRelease(call);
