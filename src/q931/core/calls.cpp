@@ -66,6 +66,16 @@ InNtc* takeCall(U32 id, U8 swtch) {
   return call;
 }
 
+bool isOverlap(CallState state) {
+  return state == CallState::OverlapSending || state == CallState::OverlapReceiving;
+}
+
+// T302 waits for digits and T304 for what follows ours: outside overlap neither has a purpose.
+void stopOverlapTimers(InNtc& call) {
+  stopEvery(call, CallTimer::T302);
+  stopEvery(call, CallTimer::T304);
+}
+
 void stopSetupTimers(InNtc& call) {
   using enum CallTimer;
   for (const CallTimer timer : {T301, T302, T303, T304, T310, T310Net}) stopEvery(call, timer);
@@ -100,6 +110,7 @@ void enter(InNtc& call, CallState state) {
   if (isGone(call) || state == call.state) return;
   if (call.state == CallState::Active) countNoLongerActive(call);
   call.state = state;
+  if (!isOverlap(state)) stopOverlapTimers(call);
   if (state != CallState::Active) return;
   countActive(call);
   stopSetupTimers(call);

@@ -12,7 +12,8 @@ InNtc* inGetNtc(InTSap& sap, U32 spInstId);
 // The call with a reference that the peer sent, made if the link has none. Null for the global one.
 InNtc* inGetNtc(InCb& link, U16 callRef);
 
-// The only way to change a call's state. Becoming active ends the supervision of the set-up.
+// The only way to change a call's state. Leaving overlap stops T302 and T304; becoming active ends
+// the supervision of the set-up.
 void enter(InNtc& call, CallState state);
 
 // The next `spInstId` that no call of the SAP has.

@@ -13,12 +13,13 @@
 namespace qvl {
 namespace {
 
+// T302 and T304 act only in the overlap state that they watch, whatever started them.
 Handler* userHandler(CallTimer timer, CallState state) {
   switch (timer) {
     case CallTimer::T301: return inUsrT301S04;
-    case CallTimer::T302: return inUsrT302S25;
+    case CallTimer::T302: return state == CallState::OverlapReceiving ? inUsrT302S25 : nullptr;
     case CallTimer::T303: return inNetT303S06;
-    case CallTimer::T304: return inUsrT304S02;
+    case CallTimer::T304: return state == CallState::OverlapSending ? inUsrT304S02 : nullptr;
     case CallTimer::T305: return inNetT305S12;
     case CallTimer::T308: return inNetT308S19;
     case CallTimer::T310: return inUsrT310S03;
@@ -36,9 +37,9 @@ Handler* userHandler(CallTimer timer, CallState state) {
 Handler* networkHandler(CallTimer timer, CallState state) {
   switch (timer) {
     case CallTimer::T301: return inNetT301S07;
-    case CallTimer::T302: return inNetT302S02;
+    case CallTimer::T302: return state == CallState::OverlapSending ? inNetT302S02 : nullptr;
     case CallTimer::T303: return inNetT303S06;
-    case CallTimer::T304: return inNetT304S25;
+    case CallTimer::T304: return state == CallState::OverlapReceiving ? inNetT304S25 : nullptr;
     case CallTimer::T305: return inNetT305S12;
     case CallTimer::T306:
       if (state == CallState::DisconnectIndication) return inNetT306S12;

@@ -47,6 +47,14 @@ const Case kUserSide[]{
   {"T322Clears", 14, {offered(), weEnquire, waited(kT322), waited(kT322)},
    {"5A 08 02 80 A9"}, "RelInd 41, StaCfm", kGone, enquiring},
   {"T322WithoutTheOption", 14, {offered(), weEnquire, waited(2 * kT322)}, {}, "", 6},
+
+  // The overlap timers act only in overlap: once the call has moved on they are stopped.
+  {"T304EndsWhenTheCallProceeds", 2, {placed(), weDial, proceeding, waited(kT304)}, {}, "", 3},
+  {"T304EndsWhenTheCallRings", 2, {offered(), weProceed, weDial, weAlert, waited(kT304)},
+   {}, "", 7},
+  {"T302DoesNotWatchACallThatRings", 1, {offered(), weAlert, weProgress, waited(kT302)},
+   {}, "", 7},
+  {"T302DoesNotWatchAnUnansweredCall", 14, {offered(), weProgress, waited(kT302)}, {}, "", 6},
 };
 
 const Case kNetworkSide[]{
@@ -68,6 +76,9 @@ const Case kNetworkSide[]{
    {"5A 08 02 82 E6"}, "RelInd 102, StaCfm", kGone},
   {"T310Reports", 4, {placed(), proceeding, waited(kT310)}, {}, "StaCfm 102", 9},
   {"T310RingsBack", 2, {placed(), proceeding, waited(kT310)}, {}, "CnStInd 4", 9},
+
+  {"T304EndsWhenTheCallIsDelivered", 14, {offered(), weProceed, weDial, weAlert, waited(kT304)},
+   {}, "", 4},
 };
 // clang-format on
 
