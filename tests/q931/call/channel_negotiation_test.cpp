@@ -108,6 +108,46 @@ TEST_F(ChannelNegotiationTest, AnHChannelThatWasLostByGlareMustBeTakenAnew) {
   }
 }
 
+// An H channel in the answer to an offer of no channel: its channels become the call's, or the
+// call is cleared as for a busy one. None is left idle here for another call to take.
+TEST_F(ChannelNegotiationTest, AnHChannelIsTakenForACallWithoutChannel) {
+  IeChnlId none = primaryChannel(1, QVL_CHAN_PREFERRED);
+  none.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  const struct {
+    const char* busy;  // the peer's call on that channel first, if any
+    const char* answer;
+    const char* reaction;
+    Channels channels;
+  } cases[] = {
+      {"", "A9 86 81", "accepted", channelRange(1, 6)},                         // H0 group 1
+      {"", "A9 88 81", "accepted", channelRange(17, 25, channelRange(1, 15))},  // H11
+      {"A9 83 83", "A9 86 81", "cleared 6", {3}},
+      {"A9 83 83", "A9 88 81", "cleared 6", {3}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(std::string(each.busy) + " then " + each.answer);
+    bringUpAnew({.side = Side::User, .variant = 1});
+    if (*each.busy != 0) ASSERT_EQ(offer(each.busy), each.busy);
+    ASSERT_NE(place(none), "");
+    answer(kProceeding, each.answer);
+    EXPECT_EQ(reaction(), each.reaction);
+    EXPECT_EQ(held(), each.channels);
+  }
+}
+
+// On variants 3 and 4 an H0 map has a bit for each channel, and T1 maps list channels 17-24, 9-16
+// and 1-8: H0 group 2 comes back as 9-12, 7 and 8.
+TEST_F(ChannelNegotiationTest, AnH0GroupIsASetOfChannels) {
+  for (const S16 variant : {3, 4}) {
+    SCOPED_TRACE(variant);
+    bringUpAnew({.side = Side::User, .variant = variant, .line = LineType::T1});
+    ASSERT_NE(place(h0Channel(2, QVL_CHAN_EXCLUSIVE)), "");
+    answer(kProceeding, "A9 96 00 0F C0");  // its map: 9-12 in the second octet, 7-8 in the third
+    EXPECT_EQ(reaction(), "accepted");
+    EXPECT_EQ(held(), channelRange(7, 12));
+  }
+}
+
 TEST_F(ChannelNegotiationTest, BasicRate) {
   bringUp({.side = Side::User, .variant = 1, .line = LineType::BasicRate});
   place(basicChannel(QVL_CHAN_SEL_B1));
@@ -171,6 +211,7 @@ TEST_F(ChannelNegotiationTest, AnAnswerWithoutElementGetsTheChannelsOfTheCall) {
     LineType line;
     const char* offered;
     const char* answered;
+    S16 variant = 1;
   } cases[] = {
       {LineType::E1, "", "A9 83 81"},
       {LineType::E1, "A1 93 18", "A9 93 00 00 00 18"},
@@ -179,10 +220,11 @@ TEST_F(ChannelNegotiationTest, AnAnswerWithoutElementGetsTheChannelsOfTheCall) {
       {LineType::T1, "A9 93 40 01 00", "A9 93 40 01 00"},
       {LineType::BasicRate, "82", "8A"},
       {LineType::BasicRate, "84", "8C"},
+      {LineType::T1, "A9 96 00 0F C0", "A9 86 82", 3},  // H0 group 2, as a map of its channels
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.offered);
-    bringUpAnew({.variant = 1, .line = each.line});
+    bringUpAnew({.variant = each.variant, .line = each.line});
     offer(each.offered);
     callOf(offered).progress(QVL_MSG_CALL_PROCEEDING);
     expectSent({header(lastOffered, true) + " 02" + element(each.answered)});

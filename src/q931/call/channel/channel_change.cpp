@@ -67,6 +67,20 @@ Result moveToGroup(Call call, IeChnlId& chnlId, InCtldPcb& target, const InChnAl
   return inAllocateChan(call, target, group, chnlId);
 }
 
+// The call ends up with exactly the channels of the H channel, or is refused. A call with none of
+// its channels here takes them; one with others here may move only from a preferred offer of as
+// many channels.
+Result negotiateGroup(Call call, IeChnlId& chnlId, InCtldPcb& target, const InChnAllocTbl& group) {
+  if (!holdsChannelsOn(call, target) || lostChannelsByGlare(call)) {
+    return moveToGroup(call, chnlId, target, group);
+  }
+  if (sameChannels(call->channels, group)) return kOk;
+  if (call->prefExc || call->channels.size() != group.size()) {
+    return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  }
+  return moveToGroup(call, chnlId, target, group);
+}
+
 Result negotiateH0(Call call, IeChnlId& chnlId, InCtldPcb& target) {
   const InChnAllocTbl group = h0ChannelsOf(call.interface, target, chnlId);
   if (!existingChannels(target, group).isValid()) {
@@ -75,13 +89,16 @@ Result negotiateH0(Call call, IeChnlId& chnlId, InCtldPcb& target) {
   if (selectionOf(chnlId) != QVL_CHAN_SEL_INDICATED) {
     return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   }
-  if (lostChannelsByGlare(call)) return moveToGroup(call, chnlId, target, group);
-  if (!call->chnlHeld || (call.interface.nfas && call->ctld != &target)) return kOk;
-  if (std::ranges::equal(call->channels, group)) return kOk;
-  if (call->prefExc || call->channels.size() != kH0Channels) {
-    return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  return negotiateGroup(call, chnlId, target, group);
+}
+
+Result negotiateH11(Call call, IeChnlId& chnlId, InCtldPcb& target) {
+  if (selectionOf(chnlId) != QVL_CHAN_SEL_INDICATED) return kOk;
+  const InChnAllocTbl group = channelsOfGroup(call.interface, QVL_CHAN_TYPE_H11, 1);
+  if (!existingChannels(target, group).isValid()) {
+    return refuse(call, QVL_CAUSE_CHANNEL_DOES_NOT_EXIST);
   }
-  return moveToGroup(call, chnlId, target, group);
+  return negotiateGroup(call, chnlId, target, group);
 }
 
 Result negotiatePrimaryRate(Call call, IeChnlId& chnlId, InCtldPcb& own) {
@@ -95,9 +112,7 @@ Result negotiatePrimaryRate(Call call, IeChnlId& chnlId, InCtldPcb& own) {
   switch (channelTypeOf(chnlId)) {
     case QVL_CHAN_TYPE_B: return negotiateUnits(call, chnlId, *target);
     case QVL_CHAN_TYPE_H0: return negotiateH0(call, chnlId, *target);
-    case QVL_CHAN_TYPE_H11:
-      if (lostChannelsByGlare(call)) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
-      return acceptIf(call, !indicated || !call->chnlHeld || reachable);
+    case QVL_CHAN_TYPE_H11: return negotiateH11(call, chnlId, *target);
     case QVL_CHAN_TYPE_H12: return acceptIf(call, !indicated || (call->chnlHeld && reachable));
     default: return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   }

@@ -48,9 +48,9 @@ void namePrimaryRateChannels(Call call, IeChnlId& chnlId) {
   if (channels.size() <= 1) return;
 
   for (const U8 chanType : {QVL_CHAN_TYPE_H0, QVL_CHAN_TYPE_H11, QVL_CHAN_TYPE_H12}) {
-    const U8 group = chanType == QVL_CHAN_TYPE_H0 ? h0GroupAt(channels.chnl[0]) : 1;
+    const U8 group = chanType == QVL_CHAN_TYPE_H0 ? h0GroupAt(std::ranges::min(channels)) : 1;
     if (group <= nmbH0Groups(call.interface) &&
-        std::ranges::equal(channels, channelsOfGroup(call.interface, chanType, group))) {
+        sameChannels(channels, channelsOfGroup(call.interface, chanType, group))) {
       nameByNumber(chnlId, chanType, group);
       return;
     }

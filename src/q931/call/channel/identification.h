@@ -1,6 +1,8 @@
 // Between the Channel identification element and lists of channels.
 #pragma once
 
+#include <algorithm>
+
 #include "q931/core/call_block.h"
 
 namespace qvl {
@@ -62,6 +64,12 @@ Result inGetChnAllocTbl(InChnAllocTbl& list, const IeChnlId& chnlId, IeCause& ca
 Result inFillSlotMap(const InChnAllocTbl& list, IeChnlId& chnlId, const InCtldPcb& ctld);
 
 inline InChnAllocTbl oneChannel(U8 number) { return {1, {number}}; }
+
+// Whether two lists hold the same channels. A slot map lists its channels by octet, from the last
+// channels to the first, so an H channel need not be in order.
+inline bool sameChannels(const InChnAllocTbl& first, const InChnAllocTbl& second) {
+  return std::ranges::is_permutation(first, second);
+}
 
 // The channels of group `number` (from 1) of an H0, H11 or H12 `chanType`; none if there is no
 // such group.

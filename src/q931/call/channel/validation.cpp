@@ -56,9 +56,8 @@ Result validatePrimaryRate(Call call, IeChnlId& chnlId) {
       if (hasSlotMap(chnlId)) return validateSlotMap(call, chnlId);
       return firstNumberOf(chnlId) == held.chnl[0] ? kOk : rejectOtherChannel(call);
     case QVL_CHAN_TYPE_H0:
-      return acceptIf(call,
-                      held.size() == kH0Channels &&
-                          std::ranges::equal(held, h0ChannelsOf(call.interface, ctld, chnlId)));
+      return acceptIf(call, held.size() == kH0Channels &&
+                                sameChannels(held, h0ChannelsOf(call.interface, ctld, chnlId)));
     case QVL_CHAN_TYPE_H11:
     case QVL_CHAN_TYPE_H12:
       return acceptIf(call, firstNumberOf(chnlId) <= 1 &&
