@@ -231,6 +231,29 @@ TEST_F(ChannelNegotiationTest, AnAnswerWithoutElementGetsTheChannelsOfTheCall) {
   }
 }
 
+// A call that holds no channel names none: at call control's first answer it is given the first
+// free channel, whether it asked for none or lost its own to glare.
+TEST_F(ChannelNegotiationTest, CallControlsAnswerGivesAChannelToACallWithout) {
+  for (const LineType line : {LineType::T1, LineType::E1}) {
+    SCOPED_TRACE(static_cast<int>(line));
+    bringUpAnew({.variant = 1, .line = line});
+    ASSERT_EQ(offer("A0 83 85"), "A0 83 85");  // primary rate, preferred, no channel
+    callOf(offered).progress(QVL_MSG_CALL_PROCEEDING);
+    expectSent({header(lastOffered, true) + " 02 18 03 A9 83 81"});  // exclusive channel 1
+    EXPECT_EQ(held(), Channels{1});
+  }
+
+  startOver();
+  config.addSpan({.variant = 1}).interface.glareRes = 1;
+  bringUp();
+  ASSERT_EQ(offer("A1 83 85"), "A1 83 85");
+  const TestCall lost = callOf(offered);
+  ASSERT_NE(place(primaryChannel(5)), "");  // takes channel 5 from the peer's preferred call
+  lost.progress(QVL_MSG_CALL_PROCEEDING);
+  expectSent({header(lastOffered, true) + " 02 18 03 A9 83 81"});
+  EXPECT_EQ(held(), (Channels{1, 5}));
+}
+
 TEST_F(ChannelNegotiationTest, CallControlAnswersWithAChannelThatCannotBeHad) {
   config.addSpan().interface.relMsg = 1;
   bringUp();

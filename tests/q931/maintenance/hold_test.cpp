@@ -141,6 +141,21 @@ TEST_F(HoldTest, AnAcknowledgementWithoutAUsableChannelIsNoSuccess) {
   EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE);
 }
 
+TEST_F(HoldTest, AnAcknowledgementOnAChannelThatCannotBeHadIsReported) {
+  holdByHost();
+  retrieveOn(7);
+  expectSent({"08 02 80 01 31 18 03 A9 83 87"});
+  receive("08 02 00 01 33 18 03 A9 83 89");  // RETRIEVE ACKNOWLEDGE on channel 9
+  // STATUS: cause 6 channel unacceptable, public network serving the local user; call state 10
+  expectSent({"08 02 80 01 7D 08 02 82 86 14 01 0A"});
+  expectIndications({});
+
+  receive("08 02 00 01 33 18 03 A9 83 87");
+  EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), -1);
+  EXPECT_FALSE(isFree(7));
+  EXPECT_TRUE(isFree(9));
+}
+
 // The variants that leave the call state of every message to its procedure: the hold procedure must
 // see for itself that only an active call can be held.
 class HoldOutsideActiveTest : public ChannelTest, public ::testing::WithParamInterface<S16> {

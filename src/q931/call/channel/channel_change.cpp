@@ -15,10 +15,6 @@ bool holdsChannelsOn(const InNtc& call, const InCtldPcb& ctld) {
   return call.chnlHeld && call.ctld == &ctld;
 }
 
-// The selection leaves an entry in the list even where it takes no channel, and giving channels
-// back does not remove theirs.
-bool lostChannelsByGlare(const InNtc& call) { return call.channels.empty(); }
-
 // Null if the call may not go to the interface that the element names.
 InCtldPcb* targetOf(Call call, const IeChnlId& chnlId, InCtldPcb& own) {
   if (!call.interface.nfas || !namesInterface(chnlId)) return &own;
@@ -71,9 +67,7 @@ Result moveToGroup(Call call, IeChnlId& chnlId, InCtldPcb& target, const InChnAl
 // its channels here takes them; one with others here may move only from a preferred offer of as
 // many channels.
 Result negotiateGroup(Call call, IeChnlId& chnlId, InCtldPcb& target, const InChnAllocTbl& group) {
-  if (!holdsChannelsOn(call, target) || lostChannelsByGlare(call)) {
-    return moveToGroup(call, chnlId, target, group);
-  }
+  if (!holdsChannelsOn(call, target)) return moveToGroup(call, chnlId, target, group);
   if (sameChannels(call->channels, group)) return kOk;
   if (call->prefExc || call->channels.size() != group.size()) {
     return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);

@@ -115,7 +115,11 @@ Result inInsrtChnlId(Call call, IeChnlId& chnlId) {
   if (call->dChnlCall) {
     set(chnlId.dChanInd, QVL_CHAN_IS_D_CHANNEL);
   } else if (ctld.isPrimaryRate()) {
-    namePrimaryRateChannels(call, chnlId);
+    if (call->chnlHeld) {
+      namePrimaryRateChannels(call, chnlId);
+    } else {
+      set(chnlId.intType, QVL_INT_TYPE_PRIMARY);  // and no channel
+    }
   } else if (call->chnlHeld) {
     set(chnlId.infoChanSel, call->channels.chnl[0]);
   }

@@ -9,6 +9,7 @@
 #include "q931/core/call_references.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
+#include "q931/core/layer.h"
 
 namespace qvl {
 namespace {
@@ -71,6 +72,22 @@ Reaction reactionTo(Call call, Msg answer, std::span<const Rule> rules) {
   return Reaction::Accept;
 }
 
+void refuseChannel(Call call, Msg answer);
+
+// A primary-rate call that has lost its channel to glare, or never had one, has nothing to keep:
+// it is given the first free channel, as for an offer of none in particular. False if there is
+// none; the call then has the cause.
+bool keepChannel(Call call, IeChnlId& chnlId) {
+  if (!call->chnlHeld && !call->dChnlCall && call->ctld != nullptr && call->ctld->isPrimaryRate()) {
+    IeChnlId chosen{};
+    inLayer.inChnSelDir = SelectionDirection::None;
+    inSelectBChan(call, nullptr, chosen);
+    if (selectionFailed(call)) return false;
+  }
+  inInsrtChnlId(call, chnlId);
+  return true;
+}
+
 // The answer has no element. True if it stands, perhaps with the call's own channel written in.
 bool inNegChanFail(Call call, IeChnlId& chnlId, Msg answer) {
   const auto missing = [&]() -> IeCause& {
@@ -79,7 +96,10 @@ bool inNegChanFail(Call call, IeChnlId& chnlId, Msg answer) {
   switch (call.interface.isNetwork() ? reactionTo(call, answer, kNetworkRules)
                                      : reactionTo(call, answer, kUserRules)) {
     case Reaction::Accept: return true;
-    case Reaction::KeepChannel: inInsrtChnlId(call, chnlId); return true;
+    case Reaction::KeepChannel:
+      if (keepChannel(call, chnlId)) return true;
+      refuseChannel(call, answer);
+      break;
     case Reaction::SendStatus: inGenStaMsg(call, missing()); break;
     case Reaction::ConfirmStatus: inGenStaCfm(call, missing()); break;
     case Reaction::Clear: inGenRelUpLw(call, missing()); break;
@@ -93,8 +113,12 @@ bool isUnanswered(Call call) {
   return call.interface.intfType == InIntfType::User && call->isIn(CallState::CallPresent);
 }
 
-// The answer contradicts the offer.
+// The answer contradicts the offer. A call that is being retrieved stays held.
 void inNegChanRel(Call call, Msg answer) {
+  if (answer == Msg::RetrieveAck) {
+    inGenStaMsg(call, call->cause);
+    return;
+  }
   if (call.interface.isNetwork() && isUnanswered(call) &&
       call.follows(kLetsCallControlAnswerAgain)) {
     inGenStaCfm(call, call->cause);

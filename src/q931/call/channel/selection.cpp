@@ -109,7 +109,7 @@ Result inSelectBChan(Call call, IeBearCap* bearer, IeChnlId& chnlId) {
   InCtldPcb* own = findOwnCtld(call, 14324, "inSelectBChan() failed, unable to access DLSAP.");
   if (own == nullptr) return kFailed;
   omit(call->cause.causeVal);
-  if (!call->chnlHeld) call->channels.nmbChnl = 1;
+  if (!call->chnlHeld) call->channels = {};
 
   if (!isPresent(chnlId)) inDfltChnlId(call, chnlId, *own);
   if (call->crFlag && own->nfas) {
