@@ -359,5 +359,15 @@ TEST_F(NfasSelectionTest, AnAnswerMovesAPreferredCallToAnotherInterface) {
   EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm})[0].cause(), 6);
 }
 
+// An H0 group on another interface: the call takes it there, and leaves its channel here.
+TEST_F(NfasSelectionTest, AnH0AnswerMovesAPreferredCallToItsGroup) {
+  bringUpGroup(Side::User);
+  ASSERT_NE(place(primaryChannel(5, QVL_CHAN_PREFERRED, 1)), "");
+  answer("02", "E9 82 86 81");  // interface 2, exclusive, H0 group 1
+  expectIndication(Cc::CnStInd);
+  EXPECT_EQ(held(1), Channels{});
+  EXPECT_EQ(held(2), channelRange(1, 6));
+}
+
 }  // namespace
 }  // namespace qvl::test
