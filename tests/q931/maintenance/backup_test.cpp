@@ -9,8 +9,6 @@
 namespace qvl::test {
 namespace {
 
-using ::testing::Contains;
-
 constexpr S16 kPrimary = 0;
 constexpr S16 kBackup = 1;
 constexpr int kT332I = 5;
@@ -104,14 +102,10 @@ TEST_F(Backup, ThePeerActivatesTheStandby) {
 
   receive(service(kBackup), {kBackup});
   expectSent({serviceAck(kBackup)}, {kBackup});
-  EXPECT_THAT(takeFrames(kPrimary), Contains(hex("02 01 53")));  // DISC
-  const std::vector<Indication> told = indications.take();
-  ASSERT_GE(told.size(), 3U);
-  EXPECT_EQ(told[0].kind, Cc::RelInd);
+  expectFrames({"02 01 53", "02 01 7F"}, kPrimary);  // DISC, then SABME for the new standby
+  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::SrvInd, Cc::RstCfm});
   EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
   EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
-  EXPECT_EQ(told[1].kind, Cc::SrvInd);
-  EXPECT_EQ(told[2].kind, Cc::RstCfm);
   EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[2].dChan, kBackup);
 
