@@ -212,7 +212,7 @@ TEST_F(LinkEstablishment, AResetDoesNotCancelTheWaitForAnAcknowledgement) {
   receive("08 02 00 00 46 79 01 87");  // RESTART, all interfaces
   peer().establish();                  // SABME on a link that is up
   advanceTicks(5);
-  EXPECT_THAT(takeSent(), testing::Contains(hex("08 02 80 00 4E 79 01 87")));
+  expectSent({"08 02 80 00 4E 79 01 87"});  // RESTART ACKNOWLEDGE, all interfaces, once
 }
 
 TEST_F(LinkEstablishment, TheNetworkSideOpensWithTheRestartOfItsVariant) {
