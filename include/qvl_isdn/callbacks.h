@@ -59,7 +59,11 @@ typedef struct qvl_isdn_callbacks {
                       uint8_t evntType, int16_t dChan, uint8_t ces);
   /* The far end began to clear the call (DISCONNECT). */
   void (*cc_disc_ind)(uint16_t suId, uint32_t suInstId, uint32_t spInstId, DiscEvnt* discEvnt);
-  /* The call was released. */
+  /* The call was released, and is over for the host. Q.931 may still give these ids once more, at
+   * once: cc_sta_cfm with a Call state of QVL_CALL_STATE_RELEASE_PENDING (the library has sent
+   * RELEASE or RELEASE COMPLETE) or QVL_CALL_STATE_RELEASE_DONE (the peer has answered our
+   * RELEASE). Forget the call here, take such a status for an id that is unknown as a report,
+   * and answer it with nothing. */
   void (*cc_rel_ind)(uint16_t suId, uint32_t suInstId, uint32_t spInstId, RelEvnt* relEvnt);
   /* User-to-user information. */
   void (*cc_dat_ind)(uint16_t suId, uint32_t suInstId, uint32_t spInstId, InfoEvnt* infoEvnt);
@@ -78,7 +82,9 @@ typedef struct qvl_isdn_callbacks {
   /* A facility message. */
   void (*cc_fac_ind)(uint16_t suId, uint32_t suInstId, uint32_t spInstId, FacEvnt* facEvnt,
                      uint8_t evntType, int16_t dChan, uint8_t ces);
-  /* A call's status, or the cause for which Q.931 refused a request. */
+  /* A call's status, or the cause for which Q.931 refused a request (calls.h). A Call state of
+   * QVL_CALL_STATE_RELEASE_PENDING or _RELEASE_DONE only tells how far a release went, after
+   * cc_rel_ind. With spInstId 0 it answers a request that opened no call. */
   void (*cc_sta_cfm)(uint16_t suId, uint32_t suInstId, uint32_t spInstId, StaEvnt* staEvnt);
   /* The far end changed a channel's service state; its answer to the host's change. */
   void (*cc_srv_ind)(uint16_t suId, SrvEvnt* srvEvnt, int16_t dChan, uint8_t ces);

@@ -16,7 +16,25 @@
  *   spInstId  Q.931's id of the call, from a callback
  *   dChan     the interface: the suId of its InDlSapCfg
  *   ces       the data link of that interface; 0 on a point-to-point one
- *   evntType, action, reqType  which message or procedure is meant: see call_control.h */
+ *   evntType, action, reqType  which message or procedure is meant: see call_control.h
+ *
+ * Each function below has a chart of the callbacks that answer it, in the order that they come,
+ * and of those that refuse it. These hold for every request:
+ * - One whose SAP is not bound or whose event is null raises a Q.931 alarm (q931_sta_ind, mostly
+ *   QVL_Q931_EVENT_UPPER_PRIMITIVE) and gets no callback; so, for most requests, does one whose
+ *   dChan or ces is out of range.
+ * - One for a call that Q.931 does not know gets cc_rel_ind with cause 81 for those ids, or
+ *   cc_sta_cfm with spInstId 0. Do not answer that with another request.
+ * - A request that does not fit the call's state gets cc_sta_cfm with the call's state and cause
+ *   101, or 98 in variants 2, 3 and 4; the call goes on. An event that cannot be encoded gets
+ *   cc_sta_cfm with the cause that says why (96, 100), or the call is cleared both ways.
+ * - "Cleared both ways" means: cc_rel_ind, then cc_sta_cfm with QVL_CALL_STATE_RELEASE_PENDING,
+ *   and RELEASE or RELEASE COMPLETE to the peer. The call has ended for the host at cc_rel_ind.
+ *   On a data link where this has happened once, a later cc_rel_ind for our own RELEASE's answer
+ *   is followed by cc_sta_cfm with QVL_CALL_STATE_RELEASE_DONE, for the same ids (callbacks.h).
+ * - A request for a call on an interface that is restarting raises an alarm and gets no answer,
+ *   but for the release request, which ends the call.
+ * - Every call can end at any time, with cc_disc_ind or cc_rel_ind, whatever was asked. */
 #ifndef QVL_ISDN_CALLS_H
 #define QVL_ISDN_CALLS_H
 
@@ -35,67 +53,154 @@ enum {
   QVL_ISDN_NOT_SENT = 1
 };
 
-/* Places a call (SETUP). */
+/* Places a call (SETUP). With ces 127 on the network side of a bus, offers it to every terminal.
+ *   1. cc_cnst_ind for each SETUP ACKNOWLEDGE, CALL PROCEEDING, ALERTING or PROGRESS, with
+ *      evntType its QVL_MSG_...; the first of them gives spInstId
+ *   2. cc_con_cfm on CONNECT. With sndConnAck the library has sent CONNECT ACKNOWLEDGE; an offer to
+ *      all terminals instead waits for qvl_isdn_con_comp, and cc_con_cfm names in ces the terminal.
+ * A user side whose data link is down asks for it first, and SETUP follows when it is up.
+ * Refused at once, before anything is sent:
+ *   - cc_sta_cfm with spInstId 0 and a cause: the event is faulty, no id is free (47), or
+ *   - cc_sta_cfm with the new spInstId and a cause: no such interface or CES, or an NFAS D channel
+ *     that is not the active one (3), dChan or ces out of range (111), no free call reference
+ *     (17), the SAP's variant is not the interface's (88), memory below resThr (42, with the alarm
+ *     RESOURCE_SHORTAGE), the interface is restarting (27), too few digits where the variant has
+ *     no overlap sending (28), or
+ *   - cc_rel_ind with a cause: no channel can be had (6, 34, 44, 82), or, on a point-to-point
+ *     user side with keepLnk, the data link is down or the interface out of service (111).
+ * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19); by T310, which on
+ * the user side of most variants only reports, with cc_sta_cfm and cause 102, and leaves the
+ * clearing to the host; and by the peer, with cc_disc_ind or cc_rel_ind. */
 QVL_ISDN_API uint16_t qvl_isdn_con_request(uint32_t spId, uint32_t suInstId, ConEvnt* conEvnt,
                                            int16_t dChan, uint8_t ces);
 
-/* Completes the set-up of a call that the far end has answered (CONNECT ACKNOWLEDGE). */
+/* Network side: gives a call that was offered to all terminals (ces 127) to the terminal that
+ * answered, whose ces cc_con_cfm named. That one gets CONNECT ACKNOWLEDGE and the others RELEASE;
+ * the call is active and no callback follows.
+ * Refused with cc_sta_cfm, spInstId 0: on the user side, for a terminal that has not answered, or
+ * for one being released (111); for an unknown call (81). With that terminal's data link down:
+ * cc_rel_ind with cause 111. */
 QVL_ISDN_API uint16_t qvl_isdn_con_comp(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                         CnStEvnt* cnStEvnt, int16_t dChan, uint8_t ces);
 
-/* Answers a call (CONNECT). */
+/* Answers a call (CONNECT).
+ *   1. cc_con_cfm on CONNECT ACKNOWLEDGE, on the user side (not in variant 19). The network side
+ *      takes the call as active once CONNECT is sent, and nothing follows.
+ * Refused: cc_sta_cfm with spInstId 0, in the Null state, for an unknown call; cc_rel_ind with
+ *   cause 27 when its data link is down; clearing both ways for a channel that does not fit. */
 QVL_ISDN_API uint16_t qvl_isdn_con_response(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             CnStEvnt* cnStEvnt, int16_t dChan, uint8_t ces);
 
-/* Reports how far a call has got: CALL PROCEEDING, ALERTING, PROGRESS and the like. */
+/* Reports how far a call has got: CALL PROCEEDING, ALERTING, PROGRESS, SETUP ACKNOWLEDGE,
+ * INFORMATION and the like, by evntType. Nothing answers it but the far end's next message.
+ * INFORMATION with both ids 0 goes out on the dummy call reference; with spInstId 0 and an
+ * suInstId, it opens a call reference of its own (variants 1 and 14, user side).
+ * Refused: cc_sta_cfm with both ids 0 for an unknown call (81), an interface or CES that is not
+ *   there (3), or INFORMATION on a SAP whose variant is not the interface's (88); cc_sta_cfm with
+ *   cause 96 for an ALERTING or CONNECT without the Signal that variant 5's network side needs;
+ *   cc_rel_ind with cause 27 when the data link is down; clearing both ways for a faulty event,
+ *   or for SETUP ACKNOWLEDGE (and a user's PROGRESS) in variant 8. */
 QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                           CnStEvnt* cnStEvnt, uint8_t evntType, int16_t dChan,
                                           uint8_t ces);
 
-/* Begins to clear a call (DISCONNECT). */
+/* Begins to clear a call (DISCONNECT). spInstId may be 0 before a callback has given it.
+ *   1. cc_rel_ind when the clearing is over: the peer's RELEASE has been answered with RELEASE
+ *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
+ * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
+ *   link is down, which ends the call without a word to the peer. */
 QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             DiscEvnt* discEvnt);
 
-/* Releases or rejects a call (RELEASE or RELEASE COMPLETE, by its state). */
+/* Releases or rejects a call (RELEASE or RELEASE COMPLETE, by its state). spInstId may be 0
+ * before a callback has given it.
+ *   1. cc_rel_ind when RELEASE COMPLETE (or a crossing RELEASE) comes, or T308 has run out twice;
+ *      perhaps followed by cc_sta_cfm with QVL_CALL_STATE_RELEASE_DONE, as above
+ *   An incoming call that has had no answer yet, and one cleared with RELEASE COMPLETE, end at
+ *   once without a callback.
+ * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
+ *   link is down, which ends the call without a word to the peer. */
 QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RelEvnt* relEvnt);
 
-/* Sends user-to-user information. */
+/* Sends user-to-user information (USER INFORMATION). Nothing answers it.
+ * Refused: cc_rel_ind with cause 81 for an unknown call; cc_sta_cfm with cause 95 in variants
+ *   8 and 18, or with the cause found in a faulty event. */
 QVL_ISDN_API uint16_t qvl_isdn_info_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             InfoEvnt* infoEvnt);
 
-/* Asks to suspend or hold a call. */
+/* Asks to hold a call (HOLD), with action QVL_CALL_ACTION_HOLD; suspending is not served.
+ *   1. cc_sshl_cfm with that action: without a Cause on HOLD ACKNOWLEDGE, when the channel is
+ *      free; with the peer's Cause on HOLD REJECT
+ * Refused with cc_sta_cfm: cause 111 when the call is on hold or being held already, or its
+ *   data link is gone; the cause found in a faulty event. */
 QVL_ISDN_API uint16_t qvl_isdn_suspend_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                SsHlEvnt* ssHlEvnt, uint8_t action);
 
-/* Answers cc_sshl_ind. */
+/* Answers cc_sshl_ind: HOLD ACKNOWLEDGE, which frees the channel, or with a Cause HOLD REJECT.
+ * Nothing answers it. Refused: cc_sta_cfm with cause 111 when no HOLD is waiting; cc_rel_ind
+ * with cause 81 for an unknown call. */
 QVL_ISDN_API uint16_t qvl_isdn_suspend_response(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                 SsHlEvnt* ssHlEvnt, uint8_t action);
 
-/* Asks to resume or retrieve a call. Here alone dChan has 8 bits. */
+/* Asks to retrieve a held call (RETRIEVE), with action QVL_CALL_ACTION_RETRIEVE; resuming is not
+ * served. Here alone dChan has 8 bits.
+ *   1. cc_rmrt_cfm with that action: without a Cause on RETRIEVE ACKNOWLEDGE, which gives the
+ *      channel; with the peer's Cause on RETRIEVE REJECT
+ * Refused: cc_rmrt_cfm with cause 17 when the channel asked for is busy, at once; cc_sta_cfm
+ *   with cause 111 when the call is not on hold, or 27 when its data link is down. */
 QVL_ISDN_API uint16_t qvl_isdn_resume_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                               RmRtEvnt* rmRtEvnt, uint8_t action, uint8_t dChan,
                                               uint8_t ces);
 
-/* Answers cc_rmrt_ind. */
+/* Answers cc_rmrt_ind: RETRIEVE ACKNOWLEDGE with the channel, or with a Cause RETRIEVE REJECT.
+ * Nothing answers it. Refused: cc_sta_cfm with cause 111 when no RETRIEVE is waiting, or 96 when
+ * no channel is held for the call. */
 QVL_ISDN_API uint16_t qvl_isdn_resume_response(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RmRtEvnt* rmRtEvnt, uint8_t action);
 
 /* Sends a facility message for the call spInstId or, with 0 there, for none. evntType is
- * QVL_MSG_FACILITY, _FACILITY_ACK, _FACILITY_REJECT or _REGISTER, which opens a new call. */
+ * QVL_MSG_FACILITY, _FACILITY_ACK, _FACILITY_REJECT or _REGISTER, which opens a new call.
+ *   1. cc_fac_ind with what the peer answers, if it does: FACILITY, or RELEASE COMPLETE's
+ *      components for a REGISTER, which then ends with cc_rel_ind
+ * Refused: cc_rel_ind with cause 81 for an unknown call; cc_sta_cfm with cause 27 when the call's
+ *   data link is down, or 111 when it has none; an alarm, and no callback, for an interface or
+ *   CES that is not there, or for components too long. */
 QVL_ISDN_API uint16_t qvl_isdn_facility_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                 FacEvnt* facEvnt, uint8_t evntType, int16_t dChan,
                                                 uint8_t ces);
 
-/* Asks for or reports a call's status. */
+/* Asks for a call's status (evntType QVL_MSG_STATUS_ENQUIRY) or reports it (QVL_MSG_STATUS).
+ *   1. on the peer's STATUS: nothing if its call state is ours (or, on the user side, one that
+ *      fits ours); cc_rel_ind, which ends the call, if it is Null; otherwise cc_sta_cfm with the
+ *      peer's call state and cause 101. When T322 runs out, STATUS ENQUIRY is repeated once;
+ *      when it runs out again, the call is cleared both ways with cause 41.
+ * A report gets no answer, and a request for a call whose data link is down is dropped.
+ * Refused: cc_rel_ind with cause 81 for an unknown call. */
 QVL_ISDN_API uint16_t qvl_isdn_status_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                               StaEvnt* staEvnt, uint8_t evntType);
 
-/* Changes the service state of channels or of an interface (SERVICE). `unused` is not read. */
+/* Changes the service state of channels or of an interface (SERVICE). `unused` is not read.
+ * Only variants 3, 4 and 6 serve B channels, and 2 a terminal's D channel; elsewhere nothing is
+ * sent and nothing answers.
+ *   1. cc_srv_cfm with the state that SERVICE ACKNOWLEDGE gives. An acknowledgement of another
+ *      state than asked for is answered with SERVICE again; when the peer's own SERVICE crosses
+ *      ours, it settles the state, and comes as cc_srv_cfm or cc_srv_ind.
+ * Never acknowledged: the alarm RETRIES_EXHAUSTED.
+ * Refused: cc_sta_cfm with spInstId 0 and cause 3 for an interface that is not there, or with the
+ *   cause that the channel has; an alarm for a channel map that does not fit. */
 QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, uint8_t unused,
                                                int16_t dChan, uint8_t ces);
 
-/* Restarts channels or interfaces (RESTART), or only marks them; reqType is QVL_RESTART_REQ_*. */
+/* Restarts channels or interfaces (RESTART), or only marks them; reqType is QVL_RESTART_REQ_*.
+ *   1. cc_disc_ind for each call on what is restarted; each waits for the host's release request
+ *   2. on RESTART ACKNOWLEDGE, cc_rst_cfm: QVL_RESTART_CFM_CHANNEL for channels, or
+ *      QVL_RESTART_CFM_LINK_UP for an interface, with the alarm UP
+ * Never acknowledged: alarm DOWN with RESTART_GIVEN_UP for channels, or RETRIES_EXHAUSTED for an
+ * interface, which is then out of service.
+ * Refused: cc_sta_cfm with spInstId 0 and cause 111 for a class that the variant does not have,
+ *   or an interface that the D channel does not control; an alarm, and no callback, while the
+ *   D channel is not up or not the active one of its group. */
 QVL_ISDN_API uint16_t qvl_isdn_restart_request(uint32_t spId, RstEvnt* rstEvnt, int16_t dChan,
                                                uint8_t ces, uint8_t reqType);
 
