@@ -31,7 +31,7 @@ enum {
  *   element     action           sub-action     effect                             fields
  *   GENERAL     ENABLE, DISABLE  ALARMS         alarms on (as at start) or off
  *   GENERAL     ENABLE, DISABLE  TRACE_MASK     sets or clears the bits            trcMask
- *   GENERAL     SHUTDOWN         any            deletes all that was configured
+ *   GENERAL     SHUTDOWN         any            deletes all that was configured (see below)
  *   PHY_LINK    BIND, UNBIND     any            to or from the physical layer      lnkNmb
  *   PHY_LINK    ENABLE, DISABLE  TRACE          frame and timer trace on or off    lnkNmb, trcLen
  *   PHY_LINK    DELETE           ELEMENT        deletes a link without SAPs        lnkNmb
@@ -43,7 +43,13 @@ enum {
  *
  * Any other element is refused with QVL_REASON_INVALID_SUBACTION. Unbinding indicates no release
  * of the connections that it clears. The frame that DLC sends changes no state, so the peer's UA
- * counts as unsolicited; for a SAP that the link does not have, that request is not confirmed. */
+ * counts as unsolicited; for a SAP that the link does not have, that request is not confirmed.
+ *
+ * Q.931 is not told of a SHUTDOWN: its interfaces stay bound to DLSAPs that are gone, and once
+ * Q.921 is configured and bound again it asks them for data links in vain (error 4207, "Data link
+ * SAP not bound"). A bind of QVL_Q931_ELMNT_ALL_SAPS binds only unbound interfaces. So, for each
+ * interface, send Q.931 a control of QVL_ELMNT_DLSAP with QVL_ACTION_UNBIND, which clears its calls
+ * and does not reach Q.921, and then one with QVL_ACTION_BIND. */
 typedef struct BdCntrl {
   DateTime dt;       /* time of the request; carried, not read */
   uint8_t action;    /* QVL_ACTION_... */
