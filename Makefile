@@ -12,7 +12,7 @@ SOURCES = $(shell find include src tests examples bench fuzz -name '*.[ch]' -o -
 
 preset = cmake --preset $(1) --log-level=WARNING && cmake --build --preset $(1) -j $(JOBS)
 
-.PHONY: build demo test windows check lint installed format tsan fuzz soak bench clean
+.PHONY: build demo test windows check lint gcc installed format tsan fuzz soak bench clean
 
 build:
 	@$(NEED)
@@ -34,7 +34,7 @@ windows:
 	wine build/windows/looped_call.exe
 	ctest --preset windows
 
-check: lint tsan installed
+check: lint gcc tsan installed
 	$(MAKE) fuzz FUZZ_SECONDS=20
 
 lint:
@@ -43,6 +43,11 @@ lint:
 	scripts/check-includes
 	cmake --preset asan --log-level=WARNING
 	find src -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p build/asan --quiet
+
+# The tests built with GCC as well, warnings being errors; they run under the other presets.
+gcc:
+	@$(NEED) $(GTEST)
+	$(call preset,gcc)
 
 installed: build
 	@$(NEED) pkg-config
