@@ -2,7 +2,6 @@
 #include "q931/call/channel/selection.h"
 #include "q931/call/common_handlers.h"
 #include "q931/call/compatibility.h"
-#include "q931/call/offering.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
@@ -98,13 +97,7 @@ Result inNetE38SND(Call call) {
   if (refusedDuringRestart(call)) return kOk;
   Pdu enquiry = emptyPdu(Msg::StatusEnquiry);
   mfFillElmt(enquiry.body.statusEnquiry.display, call.request<StaEvnt>().display);
-  // Before a terminal has an offered call, each one that takes part is asked.
-  if (isOpenOffer(call) && !holdsCall(call)) {
-    if (sendToTerminals(call, enquiry)) start(call, CallTimer::T322);
-    return kOk;
-  }
-  start(call, CallTimer::T322);
-  return send(call, enquiry);
+  return inGenStaEnq(call, enquiry);
 }
 
 }  // namespace qvl

@@ -100,6 +100,12 @@ Result inGenRelUpLw(Call call, IeCause& cause) {
   confirmBareStatus(call, QVL_CALL_STATE_RELEASE_PENDING);
   leaveSap(call);
 
+  // An offer that no terminal has yet is withdrawn from each terminal that takes part.
+  if (isOpenOffer(call) && !holdsCall(call)) {
+    call->cause = cause;
+    inRelChan(call);
+    return inRelCalRef(call);
+  }
   if (!call.interface.relOpt) return inGenRelClw(call, cause);
   Pdu release = defaultPdu(Msg::Release, call.swtch());
   sendRelease(call, release, cause, kReleasesBothWaysWithoutRecommendation);

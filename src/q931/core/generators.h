@@ -28,8 +28,10 @@ Result inGenPrgMsg(Call call, IeCause& cause);
 // STATUS with the call's state, or with another.
 Result inGenStaMsg(Call call, IeCause& cause);
 Result inGenStaMsg(Call call, IeCause& cause, CallState state);
-// STATUS ENQUIRY and T322.
+// STATUS ENQUIRY and T322. Before a terminal has an offered call, each one that takes part is
+// asked; with none, nothing is sent.
 Result inGenStaEnq(Call call);
+Result inGenStaEnq(Call call, Pdu& enquiry);
 // STATUS with the state of the global call reference, in answer to a message with that flag.
 Result inGenStaNoNtc(InCb& link, IeCause& cause, U16 callRef, bool crFlagRcvd);
 // A status confirm. A call in the Null state ends, and its confirm has no `spInstId`.

@@ -1,6 +1,7 @@
 // STATUS, STATUS ENQUIRY and the status confirm.
 #include <algorithm>
 
+#include "q931/call/offering.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
@@ -89,6 +90,14 @@ Result inGenStaMsg(Call call, U8 cause) { return inGenStaMsg(call, setCause(call
 
 Result inGenStaEnq(Call call) {
   Pdu enquiry = emptyPdu(Msg::StatusEnquiry);
+  return inGenStaEnq(call, enquiry);
+}
+
+Result inGenStaEnq(Call call, Pdu& enquiry) {
+  if (isOpenOffer(call) && !holdsCall(call)) {
+    if (sendToTerminals(call, enquiry)) start(call, CallTimer::T322);
+    return kOk;
+  }
   start(call, CallTimer::T322);
   return send(call, enquiry);
 }

@@ -490,6 +490,37 @@ TEST_F(OfferingTest, StatusEnquiryAsksTheTerminalsThatTakePart) {
   hangUpB();
 }
 
+// Unanswered, the enquiry is repeated to the terminals that take part, B and C, and not to A, which
+// has not answered. At the second expiry of T322 call control hears that the call ended with
+// temporary failure (41), and B and C are released with RELEASE of that cause (82 A9).
+TEST_F(OfferingTest, UnansweredEnquiryWithdrawsTheOfferFromItsTerminals) {
+  constexpr int kT322 = 40;
+  InDlSapCfg& cfg = addBus();
+  cfg.t322 = timer(kT322);
+  cfg.staEnq = 1;
+  bringUp();
+  offer();
+  says(kB, "01");
+  says(kC, "01");
+  expectIndication(Cc::CnStInd);
+  call.status();
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  advanceTicks(kT322);
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  expectTold(kA, {});
+  expectIndications({});
+  advanceTicks(kT322);
+  EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm})[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"4D 08 02 82 A9"});
+  expectTold(kA, {});
+  says(kB, "5A");
+  says(kC, "5A");
+  advanceTicks(kT312 + 2 * kT308);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  expectNothingHeld();
+}
+
 // Released with cause 26 after B got the call, A is heard no more but for its clearing.
 TEST_F(OfferingTest, ReleasedTerminalIsNotHeard) {
   startBus();
