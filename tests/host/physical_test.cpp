@@ -208,7 +208,9 @@ TEST_F(Physical, TransmitsFromAClearedAreaWithoutHoldingTheSpan) {
     return kOk;
   };
   transmit(0, hex("00 01 7F"));
-  EXPECT_THAT(lapd.take(), ::testing::Contains("22: 07 00 00 01 7F"));
+  // The confirm of the first frame, the frame looped back, the confirm of the second.
+  EXPECT_THAT(lapd.take(), ::testing::ElementsAre("21: 07 00 00 00 01 00 00", "22: 07 00 00 01 7F",
+                                                  "21: 07 00 00 00 01 00 00"));
 
   Octets expected = hex("00 01 7F");
   expected.resize(320);

@@ -30,13 +30,15 @@ TEST_P(EveryCoupling, CarriesACallOverALoopedLine) {
   called.progress(QVL_MSG_ALERTING);
   expectIndications({Cc::CnStInd, Cc::CnStInd});
   called.answer();
-  EXPECT_THAT(indications.take(),
-              ::testing::Contains(::testing::Field(&Indication::kind, Cc::ConCfm)));
+  expectIndications({Cc::ConCfm});
 
   caller.disconnect();
   EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), QVL_CAUSE_NORMAL_CLEARING);
   called.release();
-  EXPECT_EQ(indications.take().at(0).kind, Cc::RelInd);
+  // The caller's end of the call, then the confirm of the called side's release.
+  const std::vector<Indication> released = expectIndications({Cc::RelInd, Cc::RelInd});
+  EXPECT_EQ(released[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(released[1].suId, 0);
   expectNothingHeld();
   expectErrors({});
 }

@@ -85,7 +85,9 @@ TEST_F(Management, TakesALinkApartStepByStep) {
   expectLapdAlarms({{3, 14, 9}});
   EXPECT_EQ(act(QVL_ELMNT_DLSAP, QVL_ACTION_DELETE), kConfirmed);
   EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_DELETE), kConfirmed);
-  EXPECT_EQ(lineStatus.take().back().code, QVL_L1_STA_DISCONNECTED);
+  const std::vector<LineCode> codes = lineStatus.take();
+  ASSERT_EQ(codes.size(), 1U);
+  EXPECT_EQ(codes[0].code, QVL_L1_STA_DISCONNECTED);
   onFrame("02 01 7F", {"00 01 00 00 A0"});
 }
 

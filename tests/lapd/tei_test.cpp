@@ -15,7 +15,9 @@ class UserTei : public LapdTest {
 
   // The beginning of the network's answer to the last frame, an identity request.
   std::string answer() {
-    const Octets ask = takeFrames().back();
+    const std::vector<Octets> frames = takeFrames();
+    EXPECT_EQ(frames.size(), 1U);
+    const Octets& ask = frames.at(0);
     EXPECT_TRUE(matchesPattern(ask, kAsk)) << toHex(ask);
     return "FE FF 03 0F " + toHex({ask.at(4), ask.at(5)});
   }
@@ -39,7 +41,12 @@ TEST_F(UserTei, IsAskedForCheckedAndRemoved) {
   onFrame("FE FF 03 0F 00 00 04 FF", {"FC FF 03 0F .. .. 05 81"});
   onFrame("FE FF 03 0F 00 00 04 83", {});
   onFrame("FE FF 03 0F 00 00 06 81", {}, {"DiscInd 1"});
-  EXPECT_EQ(lapdAlarms.take().back().dgn[QVL_Q921_DGN_TEI], 64);
+  // Established by our SABME, then released with the TEI.
+  const std::vector<BdStaInd> alarms = lapdAlarms.take();
+  ASSERT_EQ(alarms.size(), 2U);
+  EXPECT_EQ(alarms[0].alarm.cause, QVL_Q921_CAUSE_UA_F1);
+  EXPECT_EQ(alarms[1].alarm.cause, QVL_Q921_CAUSE_RELEASED);
+  EXPECT_EQ(alarms[1].dgn[QVL_Q921_DGN_TEI], 64);
   onFrame("02 81 7F", {});
 
   establishOnTei64();
@@ -78,7 +85,13 @@ TEST_F(UserTei, GoesIntoEveryFrameThatWaitedForIt) {
   establish();
   sendUnitData("B0");
   sendUnitData("B1");
-  onFrame(answer() + " 02 81", {"00 81 7F", "00 81 03 B0", "00 81 03 B1"});
+  // Each request that finds no TEI asks for one; the answer to the last serves them all.
+  const std::vector<Octets> asks = takeFrames();
+  ASSERT_EQ(asks.size(), 3U);
+  for (const Octets& ask : asks) EXPECT_TRUE(matchesPattern(ask, kAsk)) << toHex(ask);
+  const Octets& last = asks.back();
+  onFrame("FE FF 03 0F " + toHex({last.at(4), last.at(5)}) + " 02 81",
+          {"00 81 7F", "00 81 03 B0", "00 81 03 B1"});
 }
 
 TEST_F(UserTei, IsAskedForAtT202WhenTheFirstRequestCannotBeBuilt) {
@@ -89,7 +102,10 @@ TEST_F(UserTei, IsAskedForAtT202WhenTheFirstRequestCannotBeBuilt) {
       const AllocationFaults faults(failing);
       LdUiDatConReq(nullptr, 0, 0, 0);
     }
-    EXPECT_THAT(takeErrorCodes(), ::testing::Contains(failing == 1 ? 4444 : 4445));
+    // Where the message itself cannot be had, the message services say so too.
+    const std::vector<int> expected =
+        failing == 1 ? std::vector<int>{59, 4444} : std::vector<int>{4445};
+    EXPECT_EQ(takeErrorCodes(), expected);
     expectNothingHeld();
     onTicks(kT202, {kAsk});
   }

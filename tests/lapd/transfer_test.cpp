@@ -272,7 +272,7 @@ TEST_F(Transfer, SendsAFrameLaterThatMemoryWasShortFor) {
     const AllocationFaults faults(1, AllocationFaults::kAllLater);
     LdLiMacDatInd(nullptr, 0, acknowledgement.release());
   }
-  EXPECT_THAT(takeErrorCodes(), ::testing::Contains(4078));
+  EXPECT_THAT(takeErrorCodes(), ::testing::ElementsAre(59, 124, 4078));
   EXPECT_EQ(status(QVL_ELMNT_PHY_LINK).body.sta.status.info.outFrms, 0);
   EXPECT_EQ(dlcStatus().vs, 1);
   onTicks(kT200, {"00 01 01 01", "00 01 02 00 A1"});
