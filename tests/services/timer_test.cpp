@@ -15,7 +15,6 @@ namespace qvl::test {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -84,7 +83,7 @@ TEST_F(TimerTest, RefusesBadArgumentsAndTheTwentyFirstTimer) {
   {
     const AllocationFaults noMessage(1);
     EXPECT_EQ(SRegTmr(kAlice, 0, 1, 100, f), kFailed);
-    EXPECT_THAT(takeErrorCodes(), Contains(226));
+    EXPECT_THAT(takeErrorCodes(), ElementsAre(59, 226));  // the message, then the timer
   }
   for (S16 period = 1; period <= 20; ++period) ASSERT_EQ(SRegTmr(kAlice, 0, period, 100, f), kOk);
   EXPECT_EQ(SRegTmr(kAlice, 0, 21, 100, f), kNoResources);
