@@ -58,7 +58,8 @@ enum {
  *      evntType its QVL_MSG_...; the first of them gives spInstId
  *   2. cc_con_cfm on CONNECT. With sndConnAck the library has sent CONNECT ACKNOWLEDGE; an offer to
  *      all terminals instead waits for qvl_isdn_con_comp, and cc_con_cfm names in ces the terminal.
- * A user side whose data link is down asks for it first, and SETUP follows when it is up.
+ * A user side without keepLnk, or on a bus, whose data link is down asks for it first, and SETUP
+ * follows when it is up.
  * Refused at once, before anything is sent:
  *   - cc_sta_cfm with spInstId 0 and a cause: the event is faulty, no id is free (47), or
  *   - cc_sta_cfm with the new spInstId and a cause: no such interface or CES, or an NFAS D channel
@@ -66,8 +67,10 @@ enum {
  *     (17), the SAP's variant is not the interface's (88), memory below resThr (42, with the alarm
  *     RESOURCE_SHORTAGE), the interface is restarting (27), too few digits where the variant has
  *     no overlap sending (28), or
- *   - cc_rel_ind with a cause: no channel can be had (6, 34, 44, 82), or, on a point-to-point
- *     user side with keepLnk, the data link is down or the interface out of service (111).
+ *   - cc_rel_ind with a cause: no channel can be had (6, 34, 44, 82); on a user side with
+ *     keepLnk, the interface is out of service or, point-to-point, its data link is down (111);
+ *     on a network side's point-to-point interface, it is out of service (111) or its data link
+ *     is down (27).
  * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19); by T310, which on
  * the user side of most variants only reports, with cc_sta_cfm and cause 102, and leaves the
  * clearing to the host; and by the peer, with cc_disc_ind or cc_rel_ind. */
@@ -108,7 +111,8 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  *   1. cc_rel_ind when the clearing is over: the peer's RELEASE has been answered with RELEASE
  *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
- *   link is down, which ends the call without a word to the peer. */
+ *   link is down (but for a call offered to all terminals), which ends the call without a word to
+ *   the peer. */
 QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             DiscEvnt* discEvnt);
 
@@ -119,7 +123,8 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *   An incoming call that has had no answer yet, and one cleared with RELEASE COMPLETE, end at
  *   once without a callback.
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
- *   link is down, which ends the call without a word to the peer. */
+ *   link is down (but for a call offered to all terminals), which ends the call without a word to
+ *   the peer. */
 QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RelEvnt* relEvnt);
 
@@ -132,14 +137,16 @@ QVL_ISDN_API uint16_t qvl_isdn_info_request(uint32_t spId, uint32_t suInstId, ui
 /* Asks to hold a call (HOLD), with action QVL_CALL_ACTION_HOLD; suspending is not served.
  *   1. cc_sshl_cfm with that action: without a Cause on HOLD ACKNOWLEDGE, when the channel is
  *      free; with the peer's Cause on HOLD REJECT
- * Refused with cc_sta_cfm: cause 111 when the call is on hold or being held already, or its
- *   data link is gone; the cause found in a faulty event. */
+ * Refused: cc_sta_cfm with cause 111 when the call is not active, is on hold or being held
+ *   already, or its data link is gone, or with the cause found in a faulty event; cc_rel_ind with
+ *   cause 27 when its data link is down. */
 QVL_ISDN_API uint16_t qvl_isdn_suspend_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                SsHlEvnt* ssHlEvnt, uint8_t action);
 
 /* Answers cc_sshl_ind: HOLD ACKNOWLEDGE, which frees the channel, or with a Cause HOLD REJECT.
  * Nothing answers it. Refused: cc_sta_cfm with cause 111 when no HOLD is waiting; cc_rel_ind
- * with cause 81 for an unknown call. */
+ * with cause 81 for an unknown call, or 27 when its data link is down; clearing both ways for a
+ * faulty event. */
 QVL_ISDN_API uint16_t qvl_isdn_suspend_response(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                 SsHlEvnt* ssHlEvnt, uint8_t action);
 
