@@ -6,7 +6,6 @@
 #include "q931/core/calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/timers.h"
-#include "services/stack_lock.h"
 
 namespace qvl::test {
 namespace {
@@ -14,31 +13,6 @@ namespace {
 using testing::AssertionFailure;
 using testing::AssertionResult;
 using testing::AssertionSuccess;
-
-class Inspection {
-  struct Idle {
-    Idle() { settle(); }
-  } idle_;
-  StackLock lock_;
-};
-
-template <typename Fault>
-AssertionResult noChannel(const char* complaint, Fault isFaulty) {
-  for (const InCtldPcb* ctld : inLayer.inCtldPcbLst) {
-    for (int number = 0; ctld != nullptr && number < kE1Timeslots; ++number) {
-      const InBChan* channel = findChannel(*ctld, number);
-      if (channel == nullptr || channel->dChnl || !isFaulty(*channel)) continue;
-      return AssertionFailure() << "channel " << number << " of span " << ctld->ctldId << ' '
-                                << complaint << ": state " << int{raw(channel->state)}
-                                << ", restart marks " << int{channel->rstMark}
-                                << (channel->srvPend ? ", its SERVICE outstanding" : "")
-                                << (isRunning(*channel, ChannelTimer::T316C) ? ", T316C running"
-                                                                             : "")
-                                << ", " << int{channel->rstCnt} << " RESTART messages sent";
-    }
-  }
-  return AssertionSuccess();
-}
 
 constexpr S16 kTerminals = 2;
 constexpr S16 kNfasMembers = 3;
@@ -227,38 +201,6 @@ void StackTest::restoreLostDChannels() {
 bool StackTest::within(int ticks, const std::function<bool()>& condition) {
   for (; ticks > 0 && !condition(); --ticks) advanceTicks(1);
   return condition();
-}
-
-AssertionResult isVacant() {
-  const Inspection inspection;
-  if (const InNtc* call = firstCallOfLayer()) {
-    return AssertionFailure() << "call " << call->suInstId << '/' << call->spInstId
-                              << " with reference " << call->callRef << " is left in state "
-                              << int{raw(call->state)} << " on span "
-                              << (call->cb != nullptr ? call->cb->suId : -1);
-  }
-  return noChannel("is not idle", [](const InBChan& channel) {
-    return channel.state != InBChanState::Idle || channel.ntc != nullptr;
-  });
-}
-
-AssertionResult channelsHaveOneHolder() {
-  const Inspection inspection;
-  std::set<const InBChan*> held;
-  for (const InNtc* call = firstCallOfLayer(); call != nullptr; call = call->inLayerList.next) {
-    if (!call->chnlHeld || call->dChnlCall) continue;
-    for (const U8 number : call->channels) {
-      const InBChan* channel = findChannel(*call->ctld, number);
-      held.insert(channel);
-      if (channel->ntc == call && channel->state != InBChanState::Idle) continue;
-      return AssertionFailure() << "a call in state " << int{raw(call->state)} << " holds channel "
-                                << int{number} << ", which is "
-                                << (channel->ntc != nullptr ? "another's" : "nobody's");
-    }
-  }
-  return noChannel("names a call that does not hold it", [&](const InBChan& channel) {
-    return channel.ntc != nullptr && !held.contains(&channel);
-  });
 }
 
 AssertionResult linksAreUp() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "support/call_inspection.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -85,12 +86,8 @@ class StackTest : public HostTest {
   bool within(int ticks, const std::function<bool()>& condition);
 };
 
-// These look into Q.931, once the stack is idle.
+// These look into Q.931, once the stack is idle, as those of support/call_inspection.h do.
 
-// No call block is left, and every B channel is idle.
-testing::AssertionResult isVacant();
-// Each channel that a call holds is busy for that call and no other, and the other way round.
-testing::AssertionResult channelsHaveOneHolder();
 testing::AssertionResult linksAreUp();
 std::set<int> callStates();
 std::optional<int> stateOf(const TestCall& call);  // none if there is no such call

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/life_cycle.h"
+#include "support/call_inspection.h"
 
 namespace qvl::test {
 namespace {
@@ -110,6 +111,7 @@ void HostTest::TearDown() {
   clearHooks();
   EXPECT_THAT(criticalErrors.take(), ::testing::IsEmpty());
   if (!stackIsFreed()) {
+    EXPECT_TRUE(channelsHaveOneHolder());
     EXPECT_EQ(shutDownLayers(), 0) << "octets of the region were not given back";
   }
   for (const ErrorBlock& block : takeErrors()) {

@@ -9,9 +9,9 @@
 //     expectSent({"08 02 80 01 5A 08 02 80 91"});  // RELEASE COMPLETE
 //   }
 //
-// At its end the layers are shut down, and the test fails if memory of the region is missing or a
-// critical error has not been taken. The error blocks that it has not taken are printed if it
-// fails.
+// At its end the layers are shut down, and the test fails if a B channel is held by a call that
+// does not name it back or shares it, if memory of the region is missing or if a critical error has
+// not been taken. The error blocks that it has not taken are printed if it fails.
 #pragma once
 
 #include <gmock/gmock.h>
