@@ -189,8 +189,9 @@ QVL_ISDN_API uint16_t qvl_isdn_status_request(uint32_t spId, uint32_t suInstId, 
                                               StaEvnt* staEvnt, uint8_t evntType);
 
 /* Changes the service state of channels or of an interface (SERVICE). `unused` is not read.
- * Only variants 3, 4 and 6 serve B channels, and 2 a terminal's D channel; elsewhere nothing is
- * sent and nothing answers.
+ * Only variants 3, 4 and 6 serve B channels, and 2 a terminal's D channel (with mimOpt). Elsewhere
+ * a request for B channels sends nothing and gets no answer, and one for a D channel raises the
+ * alarm QVL_Q931_EVENT_MAINTENANCE_STATE.
  *   1. cc_srv_cfm with the state that SERVICE ACKNOWLEDGE gives. An acknowledgement of another
  *      state than asked for is answered with SERVICE again; when the peer's own SERVICE crosses
  *      ours, it settles the state, and comes as cc_srv_cfm or cc_srv_ind.
