@@ -148,6 +148,26 @@ TEST_F(ChannelNegotiationTest, AnH0GroupIsASetOfChannels) {
   }
 }
 
+// Our SETUP prefers channel 5; the network's own SETUP takes it; the network then answers ours
+// with CONNECT and no Channel identification, which leaves our call nothing to connect.
+TEST_F(ChannelNegotiationTest, ACallThatLostItsChannelByGlareIsNotConnectedWithoutAnother) {
+  for (const S16 variant : {3, 8, 18}) {
+    SCOPED_TRACE(variant);
+    startOver();
+    config.addSpan({.side = Side::User, .variant = variant}).interface.glareRes = 1;
+    bringUp();
+    ASSERT_NE(place(primaryChannel(5, QVL_CHAN_PREFERRED)), "");
+    ASSERT_EQ(offer("A9 83 85"), "A9 83 85");
+    answer(kConnect, "");  // 08 02 80 01 07: CONNECT for our call reference 1
+    // RELEASE COMPLETE for call reference 1; Cause: CCITT coding, location user, 6 channel
+    // unacceptable.
+    expectSent({"08 02 00 01 5A 08 02 80 86"});
+    const auto told = expectIndications({Cc::RelInd, Cc::StaCfm});  // and the release is pending
+    EXPECT_EQ(told[0].cause(), QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+    EXPECT_EQ(held(), Channels{5});  // the network's call keeps its channel
+  }
+}
+
 TEST_F(ChannelNegotiationTest, BasicRate) {
   bringUp({.side = Side::User, .variant = 1, .line = LineType::BasicRate});
   place(basicChannel(QVL_CHAN_SEL_B1));

@@ -78,8 +78,16 @@ Result takeAlertingOnce(Call call) {
   return indicateAlertingIfCircuit(call);
 }
 
-// Becoming active stops whichever timer supervised the set-up.
+// A primary-rate call that lost its channel to the peer's call has none of its own.
+bool holdsNoChannel(Call call) {
+  return !call->chnlHeld && !call->dChnlCall && call->ctld != nullptr &&
+         call->ctld->isPrimaryRate();
+}
+
+// Becoming active stops whichever timer supervised the set-up. A call whose channel the peer's
+// call took, and whose answers named no other, has nothing to connect.
 Result completeConnection(Call call) {
+  if (holdsNoChannel(call)) return inGenRelUpLw(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   becomeActive(call);
   noteConnectTime(call);
   if (call.interface.connAckOpt) sendDefault(call, Msg::ConnectAck);
