@@ -6,6 +6,8 @@
 #include "q931/core/generators.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/backup.h"
+#include "q931/maintenance/restart.h"
+#include "q931/maintenance/restart_steps.h"
 
 namespace qvl {
 namespace {
@@ -64,6 +66,11 @@ void inClrCtldPcbCalls(InCtldPcb& ctld, const InCb* owner, InCb* releaseOn) {
     return owner != nullptr && call.cb != nullptr && call.cb != owner;
   };
   for (InBChan& channel : ctld.bChan) {
+    // Our RESTART of the channel loses its T316C here, and would leave the channel taken for good.
+    if (awaitsRestartAck(channel)) {
+      abandonOwnRestart(channel);
+      makeIdle(channel);
+    }
     stopAllTimers(channel);
     if (leavesCalls || channel.ntc == nullptr || isOthers(*channel.ntc)) continue;
     if (releaseOn != nullptr) {

@@ -128,6 +128,22 @@ TEST_F(ControlTest, DisablingALinkClearsItsCallsAndEnablingBringsItBack) {
   expectNothingHeld();
 }
 
+TEST_F(ControlTest, AChannelWhoseRestartADisablingCutsShortIsIdleAgain) {
+  bringUp();
+  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
+  expectSent({"08 02 00 00 46 18 03 A9 83 85 79 01 80"});  // RESTART of channel 5, unanswered
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_ENABLE), kConfirmed);
+  EXPECT_EQ(channelState(5), QVL_Q931_CHAN_IDLE);
+  clearRecords();
+
+  // SETUP: speech, channel 5 exclusive, called number 1.
+  receive("08 02 00 01 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
+  expectIndication(Cc::ConInd);
+  expectSent({});
+  EXPECT_EQ(channelState(5), QVL_Q931_CHAN_IN_USE);
+}
+
 // On a bus, disabling one terminal's link clears that terminal's calls and no other's.
 TEST_F(ControlTest, DisablingOneTerminalsLinkClearsOnlyItsCalls) {
   bringUp({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
