@@ -183,7 +183,12 @@ void bdT202Exp(BdDlcCb& dlc) {
     failRequest(dlc, {4441, "bdT202Exp(): MBDErrRsp failed\n"});
   } else {
     if (dlc.rc < kVerifyAttempts) return bdTeiVrfyProc(dlc, dlc.tei);
-    removeTei(dlc, {4442, "bdT202Exp(): MBDRemReq failed\n"});
+    // The network knows the TEI no longer: no DLSAP of ours may keep it.
+    const U8 tei = dlc.tei;
+    handleForEachDlc(link, [tei](BdDlcCb& holder) {
+      if (holder.tei == tei) removeTei(holder, {4442, "bdT202Exp(): MBDRemReq failed\n"});
+      return kGoOn;
+    });
   }
 }
 

@@ -208,6 +208,26 @@ TEST_F(UserTei, IsRemovedAfterTwoVerifies) {
   onTicks(2 * kT202, Patterns(2, "FC FF 03 0F 00 00 07 81"), {"DiscInd 1"});
 }
 
+// A verify that goes unanswered takes the TEI from every DLSAP of ours that holds it.
+TEST_F(UserTei, IsRemovedFromEveryDlsapAfterTwoVerifies) {
+  span().link.variant = 7;
+  addPacketSap();
+  start();
+  onFrame(answer() + " 02 81", {});  // identity assigned, TEI 64, to both DLSAPs
+  establish();
+  expect({"00 81 7F"});                                    // SABME on SAPI 0, P = 1
+  onFrame("00 81 73", {}, {"ConCfm"});                     // UA, F = 1
+  onFrame("42 81 7F", {"42 81 73"}, {"sapi 16: ConInd"});  // SABME on SAPI 16; UA
+  {
+    const lapd::EntryGuard entry;
+    lapd::MBDVrfyReq(0, 0, 0);
+  }
+  // Identity verify, Ai 64, twice; no identity check request answers it.
+  onTicks(2 * kT202, Patterns(2, "FC FF 03 0F 00 00 07 81"), {"DiscInd 1", "sapi 16: DiscInd 1"});
+  onFrame("42 81 01 01", {});  // RR polls to TEI 64 on either SAPI are no longer ours
+  onFrame("02 81 01 01", {});
+}
+
 // A terminal with several fixed TEIs gives one up when the network removes it.
 TEST_F(LapdTest, RemovesAFixedTeiOfSeveral) {
   SpanConfig& span = config.addSpan({.side = Side::User, .terminals = 2});
