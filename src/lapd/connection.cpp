@@ -166,7 +166,6 @@ void bdDisconn(BdDlcCb& dlc, BdRelReason reason, BdDlcState next) {
   if (holdsAssignedTei(dlc)) bdTeiChkProc(*dlc.cb, dlc.tei);
   checkLowWater(dlc);
   if (tell) tellRelease(dlc, reason);
-  bdStartAwaitedEstablishments(*dlc.cb);
 }
 
 void bdTeiRelDlc(BdDlcCb& dlc) {
@@ -174,7 +173,6 @@ void bdTeiRelDlc(BdDlcCb& dlc) {
   const bool tell = clearConnection(dlc, TeiAssigned);
   checkLowWater(dlc);
   if (tell) tellRelease(dlc, BdRelReason::TeiDropped);
-  bdStartAwaitedEstablishments(*dlc.cb);
 }
 
 void bdRstSapDlcs(BdDlSapCb& sap) { forEachDlcAndBroadcast(sap, resetDlc); }

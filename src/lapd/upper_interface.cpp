@@ -42,11 +42,10 @@ BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
 void establish(BdDlcCb& dlc) {
   BdPhyLnkCb& link = *dlc.cb;
   if (dlc.estRep && dlc.state == BdDlcState::Established) return bdConCfm(dlc);
-  // What the physical layer holds goes out first, such as our UA to the peer's DISC, and a release
-  // under way ends first, with the peer's answer or the last T200: the request waits for the link's
-  // last frame to be confirmed and for the release to end, however layer 3 is coupled.
-  dlc.estAwaits = link.macFrmCnt != 0 || dlc.state == BdDlcState::AwaitingRelease;
-  if (dlc.estAwaits) return;
+  // What the physical layer holds goes out first, such as our UA to the peer's DISC: the request
+  // waits for the link's last frame to be confirmed, however layer 3 is coupled.
+  dlc.estAwaitsMac = link.macFrmCnt != 0;
+  if (dlc.estAwaitsMac) return;
   dlc.l3EstReq = true;
   dlc.relReason = 0;
   dlc.lnkUpAct = LinkUpAction::Establish;
@@ -72,7 +71,7 @@ FlowStatus flush(BdDlcCb& dlc) {
 void lapd::bdStartAwaitedEstablishments(BdPhyLnkCb& link) {
   if (link.macFrmCnt != 0) return;
   forEachDlc(link, [](BdDlcCb& dlc) {
-    if (dlc.estAwaits) establish(dlc);
+    if (dlc.estAwaitsMac) establish(dlc);
   });
 }
 
@@ -134,7 +133,7 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
   if (dlc == nullptr) return kFailed;
   dlc->l3RelReq = true;
   dlc->l3EstReq = false;
-  dlc->estAwaits = false;
+  dlc->estAwaitsMac = false;
   dlc->relReason = reason;
   runUpMatrix(*dlc, UpEvent::Release);
   return kOk;

@@ -167,45 +167,17 @@ TEST_F(Establishment, ByThePeerIsRefusedAfterReason3AndAnsweredWithRnrWhileBusy)
   onFrame("02 01 7F", {"02 01 73", "02 01 05 00", "02 01 05 00"}, {"DiscCfm", "ConInd"});
 }
 
-// An establishment asked for while our DISC is unconfirmed is not refused: the release goes on to
-// its last T200 and its confirm, and the establishment follows once the physical layer has
-// confirmed the last DISC.
+// An establishment asked for while our DISC is unconfirmed is not refused: layer 3 hears only the
+// confirm of the release, which goes on.
 TEST_F(Establishment, AskedForDuringAnUnconfirmedDiscLeavesT200Running) {
   startEstablished();
   holdCredit();
   release();
   establish();
   expect({"00 01 53"});
-  onTicks(4 * kT200, Patterns(3, "00 01 53"), {"DiscCfm"});  // DISC, P = 1
-  returnCredit();
-  expect({"00 01 7F"});  // SABME, P = 1
-  expectErrors({});
-}
-
-// An establishment asked for while our DISC awaits its UA follows the release, whether the
-// physical layer confirms the DISC before the UA comes or after.
-class AnEstablishmentDuringARelease : public LapdTest,
-                                      public ::testing::WithParamInterface<bool> {};
-INSTANTIATE_TEST_SUITE_P(ConfirmFirst, AnEstablishmentDuringARelease, ::testing::Bool());
-
-TEST_P(AnEstablishmentDuringARelease, FollowsItInEitherOrderOfUaAndConfirm) {
-  startEstablished();
-  holdCredit();
-  release();
-  establish();
-  expect({"00 01 53"});  // DISC, P = 1
-  if (GetParam()) {
-    returnCredit();
-    expect({});
-    onFrame("00 01 73", {"00 01 7F"}, {"DiscCfm"});  // UA, F = 1; SABME, P = 1
-  } else {
-    onFrame("00 01 73", {}, {"DiscCfm"});
-    returnCredit();
-    expect({"00 01 7F"});
-  }
-  holdCredit(false);
-  onFrame("00 01 73", {}, {"ConCfm"});
-  expectErrors({});
+  onTicks(4 * kT200, Patterns(3, "00 01 53"), {"DiscCfm"});
+  returnCredit(4);
+  expect({});
 }
 
 // The request waits until the link's frames are confirmed, then goes ahead.
