@@ -8,6 +8,7 @@
 #include "q931/core/call_references.h"
 #include "q931/core/cause.h"
 #include "q931/core/layer.h"
+#include "q931/core/management/teardown.h"
 #include "q931/core/report.h"
 #include "q931/core/statistics.h"
 #include "q931/core/timers.h"
@@ -209,6 +210,7 @@ void freeCall(InNtc& call) {
   static constexpr ReleaseFault kFault{14449, "inRelCalRef() failed, unable to release memory."};
   if (isGone(call)) return;
 
+  InCb* link = call.cb;
   inClnNtc(call);
   inRelChan(call);
   if (call.bcast && call.cb != nullptr) inRemBcastNtc(*call.cb->interface, call.callRef);
@@ -216,6 +218,7 @@ void freeCall(InNtc& call) {
   dropCallReference(call);
   allCalls.remove(call);
   retire(call, kFault);
+  if (link != nullptr) deleteWhenDue(*link);
 }
 
 InNtc* firstCallOfLayer() { return allCalls.first; }

@@ -381,6 +381,23 @@ TEST_F(TeardownTest, DeletionWaitsForTheCallsOfALink) {
   EXPECT_EQ(interfaceState(0), kMissing);
 }
 
+// The link stays for its last call, and goes with it.
+TEST_F(TeardownTest, ADeletedLinkGoesWithItsLastCall) {
+  bringUp();
+  const TestCall call = connect();
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  call.disconnect();
+  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
+
+  receive("08 02 80 01 4D 08 02 80 90");       // RELEASE, normal clearing
+  expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing (network)
+  expectReleased(call, QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(linkState(0), kMissing);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  expectErrors({14181, 14250});
+}
+
 TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   config.addSpan().interface.t316c = timer(10);
   config.addSpan().interface.t316 = timer(10);

@@ -1,6 +1,7 @@
 // Binding and unbinding interfaces, and enabling, disabling and deleting their data links.
 #include "q931/core/call_identities.h"
 #include "q931/core/calls.h"
+#include "q931/core/door.h"
 #include "q931/core/link/data_link.h"
 #include "q931/core/link/endpoint.h"
 #include "q931/core/lookup.h"
@@ -137,17 +138,41 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
 }
 
 // Deletion waits for the link's calls and for a release that is under way.
-Reason deleteLink(InCb& link) {
-  if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
-  if (link.nmbCr != 0 || link.nmbCallId != 0 || isRunning(link, LinkTimer::ReleaseRetry)) {
-    link.delPend = true;
-    return kDone;
-  }
+bool deletionWaits(const InCb& link) {
+  return link.nmbCr != 0 || link.nmbCallId != 0 || isRunning(link, LinkTimer::ReleaseRetry);
+}
+
+Reason removeDeletedLink(InCb& link) {
   stopAllTimers(*link.interface);
   return inUnBndCb(link) == kOk ? kDone : Reason{QVL_Q931_REASON_RELEASE_FAILED};
 }
 
+Reason deleteLink(InCb& link) {
+  if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
+  if (deletionWaits(link)) {
+    link.delPend = true;
+    return kDone;
+  }
+  return removeDeletedLink(link);
+}
+
+// Runs once the procedure that freed the last call is over, so that nothing of it still uses the
+// link.
+Result deleteIfStillDue(S16 suId, U8 ces) {
+  const InPcb* interface = findInterface(suId);
+  InCb* link = interface != nullptr ? findLink(*interface, ces) : nullptr;
+  if (link != nullptr && !isGone(*link) && link->delPend && !deletionWaits(*link)) {
+    removeDeletedLink(*link);
+  }
+  return kOk;
+}
+
 }  // namespace
+
+void deleteWhenDue(const InCb& link) {
+  if (!link.delPend || isGone(link) || deletionWaits(link)) return;
+  admit(deleteIfStillDue, link.suId, link.ces);
+}
 
 Reason inBndEnableSap(InPcb& interface) {
   if (interface.state != InPcbState::Unbound) return kDone;

@@ -20,6 +20,9 @@ Result inFreeCtldPcb(InCtldPcb& ctld);
 
 // Removes the data link and, if it was the last, its signalling interface.
 Result inUnBndCb(InCb& link);
+// A data link whose deletion waited is removed once its last call has gone and no release of it is
+// under way: when the running procedure has ended.
+void deleteWhenDue(const InCb& link);
 
 // Clears the SAP's calls towards the peer, and leaves it configured.
 Result inUnBndTSAP(S16 spId);
