@@ -189,6 +189,7 @@ struct InCb {
   bool delPend = false;     // it is deleted as soon as it is released
   bool relCfmFlg = false;   // the end of a release is confirmed to call control
   U16 relRetry = 0;
+  bool conRetried = false;  // a refusal of the link has been answered with a new request
   bool trcOn = false;
   S16 trcLen = 0;
   Durations<LinkDuration> tmrCfg;

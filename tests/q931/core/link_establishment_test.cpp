@@ -120,6 +120,39 @@ TEST_F(LinkEstablishment, ReportsAMissingLinkOnceAndKeepsAskingForIt) {
   expectQ931Alarms({kLinkUp});
 }
 
+// The peer answers every SABME with DM. The link is asked for again at once only once in each run
+// of TCON, and without TCON not after that.
+TEST_F(LinkEstablishment, ARefusedLinkIsAskedForAgainAtThePaceOfTCon) {
+  for (const S16 variant : {1, 19}) config.addSpan({.variant = variant}).interface.keepLnk = 0;
+  config.addSpan({.variant = 1}).interface.keepLnk = 0;
+  config.spans[2].dataLinks[0].tCon = {};
+  configureAll();
+  bindLapd();
+  clearRecords();
+  bindQ931();
+  // SABME, answered by DM with F = 1, SABME again at once, and DM again.
+  const auto refuseTwice = [this](S16 span) {
+    expectFrames({"02 01 7F"}, span);
+    receiveFrame("02 01 1F", span);
+    expectFrames({"02 01 7F"}, span);
+    receiveFrame("02 01 1F", span);
+    expectFrames({}, span);
+  };
+  for (S16 span = 0; span < 3; ++span) refuseTwice(span);
+
+  for (int run = 0; run < 3; ++run) {  // TCON runs out within a tick of its configured time
+    advanceTicks(kTCon / 2);
+    for (S16 span = 0; span < 3; ++span) expectFrames({}, span);
+    advanceTicks(kTCon / 2 + 1);
+    refuseTwice(0);
+    refuseTwice(1);
+    expectFrames({}, 2);
+  }
+  expectQ931Alarms({kLinkDown, kLinkDown});
+  advanceTicks(10 * kTCon);
+  expectFrames({}, 2);
+}
+
 TEST_F(LinkEstablishment, ALinkThatThePeerEstablishesCarriesTheSignalling) {
   config.addSpan({.side = Side::User}).interface.keepLnk = 0;
   failFirstAttempt();
@@ -202,6 +235,18 @@ TEST_F(LinkEstablishment, AReleaseThatIsNeverConfirmedIsTakenAsDone) {
   expectQ931Alarms({});
   advanceTicks(1);
   expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
+}
+
+// Without its timer a release is not supervised, and its confirm still ends it.
+TEST_F(LinkEstablishment, AReleaseWithoutItsTimerEndsWithItsConfirm) {
+  config.addSpan().dataLinks[0].tDiscRetry = {};
+  bringUp();
+  clearRecords();
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);
   EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
 }
 
@@ -291,6 +336,31 @@ TEST_F(EndpointInitialisation, EndsWhenTheSpidIsRejected) {
   expectSent({});
   expectIndications({});
   expectQ931Alarms({{3, 263, 268}});
+}
+
+// The peer resets the link while the SPID is outstanding: the SPID is still repeated once and
+// then given up.
+TEST_F(EndpointInitialisation, GoesOnThoughThePeerResetsTheLink) {
+  advanceTicks(2);
+  peer().establish();
+  expectSent({});
+  advanceTicks(5);
+  expectSent({kSpid});
+  advanceTicks(5);
+  expectSent({});
+  expectQ931Alarms({kLinkUp, {3, 4, 269}});
+}
+
+// The peer releases the link while the SPID is outstanding: the SPID is sent again on the next one.
+TEST_F(EndpointInitialisation, StartsAgainWhenThePeerReleasesTheLink) {
+  advanceTicks(2);
+  peer().release();
+  expectSent({kSpid});
+  advanceTicks(5);
+  expectSent({kSpid});
+  advanceTicks(5);
+  expectSent({});
+  expectQ931Alarms({kLinkUp, {3, 4, 269}});
 }
 
 TEST_F(EndpointInitialisation, StartsAfreshWhenTheTeiIsLost) {

@@ -62,8 +62,14 @@ Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCal
     case InCbState::Down: return kAlreadyReleased;
     case InCbState::Restarting: stopEvery(own, CtldTimer::T316); return kOk;
     case InCbState::Establishing:
-      keepLink = link.interface->dlPerm;
-      if (!keepLink) stopEvery(link, LinkTimer::TCon);
+      // The link was refused. It is asked for again at once only once in each run of TCON, and
+      // otherwise when TCON runs out: a peer that answers each SABME with DM would have them as
+      // fast as the line carries them.
+      keepLink = link.interface->dlPerm || link.conRetried;
+      if (!keepLink) {
+        stopEvery(link, LinkTimer::TCon);
+        link.conRetried = true;
+      }
       break;
     case InCbState::Up: break;
   }

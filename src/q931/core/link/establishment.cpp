@@ -87,6 +87,7 @@ bool sendsKeptFacility(const InPcb& interface, const InCtldPcb& own) {
 void takeIntoUse(InCb& link, const InCtldPcb& own) {
   const InPcb& interface = *link.interface;
   stopEvery(link, LinkTimer::TCon);
+  link.conRetried = false;
   link.rstCfmPend = false;
   if (link.pendMsg && sendsKeptFacility(interface, own)) inSendMsg(link, std::move(link.pendMsg));
 
@@ -260,9 +261,12 @@ bool fallBackOnPartner(InCb& link) {
 void stopTimersKeepingOwedWaits(InCb& link, bool owesAcknowledgementOfAll) {
   const bool activating =
       link.bkupState == InDChBkupState::Activating && isRunning(link, LinkTimer::T332I);
+  // The terminal's SPID awaits its answer still, and is repeated or given up as before.
+  const bool registering = isRunning(link, LinkTimer::TSpid);
   stopAllTimers(link);
   if (owesAcknowledgementOfAll) inStartCbTmr(LinkTimer::RestartAck, link);
   if (activating) inStartCbTmr(LinkTimer::T332I, link);
+  if (registering) inStartCbTmr(LinkTimer::TSpid, link);
 }
 
 Result inNetTCON(InCb& link) {
@@ -279,6 +283,7 @@ Result inNetTCON(InCb& link) {
     inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
     link.rstCfmPend = true;
   }
+  link.conRetried = false;
   if (interface.isNetwork() || interface.dlPerm) {
     requestLink(link);
   } else {

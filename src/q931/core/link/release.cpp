@@ -34,6 +34,10 @@ bool staysDown(const InPcb& interface, const InCtldPcb& own) {
 // A terminal's identifiers end with its TEI, or with a link that is not asked for again.
 void forgetEndpoint(InCb& link, BdRelReason reason) {
   const InPcb& interface = *link.interface;
+  // A SPID that is lost with the link is sent again on the next one.
+  if (link.epState == InEpState::SpidSent && kInitialisesWithInformation.has(interface.swtch)) {
+    link.epState = InEpState::ToDo;
+  }
   if (link.tmrCfg[LinkDuration::TSpid].enb == 0) return;
   const bool byMim = kInitialisesWithMim.has(interface.swtch) && interface.mimInit;
   const bool byInformation = kInitialisesWithInformation.has(interface.swtch);
@@ -123,6 +127,11 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
   if (settleCalls(link, own, reason, keepLink) == kAlreadyReleased) return kOk;
   forgetEndpoint(link, reason);
 
+  // A link that stays down is not asked for again when TCON runs out, unless it is kept.
+  if (!interface.dlPerm && (staysDown(interface, own) || (reason == BdRelReason::TeiDropped &&
+                                                          establishesOnDemand(interface)))) {
+    stopEvery(link, LinkTimer::TCon);
+  }
   if (staysDown(interface, own)) {
     reportLinkDown(link);
     inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
@@ -175,6 +184,10 @@ Result linkReleased(InCb& link) {
   return kOk;
 }
 
+// Configured without its timer, a release that was asked for goes unsupervised, and its confirm
+// is taken as its end all the same.
+bool superviseRelease(const InCb& link) { return link.tmrCfg[LinkDuration::ReleaseRetry].val != 0; }
+
 // What a primitive logs when it names no data link, or no interface.
 struct LookupFaults {
   S32 linkCode;
@@ -216,7 +229,9 @@ Result releaseConfirmed(S16 suId, U8 ces) {
   if (link == nullptr) return kFailed;
 
   link->relRetry = 0;
-  if (stopEvery(*link, LinkTimer::ReleaseRetry)) return linkReleased(*link);
+  if (stopEvery(*link, LinkTimer::ReleaseRetry) || !superviseRelease(*link)) {
+    return linkReleased(*link);
+  }
   inGenAlarm(alarms::kUnexpectedPrimitive, suId);
   return kOk;
 }
