@@ -82,7 +82,7 @@ void countActive(const InNtc& call) {
 void countNoLongerActive(const InNtc& call) {
   if (call.cb == nullptr) return;
   U16& active = call.cb->interface->statistics.actvCalls;
-  if (active > 0) --active;  // the manager may have cleared the statistics meanwhile
+  if (active > 0) --active;
 }
 
 }  // namespace qvl

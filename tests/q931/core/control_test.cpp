@@ -252,10 +252,16 @@ TEST_F(ControlTest, ReportsStatusAndStatistics) {
   EXPECT_EQ(statistics(QVL_STATISTICS_KEEP, 0, kSap).cfm.reason, QVL_REASON_INVALID_ELEMENT);
   EXPECT_EQ(statistics(QVL_STATISTICS_KEEP, 1).cfm.reason, QVL_REASON_INVALID_SAP);
 
-  for (const S16 action : {QVL_STATISTICS_KEEP, QVL_STATISTICS_CLEAR}) {
-    const InSts counted = statistics(action).body.sts;
-    EXPECT_EQ(counted.setupTx, 1);
-    EXPECT_EQ(counted.connRx, 1);
+  // The counters start again from a clearing; the number of active calls is a gauge, and stays.
+  struct Read {
+    S16 action;
+    int counted;
+  };
+  for (const Read read :
+       {Read{QVL_STATISTICS_KEEP, 1}, {QVL_STATISTICS_CLEAR, 1}, {QVL_STATISTICS_KEEP, 0}}) {
+    const InSts counted = statistics(read.action).body.sts;
+    EXPECT_EQ(counted.setupTx, read.counted);
+    EXPECT_EQ(counted.connRx, read.counted);
     EXPECT_EQ(counted.nmbActvCalls, 1);
   }
   call.disconnect();

@@ -233,6 +233,12 @@ Reason inPartialRecfgDLSAP(InPcb& interface, InCtldPcb& ctld, const InDlSapCfg& 
   return kDone;
 }
 
-void inClrPcbSts(InPcb& interface) { interface.statistics = {}; }
+// The counters start again; the number of active calls is a gauge of the calls there are, and
+// stays.
+void inClrPcbSts(InPcb& interface) {
+  const U16 active = interface.statistics.actvCalls;
+  interface.statistics = {};
+  interface.statistics.actvCalls = active;
+}
 
 }  // namespace qvl
