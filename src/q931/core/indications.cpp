@@ -28,9 +28,7 @@ Result indicateRelease(const InNtc& call, RelEvnt& event) {
   return tellCallControl(call, InUiIntRelInd, &event);
 }
 
-bool awaitsRelease(const InNtc& call) {
-  return call.byRegister && !call.releaseTold;
-}
+bool awaitsRelease(const InNtc& call) { return call.byRegister && !call.releaseTold; }
 
 Result confirmStatus(const InNtc& call, StaEvnt& event) {
   return tellCallControl(call, InUiIntStaCfm, &event);
