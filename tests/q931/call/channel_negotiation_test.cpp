@@ -127,7 +127,9 @@ TEST_F(ChannelNegotiationTest, AnHChannelIsTakenForACallWithoutChannel) {
   for (const auto& each : cases) {
     SCOPED_TRACE(std::string(each.busy) + " then " + each.answer);
     bringUpAnew({.side = Side::User, .variant = 1});
-    if (*each.busy != 0) ASSERT_EQ(offer(each.busy), each.busy);
+    if (*each.busy != 0) {
+      ASSERT_EQ(offer(each.busy), each.busy);
+    }
     ASSERT_NE(place(none), "");
     answer(kProceeding, each.answer);
     EXPECT_EQ(reaction(), each.reaction);
