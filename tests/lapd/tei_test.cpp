@@ -15,9 +15,9 @@ class UserTei : public LapdTest {
 
   // The beginning of the network's answer to the last frame, an identity request.
   std::string answer() {
-    const std::vector<Octets> frames = takeFrames();
-    EXPECT_EQ(frames.size(), 1U);
-    const Octets& ask = frames.at(0);
+    const std::vector<Octets> sent = takeFrames();
+    EXPECT_EQ(sent.size(), 1U);
+    const Octets& ask = sent.at(0);
     EXPECT_TRUE(matchesPattern(ask, kAsk)) << toHex(ask);
     return "FE FF 03 0F " + toHex({ask.at(4), ask.at(5)});
   }
