@@ -28,6 +28,18 @@ class UserTei : public LapdTest {
     onFrame("00 81 73", {}, {"ConCfm"});
   }
 
+  // Variant 7: SAPI 0 and SAPI 16 share TEI 64, and both are established.
+  void establishBothSapisOnTei64() {
+    span().link.variant = 7;
+    addPacketSap();
+    start();
+    onFrame(answer() + " 02 81", {});  // identity assigned, TEI 64, to both DLSAPs
+    establish();
+    expect({"00 81 7F"});                                    // SABME on SAPI 0, P = 1
+    onFrame("00 81 73", {}, {"ConCfm"});                     // UA, F = 1
+    onFrame("42 81 7F", {"42 81 73"}, {"sapi 16: ConInd"});  // SABME on SAPI 16; UA
+  }
+
   void addPacketSap() {
     // Before SAPI 63, whose configuration brings the line up.
     span().otherLapdSaps.insert(span().otherLapdSaps.begin(), span().lapdSap);
@@ -55,14 +67,7 @@ TEST_F(UserTei, IsAskedForCheckedAndRemoved) {
 
 // The network gives our TEI to another terminal: every DLSAP that holds it lets it go.
 TEST_F(UserTei, GivenToAnotherTerminalIsTakenFromEveryDlsap) {
-  span().link.variant = 7;
-  addPacketSap();
-  start();
-  onFrame(answer() + " 02 81", {});  // identity assigned, TEI 64, to both DLSAPs
-  establish();
-  expect({"00 81 7F"});                                    // SABME on SAPI 0, P = 1
-  onFrame("00 81 73", {}, {"ConCfm"});                     // UA, F = 1
-  onFrame("42 81 7F", {"42 81 73"}, {"sapi 16: ConInd"});  // SABME on SAPI 16; UA
+  establishBothSapisOnTei64();
   onFrame("FE FF 03 0F 12 34 02 81", {}, {"DiscInd 1", "sapi 16: DiscInd 1"});  // Ri 1234
   onFrame("42 81 01 01", {});  // RR polls to TEI 64 on either SAPI are no longer ours
   onFrame("02 81 01 01", {});
@@ -210,14 +215,7 @@ TEST_F(UserTei, IsRemovedAfterTwoVerifies) {
 
 // A verify that goes unanswered takes the TEI from every DLSAP of ours that holds it.
 TEST_F(UserTei, IsRemovedFromEveryDlsapAfterTwoVerifies) {
-  span().link.variant = 7;
-  addPacketSap();
-  start();
-  onFrame(answer() + " 02 81", {});  // identity assigned, TEI 64, to both DLSAPs
-  establish();
-  expect({"00 81 7F"});                                    // SABME on SAPI 0, P = 1
-  onFrame("00 81 73", {}, {"ConCfm"});                     // UA, F = 1
-  onFrame("42 81 7F", {"42 81 73"}, {"sapi 16: ConInd"});  // SABME on SAPI 16; UA
+  establishBothSapisOnTei64();
   {
     const lapd::EntryGuard entry;
     lapd::MBDVrfyReq(0, 0, 0);
