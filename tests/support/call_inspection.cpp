@@ -66,4 +66,15 @@ AssertionResult channelsHaveOneHolder() {
   });
 }
 
+std::vector<CallTimer> runningCallTimers() {
+  const Inspection inspection;
+  std::vector<CallTimer> running;
+  forEachCallOfLayer([&](const InNtc& call) {
+    for (const CmTimer& slot : call.tmr.slots) {
+      if (slot.event != kNoTimerEvent) running.push_back(CallTimer{slot.event});
+    }
+  });
+  return running;
+}
+
 }  // namespace qvl::test

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "q931/core/timer_names.h"
+
 #include "services/stack_lock.h"
 #include "support/host/journal.h"
 
@@ -22,5 +26,8 @@ testing::AssertionResult isVacant();
 // call is held by it: no two calls share a channel, and none is held by a call that is gone. A call
 // still up holds its channels alone.
 testing::AssertionResult channelsHaveOneHolder();
+
+// The call timers that run, call by call and slot by slot.
+std::vector<CallTimer> runningCallTimers();
 
 }  // namespace qvl::test

@@ -69,7 +69,7 @@ Result repeatOffer(Call call) {
   if (call->state != CallState::CallPresent) return kOk;
   broadcast(call.link, std::move(call->setupMsg));
   start(call, CallTimer::T303);
-  restartTimer(call, CallTimer::T312);
+  start(call, CallTimer::T312);
   return kOk;
 }
 

@@ -81,11 +81,6 @@ void becomeActive(Call call) {
   enter(call, CallState::Active);
 }
 
-void restartTimer(Call call, CallTimer timer) {
-  stop(call, timer);
-  start(call, timer);
-}
-
 bool takeUpRequest(Call call) {
   if (refusedDuringRestart(call)) return false;
   noteChannelType(requestedChannel(call));

@@ -32,8 +32,6 @@ bool checkChannelIfNamed(Call call, IeChnlId& chnlId);
 // Counts the call as connected, and enters the Active state.
 void becomeActive(Call call);
 
-void restartTimer(Call call, CallTimer timer);
-
 // Marks the value of the call's Cause as present, whatever it is.
 inline void reviveCauseValue(InNtc& call) { call.cause.causeVal.pres = QVL_PRESENT; }
 

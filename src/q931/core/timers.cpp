@@ -128,6 +128,8 @@ Result inStartNtcTmr(CallTimer timer, InNtc& call, const InCb& link) {
   if (!duration) return logFault(14755, raw(timer), "inStartNtcTmr() failed, invalid timer value.");
   if (isGone(call)) return kOk;
   if (timer == CallTimer::T312) call.ofrTmr = true;
+  // A second copy would end the call at the first one's time, and take a slot that others need.
+  stop(call, timer);
   return place(call, timer, ticksOf(*link.interface, *duration));
 }
 

@@ -1,8 +1,8 @@
 // Starting and stopping the timers of the layer's blocks.
 //
-// Each kind of block has a wheel of its own, and each block a few slots. A start takes a free slot
-// even if that timer runs already, and is silently dropped when there is none, when the timer is
-// configured off, or when the block is gone.
+// Each kind of block has a wheel of its own, and each block a few slots. A start takes a free slot,
+// and is silently dropped when there is none, when the timer is configured off, or when the block
+// is gone. A call timer runs at most once: starting it while it runs starts it afresh, in one slot.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // What the expiry of each call timer does, by side and variant.
 #include "call_script.h"
+#include "support/call_inspection.h"
 
 namespace qvl::test::script {
 namespace {
@@ -14,8 +15,19 @@ const Step proceeding = peerSends("02 CH");
 const Step ringing = peerSends("01");
 const Step wantsDigits = peerSends("0D CH");
 const Step weEnquire = [](CallScript& script) { script.call.status(); };
+// PROGRESS: in-band information or an appropriate pattern is now available, from the user
+const Step progressing = peerSends("03 1E 02 80 88");
+
+// However often a running call timer is started again, it takes its one slot.
+Step runningAre(std::vector<CallTimer> timers) {
+  return [=](CallScript&) { EXPECT_EQ(runningCallTimers(), timers); };
+}
+
+constexpr U16 kOwnT310 = 56;
 
 void enquiring(InDlSapCfg& cfg) { cfg.staEnq = 1; }
+void symmetric(InDlSapCfg& cfg) { cfg.intfType = QVL_Q931_SIDE_SYMMETRIC; }
+void withOwnT310(InDlSapCfg& cfg) { cfg.t310Net = timer(kOwnT310); }
 
 // clang-format off
 const Case kUserSide[]{
@@ -55,6 +67,9 @@ const Case kUserSide[]{
   {"T302DoesNotWatchACallThatRings", 1, {offered(), weAlert, weProgress, waited(kT302)},
    {}, "", 7},
   {"T302DoesNotWatchAnUnansweredCall", 14, {offered(), weProgress, waited(kT302)}, {}, "", 6},
+  {"T302RunsOnceHoweverOftenWeProgress", 1,
+   {offered(), weAlert, weProgress, weProgress, weProgress, runningAre({CallTimer::T302}),
+    waited(kT302)}, {}, "", 7, symmetric},
 };
 
 const Case kNetworkSide[]{
@@ -79,6 +94,16 @@ const Case kNetworkSide[]{
 
   {"T304EndsWhenTheCallIsDelivered", 14, {offered(), weProceed, weDial, weAlert, waited(kT304)},
    {}, "", 4},
+
+  // A PROGRESS that starts T310 again while it runs starts it afresh: the first start's time passes
+  // without a word, and the last start's ends it once. (Variant 18 refuses PROGRESS before CALL
+  // PROCEEDING with STATUS 101.)
+  {"OwnT310StartsAfreshOnARepeatedProgress", 18,
+   {placed(), proceeding, progressing, waited(20), progressing, runningAre({CallTimer::T310Net}),
+    waited(kOwnT310 - 10)}, {}, "", 9, withOwnT310},
+  {"OwnT310OfARepeatedProgressReportsOnce", 18,
+   {placed(), proceeding, progressing, waited(20), progressing, waited(kOwnT310)},
+   {}, "StaCfm 102", 9, withOwnT310},
 };
 // clang-format on
 

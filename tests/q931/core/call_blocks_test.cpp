@@ -169,7 +169,8 @@ TEST_F(CallBlocks, ALongNumberIsSavedWithItsTrueLengthAndItsFirstDigits) {
 }
 
 // The timers that a data link cannot do without ignore their enable flag; the others need it set.
-TEST_F(CallBlocks, ATimerStartsOnlyWhenItsSettingSaysSoAndTakesASlotEachTime) {
+// A call timer started again while it runs keeps its one slot, so the others still find theirs.
+TEST_F(CallBlocks, ATimerStartsOnlyWhenItsSettingSaysSoAndACallTimerRunsOnceHoweverOftenStarted) {
   inLayerDo([] {
     InCb& cb = link();
     const auto linkStarts = [&cb](LinkTimer timer, LinkDuration position, TmrCfg setting) {
@@ -204,7 +205,20 @@ TEST_F(CallBlocks, ATimerStartsOnlyWhenItsSettingSaysSoAndTakesASlotEachTime) {
     EXPECT_EQ(callTimers(), 0);
     interface.tmrCfg[InterfaceDuration::T303] = kEnabled;
     for (int start = 0; start < 5; ++start) inStartNtcTmr(CallTimer::T303, call, cb);
-    EXPECT_EQ(callTimers(), 4);
+    EXPECT_EQ(callTimers(), 1);
+    for (const auto [timer, duration] : {std::pair{CallTimer::T310, InterfaceDuration::T310},
+                                         {CallTimer::T322, InterfaceDuration::T322},
+                                         {CallTimer::T302, InterfaceDuration::T302},
+                                         {CallTimer::T308, InterfaceDuration::T308}}) {
+      interface.tmrCfg[duration] = kEnabled;
+      inStartNtcTmr(timer, call, cb);
+      inStartNtcTmr(timer, call, cb);
+    }
+    std::vector<int> running;
+    for (const CmTimer& slot : call.tmr.slots) running.push_back(slot.event);
+    // No slot is left for T308.
+    EXPECT_THAT(running, ElementsAre(raw(CallTimer::T303), raw(CallTimer::T310),
+                                     raw(CallTimer::T322), raw(CallTimer::T302)));
 
     interface.tmrCfg[InterfaceDuration::T312] = kZero;
     inStartNtcTmr(CallTimer::T312, call, cb);

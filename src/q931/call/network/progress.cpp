@@ -125,7 +125,7 @@ Result inNetE04S25(Call call) {
   if (call.follows(kRefusesProgressOfNewTerminal) && call.isBroadcastOffer()) {
     return refuseBeforeAnswer(call);
   }
-  restartTimer(call, T304);
+  start(call, T304);
   return indicateStatus(call, Msg::Progress);
 }
 

@@ -86,7 +86,7 @@ Result sendSetupAck(Call call) {
   if (call.follows(kHasNoOverlapSending)) return refuseUnservedRequest(call, {14620, kText});
 
   enter(call, OverlapSending);
-  restartTimer(call, T302);
+  start(call, T302);
   Pdu pdu = requestedPdu(call, Msg::SetupAck);
   if (call.follows(kSignalsTones)) pdu.body.setupAck.signal = signalOf(QVL_SIGNAL_DIAL_TONE);
   return send(call, pdu);
@@ -215,7 +215,7 @@ Result inNetE29SND(Call call) {
     case Msg::Progress:
       if (sendsProgress(call)) return sendProgress(call);
       return logUnservedRequest(call, {14629, "inNetE29SND() failed, invalid event."});
-    case Msg::Information: restartTimer(call, T304); return sendInformation(call);
+    case Msg::Information: start(call, T304); return sendInformation(call);
     default: return notifyOrRefuse(call);
   }
 }

@@ -69,7 +69,7 @@ Result inUsrE19S19(Call call) {
 Result inUsrE19S25(Call call) {
   countReceived(call);
   if (!call.follows(kReceivesInOverlap)) return inNetMSGINV(call);
-  restartTimer(call, CallTimer::T302);
+  start(call, CallTimer::T302);
   return indicateStatus(call, Msg::Information);
 }
 

@@ -31,7 +31,7 @@ Result takeAsFirstAnswer(Call call) {
 }
 
 Result waitLongerForDigits(Call call) {
-  restartTimer(call, CallTimer::T304);
+  start(call, CallTimer::T304);
   return indicateProgress(call);
 }
 

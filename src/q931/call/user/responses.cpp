@@ -67,12 +67,12 @@ Result proceed(Call call) {
 Result askForDigits(Call call) {
   if (call.follows(kNeverAcknowledgesSetup)) return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
   enter(call, CallState::OverlapReceiving);
-  restartTimer(call, CallTimer::T302);
+  start(call, CallTimer::T302);
   return sendRequested(call, Msg::SetupAck);
 }
 
 Result sendDigits(Call call) {
-  restartTimer(call, CallTimer::T304);
+  start(call, CallTimer::T304);
   sendRequested(call, Msg::Information);
   if (!call.follows(kIndicatesTonesOffAtFirstDigit) || call->infoEchoed) return kOk;
 
