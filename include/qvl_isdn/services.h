@@ -24,7 +24,11 @@ QVL_ISDN_API int16_t SPutMsg(Buffer* mBuf);
 /* Takes `size` octets from `region` (0); they are not zeroed. `pool` (0 to 7) has no effect. */
 QVL_ISDN_API int16_t SGetSBuf(uint8_t region, uint8_t pool, uint8_t** ptr, uint32_t size);
 
-/* Gives back what SGetSBuf took. `region` and `size` must be the ones asked for. */
+/*
+ * Gives back what SGetSBuf took, with the `region` and the `size` asked for. It refuses, with 1 and
+ * an error block, a block that is free already, an address that is not one that SGetSBuf gave, and
+ * a size for which SGetSBuf would not have given that block.
+ */
 QVL_ISDN_API int16_t SPutSBuf(uint8_t region, uint8_t pool, uint8_t* ptr, uint32_t size);
 
 /* Stores the number of free octets of `region` (0) in `*availmem`. */

@@ -1,8 +1,11 @@
 // The memory manager: setting a region up, and its buckets.
 #include "services/memory/manager.h"
 
+#include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "services/error_log.h"
@@ -13,10 +16,60 @@ namespace {
 
 constexpr U32 kAvailabilitySteps = 10;
 
-// What a free block of a bucket begins with.
+// What a free block of a bucket begins with. The mark, which depends on the block's address, tells
+// a block that is free from one whose user gives it back twice; a block that is given out has 0
+// there until its user writes.
 struct FreeLink {
   U8* next;
+  std::uintptr_t mark;
 };
+
+constexpr std::uintptr_t kMarkFactor = 0x9E37'79B9'7F4A'7C15;
+
+std::uintptr_t freeMark(const U8* block) {
+  return reinterpret_cast<std::uintptr_t>(block) * kMarkFactor | 1U;
+}
+
+std::uintptr_t* markOf(U8* block) {
+  return reinterpret_cast<std::uintptr_t*>(block + offsetof(FreeLink, mark));
+}
+
+// Marks the block free; false, leaving it as it was, when it was free already.
+bool claimFree(U8* block) {
+  std::uintptr_t* mark = markOf(block);
+  unpoison(mark, sizeof *mark);
+  if (std::atomic_ref(*mark).exchange(freeMark(block), std::memory_order_relaxed) !=
+      freeMark(block)) {
+    return true;
+  }
+  poison(mark, sizeof *mark);
+  return false;
+}
+
+// Leaves what the sanitizer knows of the block as it was.
+bool isMarkedFree(const U8* block) {
+  const U8* mark = block + offsetof(FreeLink, mark);
+  const std::size_t touchableOctets = touchable(mark, sizeof(std::uintptr_t));
+  unpoison(mark, sizeof(std::uintptr_t));
+  std::uintptr_t value = 0;
+  std::memcpy(&value, mark, sizeof value);
+  poison(mark, sizeof value);
+  unpoison(mark, touchableOctets);
+  return value == freeMark(block);
+}
+
+// Whether the bucket gave the block out, or could have.
+bool isBlockOf(const MmBucketCb& bucket, const U8* block) {
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(bucket.first);
+  return offset < std::uintptr_t{bucket.numBlks} * bucket.size && offset % bucket.size == 0;
+}
+
+// A free block's link is written in place, as a whole word.
+bool holdsFreeLinks(const MmRegionCfg& cfg) {
+  return cfg.numBkts == 0 || (cfg.bktQnSize >= sizeof(FreeLink) &&
+                              reinterpret_cast<std::uintptr_t>(cfg.vAddr) % alignof(FreeLink) == 0);
+}
 
 bool bucketsAreSound(const MmRegionCfg& cfg) {
   const unsigned long quantum = cfg.bktQnSize;
@@ -58,9 +111,10 @@ bool bucketsAreSound(const MmRegionCfg& cfg) {
   return true;
 }
 
+// The block is marked free.
 void push(MmBucketCb& bucket, U8* block) {
-  poisonFreed(block, bucket.size);
-  writePoisoned(block, FreeLink{bucket.freeList});
+  poison(block, bucket.size);
+  writePoisoned(block, FreeLink{bucket.freeList, freeMark(block)});
   bucket.freeList = block;
 }
 
@@ -68,17 +122,17 @@ U8* pop(MmBucketCb& bucket) {
   U8* block = bucket.freeList;
   bucket.freeList = readPoisoned<FreeLink>(block).next;
   unpoison(block, bucket.size);
+  *markOf(block) = 0;
   return block;
 }
 
 Result addBucket(MmRegionCb& cb, const MmBucketCfg& cfg, U8 lockType) {
   MmBucketCb& bucket = cb.bktTbl[cb.numBkts];
   if (SInitLock(&bucket.lock, lockType) != kOk) return kFailed;
+  bucket.first = cb.regInfo.start + cb.bktSize;
   bucket.size = cfg.size;
   bucket.numBlks = cfg.numBlks;
-
-  U8* const first = cb.regInfo.start + cb.bktSize;
-  for (std::size_t i = cfg.numBlks; i > 0; --i) push(bucket, first + (i - 1) * cfg.size);
+  for (std::size_t i = cfg.numBlks; i > 0; --i) push(bucket, bucket.first + (i - 1) * cfg.size);
   for (U32 cell = cb.bktMaxBlkSize >> cb.bktQnPwr; cell < cfg.size >> cb.bktQnPwr; ++cell) {
     cb.mapTbl[cell].bktIdx = cb.numBkts;
   }
@@ -94,9 +148,8 @@ Result addHeap(MmRegionCb& cb, U8 lockType) {
       cb.bktSize + reinterpret_cast<std::uintptr_t>(cb.regInfo.start + cb.bktSize) % 2;
   if (U64{offset} + kHeapUnit > cb.regInfo.size) return kOk;
   if (SInitLock(&cb.heapCb.lock, lockType) != kOk) return kFailed;
-  cmMmHeapInit(cb.heapCb, cb.regInfo.start + offset,
-               (cb.regInfo.size - offset) / kHeapUnit * kHeapUnit);
-  return kOk;
+  return cmMmHeapInit(cb.heapCb, cb.regInfo.start + offset,
+                      (cb.regInfo.size - offset) / kHeapUnit * kHeapUnit);
 }
 
 Result build(MmRegionCb& cb, const MmRegionCfg& cfg) {
@@ -110,12 +163,28 @@ Result build(MmRegionCb& cb, const MmRegionCfg& cfg) {
 void dismantle(MmRegionCb& cb) {
   for (U16 i = cb.numBkts; i > 0; --i) SDeInitLock(&cb.bktTbl[i - 1].lock);
   if (cb.heapCb.size > 0) SDeInitLock(&cb.heapCb.lock);
+  cmMmHeapDeInit(cb.heapCb);
   unpoison(cb.regInfo.start, cb.regInfo.size);
 }
 
 // The cell of the smallest bucket whose blocks hold the size, which is not 0; null if none does.
 MmMapCell* cellFor(MmRegionCb& cb, U32 size) {
   return size <= cb.bktMaxBlkSize ? &cb.mapTbl[(size - 1) >> cb.bktQnPwr] : nullptr;
+}
+
+enum class Place : U8 { Bucket, Heap, Nowhere };
+
+// Where a block given back with that size came from: for a bucket, one of its blocks that the
+// size's cell names.
+Place placeOf(MmRegionCb& cb, const U8* block, U32 size) {
+  // An address below the region wraps round to a huge offset.
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(cb.regInfo.start);
+  if (offset >= cb.regInfo.size) return Place::Nowhere;
+  if (offset >= cb.bktSize) return Place::Heap;
+  const MmMapCell* cell = cellFor(cb, size);
+  return cell != nullptr && isBlockOf(cb.bktTbl[cell->bktIdx], block) ? Place::Bucket
+                                                                      : Place::Nowhere;
 }
 
 S16 tenthsFree(MmRegionCb& cb, U32 size) {
@@ -129,11 +198,20 @@ S16 tenthsFree(MmRegionCb& cb, U32 size) {
   return static_cast<S16>(total >= kAvailabilitySteps ? free / (total / kAvailabilitySteps) : 0);
 }
 
+Result checkBlock(MmRegionCb& cb, const U8* block, U32 size) {
+  switch (placeOf(cb, block, size)) {
+    case Place::Heap: return cmMmHeapCheck(cb.heapCb, block, size);
+    case Place::Nowhere: return kFailed;
+    case Place::Bucket: break;
+  }
+  return isMarkedFree(block) ? kFailed : kOk;
+}
+
 }  // namespace
 
 Result cmMmRegInit(Region region, MmRegionCb* regCb, const MmRegionCfg* cfg) {
   if (regCb == nullptr || cfg == nullptr || cfg->size == 0 || cfg->vAddr == nullptr ||
-      cfg->numBkts > kMaxBuckets || !bucketsAreSound(*cfg)) {
+      cfg->numBkts > kMaxBuckets || !holdsFreeLinks(*cfg) || !bucketsAreSound(*cfg)) {
     return kFailed;
   }
   regCb->region = region;
@@ -184,15 +262,16 @@ Result cmMmFree(void* regCb, U8* block, U32 size) {
   if (regCb == nullptr || block == nullptr || size == 0) return kFailed;
   auto& cb = *static_cast<MmRegionCb*>(regCb);
 
-  // An address below the region wraps round to a huge offset.
-  const std::uintptr_t offset =
-      reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(cb.regInfo.start);
-  if (offset >= cb.regInfo.size) return kFailed;
-  if (offset >= cb.bktSize) return cmMmHeapFree(cb.heapCb, block, size);
-
-  const MmMapCell* cell = cellFor(cb, size);
-  if (cell == nullptr) return kFailed;
-  MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+  switch (placeOf(cb, block, size)) {
+    case Place::Heap: return cmMmHeapFree(cb.heapCb, block, size);
+    case Place::Nowhere: return kFailed;
+    case Place::Bucket: break;
+  }
+  MmBucketCb& bucket = cb.bktTbl[cellFor(cb, size)->bktIdx];
+  if (!claimFree(block)) {
+    reportIfFree(block);
+    return kFailed;
+  }
   const LockGuard guard(bucket.lock);
   if (!guard) return kFailed;
   push(bucket, block);
@@ -213,6 +292,9 @@ Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control) {
       if (control->size == 0 || control->status == nullptr) break;
       *control->status = tenthsFree(cb, control->size);
       return kOk;
+    case RegionAction::CheckBlock:
+      if (control->vAddr == nullptr || control->size == 0) break;
+      return checkBlock(cb, control->vAddr, control->size);
   }
   return kFailed;
 }

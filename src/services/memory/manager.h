@@ -57,6 +57,7 @@ struct MmMapCell {
 
 // Threads that use different buckets must not contend for one cache line.
 struct alignas(64) MmBucketCb {
+  U8* first = nullptr;  // of its blocks, which lie one after another
   U8* freeList = nullptr;
   U32 size = 0;
   U32 numBlks = 0;
@@ -70,6 +71,7 @@ struct MmHeapCb {
   U8* start = nullptr;
   U32 size = 0;            // 0 when the region has no heap
   U8* freeList = nullptr;  // in ascending order of address
+  U64* starts = nullptr;   // a bit for each unit, set where a block that is given out begins
   Gauge available;
   U16 numFragBlk = 0;  // reported, never counted
   SsLock lock;
@@ -95,12 +97,17 @@ Result cmMmRegDeInit(MmRegionCb* regCb);
 
 // The functions of SsRegionInfo; regCb is an MmRegionCb.
 Result cmMmAlloc(void* regCb, U32* size, U32 flags, U8** block);
+// Refuses a block that is free already, and one that was not given out for that size.
 Result cmMmFree(void* regCb, U8* block, U32 size);
 Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control);
 
 // Makes the heap one free block.
-void cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size);
+Result cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size);
+void cmMmHeapDeInit(MmHeapCb& heap);
 Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block);
+// Refuses, and changes nothing, unless the block is one that the heap gave out for that size.
 Result cmMmHeapFree(MmHeapCb& heap, U8* block, U32 size);
+// Whether cmMmHeapFree would take the block back.
+Result cmMmHeapCheck(MmHeapCb& heap, const U8* block, U32 size);
 
 }  // namespace qvl

@@ -9,6 +9,14 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QVL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace qvl {
 
 inline void poison([[maybe_unused]] const void* start, [[maybe_unused]] std::size_t size) {
@@ -23,10 +31,25 @@ inline void unpoison([[maybe_unused]] const void* start, [[maybe_unused]] std::s
 #endif
 }
 
-// Touches the block first, so that the sanitizer reports one that is freed twice.
-inline void poisonFreed(void* block, std::size_t size) {
-  *static_cast<unsigned char*>(block) = 0;
-  poison(block, size);
+// How many of the octets from start on, up to size, may be touched.
+inline std::size_t touchable([[maybe_unused]] const void* start, std::size_t size) {
+#ifdef QVL_ADDRESS_SANITIZER
+  for (std::size_t i = 0; i < size; ++i) {
+    if (__asan_address_is_poisoned(static_cast<const char*>(start) + i) != 0) return i;
+  }
+#endif
+  return size;
+}
+
+// Touches a block that the allocator holds free, so that the sanitizer reports the one who freed
+// it twice. An allocator that refuses such a release calls this only for its own callers.
+inline void reportIfFree([[maybe_unused]] const void* block) {
+#ifdef QVL_ADDRESS_SANITIZER
+  if (__asan_address_is_poisoned(block) != 0) {
+    [[maybe_unused]] const unsigned char touched =
+        *static_cast<const volatile unsigned char*>(block);
+  }
+#endif
 }
 
 // The allocator's own way to the record at the start of a free block.

@@ -99,5 +99,10 @@ Result SPutSBuf(Region region, Pool pool, U8* ptr, U32 size) {
   if (ptr == nullptr) return badArgument(223, "NULL data pointe");
   if (size == 0) return badArgument(224, "Invalid size");
   const RegionReader reader(region, 225, 227);
-  return reader ? reader.free(ptr, size) : kFailed;
+  if (!reader) return kFailed;
+  // The host's mistake is refused before the allocator could take it for its own.
+  if (reader.ctl(RegionAction::CheckBlock, {.vAddr = ptr, .size = size}) != kOk) {
+    return badArgument(222, "Invalid ptr or size", static_cast<S32>(size));
+  }
+  return reader.free(ptr, size);
 }

@@ -15,7 +15,8 @@ constexpr Pool kMaxPools = 8;
 constexpr Region kDefaultRegion = 0;  // the only one that start-up registers
 constexpr Pool kDefaultPool = 0;
 
-enum class RegionAction : U8 { ToPhysical = 1, CheckResources = 2 };
+// CheckBlock succeeds when the free function would take back the block at vAddr of that size.
+enum class RegionAction : U8 { ToPhysical = 1, CheckResources = 2, CheckBlock = 3 };
 
 // The arguments of a region's control function; each action reads its own pair.
 struct RegionControl {

@@ -89,6 +89,31 @@ TEST_F(ManagerTest, RefusesBlocksThatItCannotTakeBack) {
   EXPECT_EQ(region.cb.heapCb.available.value(), 1024U - 128);
 }
 
+TEST_F(ManagerTest, TakesABlockBackOnlyWithASizeThatItWasGivenFor) {
+  ASSERT_EQ(region.init({{64, 2}, {128, 2}}, 384 + 1024), kOk);
+  const std::array blocks{take(64), take(100), take(200), take(200)};
+  const std::vector<Grant> wrong{
+      {blocks[0].first, 100},       // the other bucket's size
+      {blocks[1].first, 64},        // and the same the other way
+      {blocks[0].first + 16, 48},   // inside a block
+      {blocks[3].first, 400},       // over the next block of the heap
+      {blocks[2].first, 400},       // beyond the heap's end
+      {blocks[3].first, 192},       // short of its end
+      {blocks[2].first + 16, 192},  // inside a block of the heap
+      {384, 64},                    // the free part of the heap
+  };
+  for (const Grant& grant : wrong) EXPECT_EQ(give(grant), kFailed) << grant.first;
+  EXPECT_EQ(region.cb.heapCb.available.value(), 1024U - 2 * 208);
+  EXPECT_EQ(region.cb.bktTbl[0].numAlloc.value(), 1U);
+
+  for (const Grant& grant : blocks) {
+    RegionControl control{.vAddr = region.memory.data() + grant.first, .size = grant.second};
+    EXPECT_EQ(cmMmCtl(&region.cb, RegionAction::CheckBlock, &control), kOk);
+    EXPECT_EQ(give(grant), kOk);
+    EXPECT_EQ(cmMmCtl(&region.cb, RegionAction::CheckBlock, &control), kFailed) << "free now";
+  }
+}
+
 TEST_F(ManagerTest, TheLevelCountsOneBucketTogetherWithTheHeap) {
   ASSERT_EQ(region.init({{64, 5}, {128, 5}}, 960 + 320), kOk);
   EXPECT_EQ(level(64), 10);

@@ -79,6 +79,48 @@ TEST_F(RegionTest, TheLevelFallsAndTheReportShowsWhatIsTaken) {
   SPutSBuf(kDefaultRegion, 0, more, 100'000);
 }
 
+// A block given back with a size that another bucket serves would go into that bucket's list, and
+// one given back twice would be handed out twice.
+TEST_F(RegionTest, AStaticBufferGivenBackWithAnotherSizeOrASecondTimeIsRefused) {
+  U8* small = nullptr;
+  U8* large = nullptr;
+  ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &small, 100), kOk);   // a block of 128 octets
+  ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &large, 2000), kOk);  // 2,000 octets of the heap
+  for (const auto& [block, size] : {std::pair{small, 1000U},
+                                    {small, 64},
+                                    {small + 64, 64},
+                                    {large, 4000},
+                                    {large, 1000},
+                                    {large + 16, 1984}}) {
+    EXPECT_EQ(SPutSBuf(kDefaultRegion, 0, block, size), kFailed) << size;
+  }
+  EXPECT_EQ(memory.leaked(), 128 + 2000) << "nothing was given back";
+  U8* thousand = nullptr;
+  ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &thousand, 1000), kOk);
+  EXPECT_NE(thousand, small) << "its 1,000 octets would overwrite the next block";
+  EXPECT_EQ(SPutSBuf(kDefaultRegion, 0, thousand, 1000), kOk);
+  for (const auto& [block, size] : {std::pair{small, 120U}, {large, 2000}}) {
+    EXPECT_EQ(SPutSBuf(kDefaultRegion, 0, block, size), kOk);
+    EXPECT_EQ(SPutSBuf(kDefaultRegion, 0, block, size), kFailed) << "free already";
+  }
+  const std::vector<ErrorBlock> errors = takeErrors();
+  ASSERT_EQ(errors.size(), 8U);
+  for (const ErrorBlock& error : errors) {
+    EXPECT_EQ(error.errorClass, "ERRCLS_INT_PAR");
+    EXPECT_EQ(error.code, 222);
+    EXPECT_EQ(error.text, "Invalid ptr or size");
+  }
+  EXPECT_EQ(errors[0].value, 1000);
+
+  U8* first = nullptr;
+  U8* second = nullptr;
+  ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &first, 100), kOk);
+  ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &second, 100), kOk);
+  EXPECT_NE(first, second);
+  SPutSBuf(kDefaultRegion, 0, first, 100);
+  SPutSBuf(kDefaultRegion, 0, second, 100);
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 TEST_F(RegionTest, TheSanitizerSeesMisuseInsideTheRegion) {
@@ -90,7 +132,9 @@ TEST_F(RegionTest, TheSanitizerSeesMisuseInsideTheRegion) {
     EXPECT_DEATH(block[size] = 1, "AddressSanitizer");
     SPutSBuf(kDefaultRegion, 0, block, size);
     EXPECT_DEATH(block[20] = 1, "use-after-poison");
-    EXPECT_DEATH(SPutSBuf(kDefaultRegion, 0, block, size), "use-after-poison");
+    EXPECT_EQ(SPutSBuf(kDefaultRegion, 0, block, size), kFailed) << "the host is refused";
+    EXPECT_DEATH(block[20] = 1, "use-after-poison");
+    EXPECT_DEATH(SFree(kDefaultRegion, block, size), "use-after-poison") << "the stack is not";
   }
 }
 #endif
