@@ -115,7 +115,7 @@ Result inNetE15S19(Call call) {
 // RELEASE COMPLETE in Null: it ends a connection that REGISTER opened, and nothing else.
 Result inNetE16S00(Call call) {
   acceptRelease(call);
-  if (call->evntType == QVL_MSG_REGISTER) indicateRelease(call);
+  if (awaitsRelease(call.ntc)) indicateRelease(call);
   return inRelCalRef(call);
 }
 

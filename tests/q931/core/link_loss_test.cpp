@@ -152,6 +152,19 @@ TEST_F(LinkLoss, AConnectionThatRegisterOpenedEndsWithItsLink) {
   expectNothingHeld();
 }
 
+// The same for the host's own REGISTER on a link that stays up for good.
+TEST_F(LinkLoss, AConnectionThatTheHostsRegisterOpenedEndsWithItsLink) {
+  bringUp({.side = Side::User, .variant = 8});
+  const TestCall registration = newCall();
+  registration.facility(QVL_MSG_REGISTER, {});
+  expectSent({"08 02 00 01 64"});  // REGISTER for our reference 1
+  peer().drop();
+  const Indication ended = expectIndication(Cc::RelInd);
+  EXPECT_EQ(ended.suInstId, registration.suInstId);
+  EXPECT_EQ(ended.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  expectNothingHeld();
+}
+
 TEST_F(LinkLoss, AnActiveCallEndsWhenTheLinkDoesNotComeBack) {
   bringUp();
   setUpBothCalls();

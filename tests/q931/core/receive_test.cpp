@@ -233,6 +233,58 @@ TEST_F(ReceiveTest, AConnectionThatRegisterOpenedEndsWithAReleaseIndication) {
   expectNothingHeld();
 }
 
+// The peer's RELEASE COMPLETE, the usual end of a connection that REGISTER opened, is told to call
+// control whichever side opened it; so is a stray message that ends the host's own.
+TEST_F(ReceiveTest, EveryEndOfAConnectionThatRegisterOpenedIsTold) {
+  const struct {
+    const char* what;
+    bool peerOpens;  // its REGISTER 08 01 09 64 on variant 5; else the host's on variant 8
+    const char* end;
+    Patterns answer;
+    int cause;
+  } cases[] = {
+      // RELEASE COMPLETE for the peer's reference 9; Cause: CCITT, user, 16 normal clearing.
+      {"the peer's, by its RELEASE COMPLETE", true, "08 01 09 5A 08 02 80 90", {}, 16},
+      // RELEASE COMPLETE for our reference 1, with the same Cause.
+      {"the host's, by the peer's RELEASE COMPLETE", false, "08 02 80 01 5A 08 02 80 90", {}, 16},
+      // HOLD for our reference 1, answered with RELEASE COMPLETE; Cause: CCITT, user, Q.931, 81
+      // invalid call reference.
+      {"the host's, by a stray HOLD",
+       false,
+       "08 02 80 01 24",
+       {"08 02 00 01 5A 08 03 00 80 D1"},
+       81},
+  };
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.what);
+    if (!config.spans.empty()) EXPECT_EQ(shutDownLayers(), 0);
+    config = {};
+    U32 suInstId = 0;
+    U32 spInstId = 0;
+    if (expected.peerOpens) {
+      bringUp({.variant = 5, .line = LineType::BasicRate});
+      receive("08 01 09 64");  // REGISTER
+      spInstId = expectIndication(Cc::FacInd).spInstId;
+    } else {
+      bringUp({.side = User, .variant = 8});
+      const TestCall registration = newCall();
+      registration.facility(QVL_MSG_REGISTER, {});
+      expectSent({"08 02 00 01 64"});  // REGISTER for our reference 1
+      suInstId = registration.suInstId;
+    }
+    receive(expected.end);
+    expectSent(expected.answer);
+    const Indication ended = expectIndication(Cc::RelInd);
+    if (expected.peerOpens) {
+      EXPECT_EQ(ended.spInstId, spInstId);
+    } else {
+      EXPECT_EQ(ended.suInstId, suInstId);
+    }
+    EXPECT_EQ(ended.cause(), expected.cause);
+    expectNothingHeld();
+  }
+}
+
 TEST_F(ReceiveTest, RefusesRegisterWhileTheUpperSapIsUnbound) {
   bringUp({.variant = 5, .line = LineType::BasicRate});
   control(QVL_ELMNT_SAP, InCntrl{.action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT});

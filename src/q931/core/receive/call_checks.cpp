@@ -2,6 +2,7 @@
 #include "q931/call/compatibility.h"
 #include "q931/core/calls.h"
 #include "q931/core/generators.h"
+#include "q931/core/indications.h"
 #include "q931/core/link/endpoint.h"
 #include "q931/core/receive/checks.h"
 
@@ -59,6 +60,8 @@ Result checkMessageInNullState(const Reception& rx) {
     return kOk;
   }
   if (rx.is(Msg::ReleaseComplete)) {
+    // Call control knows of a connection that REGISTER opened: the matrix tells it of the end.
+    if (awaitsRelease(*rx.ntc)) return kOk;
     inRelCalRef(*rx.ntc);
     return kConsumed;
   }
