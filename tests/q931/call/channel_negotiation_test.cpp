@@ -170,6 +170,24 @@ TEST_F(ChannelNegotiationTest, ACallThatLostItsChannelByGlareIsNotConnectedWitho
   }
 }
 
+// On variant 8 a CALL PROCEEDING without Channel identification comes first, and is answered with
+// STATUS naming the missing element; the clearing at CONNECT carries cause 6 alone.
+TEST_F(ChannelNegotiationTest, AGlareLoserClearedAfterAStatusKeepsNoDiagnosticOfIt) {
+  config.addSpan({.side = Side::User, .variant = 8}).interface.glareRes = 1;
+  bringUp();
+  ASSERT_NE(place(primaryChannel(5, QVL_CHAN_PREFERRED)), "");
+  ASSERT_EQ(offer("A9 83 85"), "A9 83 85");
+  answer("02", "");  // 08 02 80 01 02: CALL PROCEEDING for our call reference 1
+  // STATUS; Cause: CCITT, user, 96 mandatory element missing, diagnostic 18 Channel
+  // identification; Call state 1.
+  expectSent({"08 02 00 01 7D 08 03 80 E0 18 14 01 01"});
+  answer(kConnect, "");
+  expectSent({"08 02 00 01 5A 08 02 80 86"});  // RELEASE COMPLETE; Cause: CCITT, user, 6
+  const auto told = expectIndications({Cc::RelInd, Cc::StaCfm});
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  EXPECT_EQ(held(), Channels{5});  // the network's call keeps its channel
+}
+
 TEST_F(ChannelNegotiationTest, BasicRate) {
   bringUp({.side = Side::User, .variant = 1, .line = LineType::BasicRate});
   place(basicChannel(QVL_CHAN_SEL_B1));

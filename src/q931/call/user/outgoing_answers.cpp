@@ -87,7 +87,11 @@ bool holdsNoChannel(Call call) {
 // Becoming active stops whichever timer supervised the set-up. A call whose channel the peer's
 // call took, and whose answers named no other, has nothing to connect.
 Result completeConnection(Call call) {
-  if (holdsNoChannel(call)) return inGenRelUpLw(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  if (holdsNoChannel(call)) {
+    // Cause 6 has no diagnostic: drop one that an earlier refusal left in the call's cause.
+    omit(call->cause.dgnVal);
+    return inGenRelUpLw(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  }
   becomeActive(call);
   noteConnectTime(call);
   if (call.interface.connAckOpt) sendDefault(call, Msg::ConnectAck);
