@@ -1,4 +1,7 @@
 // Binding to LAPD, bringing data links up, and what waits for them.
+#include <array>
+#include <ranges>
+
 #include "interfaces/dat/dat.h"
 #include "support/host_fixture.h"
 
@@ -121,11 +124,9 @@ TEST_F(LinkEstablishment, ReportsAMissingLinkOnceAndKeepsAskingForIt) {
 }
 
 // The peer answers every SABME with DM. The link is asked for again at once only once in each run
-// of TCON, and without TCON not after that.
+// of TCON.
 TEST_F(LinkEstablishment, ARefusedLinkIsAskedForAgainAtThePaceOfTCon) {
   for (const S16 variant : {1, 19}) config.addSpan({.variant = variant}).interface.keepLnk = 0;
-  config.addSpan({.variant = 1}).interface.keepLnk = 0;
-  config.spans[2].dataLinks[0].tCon = {};
   configureAll();
   bindLapd();
   clearRecords();
@@ -138,19 +139,59 @@ TEST_F(LinkEstablishment, ARefusedLinkIsAskedForAgainAtThePaceOfTCon) {
     receiveFrame("02 01 1F", span);
     expectFrames({}, span);
   };
-  for (S16 span = 0; span < 3; ++span) refuseTwice(span);
+  for (S16 span = 0; span < 2; ++span) refuseTwice(span);
 
   for (int run = 0; run < 3; ++run) {  // TCON runs out within a tick of its configured time
     advanceTicks(kTCon / 2);
-    for (S16 span = 0; span < 3; ++span) expectFrames({}, span);
+    for (S16 span = 0; span < 2; ++span) expectFrames({}, span);
     advanceTicks(kTCon / 2 + 1);
     refuseTwice(0);
     refuseTwice(1);
-    expectFrames({}, 2);
   }
   expectQ931Alarms({kLinkDown, kLinkDown});
+}
+
+// Without TCON a link that the peer refuses is not asked for again, whether it is kept or not: it
+// is down, reported once as a link that cannot be had, and enabling it asks for it again.
+TEST_F(LinkEstablishment, ARefusedLinkWithoutTConIsGivenUp) {
+  struct Case {
+    S16 variant;
+    U8 keepLnk;
+  };
+  constexpr std::array kCases{Case{1, 0}, Case{19, 0}, Case{1, 1}, Case{19, 1}};
+  for (const Case& kind : kCases) {
+    SpanConfig& span = config.addSpan({.variant = kind.variant});
+    span.interface.keepLnk = kind.keepLnk;
+    span.dataLinks[0].tCon = {};
+  }
+  configureAll();
+  bindLapd();
+  clearRecords();
+  bindQ931();
+  const auto spans = std::views::iota(S16{0}, static_cast<S16>(kCases.size()));
+  for (const S16 span : spans) {
+    expectFrames({"02 01 7F"}, span);  // SABME
+    receiveFrame("02 01 1F", span);    // DM, F = 1
+  }
   advanceTicks(10 * kTCon);
-  expectFrames({}, 2);
+  for (const S16 span : spans) expectFrames({}, span);
+  expectQ931Alarms({kLinkDown, kLinkDown, kLinkDown, kLinkDown});
+  const std::vector confirms = expectIndications({Cc::RstCfm, Cc::RstCfm, Cc::RstCfm, Cc::RstCfm});
+  for (const S16 span : spans) {
+    EXPECT_EQ(confirms[span].type, QVL_RESTART_CFM_LINK_DOWN);
+    EXPECT_EQ(confirms[span].dChan, span);
+  }
+
+  for (const S16 span : spans) {
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_ENABLE,
+                                               .subAction = QVL_SUBACTION_ELEMENT,
+                                               .sapId = span}),
+              kConfirmed);
+    expectFrames({"02 01 7F"}, span);  // SABME
+    receiveFrame("02 01 73", span);    // UA
+    expectQ931Alarms({kLinkUp});
+    EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  }
 }
 
 TEST_F(LinkEstablishment, ALinkThatThePeerEstablishesCarriesTheSignalling) {

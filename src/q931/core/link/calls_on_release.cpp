@@ -6,6 +6,7 @@
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
 #include "q931/core/indications.h"
+#include "q931/core/link/data_link.h"
 #include "q931/core/link/endpoint.h"
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/timers.h"
@@ -64,8 +65,8 @@ Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCal
     case InCbState::Establishing:
       // The link was refused. It is asked for again at once only once in each run of TCON, and
       // otherwise when TCON runs out: a peer that answers each SABME with DM would have them as
-      // fast as the line carries them.
-      keepLink = link.interface->dlPerm || link.conRetried;
+      // fast as the line carries them. Without TCON it is not asked for again.
+      keepLink = link.interface->dlPerm || link.conRetried || !hasTCon(link);
       if (!keepLink) {
         stopEvery(link, LinkTimer::TCon);
         link.conRetried = true;
@@ -115,6 +116,18 @@ void releaseCalls(InCb& link) {
 
 void releaseSuspendedCalls(InCb& link) {
   forEachSuspendedCall(link, [](InNtc& call) { inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE); });
+}
+
+void abandonCalls(InCb& link) {
+  releaseSuspendedCalls(link);
+  forEachCall(link, [](Call call) {
+    // A call in Call Present waited for the link, so call control has not heard of it.
+    if (call->isIn(CallState::Null, CallState::CallPresent)) {
+      inRelCalRef(call);
+    } else {
+      inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+    }
+  });
 }
 
 }  // namespace qvl

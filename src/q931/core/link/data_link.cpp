@@ -6,6 +6,7 @@
 #include "q931/core/report.h"
 #include "q931/core/sending.h"
 #include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
 
 namespace qvl {
 
@@ -43,6 +44,13 @@ void reportLinkUp(const InCb& link) {
 
 void reportLinkDown(const InCb& link) {
   inGenLmStaInd(alarms::kLinkDown, QVL_Q931_KIND_INTERFACE, link.suId);
+}
+
+void reportLinkUnavailable(InCb& link) {
+  if (link.rstCfmPend) return;
+  reportLinkDown(link);
+  inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
+  link.rstCfmPend = true;
 }
 
 InCb* partnerOf(const InPcb& interface) { return inGetCBPtr(interface.partnerId(), 0); }

@@ -30,6 +30,11 @@ void requestUnbind(InPcb& interface);
 // Tell the layer manager, whatever `dlcOpt` says.
 void reportLinkUp(const InCb& link);
 void reportLinkDown(const InCb& link);
+// The link could not be had: the layer manager and call control hear of it once, until it is had.
+void reportLinkUnavailable(InCb& link);
+
+// Without TCON a link that cannot be had is not asked for again.
+inline bool hasTCon(const InCb& link) { return link.tmrCfg[LinkDuration::TCon].val != 0; }
 
 // The data link of the group's other D channel. Null, and logged, if that is not configured.
 InCb* partnerOf(const InPcb& interface);

@@ -227,15 +227,6 @@ Result establishIndicated(S16 suId, U8 ces) {
   return linkEstablished(*link, *own);
 }
 
-// A call in Call Present waited for the link, so call control has not heard of it.
-void abandonCall(Call call) {
-  if (call->isIn(CallState::Null, CallState::CallPresent)) {
-    inRelCalRef(call);
-  } else {
-    inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
-  }
-}
-
 // False if the link was released for a switch-over, and so stays down.
 bool fallBackOnPartner(InCb& link) {
   InCb* partner = partnerOf(*link.interface);
@@ -274,15 +265,10 @@ Result inNetTCON(InCb& link) {
   if (findCtld(link.suId) == nullptr) {
     return logFault(14497, link.suId, "inNetTCON() failed, unable to access DLSAP.");
   }
-  releaseSuspendedCalls(link);
-  forEachCall(link, abandonCall);
+  abandonCalls(link);
   if (interface.hasBackup() && !fallBackOnPartner(link)) return kOk;
 
-  if (!link.rstCfmPend) {
-    reportLinkDown(link);
-    inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
-    link.rstCfmPend = true;
-  }
+  reportLinkUnavailable(link);
   link.conRetried = false;
   if (interface.isNetwork() || interface.dlPerm) {
     requestLink(link);

@@ -122,6 +122,8 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
     }
   }
 
+  // Without TCON a link that the peer refuses is given up at once, as TCON would give it up.
+  const bool givenUp = link.state == InCbState::Establishing && !hasTCon(link);
   bool keepLink = false;
   const auto settleCalls = interface.isNetwork() ? inNetDatLnkRel : inUsrDatLnkRel;
   if (settleCalls(link, own, reason, keepLink) == kAlreadyReleased) return kOk;
@@ -144,6 +146,10 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
 
   if (reason == BdRelReason::TeiDropped && !interface.dlPerm && establishesOnDemand(interface)) {
     releaseSuspendedCalls(link);
+    link.state = InCbState::Down;
+  } else if (givenUp) {
+    abandonCalls(link);
+    reportLinkUnavailable(link);
     link.state = InCbState::Down;
   } else if (!keepLink) {
     establishLink(link);

@@ -21,12 +21,16 @@ void reviewCallAfterReset(Call call);
 // The link was down already, and there is nothing more to do.
 constexpr Result kAlreadyReleased = 5;
 
-// The link was released. `keepLink` is set if TCON goes on running, and will ask for it again.
+// The link was released. `keepLink` is set if it is not asked for again now: TCON goes on running
+// and will ask for it, or there is no TCON.
 Result inUsrDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink);
 Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink);
 
 // Each gives the calls a release indication with "temporary failure".
 void releaseCalls(InCb& link);
 void releaseSuspendedCalls(InCb& link);
+// The same for the calls that waited for a link that cannot be had, but one that call control has
+// not heard of is freed silently.
+void abandonCalls(InCb& link);
 
 }  // namespace qvl
