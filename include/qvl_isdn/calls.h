@@ -154,7 +154,9 @@ QVL_ISDN_API uint16_t qvl_isdn_suspend_response(uint32_t spId, uint32_t suInstId
 /* Asks to retrieve a held call (RETRIEVE), with action QVL_CALL_ACTION_RETRIEVE; resuming is not
  * served. Here alone dChan has 8 bits.
  *   1. cc_rmrt_cfm with that action: without a Cause on RETRIEVE ACKNOWLEDGE, which gives the
- *      channel; with the peer's Cause on RETRIEVE REJECT
+ *      channel; with the peer's Cause on RETRIEVE REJECT; with our Cause (6, 44, 96 and the like)
+ *      on a RETRIEVE ACKNOWLEDGE whose channel the call cannot have, which is answered with
+ *      STATUS; the call is then still held
  * Refused: cc_rmrt_cfm with cause 17 when the channel asked for is busy, at once; cc_sta_cfm
  *   with cause 111 when the call is not on hold, or 27 when its data link is down. */
 QVL_ISDN_API uint16_t qvl_isdn_resume_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,

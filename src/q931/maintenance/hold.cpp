@@ -147,27 +147,41 @@ void vacateNamedChannel(Call call, const IeChnlId& chnlId) {
   if (basicRate || channel->ntc == &call.ntc) inRelChan(*channel->ntc);
 }
 
+// The peer has been told with STATUS why the call cannot have its channel back. Nothing more will
+// answer the retrieve: call control hears that it failed, and the call stays held without a
+// channel.
+Result failRetrieve(Call call) {
+  call->holdState = Held;
+  inRelChan(call);
+  auto event = receivedForSap<RmRtEvnt>(call);
+  setCause(event.cause[0], call->cause.causeVal.val);
+  return tellCallControl(call, InUiIntRmRtCfm, &event, kRetrieve);
+}
+
+Result succeedRetrieve(Call call) {
+  call->holdState = Idle;
+  return passUp<RmRtEvnt>(call, InUiIntRmRtCfm, kRetrieve);
+}
+
 Result takeRetrieveAck(Call call) {
   if (!isInHoldState(call, RetrieveRequested)) return kOk;
   countReceived(call);
 
   IeChnlId& chnlId = call.message().retrieveAck.chnlId;
-  bool hasChannel = true;
-  if (isPresent(chnlId)) {
-    vacateNamedChannel(call, chnlId);
-    if (!call->chnlHeld) {
-      hasChannel = selectChannel(call, chnlId);
-    } else if (!inNegotiateBChan(call, chnlId, Msg::RetrieveAck)) {
-      return kOk;
-    }
-  } else if (!call->chnlHeld) {
-    return inGenStaMsg(call, channelMissing(call));
+  if (!isPresent(chnlId)) {
+    if (call->chnlHeld) return succeedRetrieve(call);
+    inGenStaMsg(call, channelMissing(call));
+    return failRetrieve(call);
   }
-
-  call->holdState = Idle;
-  auto event = receivedForSap<RmRtEvnt>(call);
-  if (!hasChannel) setCause(event.cause[0], call->cause.causeVal.val);
-  return tellCallControl(call, InUiIntRmRtCfm, &event, kRetrieve);
+  vacateNamedChannel(call, chnlId);
+  if (call->chnlHeld) {
+    // A refusal has sent STATUS.
+    return inNegotiateBChan(call, chnlId, Msg::RetrieveAck) ? succeedRetrieve(call)
+                                                            : failRetrieve(call);
+  }
+  if (selectChannel(call, chnlId)) return succeedRetrieve(call);
+  inGenStaMsg(call, call->cause);
+  return failRetrieve(call);
 }
 
 Result takeRetrieveReject(Call call) {

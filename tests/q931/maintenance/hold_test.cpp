@@ -129,16 +129,35 @@ TEST_F(HoldTest, ARejectedRetrieveGivesItsChannelBack) {
   EXPECT_TRUE(isFree(7));
 }
 
+// An acknowledgement that leaves the call without a channel ends the retrieve: the peer gets
+// STATUS, call control the cause, and the call is held again, so that a later acknowledgement is
+// ignored and only a new retrieve can bring it back.
 TEST_F(HoldTest, AnAcknowledgementWithoutAUsableChannelIsNoSuccess) {
   holdByHost();
   ASSERT_TRUE(offerCall(2, 7));
-  call_.resume(kRetrieve);
   clearRecords();
-
-  receive("08 02 00 01 33");
-  expectSent({"08 02 80 01 7D 08 03 82 E0 18 14 01 0A"});
-  receive("08 02 00 01 33 18 03 A9 83 87");
+  const auto retrieveWithoutChannel = [&] {
+    call_.resume(kRetrieve);
+    expectSent({"08 02 80 01 31"});  // RETRIEVE
+  };
+  retrieveWithoutChannel();
+  receive(
+      "08 02 00 01 33 18 03 A9 83 87");  // RETRIEVE ACKNOWLEDGE on channel 7, which call 2 holds
+  // STATUS: cause 44 requested channel not available, public network serving the local user; call
+  // state 10
+  expectSent({"08 02 80 01 7D 08 02 82 AC 14 01 0A"});
   EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE);
+  receive("08 02 00 01 33 18 03 A9 83 89");  // too late: channel 9 stays free
+  expectSent({});
+  expectIndications({});
+
+  retrieveWithoutChannel();
+  receive("08 02 00 01 33");  // RETRIEVE ACKNOWLEDGE without Channel identification
+  // STATUS: cause 96 mandatory element missing, diagnostic 18 Channel identification
+  expectSent({"08 02 80 01 7D 08 03 82 E0 18 14 01 0A"});
+  EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
+  retrieveWithoutChannel();
+  EXPECT_TRUE(isFree(9));
 }
 
 TEST_F(HoldTest, AnAcknowledgementOnAChannelThatCannotBeHadIsReported) {
@@ -148,12 +167,18 @@ TEST_F(HoldTest, AnAcknowledgementOnAChannelThatCannotBeHadIsReported) {
   receive("08 02 00 01 33 18 03 A9 83 89");  // RETRIEVE ACKNOWLEDGE on channel 9
   // STATUS: cause 6 channel unacceptable, public network serving the local user; call state 10
   expectSent({"08 02 80 01 7D 08 02 82 86 14 01 0A"});
+  EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  receive("08 02 00 01 33 18 03 A9 83 87");
+  expectSent({});
   expectIndications({});
+  EXPECT_TRUE(isFree(7));
+  EXPECT_TRUE(isFree(9));
 
+  retrieveOn(7);
+  expectSent({"08 02 80 01 31 18 03 A9 83 87"});
   receive("08 02 00 01 33 18 03 A9 83 87");
   EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), -1);
   EXPECT_FALSE(isFree(7));
-  EXPECT_TRUE(isFree(9));
 }
 
 // The variants that leave the call state of every message to its procedure: the hold procedure must
