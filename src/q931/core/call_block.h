@@ -120,6 +120,12 @@ struct InNtc {
   Retirement retirement;
 
   bool isIn(std::same_as<InCallState> auto... states) const { return ((state == states) || ...); }
+
+  // The channels that it holds: none once it has given them back, whatever `channels` still lists.
+  const InChnAllocTbl& heldChannels() const {
+    static constexpr InChnAllocTbl kNone{};
+    return chnlHeld ? channels : kNone;
+  }
 };
 
 // Sixteen full E1 spans must fit into the region.

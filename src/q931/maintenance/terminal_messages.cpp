@@ -53,16 +53,23 @@ Result answerWithIdentifiers(InCb& link, MimKind kind, U8 usid, U8 tid) {
                            MimParameter::Identifiers, std::array{usid, tid}));
 }
 
+// The channel that a call report names: the D channel, the call's first channel, or none.
+U8 reportedChannel(const InNtc& call) {
+  constexpr U8 kDChannel = 0x04;
+  constexpr U8 kNoChannel = 0;
+  if (call.dChnlCall) return kDChannel;
+  const InChnAllocTbl& held = call.heldChannels();
+  return held.empty() ? kNoChannel : held.chnl[0];
+}
+
 Result reportCall(Call call, MimKind kind) {
   constexpr U8 kStateTag = 0x89;
   constexpr U8 kChannelTag = 0x8A;
   constexpr U8 kCesTag = 0x8B;
   constexpr U8 kExclusive = 0x10;
-  constexpr U8 kDChannel = 0x04;
 
   const U8 crLen = call.interface.crLen;
-  const U8 channel = kBit8 | (call->prefExc ? kExclusive : 0) |
-                     (call->dChnlCall ? kDChannel : call->channels.chnl[0]);
+  const U8 channel = kBit8 | (call->prefExc ? kExclusive : 0) | reportedChannel(call);
   // clang-format off
   std::array<U8, 13> octets{crLen, static_cast<U8>(call->callRef >> 8), static_cast<U8>(call->callRef),
                             kStateTag,   1, raw(call->state),

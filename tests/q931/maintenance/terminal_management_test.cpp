@@ -137,5 +137,22 @@ TEST_F(TerminalManagement, ATerminalReportsEachOfItsCalls) {
               answered("A2 84 88 0C 01 82 89 01 01 8A 01 92 8B 02 00 00")});
 }
 
+// A call on hold has given its channel back, and is reported without one.
+TEST_F(TerminalManagement, AHeldCallIsReportedWithoutAChannel) {
+  initialiseTerminal();
+  ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+  setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+  const TestCall call = placeCall(setup);
+  receive("08 01 81 07");  // CONNECT
+  call.suspend(QVL_CALL_ACTION_HOLD);
+  receive("08 01 81 28");  // HOLD ACKNOWLEDGE
+  takeSent();
+  clearRecords();
+
+  receive(asked("82 84"));
+  // The one call's report: reference 81, state 10, channel 90 (exclusive, none), CES 0
+  expectSent({answered("A2 84 88 0C 01 81 89 01 0A 8A 01 90 8B 02 00 00")});
+}
+
 }  // namespace
 }  // namespace qvl::test
