@@ -65,7 +65,7 @@ struct InNtc {
   U32 suInstId = 0;        // setSuInstId
   bool inHash = false;
   mutable bool announced = false;    // call control has been given its `spInstId`: tellCallControl
-  mutable bool releaseTold = false;  // call control has had its release indication: tellCallControl
+  mutable bool releaseTold = false;  // it has had its release indication, or asked for the end
   bool byRegister = false;           // REGISTER opened the connection, from either side
 
   InCb* cb = nullptr;   // null until the call has a data link: attachToLink

@@ -83,6 +83,11 @@ Result inGenRelClw(Call call, IeCause& cause) {
   return inRelCalRef(call);
 }
 
+Result releaseAsAsked(Call call, IeCause& cause) {
+  call->releaseTold = true;
+  return inGenRelClw(call, cause);
+}
+
 Result inGenRelUpLw(Call call, IeCause& cause) {
   if (isGone(call.ntc)) return kOk;
   if (speaksForOneTerminal(call)) {

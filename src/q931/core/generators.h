@@ -12,6 +12,8 @@ namespace qvl {
 Result inGenRelLw(Call call, IeCause& cause);
 // RELEASE COMPLETE; the call ends.
 Result inGenRelClw(Call call, IeCause& cause);
+// The same at call control's own request: it hears no more of the call.
+Result releaseAsAsked(Call call, IeCause& cause);
 // Clears both ways: a release indication, then RELEASE or RELEASE COMPLETE as `relOpt` says.
 Result inGenRelUpLw(Call call, IeCause& cause);
 // A release indication, then RELEASE COMPLETE; the call ends.

@@ -146,6 +146,42 @@ TEST_F(FacilityTest, RegisterDoesNotWaitForAPermanentLink) {
   expectNothingHeld();
 }
 
+// A connection that REGISTER opened, whichever side opened it, ends at the host's release request
+// with RELEASE COMPLETE, and without a callback for the end that the host asked for.
+TEST_F(FacilityTest, TheHostsReleaseOfARegisteredConnectionHasNoCallback) {
+  const struct {
+    const char* what;
+    bool peerOpens;  // its REGISTER 08 01 09 64 on variant 5; else the host's on variant 8
+    const char* releaseComplete;
+  } cases[] = {
+      // RELEASE COMPLETE for the peer's reference 9 from the network side; Cause: CCITT, public
+      // network serving the local user, 16 normal clearing.
+      {"the peer's", true, "08 01 89 5A 08 02 82 90"},
+      // RELEASE COMPLETE for our reference 1 from the user side; Cause: CCITT, user, 16.
+      {"the host's", false, "08 02 00 01 5A 08 02 80 90"},
+  };
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.what);
+    if (!config.spans.empty()) EXPECT_EQ(shutDownLayers(), 0);
+    config = {};
+    TestCall connection{};
+    if (expected.peerOpens) {
+      bringUp({.variant = 5, .line = LineType::BasicRate});
+      receive("08 01 09 64");  // REGISTER
+      connection = callOf(expectIndication(Cc::FacInd));
+    } else {
+      bringUp({.side = Side::User, .variant = 8});
+      connection = newCall();
+      connection.facility(QVL_MSG_REGISTER, {});
+      expectSent({"08 02 00 01 64"});  // REGISTER for our reference 1
+    }
+    connection.release();
+    expectSent({expected.releaseComplete});
+    expectIndications({});
+    expectNothingHeld();
+  }
+}
+
 TEST_F(FacilityTest, TheQsigModeChoosesTheReferenceAndTheNumbers) {
   bringUpQsig();
   const TestCall call = proceedingCall();

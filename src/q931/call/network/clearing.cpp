@@ -103,7 +103,7 @@ Result inNetE15S12(Call call) { return completeRelease(call); }
 // Disconnect or release request in Null. Both events begin with their Cause.
 Result inNetE30S00(Call call) {
   static_assert(offsetof(DiscEvnt, cause) == 0 && offsetof(RelEvnt, cause) == 0);
-  return inGenRelClw(call, call.request<IeCause>());
+  return releaseAsAsked(call, call.request<IeCause>());
 }
 
 // Disconnect request in Call Initiated: the call is refused, and call control hears no more of it.

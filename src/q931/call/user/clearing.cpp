@@ -104,7 +104,7 @@ Result inUsrE30S09(Call call) {
 }
 
 // Disconnect or release request in Null. The events of both begin with their Cause.
-Result inUsrE30S00(Call call) { return inGenRelClw(call, call.request<IeCause>()); }
+Result inUsrE30S00(Call call) { return releaseAsAsked(call, call.request<IeCause>()); }
 
 // Release request in Call Initiated.
 Result inUsrE31S01(Call call) { return releaseAfterStopping(call, CallTimer::T303); }
