@@ -211,6 +211,21 @@ void awardCall(Call call) {
   releaseTerminals(call, networkCause(QVL_CAUSE_NON_SELECTED_USER));
 }
 
+void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell) {
+  if (!link.interface->offersByBroadcast()) return;
+  for (InNtc* offer : link.interface->bcastNtc) {
+    if (offer == nullptr) continue;
+    const Call terminal(*offer, link);
+    if (isSettledOffer(terminal) && holdsCall(terminal)) continue;  // the terminal's own call
+    if (!holdsCall(terminal) && !takesPart(terminal)) continue;
+    if (tell && !isReleasing(terminal)) {
+      clearTerminalAlone(terminal, cause, Msg::ReleaseComplete);
+    } else {
+      inIntReleaseCmpltInd(terminal);
+    }
+  }
+}
+
 void sendToTerminals(InNtc& call, const Message& message) {
   forEachTerminal(call, [&](Call terminal) {
     if (!isReleasing(terminal)) inCpySendMsg(terminal.link, message);

@@ -57,6 +57,10 @@ Result inIntCesCleared(Call call);
 Result inIntReleaseCmpltInd(Call call);
 // The terminal gets the call: it leaves the offer, and all others are released.
 void awardCall(Call call);
+// The terminal's data link is taken out of use. It leaves each offer that it takes part in, told
+// with RELEASE COMPLETE unless it is being released already or `tell` is false, and an offer that
+// it held, or that no other terminal is left to take, ends. The calls that it has are not touched.
+void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell);
 
 // Sends a copy of the message to each terminal that takes part and is not being released.
 void sendToTerminals(InNtc& call, const Message& message);

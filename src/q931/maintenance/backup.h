@@ -25,9 +25,10 @@ enum class Keep : U8 {
 // Clears the link's calls with "temporary failure". Returns how many it kept.
 U16 inClrCbCalls(InCb& link, Keep keep);
 
-// Stops the timers of the interface's channels and clears the calls on them. Given `owner`, only
-// the calls of that data link are cleared, and on NFAS none. With `releaseOn` the peer gets RELEASE
+// Stops the timers of the interface's channels and clears the calls on them. Given `owner`, on NFAS
+// no call is cleared; on a bus only that terminal's: it leaves the offers that it takes part in,
+// and of the channels only those of its calls are touched. With `releaseOn` the peer gets RELEASE
 // COMPLETE on that link.
-void inClrCtldPcbCalls(InCtldPcb& ctld, const InCb* owner, InCb* releaseOn);
+void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn);
 
 }  // namespace qvl

@@ -1,5 +1,6 @@
 // Moving and clearing the calls of a data link or of an interface.
 #include "q931/call/channel/selection.h"
+#include "q931/call/offering.h"
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
@@ -59,20 +60,28 @@ U16 inClrCbCalls(InCb& link, Keep keep) {
   return kept;
 }
 
-void inClrCtldPcbCalls(InCtldPcb& ctld, const InCb* owner, InCb* releaseOn) {
+void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn) {
   const bool leavesCalls = owner != nullptr && ctld.nfas;
-  // On a bus each terminal's calls are its own: another terminal's go on.
-  const auto isOthers = [owner](const InNtc& call) {
-    return owner != nullptr && call.cb != nullptr && call.cb != owner;
+  // On a bus each terminal's calls are its own: another terminal's go on with their channels, and
+  // so does what the interface does with a channel that none of the terminal's calls holds.
+  const bool oneTerminal = owner != nullptr && !ctld.nfas && owner->interface->p2mp;
+  if (oneTerminal) {
+    withdrawOffersFrom(*owner, plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_TEMPORARY_FAILURE),
+                       releaseOn != nullptr);
+  }
+  const auto isTerminalsOwn = [owner](InNtc& call) {
+    const Call terminal(call, *owner);
+    return call.cb == owner && (!terminal.isBroadcastOffer() || holdsCall(terminal));
   };
   for (InBChan& channel : ctld.bChan) {
+    if (oneTerminal && (channel.ntc == nullptr || !isTerminalsOwn(*channel.ntc))) continue;
     // Our RESTART of the channel loses its T316C here, and would leave the channel taken for good.
     if (awaitsRestartAck(channel)) {
       abandonOwnRestart(channel);
       makeIdle(channel);
     }
     stopAllTimers(channel);
-    if (leavesCalls || channel.ntc == nullptr || isOthers(*channel.ntc)) continue;
+    if (leavesCalls || channel.ntc == nullptr) continue;
     if (releaseOn != nullptr) {
       inGenRelUpClw(Call(*channel.ntc, *releaseOn), QVL_CAUSE_TEMPORARY_FAILURE);
     } else {

@@ -171,6 +171,31 @@ TEST_F(ControlTest, DisablingOneTerminalsLinkClearsOnlyItsCalls) {
   expectSent({"08 01 81 45 08 02 80 90"}, {0, 0});  // DISCONNECT, normal clearing
 }
 
+// On a bus, what the interface does with a channel that no call of the terminal holds goes on when
+// the terminal's link is disabled: our RESTART of B2, sent on A's link, is repeated at T316C.
+TEST_F(ControlTest, DisablingOneTerminalsLinkLeavesTheOtherChannelsAlone) {
+  InDlSapCfg& bus =
+      config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2}).interface;
+  bus.t316c = timer(5);
+  bus.nmbRstRetry = 3;
+  bringUp();
+  const std::string restartOfB2 =
+      "08 01 00 46 18 01 8A 79 01 80";  // RESTART, B2, indicated channel
+  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, basicChannel(QVL_CHAN_SEL_B2));
+  expectSent({restartOfB2}, {0, 0});
+  expectSent({}, {0, 1});
+  clearRecords();
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
+  expectSent({}, {0, 0});
+  expectSent({}, {0, 1});
+  advanceTicks(6);
+  expectSent({restartOfB2}, {0, 0});
+  receive("08 01 80 4E 18 01 8A 79 01 80", {0, 0});  // RESTART ACKNOWLEDGE
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_CHANNEL);
+  EXPECT_EQ(channelState(2), QVL_Q931_CHAN_IDLE);
+}
+
 TEST_F(ControlTest, UnbindingAnInterfaceTellsNeitherLapdNorThePeer) {
   bringUp();
   const TestCall call = connect();
@@ -438,6 +463,41 @@ TEST_F(OfferTeardownTest, DeletingTheLinksEndsTheOffer) {
   EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
   EXPECT_EQ(interfaceState(0), kMissing);
   advanceTicks(400);
+}
+
+// Disabling the link of one terminal that answered takes that terminal alone out of the offer,
+// with RELEASE COMPLETE, and the other, which rings, can still take the call.
+TEST_F(OfferTeardownTest, DisablingATerminalsLinkTakesItAloneOutOfTheOffer) {
+  receive("08 01 81 01", {0, 0});  // ALERTING
+  expectIndication(Cc::CnStInd);
+  clearRecords();
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
+  expectSent({"08 01 01 5A 08 02 82 A9"}, {0, 1});  // RELEASE COMPLETE, temporary failure
+  expectSent({}, {0, 0});
+  expectIndications({});
+
+  receive("08 01 81 07", {0, 0});  // CONNECT
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 0);
+  call.ces = 0;
+  call.complete();
+  expectSent({"08 01 01 0F"}, {0, 0});  // CONNECT ACKNOWLEDGE
+  expectSent({}, {0, 1});
+}
+
+// The offer is sent from CES 0's link, but CES 0 takes no part in it: disabling that link leaves
+// the offer to the terminal that answered.
+TEST_F(OfferTeardownTest, DisablingTheLinkThatTheOfferCameFromLeavesItToTheOthers) {
+  clearRecords();
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 0}), kConfirmed);
+  expectSent({}, {0, 0});
+  expectSent({}, {0, 1});
+  expectIndications({});
+
+  receive("08 01 81 07", {0, 1});  // CONNECT
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 1);
+  call.ces = 1;
+  call.complete();
+  expectSent({"08 01 01 0F"}, {0, 1});  // CONNECT ACKNOWLEDGE
 }
 
 TEST_F(OfferTeardownTest, TheLinksOfAnotherInterfaceDoNotTouchIt) {

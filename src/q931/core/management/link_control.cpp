@@ -80,6 +80,8 @@ Reason inDisBkupDChan(const InPcb& interface, InCtldPcb& ctld, InCb* link, U8 ac
 
 void inClearCb(const InPcb& interface, InCtldPcb& ctld, U8 mode) {
   const Keep keep = mode == QVL_Q931_KEEP_STABLE_CALLS ? Keep::StableCalls : Keep::Nothing;
+  // Every terminal's calls go, and with them what the interface does with its channels.
+  if (!interface.nfas) inClrCtldPcbCalls(ctld, nullptr, nullptr);
   for (int ces = 0; ces < interface.nmbCes; ++ces) {
     InCb* link = nullptr;
     if (InGetCb(ctld, interface, static_cast<U8>(ces), link) != kDone) {
@@ -87,8 +89,10 @@ void inClearCb(const InPcb& interface, InCtldPcb& ctld, U8 mode) {
     }
     if (link == nullptr) continue;
 
-    if (interface.nfas) link->bkupState = InDChBkupState::Standby;
-    inClrCtldPcbCalls(ctld, link, nullptr);
+    if (interface.nfas) {
+      link->bkupState = InDChBkupState::Standby;
+      inClrCtldPcbCalls(ctld, link, nullptr);
+    }
     windDown(*link, ctld, keep);
     link->state = InCbState::Down;
   }
