@@ -206,10 +206,10 @@ TEST_F(CallBlocks, ATimerStartsOnlyWhenItsSettingSaysSoAndACallTimerRunsOnceHowe
     interface.tmrCfg[InterfaceDuration::T303] = kEnabled;
     for (int start = 0; start < 5; ++start) inStartNtcTmr(CallTimer::T303, call, cb);
     EXPECT_EQ(callTimers(), 1);
-    for (const auto [timer, duration] : {std::pair{CallTimer::T310, InterfaceDuration::T310},
-                                         {CallTimer::T322, InterfaceDuration::T322},
-                                         {CallTimer::T302, InterfaceDuration::T302},
-                                         {CallTimer::T308, InterfaceDuration::T308}}) {
+    for (const auto& [timer, duration] : {std::pair{CallTimer::T310, InterfaceDuration::T310},
+                                          {CallTimer::T322, InterfaceDuration::T322},
+                                          {CallTimer::T302, InterfaceDuration::T302},
+                                          {CallTimer::T308, InterfaceDuration::T308}}) {
       interface.tmrCfg[duration] = kEnabled;
       inStartNtcTmr(timer, call, cb);
       inStartNtcTmr(timer, call, cb);
