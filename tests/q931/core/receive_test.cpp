@@ -257,7 +257,9 @@ TEST_F(ReceiveTest, EveryEndOfAConnectionThatRegisterOpenedIsTold) {
   };
   for (const auto& expected : cases) {
     SCOPED_TRACE(expected.what);
-    if (!config.spans.empty()) EXPECT_EQ(shutDownLayers(), 0);
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
     config = {};
     U32 suInstId = 0;
     U32 spInstId = 0;

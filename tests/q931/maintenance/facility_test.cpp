@@ -162,7 +162,9 @@ TEST_F(FacilityTest, TheHostsReleaseOfARegisteredConnectionHasNoCallback) {
   };
   for (const auto& expected : cases) {
     SCOPED_TRACE(expected.what);
-    if (!config.spans.empty()) EXPECT_EQ(shutDownLayers(), 0);
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
     config = {};
     TestCall connection{};
     if (expected.peerOpens) {
