@@ -9,12 +9,23 @@
 
 namespace qvl {
 
+// Whether `port` is `target`. Ports of one type, such as the status confirm and the flow-control
+// indication, are told apart by their address.
+template <typename Port, typename Target>
+bool isPort(Port port, Target target) {
+  if constexpr (std::is_same_v<Port, Target>) {
+    return port == target;
+  } else {
+    return false;
+  }
+}
+
 // Calls a port with the SAP and the ids of the call, and then `args`. Once call control has had the
 // call's release indication, it hears nothing more of it but status confirms.
 template <typename Port, typename... Args>
 Result tellCallControl(const InNtc& call, Port port, Args... args) {
-  constexpr bool isRelease = std::is_same_v<Port, decltype(&InUiIntRelInd)>;
-  constexpr bool isStatusConfirm = std::is_same_v<Port, decltype(&InUiIntStaCfm)>;
+  const bool isRelease = isPort(port, &InUiIntRelInd);
+  const bool isStatusConfirm = isPort(port, &InUiIntStaCfm);
   if (call.tsap == nullptr || (call.releaseTold && !isStatusConfirm)) return kOk;
   call.announced = true;
   if (isRelease) call.releaseTold = true;
