@@ -104,7 +104,8 @@ struct ConnectionVars : TransferVars {
   bool l3RelReq = false;  // likewise the release
   bool estRep = false;    // an establishment has been reported, so its release will be
   bool ackOwed = false;
-  bool estAwaitsMac = false;  // layer 3 asked for it while frames of the link were at the MAC
+  // Layer 3 asked for it while frames of the link were at the MAC, or while it was being released.
+  bool estAwaits = false;
   LinkUpAction lnkUpAct = LinkUpAction::Nothing;
   S16 relReason = 0;
   std::optional<BdRelReason> discIndOwed;  // there was no memory to post the release indication

@@ -166,6 +166,9 @@ void bdDisconn(BdDlcCb& dlc, BdRelReason reason, BdDlcState next) {
   if (holdsAssignedTei(dlc)) bdTeiChkProc(*dlc.cb, dlc.tei);
   checkLowWater(dlc);
   if (tell) tellRelease(dlc, reason);
+  // A request that waited for the release goes ahead. Layer 3 may have deleted the DLSAP meanwhile,
+  // so the link is asked, not the connection.
+  bdStartAwaitedEstablishments(*dlc.cb);
 }
 
 void bdTeiRelDlc(BdDlcCb& dlc) {
@@ -173,6 +176,7 @@ void bdTeiRelDlc(BdDlcCb& dlc) {
   const bool tell = clearConnection(dlc, TeiAssigned);
   checkLowWater(dlc);
   if (tell) tellRelease(dlc, BdRelReason::TeiDropped);
+  bdStartAwaitedEstablishments(*dlc.cb);
 }
 
 void bdRstSapDlcs(BdDlSapCb& sap) { forEachDlcAndBroadcast(sap, resetDlc); }

@@ -13,8 +13,8 @@ void startEstablishment(BdDlcCb& dlc);
 // Establishes the connection from whatever state it is in, asking for a TEI if it has none.
 void bdLnkDUp(BdDlcCb& dlc);
 
-// Carries out what layer 3 asked for while frames of the link were at the physical layer, once
-// they are all confirmed.
+// Carries out what layer 3 asked for while frames of the link were at the physical layer, or while
+// its connection was being released, once the frames are all confirmed and the release has ended.
 void bdStartAwaitedEstablishments(BdPhyLnkCb& link);
 
 // Re-establish it after an error, and on request.

@@ -42,10 +42,12 @@ BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
 void establish(BdDlcCb& dlc) {
   BdPhyLnkCb& link = *dlc.cb;
   if (dlc.estRep && dlc.state == BdDlcState::Established) return bdConCfm(dlc);
-  // What the physical layer holds goes out first, such as our UA to the peer's DISC: the request
-  // waits for the link's last frame to be confirmed, however layer 3 is coupled.
-  dlc.estAwaitsMac = link.macFrmCnt != 0;
-  if (dlc.estAwaitsMac) return;
+  // Q.921 carries out a DL-ESTABLISH-REQUEST made while a release is under way once the release
+  // has ended, with the peer's UA or DM or the last T200. What the physical layer holds goes out
+  // first too, such as our UA to the peer's DISC. The request waits for both, in either order and
+  // however layer 3 is coupled.
+  dlc.estAwaits = link.macFrmCnt != 0 || dlc.state == BdDlcState::AwaitingRelease;
+  if (dlc.estAwaits) return;
   dlc.l3EstReq = true;
   dlc.relReason = 0;
   dlc.lnkUpAct = LinkUpAction::Establish;
@@ -71,7 +73,7 @@ FlowStatus flush(BdDlcCb& dlc) {
 void lapd::bdStartAwaitedEstablishments(BdPhyLnkCb& link) {
   if (link.macFrmCnt != 0) return;
   forEachDlc(link, [](BdDlcCb& dlc) {
-    if (dlc.estAwaitsMac) establish(dlc);
+    if (dlc.estAwaits) establish(dlc);
   });
 }
 
@@ -133,7 +135,7 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
   if (dlc == nullptr) return kFailed;
   dlc->l3RelReq = true;
   dlc->l3EstReq = false;
-  dlc->estAwaitsMac = false;
+  dlc->estAwaits = false;
   dlc->relReason = reason;
   runUpMatrix(*dlc, UpEvent::Release);
   return kOk;

@@ -167,17 +167,50 @@ TEST_F(Establishment, ByThePeerIsRefusedAfterReason3AndAnsweredWithRnrWhileBusy)
   onFrame("02 01 7F", {"02 01 73", "02 01 05 00", "02 01 05 00"}, {"DiscCfm", "ConInd"});
 }
 
-// An establishment asked for while our DISC is unconfirmed is not refused: layer 3 hears only the
-// confirm of the release, which goes on.
+// An establishment asked for while our DISC is unconfirmed is not refused: the release goes on to
+// its last T200 and its confirm, and the establishment follows once the physical layer has
+// confirmed the last DISC. The credit of the first three has long been written off.
 TEST_F(Establishment, AskedForDuringAnUnconfirmedDiscLeavesT200Running) {
   startEstablished();
   holdCredit();
   release();
   establish();
-  expect({"00 01 53"});
-  onTicks(4 * kT200, Patterns(3, "00 01 53"), {"DiscCfm"});
-  returnCredit(4);
-  expect({});
+  expect({"00 01 53"});                                      // DISC, P = 1
+  onTicks(4 * kT200, Patterns(3, "00 01 53"), {"DiscCfm"});  // N200 reached
+  returnCredit();
+  expect({"00 01 7F"});  // SABME, P = 1
+  expectErrors({});
+}
+
+// An establishment asked for while our DISC awaits its answer follows the release, whether the
+// peer's UA or DM ends it, and whether the physical layer confirms the DISC before that or after.
+TEST_F(Establishment, AskedForDuringAReleaseFollowsItsEnd) {
+  struct Case {
+    const char* answer;
+    bool confirmFirst;
+  };
+  for (const Case& each : {Case{"00 01 73", true}, Case{"00 01 73", false},     // UA, F = 1
+                           Case{"00 01 1F", true}, Case{"00 01 1F", false}}) {  // DM, F = 1
+    SCOPED_TRACE(std::string(each.answer) + (each.confirmFirst ? " after" : " before") +
+                 " the confirm");
+    startEstablished();
+    holdCredit();
+    release();
+    establish();
+    expect({"00 01 53"});  // DISC, P = 1
+    if (each.confirmFirst) {
+      returnCredit();
+      expect({});
+      onFrame(each.answer, {"00 01 7F"}, {"DiscCfm"});  // SABME, P = 1
+    } else {
+      onFrame(each.answer, {}, {"DiscCfm"});
+      returnCredit();
+      expect({"00 01 7F"});
+    }
+    holdCredit(false);
+    onFrame("00 01 73", {}, {"ConCfm"});
+    expectErrors({});
+  }
 }
 
 // The request waits until the link's frames are confirmed, then goes ahead.

@@ -93,29 +93,54 @@ TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
   expectSent({}, {kBackup});
 }
 
-TEST_F(Backup, ThePeerActivatesTheStandby) {
+// The primary makes way with DISC, and returns as the standby with SABME once the peer's UA has
+// ended the release, whether the physical layer confirms the DISC before the UA or after. Neither
+// the peer nor the host can tell how the layers are coupled.
+class ThePeersService : public Backup,
+                        public ::testing::WithParamInterface<std::tuple<unsigned, bool>> {};
+INSTANTIATE_TEST_SUITE_P(, ThePeersService,
+                         ::testing::Combine(::testing::Values(Couplings::kPostedBits, 3,
+                                                              Couplings::kCallPathDirectBits,
+                                                              Couplings::kAllDirectBits),
+                                            ::testing::Bool()));
+
+TEST_P(ThePeersService, ActivatesTheStandby) {
+  const auto [couplings, confirmFirst] = GetParam();
+  config.couple(Couplings::fromBits(couplings));
   bringUpGroup();
   const TestCall first = activeCall(1);
   activeCall(2);
   const TestCall unanswered = takeCall(3);
   clearRecords();
 
+  // The peer answers at once, before the confirm of the DISC; or not until it has come.
+  if (confirmFirst) peer(kPrimary).mode = Q921Peer::Mode::Silent;
   receive(service(kBackup), {kBackup});
   expectSent({serviceAck(kBackup)}, {kBackup});
-  // DISC. The new standby's SABME may already follow it, as the physical layer's confirm of the
-  // DISC comes before or after the peer's UA.
-  EXPECT_EQ(takeFrames(kPrimary).at(0), hex("02 01 53"));
-  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::SrvInd, Cc::RstCfm});
+  if (confirmFirst) {
+    expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
+    peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+    receiveFrame("02 01 73", kPrimary);    // UA, F = 1
+    expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1
+  } else {
+    expectFrames({"02 01 53", "02 01 7F"}, kPrimary);
+  }
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  const std::vector<Indication> told =
+      expectIndications({Cc::RelInd, Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
   EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
   EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[2].dChan, kBackup);
+  EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);  // the new standby's link
+  EXPECT_EQ(told[3].dChan, kPrimary);
 
   first.disconnect();
   expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
 
-  // The old link comes back as the standby, and can be activated in its turn.
+  // The old link is the standby, and can be activated in its turn. TCON finds nothing to do.
   advanceTicks(40);
+  expectIndications({});
   EXPECT_TRUE(peer(kPrimary).isEstablished());
   expectSent({}, {kPrimary});
   receive(service(kPrimary), {kPrimary});

@@ -179,9 +179,10 @@ Result handOverAfterRelease(InCb& link) {
   return kOk;
 }
 
-// The release that this side asked for is over.
+// The release that this side asked for is over. A link asked for again since then stays awaited:
+// LAPD establishes it now that the release has ended.
 Result linkReleased(InCb& link) {
-  link.state = InCbState::Down;
+  if (link.state != InCbState::Establishing) link.state = InCbState::Down;
   inGenLmStaInd(alarms::kLinkReleased);
   if (link.bkupState == InDChBkupState::Blocked) requestUnbind(*link.interface);
   if (link.interface->hasBackup() && handOverAfterRelease(link) != kOk) return kFailed;
