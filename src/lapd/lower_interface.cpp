@@ -231,8 +231,10 @@ Result LdLiMacDatCfm(Pst*, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
   if (status != raw(L1MacStaCode::Sent)) link->macFailCnt += frmCnt;
   if (frmCnt > link->macFrmCnt) {
     link->macFrmCnt = 0;
-    return logFault({4276, "LdLiMacDatCfm(): Abnormal number of messages in LdLiMacDatCfm. \n"},
-                    frmCnt);
+    logFault({4276, "LdLiMacDatCfm(): Abnormal number of messages in LdLiMacDatCfm. \n"}, frmCnt);
+    // No frame is outstanding now: an establishment that waited for them goes ahead all the same.
+    bdStartAwaitedEstablishments(*link);
+    return kFailed;
   }
   link->macFrmCnt -= frmCnt;
   if (link->macState != BdMacState::Down) bdOutputScan(*link);

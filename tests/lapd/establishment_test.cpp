@@ -213,17 +213,24 @@ TEST_F(Establishment, AskedForDuringAReleaseFollowsItsEnd) {
   }
 }
 
-// The request waits until the link's frames are confirmed, then goes ahead.
+// The request waits until the link's frames are confirmed, then goes ahead: also when the physical
+// layer confirms more frames than it holds, which it is told of.
 TEST_F(Establishment, WaitsForTheConfirmOfTheFramesAtThePhysicalLayer) {
   span().lapdSap.selector = QVL_Q921_SEL_LAYER3_DIRECT;
-  start();
-  holdCredit();
-  sendUnitData("B0");
-  establish();
-  expect({"00 01 03 B0"});
-  returnCredit();
-  expect({"00 01 7F"});
-  expectErrors({});  // Q.931 is not configured, and would complain of any indication
+  constexpr int kTooManyConfirmed = 4276;
+  for (const auto& [confirmed, errors] :
+       {std::pair<U16, std::vector<int>>{1, {}}, {2, {kTooManyConfirmed}}}) {
+    SCOPED_TRACE(std::to_string(confirmed) + " confirmed");
+    start();
+    holdCredit();
+    sendUnitData("B0");
+    establish();
+    expect({"00 01 03 B0"});  // UI
+    returnCredit(confirmed);
+    expect({"00 01 7F"});  // SABME, P = 1
+    // Q.931 is not configured, and would complain of any indication
+    expectErrors(errors);
+  }
 }
 
 TEST_F(Establishment, WaitsForTheLineAndIsRepeatedByOneLaterAlarmOff) {
