@@ -500,6 +500,21 @@ TEST_F(OfferTeardownTest, DisablingTheLinkThatTheOfferCameFromLeavesItToTheOther
   expectSent({"08 01 01 0F"}, {0, 1});  // CONNECT ACKNOWLEDGE
 }
 
+// Deleting the link that the offer was sent from, which takes no part in it, leaves the offer to
+// the terminal that answered.
+TEST_F(OfferTeardownTest, DeletingTheLinkThatTheOfferCameFromLeavesItToTheOthers) {
+  clearRecords();
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 0}), kConfirmed);
+  expectSent({}, {0, 1});
+  expectIndications({});
+
+  receive("08 01 81 07", {0, 1});  // CONNECT
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 1);
+  call.ces = 1;
+  call.complete();
+  expectSent({"08 01 01 0F"}, {0, 1});  // CONNECT ACKNOWLEDGE
+}
+
 TEST_F(OfferTeardownTest, TheLinksOfAnotherInterfaceDoNotTouchIt) {
   InDlSapCfg other = config.spans[0].interface;
   other.suId = other.spId = 1;

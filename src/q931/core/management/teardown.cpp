@@ -4,6 +4,7 @@
 
 #include "q931/call/offering.h"
 #include "q931/call/state_set.h"
+#include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
@@ -102,6 +103,27 @@ Result releaseForUnbind(InNtc& call) {
   return inGenRelLw(ending, call.cause);
 }
 
+// Another data link of the link's interface that stays, or null.
+InCb* remainingLink(const InCb& link) {
+  const InPcb& interface = *link.interface;
+  for (InCb* other : interface.cbLst) {
+    if (other != nullptr && other != &link && other->ces < interface.nmbCes) return other;
+  }
+  return nullptr;
+}
+
+// An offer that no terminal has yet is only sent from its data link. It goes on from another link
+// of the interface, without this terminal. False if there is none.
+bool handOverOffer(InNtc& call, InCb& link) {
+  const Call offer(call, link);
+  if (call.cb != &link || !isOpenOffer(offer) || holdsCall(offer)) return false;
+  InCb* other = remainingLink(link);
+  if (other == nullptr) return false;
+  if (takesPart(offer)) inIntReleaseCmpltInd(offer);
+  if (!isGone(call)) attachToLink(call, *other);
+  return true;
+}
+
 void returnLayerTable(auto& table, S32 code) {
   if (!returnTable(table)) logNoResource(code, kFailed, kShutDownFault);
 }
@@ -115,6 +137,7 @@ void vacate(InBChan& channel) {
 
 void vacate(InCb& link) {
   forEachCallOfLayer([&](InNtc& call) {
+    if (handOverOffer(call, link)) return;
     if (isCarriedBy(call, link)) {
       abandon(call);
     } else if (std::ranges::count(call.cesCb, &link) != 0) {
