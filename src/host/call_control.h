@@ -111,7 +111,7 @@ Result sendOnSap(U32 sapId, const char* operation, Send send) {
     if (pst.selector != kIntSelectorDirect) return send(&pst, *sap);
   }
   // The stack lock comes first: whoever runs Q.931 holds it when a callback makes a request.
-  const StackLock stack;
+  const StackLock stack(Layer::Q931);
   const HostLock lock(ccCb.ccMutex, operation);
   return send(&pst, *sap);
 }

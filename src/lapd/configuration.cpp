@@ -9,6 +9,7 @@
 #include "lapd/management.h"
 #include "lapd/ports.h"
 #include "lapd/timers.h"
+#include "services/stack_lock.h"
 #include "services/timer/timer.h"
 
 namespace qvl {
@@ -240,6 +241,7 @@ void setParameters(BdDlSapCb& sap, const BdDlSapCfg& cfg) {
   sap.t200Val = cfg.t200;
   sap.t203Val = cfg.t203;
   sap.modulus = cfg.modulus;
+  if (cfg.selector == QVL_Q921_SEL_LAYER3_DIRECT) StackLock::shareBetweenLayers();
   sap.pst.selector = cfg.selector;
   sap.pst.region = cfg.region;
   sap.pst.pool = cfg.pool;

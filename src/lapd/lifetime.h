@@ -21,7 +21,7 @@ class [[nodiscard]] EntryGuard {
   ~EntryGuard();
 
  private:
-  StackLock lock_;
+  StackLock lock_{Layer::Lapd};
 };
 
 // `count` initialised objects from the layer's memory; empty when there is none.

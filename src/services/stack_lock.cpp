@@ -1,19 +1,57 @@
-// The one lock over LAPD and Q.931.
+// The locks over LAPD and Q.931.
 #include "services/stack_lock.h"
 
-#include "platform/reentrant_mutex.h"
+#include <atomic>
 
 namespace qvl {
 namespace {
 
 platform::ReentrantMutex stackMutex;
+platform::ReentrantMutex q931Mutex;
+std::atomic<bool> layersShareLock{false};
+
+bool shared() { return layersShareLock.load(std::memory_order_acquire); }
 
 }  // namespace
 
-StackLock::StackLock() { stackMutex.lock(); }
+StackLock::StackLock(Layer layer) {
+  if (layer == Layer::Lapd) {
+    take(stackMutex);
+  } else if (layer == Layer::Q931 && q931Mutex.heldByThisThread()) {
+    take(q931Mutex);  // a procedure of Q.931 goes on under the lock that it began with
+  } else if (layer == Layer::Both || shared()) {
+    takeBoth();
+  } else {
+    take(q931Mutex);
+    if (!shared()) return;
+    // The layers came to share the stack lock while this thread waited.
+    q931Mutex.unlock();
+    first_ = nullptr;
+    takeBoth();
+  }
+}
 
-StackLock::~StackLock() { stackMutex.unlock(); }
+StackLock::~StackLock() {
+  if (second_ != nullptr) second_->unlock();
+  first_->unlock();
+}
 
-bool StackLock::heldByThisThread() { return stackMutex.heldByThisThread(); }
+void StackLock::take(platform::ReentrantMutex& mutex) {
+  mutex.lock();
+  (first_ == nullptr ? first_ : second_) = &mutex;
+}
+
+void StackLock::takeBoth() {
+  take(stackMutex);
+  take(q931Mutex);
+}
+
+bool StackLock::heldByThisThread() {
+  return stackMutex.heldByThisThread() || q931Mutex.heldByThisThread();
+}
+
+void StackLock::shareBetweenLayers() { layersShareLock.store(true, std::memory_order_release); }
+
+void StackLock::separateLayers() { layersShareLock.store(false, std::memory_order_release); }
 
 }  // namespace qvl

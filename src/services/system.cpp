@@ -5,6 +5,7 @@
 #include "services/management_entity.h"
 #include "services/memory/region_table.h"
 #include "services/options.h"
+#include "services/stack_lock.h"
 #include "services/task/task.h"
 #include "services/task/task_table.h"
 #include "services/timer/timer_table.h"
@@ -39,6 +40,7 @@ S32 nsMain(S32 argc, char** argv) {
 
 Result SInit() {
   ssdInitGen();
+  StackLock::separateLayers();
   if (initRegionTable() != kOk) {
     return failStart("\n SInit(): Could not initialize the region Table Semaphore \n");
   }

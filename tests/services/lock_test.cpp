@@ -119,5 +119,59 @@ TEST(StackLock, IsReentrantAndKnowsItsHolder) {
   EXPECT_FALSE(StackLock::heldByThisThread());
 }
 
+// LAPD and Q.931 coupled by posts both ways run side by side; once a direct coupling is configured,
+// each keeps the other out.
+TEST(StackLock, SeparatesTheLayersUntilACouplingCallsAcross) {
+  struct Case {
+    Layer held;
+    Layer entered;
+    bool shared;
+    bool waits;
+  };
+  for (const Case& c :
+       {Case{Layer::Lapd, Layer::Q931, false, false}, Case{Layer::Q931, Layer::Lapd, false, false},
+        Case{Layer::Lapd, Layer::Both, false, true}, Case{Layer::Q931, Layer::Both, false, true},
+        Case{Layer::Q931, Layer::Q931, false, true}, Case{Layer::Lapd, Layer::Q931, true, true},
+        Case{Layer::Q931, Layer::Lapd, true, true}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.held) << " then "
+                                    << static_cast<int>(c.entered) << (c.shared ? ", shared" : ""));
+    StackLock::separateLayers();
+    if (c.shared) StackLock::shareBetweenLayers();
+    std::future<void> other;
+    {
+      const StackLock held(c.held);
+      EXPECT_TRUE(StackLock::heldByThisThread());
+      other = elsewhere([&] { const StackLock entered(c.entered); });
+      EXPECT_EQ(blocks(other), c.waits);
+    }
+  }
+  StackLock::separateLayers();
+}
+
+// It had begun to wait for Q.931's own lock; it leaves with the stack lock, which LAPD then waits
+// for.
+TEST(StackLock, AnEntryToQ931ThatWaitedWhileTheLayersCameToShareTakesTheStackLock) {
+  StackLock::separateLayers();
+  std::promise<void> inside;
+  std::promise<void> leave;
+  std::future<void> entry;
+  {
+    const StackLock running(Layer::Q931);
+    entry = elsewhere([&, left = leave.get_future().share()] {
+      const StackLock entered(Layer::Q931);
+      inside.set_value();
+      left.wait();
+    });
+    ASSERT_TRUE(blocks(entry));
+    StackLock::shareBetweenLayers();
+  }
+  inside.get_future().wait();
+  auto lapd = elsewhere([] { const StackLock entered(Layer::Lapd); });
+  EXPECT_TRUE(blocks(lapd));
+  leave.set_value();
+  lapd.wait();
+  StackLock::separateLayers();
+}
+
 }  // namespace
 }  // namespace qvl::test

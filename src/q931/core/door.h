@@ -76,7 +76,7 @@ void enqueue(Waiting& waiting);
 // or kOk if it has to wait. A `Buffer*` argument passes to the procedure.
 template <typename... Args>
 Result admit(Result (*procedure)(Args...), std::type_identity_t<Args>... args) {
-  const StackLock lock;
+  const StackLock lock(Layer::Q931);
   if (door::beginProcedure()) {
     const Result result = procedure(args...);
     door::endProcedure();

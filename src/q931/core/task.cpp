@@ -96,7 +96,7 @@ bool dispatch(Pst* pst, Buffer* mBuf) {
 }  // namespace
 
 Result inActvTskNew(Pst* pst, Buffer* mBuf) {
-  const StackLock lock;
+  const StackLock lock(Layer::Q931);
   if (dispatch(pst, mBuf)) return SExitTsk();
   SPutMsg(mBuf);
   return kFailed;

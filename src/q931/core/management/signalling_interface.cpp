@@ -4,6 +4,7 @@
 #include "q931/core/management/configuration.h"
 #include "q931/core/management/group.h"
 #include "q931/core/management/teardown.h"
+#include "services/stack_lock.h"
 
 namespace qvl {
 namespace {
@@ -180,7 +181,10 @@ Reason takeSignallingBlocks(const InDlSapCfg& cfg, InPcb& interface, bool allLin
 }
 
 void inInitPcb(InPcb& interface, const InDlSapCfg& cfg, bool isNew) {
+  // The procedure that creates an interface sends nothing on it, so it may go on under Q.931's own
+  // lock after the layers have come to share one.
   if (isNew) {
+    if (cfg.selector == QVL_Q931_SEL_LAPD_DIRECT) StackLock::shareBetweenLayers();
     interface.swtch = static_cast<U8>(cfg.swtch);
     interface.pst = postOf(cfg, cfg.dstProcId, cfg.dstEnt, cfg.dstInst);
   }
