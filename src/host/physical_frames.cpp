@@ -2,6 +2,7 @@
 #include "host/callbacks.h"
 #include "host/life_cycle.h"
 #include "host/physical.h"
+#include "platform/scope_exit.h"
 #include "services/message/bytes.h"
 
 namespace qvl {
@@ -52,8 +53,12 @@ void l1_data_ind(S16 spanId, const qvl_l1_frame& frame) {
   L1UiMacDatInd(&span->pst, span->suId, message.release());
 }
 
-// Runs without the span's lock, so that the host can report frames and events meanwhile.
-L1MacStaCode transmit(const L1SpanCb& span, Message message) {
+// Runs without the span's lock, so that the host can report frames and events meanwhile. Leaves
+// the message empty.
+L1MacStaCode transmit(const L1SpanCb& span, const Message& message) {
+  const ScopeExit emptied([&] {
+    if (message) SInitMsg(message.get());
+  });
   if (!span.linkUp) {
     logMsg(QVL_LOG_NOTICE, "s%d: Link is down, dropping transmit frame\n", span.spanId);
     return L1MacStaCode::NotSent;
@@ -66,25 +71,26 @@ L1MacStaCode transmit(const L1SpanCb& span, Message message) {
     criticalError("L1UiMacDatReq", "Failed to unpack mBuf\n");
     return L1MacStaCode::CopyFailed;
   }
-  message.reset();
-
   const bool accepted = hostCallbacks.phy_data_req(span.spanId, &area.frame) == kOk;
   return accepted ? L1MacStaCode::Sent : L1MacStaCode::NotSent;
 }
 
 }  // namespace
 
-// Every frame is confirmed, sent or not: that is how LAPD gets its credit back.
+// Every frame is confirmed, sent or not: that is how LAPD gets its credit back. The confirm travels
+// in the frame's emptied message.
 Result L1UiMacDatReq(Pst*, S16 spId, Buffer* mBuf) {
   Message message(mBuf);
   L1SpanCb* span = findSpan(spId);
   if (span == nullptr) return kFailed;
 
-  const L1MacStaCode status = transmit(*span, std::move(message));
+  const L1MacStaCode status = transmit(*span, message);
 
   constexpr U16 kOneFrame = 1;
   const HostLock lock(span->lock, __func__);
-  tellLapd(*span, L1UiMacDatCfm, nullptr, raw(status), kOneFrame);
+  if (span->bound) {
+    L1UiMacDatCfm(&span->pst, span->suId, message.release(), raw(status), kOneFrame);
+  }
   return status == L1MacStaCode::Sent ? kOk : kFailed;
 }
 

@@ -94,6 +94,9 @@ TEST_F(DataLinkCodec, MacPrimitivesLieInCallOrder) {
 TEST_F(DataLinkCodec, AMacDataConfirmSaysWhetherAFrameFollows) {
   check(21, "0200 0300 0100 00", {}, cmPkMacDatCfm, cmUnpkMacDatCfm, 2, nullptr, 3, 1);
   check(21, "0200 0300 0100 01", {}, cmPkMacDatCfm, cmUnpkMacDatCfm, 2, payload(), 3, 1);
+  // The physical layer confirms a frame in the frame's emptied message, which carries no frame.
+  expectPosted({21, hex("0200 0300 0100 00")}, cmPkMacDatCfm, cmUnpkMacDatCfm, 2,
+               messageOf(Octets{}).release(), 3, 1);
 }
 
 TEST_F(DataLinkCodec, MacConnectParametersTravelOnlyFromEntity22) {

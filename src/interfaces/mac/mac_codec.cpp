@@ -2,6 +2,7 @@
 #include "interfaces/mac/mac.h"
 
 #include "interfaces/primitive.h"
+#include "services/message/message.h"
 
 namespace qvl {
 namespace {
@@ -143,8 +144,9 @@ Result cmUnpkMacConReq(MacConReq* handler, Pst* pst, Buffer* mBuf) {
   return result == kOk ? handler(pst, spId, carried) : result;
 }
 
+// An empty message carries no frame: the confirm travels in it, and LAPD gets no message.
 Result cmPkMacDatCfm(Pst* pst, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
-  DatCfmFields fields{suId, status, frmCnt, mBuf != nullptr};
+  DatCfmFields fields{suId, status, frmCnt, mBuf != nullptr && messageLength(mBuf) > 0};
   return mBuf != nullptr ? postInFrontOf(kDatCfm, *pst, mBuf, fields)
                          : postInNewMessage(kDatCfm, *pst, fields);
 }
