@@ -1,9 +1,10 @@
-// Threads, and the wake-up on which they wait for work.
+// Threads, and the wake-ups on which they wait for work.
 #include "platform/thread.h"
 
 #include <exception>
 #include <utility>
 
+#include "platform/guarded_wakeup.h"
 #include "platform/simulation.h"
 
 #ifdef _WIN32
@@ -132,6 +133,20 @@ void Wakeup::waitUntil(Instant deadline) {
   condition_.waitUntil(mutex_, deadline, [this] { return signalled_; });
   waiting_ = false;
   signalled_ = false;
+}
+
+bool GuardedWakeup::signal() {
+  if (!std::exchange(waiting_, false)) return false;
+  noteBusy();
+  return true;
+}
+
+void GuardedWakeup::notify() { condition_.notifyOne(); }
+
+void GuardedWakeup::wait(Mutex& held) {
+  waiting_ = true;
+  noteIdle();
+  condition_.wait(held, [this] { return !waiting_; });
 }
 
 }  // namespace qvl::platform

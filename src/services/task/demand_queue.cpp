@@ -37,14 +37,16 @@ Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order) {
   if (mBuf == nullptr) return ssLogError(ERRCLS_INT_PAR, 297, 0, "NULL mBuf Pointer");
   if (priority >= kQueuePriorities) return ssLogError(ERRCLS_INT_PAR, 298, 0, "invalid priority ");
   if (!isEnd(order)) return ssLogError(ERRCLS_INT_PAR, 299, 0, "invalid order ");
+  bool wake = false;
   {
     const std::lock_guard lock(dq->mutex);
     if (!dq->open) return ssLogError(ERRCLS_DEBUG, 300, kFailed, "Failed to get lock");
     const auto add = order == QueueEnd::Tail ? SQueueLast : SQueueFirst;
     if (add(mBuf, &dq->queues[priority]) != kOk) return kFailed;
     dq->occupied |= 1U << priority;
+    wake = dq->filled.signal();
   }
-  dq->filled.signal();
+  if (wake) dq->filled.notify();
   return kOk;
 }
 
@@ -58,9 +60,7 @@ Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {
   while (dq->occupied == 0) {
     if (!dq->open) return ssLogError(ERRCLS_DEBUG, 306, kFailed, "Failed to get semaphore");
     if (dq->stopping) return kNothingThere;
-    lock.unlock();
-    dq->filled.wait();
-    lock.lock();
+    dq->filled.wait(dq->mutex);
   }
   const int priority = std::countr_zero(dq->occupied);
   Queue& queue = dq->queues[priority];
@@ -69,11 +69,13 @@ Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {
 }
 
 void ssStopDmndQ(SsDmndQ& dq) {
+  bool wake = false;
   {
     const std::lock_guard lock(dq.mutex);
     dq.stopping = true;
+    wake = dq.filled.signal();
   }
-  dq.filled.signal();
+  if (wake) dq.filled.notify();
 }
 
 Result ssFndLenDmndQ(SsDmndQ* dq, U8 priority, U32* len) {
