@@ -33,30 +33,47 @@ void mfFillTkns(const MfElmtDesc& desc, U8* dst, const U8* src) {
 }
 
 // Hands out the elements of a structure. Each search starts behind the last find, so repeated
-// elements come out in their order, and none comes out twice.
+// elements come out in their order, and none comes out twice. It goes round the places of the
+// wanted element only, in the order in which a search round the whole list would meet them.
 class Supply {
  public:
-  Supply(MfSource src, U8 swtch) : list_(mfRow(src.idx).elmtLst), str_(src.str), swtch_(swtch) {}
+  Supply(MfSource src, U8 swtch) : list_(mfRow(src.idx).elmtLst), str_(src.str), swtch_(swtch) {
+    firstOf_.fill(kNone);
+    for (std::size_t at = list_.size(); at-- > 0;) {
+      U8& first = firstOf_[raw(list_[at].desc->elmtIdx)];
+      nextOf_[at] = first;
+      first = static_cast<U8>(at);
+    }
+  }
 
   const U8* take(const MfElmtDesc& wanted) {
-    std::size_t at = next_;
-    for (std::size_t tried = 0; tried < list_.size(); ++tried, ++at) {
-      if (at == list_.size()) at = 0;
+    U8 found = kNone;
+    for (U8 at = firstOf_[raw(wanted.elmtIdx)]; at != kNone; at = nextOf_[at]) {
       const MfElmtDesc& desc = *list_[at].desc;
       if (!desc.isSameAs(wanted) || desc.is(kNotInVariant, swtch_) || taken_[at]) continue;
-      taken_[at] = true;
-      next_ = at + 1;
-      return recordAt(str_, list_[at]);
+      if (found == kNone) found = at;  // the first one, should none lie behind the last find
+      if (at >= next_) {
+        found = at;
+        break;
+      }
     }
-    return nullptr;
+    if (found == kNone) return nullptr;
+    taken_[found] = true;
+    next_ = found + 1U;
+    return recordAt(str_, list_[found]);
   }
 
  private:
+  static constexpr U8 kNone = 255;
+  static_assert(kMaxPlaces < kNone);
+
   MfElmtLst list_;
   const void* str_;
   U8 swtch_;
   std::size_t next_ = 0;
   std::bitset<kMaxPlaces> taken_;
+  std::array<U8, 1U << (8 * sizeof(IeElmtIdx))> firstOf_;  // the first place of each index...
+  std::array<U8, kMaxPlaces> nextOf_{};                    // ...and the next of the same index
 };
 
 // These write to a structure that is all absent.
@@ -68,9 +85,20 @@ void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch) {
   }
 }
 
+// Between two structures of one layout each place takes its own: a search would find no other.
+void mfCopyElmts(void* dst, MfElmtLst list, const void* src, U8 swtch) {
+  for (const MfPlace& place : list) {
+    if (place.desc->is(kNotInVariant, swtch)) continue;
+    const U8* record = recordAt(src, place);
+    if (*record != QVL_ABSENT) mfFillTkns(*place.desc, recordAt(dst, place), record);
+  }
+}
+
 void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
+  const MfElmtLst list = mfRow(dstIdx).elmtLst;
+  if (list.data() == mfRow(src.idx).elmtLst.data()) return mfCopyElmts(dst, list, src.str, swtch);
   Supply supply(src, swtch);
-  for (const MfPlace& place : mfRow(dstIdx).elmtLst) {
+  for (const MfPlace& place : list) {
     if (place.desc->is(kNotInVariant, swtch)) continue;
     const U8* record = supply.take(*place.desc);
     if (record != nullptr && *record != QVL_ABSENT) {
