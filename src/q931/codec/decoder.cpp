@@ -57,6 +57,13 @@ class ElementWalk {
     U8 id;
   };
 
+  // Where the walk stands in the list.
+  struct Position {
+    std::size_t current;
+    std::size_t origin;
+    bool firstPass;
+  };
+
   const MfElmtDesc& desc() const { return *list_[current_].desc; }
   U8* record() const { return recordAt(structure_, list_[current_]); }
   U16 idInCodeset() const { return mfCodeset_ | arrival_.id; }
@@ -121,6 +128,7 @@ class ElementWalk {
   }
 
   Outcome step() {
+    if (nonLockingShiftIsOver()) endNonLockingShift();
     run_.elmtDesc = &desc();
     if (firstPass_) {
       if (desc().is(kNotInVariant, cb_.swtch)) {
@@ -131,10 +139,12 @@ class ElementWalk {
       if (desc().kind == MfElmtKind::Rest) return takeRest();
       if (desc().kind == MfElmtKind::Bare) return lookAheadForBare();
     }
-    while (!arrived_) {
+    if (!arrived_) {
       const std::optional<U8> octet = in_.peek();
       if (!octet) return result_ == Ok ? EndOfMessage : result_;
       classify(*octet);
+      // It began no element and is gone: the next octet tries this place again.
+      if (!arrived_) return kGoOn;
     }
     if (*record() != QVL_ABSENT) {
       advance();
@@ -198,6 +208,7 @@ class ElementWalk {
 
   // Sets `arrival_`, or consumes an octet that begins no element.
   void classify(U8 octet) {
+    arrivedAt_ = {current_, origin_, firstPass_};
     arrived_ = true;
     arrival_ = {octet, MfElmtKind::Variable, octet};
     if ((octet & kBit8) == 0) return;
@@ -222,6 +233,22 @@ class ElementWalk {
       savedCodeset_ = std::exchange(mfCodeset_, 0);
       lockingShiftSeen_ = true;
     }
+  }
+
+  // A non-locking shift governs the one element after it, whether that element is taken or
+  // skipped (Q.931 4.5.4). A locking shift in its place has ended it already.
+  bool nonLockingShiftIsOver() const {
+    return nonLockingShift_ != nullptr && !arrived_ && in_.position() > shiftedElementAt_;
+  }
+
+  // The codeset in force before the shift returns, and codeset 0 and its order go on from where
+  // the shift found them (Q.931 4.5.3).
+  void endNonLockingShift() {
+    mfCodeset_ = codesetToRestore_;
+    nonLockingShift_ = nullptr;
+    current_ = beforeShift_.current;
+    origin_ = beforeShift_.origin;
+    firstPass_ = beforeShift_.firstPass;
   }
 
   // ---- It does not belong in the current place ----
@@ -384,6 +411,8 @@ class ElementWalk {
     mfCodeset_ = static_cast<U16>((arrival_.octet & kCodesetBits) << kCodesetShift);
     codesetToRestore_ = savedCodeset_;
     nonLockingShift_ = locking ? nullptr : record();
+    beforeShift_ = arrivedAt_;
+    shiftedElementAt_ = in_.position();
     return !locking || mfCodeset_ > savedCodeset_;
   }
 
@@ -398,6 +427,7 @@ class ElementWalk {
   bool firstPass_ = true;
   bool arrived_ = false;  // `arrival_` has not been consumed yet
   Arrival arrival_{};
+  Position arrivedAt_{};  // where `arrival_` began to look for its place
   MfErrCode result_ = Ok;
   bool mandatoryExcused_ = false;
 
@@ -405,7 +435,9 @@ class ElementWalk {
   U16 savedCodeset_ = 0;  // the one before the last locking shift
   U16 codesetToRestore_ = 0;
   bool lockingShiftSeen_ = false;
-  U8* nonLockingShift_ = nullptr;  // the record of the last shift, if that was non-locking
+  U8* nonLockingShift_ = nullptr;  // the record of a non-locking shift whose element is still due
+  Position beforeShift_{};
+  std::size_t shiftedElementAt_ = 0;  // the first octet of the element that it governs
 };
 
 }  // namespace

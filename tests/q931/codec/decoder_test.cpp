@@ -194,6 +194,22 @@ TEST(Decoder, Shifts) {
   EXPECT_EQ(textOf(decode(kMuLawSetup + "96 01 01 02", 6).msg.setup.anyIeCs5.ieStr), "\x96\1\1\2");
 }
 
+// A non-locking shift governs the one element after it, whatever becomes of that element; then
+// codeset 0 and its order go on as if the pair had not been there (Q.931 4.5.4).
+TEST(Decoder, TheElementAfterANonLockingShift) {
+  expectWalks({
+      {"known", 19, kAsUser, "01 9D 32 01 81" + kProgress, 2, "1E 90 532", ""},
+      {"unknown", 19, kAsUser, "01 9D 7B 01 00" + kProgress, 7, "1E 90", "99 7B"},
+      {"out of sequence", 19, kAsUser, "01 9D 31 01 00" + kProgress, 7, "1E 90", "99 31"},
+      {"ignored", 19, kAsUser, "01 9D C1" + kProgress, 2, "1E 90", ""},
+      {"order goes on", 19, kAsUser, "01" + kProgress + "9D 32 01 81" + kChannel, 7, "1E 90 532",
+       "99 18"},
+      {"as without the shift", 19, kAsUser, "01" + kProgress + kChannel, 7, "1E", "99 18"},
+      {"a locking shift keeps codeset 5", 19, kAsUser, "01 95 32 01 81" + kProgress, 0, "90 532",
+       ""},
+  });
+}
+
 TEST(Decoder, OtherProfiles) {
   expectWalks({{"strict: bad", 14, kAsUser, "01 28 01 C1", 96, "", "!100 28"},
                {"strict: refused", 14, kAsNetwork, "01 28 01 41", 96, "", "100 28"},

@@ -63,6 +63,30 @@ TEST_F(ElementsEndToEndTest, AlertingOfVariant19GivesEachElementOnce) {
   EXPECT_EQ(event.cs5Id32.value.val, 1);
 }
 
+TEST_F(ElementsEndToEndTest, AnUnknownElementAfterANonLockingShiftTakesOnlyItself) {
+  bringUp({.side = Side::User, .variant = 19});
+  placeCall();
+  receive("08 02 80 01 02 18 03 A9 83 81");
+  expectIndication(Cc::CnStInd);
+  clearRecords();
+  receive(
+      "08 02 80 01 01 "  // ALERTING
+      "9D "              // non-locking shift to codeset 5
+      "7B 01 00 "        // an element that codeset 5 does not have
+      "1E 02 81 81");    // Progress indicator: public network serving the local user, not ISDN
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::CnStInd});
+  EXPECT_EQ(told[0].type, QVL_MSG_ALERTING);
+  const CnStEvnt event = told[0].as<CnStEvnt>();
+  EXPECT_TRUE(event.progInd[0].eh.pres);
+  EXPECT_EQ(event.progInd[0].codingStd.val, QVL_CODING_ITU);
+  constexpr U8 kPublicNetworkOfTheLocalUser = 1;
+  EXPECT_EQ(event.progInd[0].location.val, kPublicNetworkOfTheLocalUser);
+  EXPECT_EQ(event.progInd[0].progDesc.val, QVL_PROGRESS_NOT_END_TO_END_ISDN);
+  EXPECT_FALSE(event.progInd[1].eh.pres);
+  EXPECT_FALSE(event.cs5Id32.eh.pres);
+}
+
 TEST_F(ElementsEndToEndTest, TheCallersNameTravelsInSetup) {
   bringUpLooped();
   const auto callAs = [&](const std::string& name, U8 channel) {
