@@ -23,6 +23,23 @@ void beginPass(BdTeiEnt& entry) {
   if (entry.chkCnt < kLastPass) ++entry.chkCnt;
 }
 
+// Whether a connection of an automatic-TEI DLSAP takes frames on the TEI. A terminal given a TEI
+// that none serves would have each of its SABMEs answered with DM for as long as it kept the TEI.
+// A link without such a DLSAP gives TEIs for its management alone, and any free one will do.
+bool isServed(BdPhyLnkCb& link, U8 tei) {
+  bool automatic = false;
+  bool served = false;
+  forEachSap(link, [&](const BdDlSapCb& sap) {
+    if (!sap.autoTei) return;
+    automatic = true;
+    const BdDlcCb* dlc = dlcOfTei(sap, tei);
+    served = served || (dlc != nullptr && dlc->tei == tei);
+  });
+  return served || !automatic;
+}
+
+// Gives the first free TEI that a connection serves: the network's DLSAP has a connection, with its
+// TEI, for each terminal that it is configured for.
 void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
   constexpr const char* kRefused = "MBDUDatInd(): MBDUDatReq failed\n";
   if (message.firstAi() != kGroupTei) {
@@ -30,13 +47,12 @@ void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
     if (message.firstAi() < QVL_Q921_TEI_FIRST_AUTOMATIC) return;
     return sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4476, kRefused});
   }
-  const auto entry = std::ranges::find(link.teiLst, false, &BdTeiEnt::inUse);
-  if (entry == link.teiLst.end()) {
-    return sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4475, kRefused});
+  for (U8 tei = link.lowDynTei; BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
+    if (entry->inUse || !isServed(link, tei)) continue;
+    entry->inUse = true;
+    return sendTeiMessage(link, message.ri, BdTeiMsgType::Assigned, tei, {4474, kRefused});
   }
-  entry->inUse = true;
-  const auto tei = static_cast<U8>(link.lowDynTei + (entry - link.teiLst.begin()));
-  sendTeiMessage(link, message.ri, BdTeiMsgType::Assigned, tei, {4474, kRefused});
+  sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4475, kRefused});
 }
 
 void identityCheckResponse(BdPhyLnkCb& link, const TeiMessage& message) {

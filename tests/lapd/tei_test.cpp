@@ -250,8 +250,12 @@ class NetworkTei : public LapdTest {
  protected:
   NetworkTei() { config.addSpan({.multipoint = true, .terminals = 2, .autoTei = true}); }
 
+  // To an identity request with Ri 1234: "02 81" assigns TEI 64, "03 FF" denies any.
+  void expectAnswer(const std::string& typeAndAi, Where where = Where::current()) {
+    onFrame("FC FF 03 0F 12 34 01 FF", {"FE FF 03 0F 12 34 " + typeAndAi}, {}, where);
+  }
   void expectAssigned(const std::string& ai, Where where = Where::current()) {
-    onFrame("FC FF 03 0F 12 34 01 FF", {"FE FF 03 0F 12 34 02 " + ai}, {}, where);
+    expectAnswer("02 " + ai, where);
   }
 
   void startWithTwoTerminals() {
@@ -300,8 +304,23 @@ TEST_F(NetworkTei, IsJudgedByTheAnswersOfTwoPasses) {
     for (int answer = 0; answer < each.second; ++answer) receiveFrame(kHere64);
     onTicks(kT201, Patterns(each.removed ? 2 : 0, kRemove64), Texts(each.freed, "DiscInd 1"));
     expectLapdAlarms(std::vector<Alarm>(each.freed, {1, 4, 8}));
-    expectAssigned(each.freed ? "81" : "85");
+    // TEI 65 is held too, and no connection serves any other.
+    expectAnswer(each.freed ? "02 81" : "03 FF");
   }
+}
+
+// The terminal on TEI 64 has lost it and asks again while the network still holds it. TEI 66 is
+// free, but with no connection for it each SABME of the terminal's would be answered with DM: the
+// request is denied until the check of TEI 64 has freed it.
+TEST_F(NetworkTei, IsGivenOnlyWhereAConnectionServesIt) {
+  startWithTwoTerminals();
+  expectAnswer("03 FF");
+  onFrame("FC FF 03 0F 00 00 07 81", {kCheck64});  // identity verify, TEI 64
+  onTicks(kT201, {kCheck64});
+  onTicks(kT201, {}, {"DiscInd 1"});  // no answer in either pass: TEI 64 is freed
+  expectLapdAlarms({{1, 4, 8}});
+  expectAssigned("81");
+  onFrame("00 81 7F", {"00 81 73"}, {"ConInd"});  // SABME on TEI 64; UA
 }
 
 TEST_F(NetworkTei, ChecksGoOnAfterARemoval) {
