@@ -20,7 +20,8 @@ constexpr int kBasicRateChannels = 2;
 constexpr int kT1Channels = 23;
 constexpr int kE1Channels = 30;
 constexpr int kE1DChannel = 16;
-constexpr int kCallPatience = 20;  // ticks
+constexpr int kCallPatience = 20;      // ticks
+constexpr int kBringUpPatience = 100;  // ticks
 
 // Whether Q.931 holds the interface's DLSAP in LAPD bound.
 bool isBound(S16 span) {
@@ -83,6 +84,17 @@ void StackTest::addLine(const Line& line) {
         wire(static_cast<S16>(member + kNfasMembers), {member});
       }
   }
+}
+
+void StackTest::bringUpLooped() {
+  TestHost::bringUpLooped();
+  const bool up = within(kBringUpPatience, [&] {
+    restoreLostDChannels();
+    return linksAreUp();
+  });
+  EXPECT_TRUE(up) << linksAreUp();
+  settle();
+  finishBringUp();
 }
 
 std::vector<S16> StackTest::spansWhere(bool (*holds)(const SpanConfig&)) const {

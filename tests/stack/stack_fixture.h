@@ -49,6 +49,10 @@ class StackTest : public HostTest {
   void addPair(S16 variant = QVL_Q931_VARIANT_14);
   // Both sides of the line, wired to each other.
   void addLine(const Line& line);
+  // The looped line as TestHost brings it up, and then until every link is up: the two sides of an
+  // NFAS group may switch over while they come up, and a D channel lost so is configured again
+  // before the baseline of `memory` is taken, which is to hold each DLSAP.
+  void bringUpLooped();
 
   // The spans whose SAPs place and take calls: the network side's first. They carry the D channels
   // too, with the backups of an NFAS line.

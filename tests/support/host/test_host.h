@@ -158,10 +158,13 @@ class TestHost : public Recorder {
   // messages have emptied their bucket for the moment, they are cut from the heap, to their size.
   std::map<S16, S64> dlsapOctets;
 
+ protected:
+  // Clears the journals and the error blocks, and takes the baseline of `memory`.
+  void finishBringUp();
+
  private:
   void carry(const Transmission& frame);
   void establishLinks();
-  void finishBringUp();
 
   LeakCheck sinceStart_ = memory;
   S64 spanBlocks_ = 0;
