@@ -12,6 +12,7 @@ namespace {
 constexpr S16 kPrimary = 0;
 constexpr S16 kBackup = 1;
 constexpr int kT332I = 5;
+constexpr int kTCon = 20;
 
 // SERVICE "in service" for the D channel of a span, and its acknowledgement.
 std::string service(S16 span, const std::string& discriminator = "03") {
@@ -353,6 +354,124 @@ TEST_F(Backup, EveryInterfaceOfAGroupIsRestartedWhenItsLinkComesUp) {
   bind(kPrimary);
   expectSent({"08 02 00 00 46 18 02 E8 80 79 01 86", "08 02 00 00 46 18 02 E8 81 79 01 86"});
   expectIndications({Cc::RstCfm, Cc::RstInd, Cc::RstInd});
+}
+
+// What each variant does when the primary's link comes up: it activates the D channel at once, and
+// says so with a restart confirm, or announces it with SERVICE and hears it confirmed.
+struct Activation {
+  S16 variant;
+  std::string discriminator;  // of SERVICE; none where the D channel is active at once
+};
+
+// On the user side the peer may establish the backup's link before the primary's, which it has
+// already made active; or after it. Either way the primary carries the signalling and the backup is
+// its standby, with the same messages and reports.
+class BringUp : public Backup {
+ protected:
+  // Both of our SABMEs await the peer's UA.
+  void askForBothLinks(S16 variant) {
+    addGroup(variant, Side::User);
+    prepare();
+    peer(kPrimary).mode = peer(kBackup).mode = Q921Peer::Mode::Silent;
+    bind(kPrimary);
+    bind(kBackup);
+    expectFrames({"00 01 7F"}, kPrimary);  // SABME, P = 1
+    expectFrames({"00 01 7F"}, kBackup);
+    clearRecords();
+  }
+
+  // The peer's SABME crosses ours: each side answers the other's with UA.
+  void comesUp(S16 span) {
+    peer(span).mode = Q921Peer::Mode::Automatic;
+    peer(span).establish();
+    expectFrames({"02 01 73"}, span);  // UA, F = 1
+    receiveFrame("00 01 73", span);
+  }
+
+  void backupComesUp() {
+    comesUp(kBackup);
+    const Indication up = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(up.dChan, kBackup);
+    expectSent({}, {kBackup});
+    expectSent({}, {kPrimary});
+  }
+
+  // The D channel becomes the active one, at once or by SERVICE.
+  void isActivated(const Activation& activation, S16 span) {
+    if (activation.discriminator.empty()) {
+      const Indication activated = expectIndication(Cc::RstCfm);
+      EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+      EXPECT_EQ(activated.dChan, span);
+      expectSent({}, {span});
+      return;
+    }
+    expectSent({service(span, activation.discriminator)}, {span});
+    const Indication up = expectIndication(Cc::RstCfm);  // the link, not yet the D channel
+    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(up.dChan, span);
+    receive(serviceAck(span, activation.discriminator), {span});
+    EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, span);
+  }
+};
+
+const auto kActivations = ::testing::Values(Activation{1, ""}, Activation{14, ""},
+                                            Activation{4, "03"}, Activation{18, "43"});
+
+class TheBringUp : public BringUp,
+                   public ::testing::WithParamInterface<std::tuple<Activation, bool>> {};
+INSTANTIATE_TEST_SUITE_P(, TheBringUp, ::testing::Combine(kActivations, ::testing::Bool()));
+
+TEST_P(TheBringUp, MakesThePrimaryActiveWhicheverLinkComesUpFirst) {
+  const auto [activation, backupFirst] = GetParam();
+  askForBothLinks(activation.variant);
+  if (backupFirst) backupComesUp();
+  comesUp(kPrimary);
+  isActivated(activation, kPrimary);
+  expectSent({}, {kBackup});
+  if (!backupFirst) backupComesUp();
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+
+  // The backup is the standby: the peer's SETUP there is dropped, with the alarm of a message on a
+  // link that carries no signalling.
+  clearRecords();
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 81", {kBackup});
+  expectQ931Alarms({{1, 2, 5}});
+  expectIndications({});
+  expectSent({}, {kBackup});
+}
+
+// When the primary's establishment is given up (TCON), the backup that waited for it takes over.
+class TheBringUpWithoutPrimary : public BringUp,
+                                 public ::testing::WithParamInterface<Activation> {};
+INSTANTIATE_TEST_SUITE_P(, TheBringUpWithoutPrimary, kActivations);
+
+TEST_P(TheBringUpWithoutPrimary, ComesUpOnTheBackup) {
+  const Activation& activation = GetParam();
+  askForBothLinks(activation.variant);
+  backupComesUp();
+  advanceTicks(kTCon - 1);
+  expectIndications({});
+  expectSent({}, {kBackup});
+
+  // The backup takes over, and the primary's link is reported as not to be had.
+  advanceTicks(1);
+  const auto isPrimaryDown = [](const Indication& down) {
+    EXPECT_EQ(down.type, QVL_RESTART_CFM_LINK_DOWN);
+    EXPECT_EQ(down.dChan, kPrimary);
+  };
+  if (activation.discriminator.empty()) {
+    const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+    EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(told[0].dChan, kBackup);
+    isPrimaryDown(told[1]);
+    expectSent({}, {kBackup});
+    return;
+  }
+  expectSent({service(kBackup, activation.discriminator)}, {kBackup});
+  isPrimaryDown(expectIndication(Cc::RstCfm));
+  receive(serviceAck(kBackup, activation.discriminator), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
 }
 
 }  // namespace

@@ -50,13 +50,25 @@ void restartBeforeActivating(InCb& link, const InCb& partner) {
   sendOpeningRestart(link, *own, QVL_RESTART_CLASS_ALL_INTERFACES);
 }
 
+// The peer may establish the backup's link before the primary's, which this side has asked for and
+// the peer has already made active. The backup waits: it takes over only if the primary's
+// establishment is given up, so that both sides agree on the D channel that carries the signalling.
+bool waitsForPrimary(const InCb& backup, const InCb& primary) {
+  return backup.suId == backup.interface->bkupId && primary.state == InCbState::Establishing;
+}
+
 void contendWith(InCb& link, InCb& partner) {
   const InPcb& interface = *link.interface;
   if (partner.bkupState == InDChBkupState::Active) return;
+  const bool prefersPrimary = !kDoesNotPreferPrimary.has(interface.swtch);
 
   if (partner.isUp()) {
-    if (partner.suId != interface.bkupId || kDoesNotPreferPrimary.has(interface.swtch)) return;
-    releaseBackup(partner);
+    if (partner.suId != interface.bkupId || !prefersPrimary) return;
+    // A backup that only waited for the primary stays up as its standby, as if it had come up
+    // after it; one whose SERVICE is under way is released.
+    if (isRunning(partner, LinkTimer::T332I)) releaseBackup(partner);
+  } else if (prefersPrimary && waitsForPrimary(link, partner)) {
+    return;
   } else if (kRestartsBeforeActivating.has(interface.swtch) && link.nmbCr == 0) {
     restartBeforeActivating(link, partner);
     return;

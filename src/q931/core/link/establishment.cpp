@@ -227,6 +227,12 @@ Result establishIndicated(S16 suId, U8 ces) {
   return linkEstablished(*link, *own);
 }
 
+// A backup that came up while this primary's link was being established, and waited for it.
+bool waitedForThisPrimary(const InCb& primary, const InCb& backup) {
+  return primary.suId == primary.interface->primId && backup.isUp() &&
+         backup.bkupState == InDChBkupState::Activating && !isRunning(backup, LinkTimer::T332I);
+}
+
 // False if the link was released for a switch-over, and so stays down.
 bool fallBackOnPartner(InCb& link) {
   InCb* partner = partnerOf(*link.interface);
@@ -243,6 +249,8 @@ bool fallBackOnPartner(InCb& link) {
   if (partner != nullptr && partner->state == InCbState::Down &&
       partner->bkupState == InDChBkupState::Standby) {
     inActvInt(*partner);
+  } else if (partner != nullptr && waitedForThisPrimary(link, *partner)) {
+    inActvInt(*partner);  // the group comes up on its backup
   }
   return true;
 }
