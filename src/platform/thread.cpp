@@ -1,6 +1,7 @@
 // Threads, and the wake-ups on which they wait for work.
 #include "platform/thread.h"
 
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -45,6 +46,9 @@ void setKernelPriority(ThreadId thread, ThreadPriority priority) {
 
 #endif
 
+std::atomic<void (*)()> threadStarted{nullptr};
+std::atomic<void (*)()> threadEnding{nullptr};
+
 void noteBusy() {
   if (simulatedTime != nullptr) simulatedTime->threadBusy();
 }
@@ -60,6 +64,11 @@ ThreadId currentThreadId() { return GetCurrentThreadId(); }
 #else
 ThreadId currentThreadId() { return pthread_self(); }
 #endif
+
+void setThreadHooks(ThreadHooks hooks) {
+  threadStarted.store(hooks.started, std::memory_order_release);
+  threadEnding.store(hooks.ending, std::memory_order_release);
+}
 
 bool Thread::start(Body body, void* argument) {
   join();
@@ -78,7 +87,9 @@ bool Thread::start(Body body, void* argument) {
 void Thread::run(Body body, void* argument) {
   if (simulatedTime != nullptr) simulatedTime->threadStarted();
   setKernelId(currentKernelId());
+  if (auto* started = threadStarted.load(std::memory_order_acquire)) started();
   body(argument);
+  if (auto* ending = threadEnding.load(std::memory_order_acquire)) ending();
   setKernelId(kNotRunning);
   noteIdle();
 }

@@ -17,6 +17,14 @@ enum class ThreadPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, High
 using ThreadId = std::uintptr_t;
 ThreadId currentThreadId();
 
+// What the layers above want done on each thread of the library, at its start and once its body
+// has returned. Set before the first thread starts.
+struct ThreadHooks {
+  void (*started)() = nullptr;
+  void (*ending)() = nullptr;
+};
+void setThreadHooks(ThreadHooks hooks);
+
 // Every thread of the library is one of these. It has no destructor: its owner joins it.
 class Thread {
  public:

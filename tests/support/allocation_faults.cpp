@@ -12,13 +12,13 @@ AllocationFaults* active = nullptr;  // guarded by the region table's lock
 }  // namespace
 
 AllocationFaults::AllocationFaults(U32 n, U32 count) : first_(n), count_(count) {
-  const TableWriter writer(regionTable.lock);
+  const GuardedWrite writer(regionTable.lock);
   active = this;
   regionTable.entries[kDefaultRegion].allocator.alloc = allocate;
 }
 
 AllocationFaults::~AllocationFaults() {
-  const TableWriter writer(regionTable.lock);
+  const GuardedWrite writer(regionTable.lock);
   regionTable.entries[kDefaultRegion].allocator.alloc = cmMmAlloc;
   active = nullptr;
 }

@@ -42,7 +42,7 @@ Pst replyTo(const Pst& request) {
 }
 
 Result readPool(const ElmntId& id, std::span<U32> values, S32 closedCode) {
-  const TableWriter writer(regionTable.lock);
+  const GuardedWrite writer(regionTable.lock);
   if (!writer) return fail(closedCode, "Could not lock region table");
   const auto region = static_cast<U16>(id.inst1);
   const auto pool = static_cast<U16>(id.inst2);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/thread.h"
 #include "services/memory/manager.h"
 #include "services/memory/region_table.h"
 
@@ -44,9 +45,10 @@ U32 report(const MmRegionCb& cb) {
   SPrint(kRule);
   for (int i = 0; i < cb.numBkts; ++i) {
     const MmBucketCb& bucket = cb.bktTbl[i];
+    const U32 inUse = cmMmBlocksInUse(cb, static_cast<U16>(i));
     printLog("%2d              %8lu          %5lu  %8lu\n", i, Long{bucket.numBlks},
-             Long{bucket.size}, Long{bucket.numAlloc.value()});
-    available += bucket.freeOctets();
+             Long{bucket.size}, Long{inUse});
+    available += (bucket.numBlks - inUse) * bucket.size;
   }
   SPrint("\n---------------\n");
   printLog("Heap Memory: region %d\n", cb.region);
@@ -63,11 +65,20 @@ Result initRegionTable() {
   for (std::size_t pool = 0; pool < kBuckets.size(); ++pool) {
     regionTable.entries[kDefaultRegion].pools[pool] = {PoolType::Dynamic, kBuckets[pool].size};
   }
-  return regionTable.lock.init();
+  platform::setThreadHooks({.started = takeThreadSlot, .ending = giveBackThreadSlot});
+  regionTable.lock.open.store(true, std::memory_order_release);
+  return kOk;
 }
 
 Result closeRegionTable() {
-  const Result result = regionTable.lock.destroy();
+  Result result = kFailed;
+  if (!regionTable.lock.open.load(std::memory_order_acquire)) {
+    nsLogError(ERRCLS_DEBUG, 158, 0, "Could not destroy semaphore");
+  } else if (const GuardedWrite writer(regionTable.lock); writer) {
+    for (Region region = 0; region < kMaxRegions; ++region) giveBackCachedBlocks(region);
+    regionTable.lock.open.store(false, std::memory_order_release);
+    result = kOk;
+  }
   for (SsRegionEntry& entry : regionTable.entries) SDeInitLock(&entry.mBufRefLock);
   return result;
 }

@@ -1,6 +1,7 @@
 // The memory manager: setting a region up, and its buckets.
 #include "services/memory/manager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -126,12 +127,76 @@ U8* pop(MmBucketCb& bucket) {
   return block;
 }
 
+// Links a block that is poisoned and marked free.
+void link(MmBucketCb& bucket, U8* block) {
+  writePoisoned(block, FreeLink{bucket.freeList, freeMark(block)});
+  bucket.freeList = block;
+}
+
+// Takes up to half a cache's worth of blocks off the list, the first of them on top.
+U16 refill(MmBucketCb& bucket, MmMapCell& cell, BlockCache& cache) {
+  const LockGuard guard(bucket.lock);
+  if (!guard) return 0;
+  ++cell.numReq;
+  std::array<U8*, kMaxCachedBlocks> taken{};
+  const U16 wanted = std::max<U16>(1, bucket.cachedBlocks / 2);
+  U16 count = 0;
+  for (; count < wanted && bucket.freeList != nullptr; ++count) {
+    taken[count] = bucket.freeList;
+    bucket.freeList = readPoisoned<FreeLink>(bucket.freeList).next;
+  }
+  if (count == 0) {
+    ++cell.numFailure;
+    return 0;
+  }
+  std::reverse_copy(taken.begin(), taken.begin() + count, cache.blocks.begin());
+  bucket.numAlloc.add(count);
+  cache.count.store(count, std::memory_order_relaxed);
+  return count;
+}
+
+// Null when the bucket has no block left.
+U8* takeCached(MmBucketCb& bucket, MmMapCell& cell, BlockCache& cache) {
+  cache.bucket = &bucket;
+  U16 count = cache.count.load(std::memory_order_relaxed);
+  if (count == 0) count = refill(bucket, cell, cache);
+  if (count == 0) return nullptr;
+  U8* block = cache.blocks[--count];
+  cache.count.store(count, std::memory_order_relaxed);
+  unpoison(block, bucket.size);
+  *markOf(block) = 0;
+  return block;
+}
+
+// A full cache gives its older half back to the bucket. False when the bucket is closed.
+bool keepCached(MmBucketCb& bucket, BlockCache& cache, U8* block) {
+  cache.bucket = &bucket;
+  U16 count = cache.count.load(std::memory_order_relaxed);
+  if (count >= bucket.cachedBlocks) {
+    const LockGuard guard(bucket.lock);
+    if (!guard) return false;
+    const U16 given = count - count / 2;
+    std::for_each(cache.blocks.begin(), cache.blocks.begin() + given,
+                  [&](U8* older) { link(bucket, older); });
+    bucket.numAlloc.subtract(given);
+    std::copy(cache.blocks.begin() + given, cache.blocks.begin() + count, cache.blocks.begin());
+    count -= given;
+  }
+  poison(block, bucket.size);
+  cache.blocks[count] = block;
+  cache.count.store(count + 1, std::memory_order_relaxed);
+  return true;
+}
+
 Result addBucket(MmRegionCb& cb, const MmBucketCfg& cfg, U8 lockType) {
   MmBucketCb& bucket = cb.bktTbl[cb.numBkts];
   if (SInitLock(&bucket.lock, lockType) != kOk) return kFailed;
   bucket.first = cb.regInfo.start + cb.bktSize;
   bucket.size = cfg.size;
   bucket.numBlks = cfg.numBlks;
+  // So that the threads' caches hold a small part of the bucket.
+  bucket.cachedBlocks =
+      static_cast<U16>(std::clamp<U32>(cfg.numBlks / kThreadSlots, 2, kMaxCachedBlocks));
   for (std::size_t i = cfg.numBlks; i > 0; --i) push(bucket, bucket.first + (i - 1) * cfg.size);
   for (U32 cell = cb.bktMaxBlkSize >> cb.bktQnPwr; cell < cfg.size >> cb.bktQnPwr; ++cell) {
     cb.mapTbl[cell].bktIdx = cb.numBkts;
@@ -187,15 +252,28 @@ Place placeOf(MmRegionCb& cb, const U8* block, U32 size) {
                                                                       : Place::Nowhere;
 }
 
+// The blocks in the threads' caches count as free. Only when they could change the figure are
+// the caches counted, which means reading every thread's slot.
 S16 tenthsFree(MmRegionCb& cb, U32 size) {
   U32 free = cb.heapCb.available.value();
   U32 total = cb.heapCb.size;
-  if (const MmMapCell* cell = cellFor(cb, size)) {
+  const MmMapCell* cell = cellFor(cb, size);
+  U32 cachedAtMost = 0;
+  if (cell != nullptr) {
     const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
-    free += bucket.freeOctets();
+    free += (bucket.numBlks - std::min(bucket.numAlloc.value(), bucket.numBlks)) * bucket.size;
     total += bucket.numBlks * bucket.size;
+    if (cell->bktIdx < kCachedBuckets) {
+      cachedAtMost = slotsInUse() * U32{bucket.cachedBlocks} * bucket.size;
+    }
   }
-  return static_cast<S16>(total >= kAvailabilitySteps ? free / (total / kAvailabilitySteps) : 0);
+  if (total < kAvailabilitySteps) return 0;
+  const U32 step = total / kAvailabilitySteps;
+  if (free / step != std::min(free + cachedAtMost, total) / step) {
+    const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+    free = std::min(free + blocksCached(cb.region, cell->bktIdx) * bucket.size, total);
+  }
+  return static_cast<S16>(free / step);
 }
 
 Result checkBlock(MmRegionCb& cb, const U8* block, U32 size) {
@@ -244,6 +322,14 @@ Result cmMmAlloc(void* regCb, U32* size, U32 /*flags*/, U8** block) {
 
   if (MmMapCell* cell = cellFor(cb, *size)) {
     MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+    if (BlockCache* cache = cacheOf(cb.region, cell->bktIdx)) {
+      *block = takeCached(bucket, *cell, *cache);
+      if (*block != nullptr) {
+        *size = bucket.size;
+        return kOk;
+      }
+      return *size < cb.heapCb.size ? cmMmHeapAlloc(cb.heapCb, *size, *block) : kFailed;
+    }
     const LockGuard guard(bucket.lock);
     if (!guard) return kFailed;
     ++cell->numReq;
@@ -272,11 +358,33 @@ Result cmMmFree(void* regCb, U8* block, U32 size) {
     reportIfFree(block);
     return kFailed;
   }
+  if (BlockCache* cache = cacheOf(cb.region, cellFor(cb, size)->bktIdx)) {
+    return keepCached(bucket, *cache, block) ? kOk : kFailed;
+  }
   const LockGuard guard(bucket.lock);
   if (!guard) return kFailed;
   push(bucket, block);
   bucket.numAlloc.subtract(1);
   return kOk;
+}
+
+U32 cmMmBlocksInUse(const MmRegionCb& cb, U16 bucketIndex) {
+  const U32 off = cb.bktTbl[bucketIndex].numAlloc.value();
+  const U32 cached = blocksCached(cb.region, bucketIndex);
+  return off > cached ? off - cached : 0;
+}
+
+void cmMmGiveBack(BlockCache& cache) {
+  const U16 count = cache.count.load(std::memory_order_relaxed);
+  if (count > 0 && cache.bucket != nullptr) {
+    MmBucketCb& bucket = *cache.bucket;
+    const LockGuard guard(bucket.lock);
+    std::for_each(cache.blocks.begin(), cache.blocks.begin() + count,
+                  [&](U8* block) { link(bucket, block); });
+    bucket.numAlloc.subtract(count);
+  }
+  cache.count.store(0, std::memory_order_relaxed);
+  cache.bucket = nullptr;
 }
 
 Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control) {

@@ -8,6 +8,7 @@
 
 #include "services/lock.h"
 #include "services/memory/region.h"
+#include "services/memory/thread_slots.h"
 
 namespace qvl {
 
@@ -61,10 +62,9 @@ struct alignas(64) MmBucketCb {
   U8* freeList = nullptr;
   U32 size = 0;
   U32 numBlks = 0;
-  Gauge numAlloc;
+  U16 cachedBlocks = 0;  // at most in each thread's cache
+  Gauge numAlloc;        // of the blocks off the list: with those in the threads' caches
   SsLock lock;
-
-  U32 freeOctets() const { return (numBlks - numAlloc.value()) * size; }
 };
 
 struct MmHeapCb {
@@ -90,6 +90,13 @@ struct MmRegionCb {
   std::array<MmBucketCb, kMaxBuckets> bktTbl;
   MmHeapCb heapCb;
 };
+
+// Of the bucket's blocks, those that their users hold; the blocks in the threads' caches are free.
+// The figure may be a moment old.
+U32 cmMmBlocksInUse(const MmRegionCb& cb, U16 bucketIndex);
+
+// Hands the blocks of a thread's cache back to their bucket.
+void cmMmGiveBack(BlockCache& cache);
 
 // Sets the region up in a fresh control block, and registers it.
 Result cmMmRegInit(Region region, MmRegionCb* regCb, const MmRegionCfg* cfg);

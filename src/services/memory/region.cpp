@@ -11,7 +11,7 @@ RegionTable regionTable;
 Result SRegRegion(Region region, const SsRegionInfo* info) {
   if (region >= kMaxRegions) return badArgument(28, "Invalid region", region);
   if (info == nullptr) return badArgument(29, "Null pointer");
-  const TableWriter writer(regionTable.lock);
+  const GuardedWrite writer(regionTable.lock);
   if (!writer) return internalError(30, "Could not lock region table", kFailed);
 
   SsRegionEntry& entry = regionTable.entries[region];
@@ -24,11 +24,12 @@ Result SRegRegion(Region region, const SsRegionInfo* info) {
 
 Result SDeregRegion(Region region) {
   if (region >= kMaxRegions) return badArgument(32, "Invalid region", region);
-  const TableWriter writer(regionTable.lock);
+  const GuardedWrite writer(regionTable.lock);
   if (!writer) return internalError(33, "Could not lock region table", kFailed);
 
   SsRegionEntry& entry = regionTable.entries[region];
   if (!entry.used) return badArgument(34, "Region not registered", region);
+  giveBackCachedBlocks(region);
   entry.allocator = {};
   entry.used = false;
   --regionTable.count;

@@ -7,6 +7,7 @@
 #include "services/lock.h"
 #include "services/memory/failure.h"
 #include "services/memory/region.h"
+#include "services/memory/thread_slots.h"
 
 namespace qvl {
 
@@ -25,7 +26,7 @@ struct SsRegionEntry {
 };
 
 struct RegionTable {
-  TableLock lock;
+  RegionGuard lock;
   U8 count = 0;  // of registered regions
   std::array<SsRegionEntry, kMaxRegions> entries;
 };
@@ -35,7 +36,8 @@ extern RegionTable regionTable;
 // Start-up: opens the table, empty but for the pools' sizes, and then creates the default region.
 Result initRegionTable();
 Result nsInitRegions();
-// Shut-down: closes the table's locks. The region's memory stays.
+// Shut-down: once the reads under way have ended, gives the blocks that threads keep back to their
+// buckets and closes the table's locks. The region's memory stays.
 Result closeRegionTable();
 
 inline U32 poolSize(Region region, Pool pool) {
@@ -70,7 +72,7 @@ class [[nodiscard]] RegionReader {
   }
 
  private:
-  TableReader reader_;
+  GuardedRead reader_;
   const SsRegionEntry& entry_;
 };
 

@@ -104,7 +104,7 @@ TEST_F(ManagerTest, TakesABlockBackOnlyWithASizeThatItWasGivenFor) {
   };
   for (const Grant& grant : wrong) EXPECT_EQ(give(grant), kFailed) << grant.first;
   EXPECT_EQ(region.cb.heapCb.available.value(), 1024U - 2 * 208);
-  EXPECT_EQ(region.cb.bktTbl[0].numAlloc.value(), 1U);
+  EXPECT_EQ(cmMmBlocksInUse(region.cb, 0), 1U);
 
   for (const Grant& grant : blocks) {
     RegionControl control{.vAddr = region.memory.data() + grant.first, .size = grant.second};

@@ -1,9 +1,12 @@
 // The region table, the default region and static buffers.
 #include <gmock/gmock.h>
 
+#include <tuple>
 #include <vector>
 
+#include "platform/thread.h"
 #include "services/memory/second_region.h"
+#include "services/memory/thread_slots.h"
 #include "support/log_capture.h"
 #include "support/services_fixture.h"
 
@@ -77,6 +80,54 @@ TEST_F(RegionTest, TheLevelFallsAndTheReportShowsWhatIsTaken) {
                                     "Heap Allocated: 755360\nHeap Segmented blocks: 0\n"));
   SPutSBuf(kDefaultRegion, 0, block, kHalfTheHeap);
   SPutSBuf(kDefaultRegion, 0, more, 100'000);
+}
+
+// A thread of the library keeps a few free blocks of each bucket for itself; they are free all the
+// same, in every figure, and go back to their bucket when the thread ends.
+TEST_F(RegionTest, TheBlocksThatAThreadKeepsCountAsFree) {
+  struct Run {
+    static void churn(void* kept) {
+      for (const U32 size : {64U, 128U, 256U, 1600U}) {
+        std::vector<U8*> blocks(40);
+        for (U8*& block : blocks) ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &block, size), kOk);
+        for (U8* block : blocks) ASSERT_EQ(SPutSBuf(kDefaultRegion, 0, block, size), kOk);
+      }
+      *static_cast<std::vector<U32>*>(kept) = cached();
+    }
+    static std::vector<U32> cached() {
+      std::vector<U32> blocks;
+      for (std::size_t bucket = 0; bucket < 4; ++bucket) {
+        blocks.push_back(blocksCached(kDefaultRegion, bucket));
+      }
+      return blocks;
+    }
+    static auto figures() {
+      LogCapture log;
+      U32 available = 0;
+      EXPECT_EQ(SRegInfoShow(kDefaultRegion, &available), kOk);
+      std::vector<S16> levels;
+      for (const Pool pool : {QVL_POOL_64, QVL_POOL_128, QVL_POOL_256, QVL_POOL_1600}) {
+        S16 level = -1;
+        EXPECT_EQ(SChkRes(kDefaultRegion, pool, &level), kOk);
+        levels.push_back(level);
+      }
+      return std::tuple(log.take(), available, levels);
+    }
+  };
+  waitUntilIdle();
+  const auto before = Run::figures();
+  const std::vector<U32> cachedBefore = Run::cached();
+  std::vector<U32> cachedThen;
+  platform::Thread thread;
+  ASSERT_TRUE(thread.start(Run::churn, &cachedThen));
+  thread.join();
+  EXPECT_EQ(Run::figures(), before);
+  ASSERT_EQ(cachedThen.size(), cachedBefore.size());
+  for (std::size_t bucket = 0; bucket < cachedThen.size(); ++bucket) {
+    EXPECT_GT(cachedThen[bucket], cachedBefore[bucket]) << bucket;
+  }
+  EXPECT_EQ(Run::cached(), cachedBefore) << "the thread's blocks went back when it ended";
+  EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
 // A block given back with a size that another bucket serves would go into that bucket's list, and

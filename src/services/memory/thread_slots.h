@@ -1,0 +1,137 @@
+// The slots of the threads that use the regions. Taking and giving back memory writes only the
+// calling thread's slot, and the blocks themselves: no cache line that other threads write.
+//
+// A slot counts its thread's reads of the region table, which a writer waits on, and keeps a few
+// free blocks of each of the first buckets of each region, in front of the bucket. The host's
+// threads, and the library's beyond the slots, share a spare one, which counts their reads and
+// keeps no blocks.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+#include "platform/mutex.h"
+#include "services/memory/region.h"
+
+namespace qvl {
+
+struct MmBucketCb;
+
+constexpr std::size_t kThreadSlots = 64;
+constexpr std::size_t kCachedBuckets = 4;
+constexpr U16 kMaxCachedBlocks = 16;
+
+// Free blocks, poisoned and marked free, that only the slot's thread takes while it reads.
+struct BlockCache {
+  MmBucketCb* bucket = nullptr;  // whose blocks these are, when there are any
+  std::atomic<U16> count{0};     // written by the owner alone; the reports read it
+  std::array<U8*, kMaxCachedBlocks> blocks{};
+};
+
+struct alignas(64) ThreadSlot {
+  std::atomic<U32> reads{0};  // of the thread, or of all threads that share the spare slot
+  std::atomic<bool> taken{false};
+  std::array<std::array<BlockCache, kCachedBuckets>, kMaxRegions> caches;
+};
+
+// The region table's guard: a reader counts itself in its own slot, and a writer shuts the door
+// and waits until every count is 0. A thread may read again while it reads.
+struct RegionGuard {
+  std::atomic<bool> open{false};
+  std::atomic<bool> writing{false};
+  platform::Mutex writerGate;  // held by the writer; readers that meet it wait here
+};
+
+// Every memory call reaches it: without a call into the dynamic loader where the format allows.
+#ifdef __ELF__
+#define QVL_INITIAL_EXEC_TLS [[gnu::tls_model("initial-exec")]]
+#else
+#define QVL_INITIAL_EXEC_TLS
+#endif
+
+extern ThreadSlot spareSlot;
+
+// The calling thread's part: its own slot on a thread of the library, null on the host's threads
+// and on the library's beyond the slots, which share the spare one.
+struct ThreadReads {
+  ThreadSlot* own = nullptr;
+  U32 depth = 0;  // of the thread's reads under way
+
+  ThreadSlot& slot() const { return own != nullptr ? *own : spareSlot; }
+};
+
+extern std::atomic<U32> slotsTaken;  // by a thread now
+QVL_INITIAL_EXEC_TLS extern constinit thread_local ThreadReads threadReads;
+
+// For the threads of the library, at their start and their end.
+void takeThreadSlot();
+void giveBackThreadSlot();
+
+// The calling thread's cache for a bucket, while the thread reads the region table; null on a
+// thread that shares the spare slot, or does not read.
+inline BlockCache* cacheOf(Region region, std::size_t bucketIndex) {
+  const ThreadReads& me = threadReads;
+  if (me.depth == 0 || me.own == nullptr || bucketIndex >= kCachedBuckets) return nullptr;
+  return &me.own->caches[region][bucketIndex];
+}
+
+// The blocks that all threads keep of one bucket. The figure may be a moment old.
+U32 blocksCached(Region region, std::size_t bucketIndex);
+// At most this many slots' caches hold blocks.
+inline U32 slotsInUse() { return slotsTaken.load(std::memory_order_relaxed); }
+
+// Reads the table for a scope. False when the guard is not open.
+class [[nodiscard]] GuardedRead {
+ public:
+  explicit GuardedRead(RegionGuard& guard) {
+    ThreadReads& me = threadReads;
+    if (me.depth == 0) {
+      ThreadSlot& slot = me.slot();
+      slot.reads.fetch_add(1, std::memory_order_seq_cst);
+      const bool clear = !guard.writing.load(std::memory_order_seq_cst) &&
+                         guard.open.load(std::memory_order_acquire);
+      if (!clear && !waitForWriter(guard, slot)) return;
+    }
+    ++me.depth;
+    reading_ = true;
+  }
+  GuardedRead(const GuardedRead&) = delete;
+  GuardedRead& operator=(const GuardedRead&) = delete;
+  ~GuardedRead() { release(); }
+
+  explicit operator bool() const { return reading_; }
+  void release() {
+    if (!reading_) return;
+    reading_ = false;
+    ThreadReads& me = threadReads;
+    if (--me.depth == 0) me.slot().reads.fetch_sub(1, std::memory_order_release);
+  }
+
+ private:
+  // With the thread's count taken: false, the count given back, when the guard is not open.
+  static bool waitForWriter(RegionGuard& guard, ThreadSlot& slot);
+
+  bool reading_ = false;
+};
+
+// Has the table to itself for a scope, while no thread reads it. False when the guard is not
+// open. A thread that reads must not write.
+class [[nodiscard]] GuardedWrite {
+ public:
+  explicit GuardedWrite(RegionGuard& guard);
+  GuardedWrite(const GuardedWrite&) = delete;
+  GuardedWrite& operator=(const GuardedWrite&) = delete;
+  ~GuardedWrite();
+
+  explicit operator bool() const { return open_; }
+
+ private:
+  RegionGuard& guard_;
+  bool open_;
+};
+
+// For a writer: hands the blocks that threads keep for the region back to its buckets.
+void giveBackCachedBlocks(Region region);
+
+}  // namespace qvl
