@@ -33,8 +33,11 @@ CmTqArg slotsOf(Owner& owner) {
           .max = static_cast<U8>(owner.tmr.slots.size())};
 }
 
+// A timer runs at most once in its owner: a second copy would expire at the first start's time, and
+// take a slot that the owner's other timers need. So a start of a running timer starts it afresh.
 template <typename Timer>
 Result place(OwnerOf<Timer>& owner, Timer timer, U16 ticks) {
+  stop(owner, timer);
   if (ticks == 0) return kOk;
   CmTqArg arg = slotsOf(owner);
   arg.event = static_cast<U16>(timer);
@@ -128,8 +131,6 @@ Result inStartNtcTmr(CallTimer timer, InNtc& call, const InCb& link) {
   if (!duration) return logFault(14755, raw(timer), "inStartNtcTmr() failed, invalid timer value.");
   if (isGone(call)) return kOk;
   if (timer == CallTimer::T312) call.ofrTmr = true;
-  // A second copy would end the call at the first one's time, and take a slot that others need.
-  stop(call, timer);
   return place(call, timer, ticksOf(*link.interface, *duration));
 }
 

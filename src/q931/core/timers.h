@@ -2,7 +2,8 @@
 //
 // Each kind of block has a wheel of its own, and each block a few slots. A start takes a free slot,
 // and is silently dropped when there is none, when the timer is configured off, or when the block
-// is gone. A call timer runs at most once: starting it while it runs starts it afresh, in one slot.
+// is gone. A timer runs at most once in its block: starting it while it runs starts it afresh, in
+// one slot.
 #pragma once
 
 #include <algorithm>

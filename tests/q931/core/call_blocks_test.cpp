@@ -226,6 +226,50 @@ TEST_F(CallBlocks, ATimerStartsOnlyWhenItsSettingSaysSoAndACallTimerRunsOnceHowe
   });
 }
 
+// A link, interface or channel timer started again while it runs starts afresh in its one slot, as
+// a call timer does: a second copy would expire at the first start's time.
+TEST_F(CallBlocks, ATimerOfAnyBlockStartedAgainWhileItRunsHoldsOneSlot) {
+  inLayerDo([] {
+    InCb& cb = link();
+    InPcb& interface = *cb.interface;
+    InCtldPcb& ctld = *findCtld(cb.suId);
+    InBChan& channel = ctld.bChan[0];
+    constexpr TmrCfg kEnabled{.enb = 1, .val = 5};
+    for (const InterfaceDuration duration :
+         {InterfaceDuration::Bind, InterfaceDuration::T316, InterfaceDuration::Pacing,
+          InterfaceDuration::T316C, InterfaceDuration::T332}) {
+      interface.tmrCfg[duration] = kEnabled;
+    }
+    cb.tmrCfg[LinkDuration::T332I] = kEnabled;
+    const auto running = [](const auto& owner) {
+      std::vector<int> events;
+      for (const CmTimer& slot : owner.tmr.slots) {
+        if (slot.event != kNoTimerEvent) events.push_back(slot.event);
+      }
+      return events;
+    };
+    for (int start = 0; start < 3; ++start) {
+      for (const LinkTimer timer : {LinkTimer::TCon, LinkTimer::ReleaseRetry, LinkTimer::T332I}) {
+        inStartCbTmr(timer, cb);
+      }
+      inStartPcbTmr(PcbTimer::Bind, interface);
+      inStartCtldPcbTmr(CtldTimer::T316, ctld);
+      inStartCtldPcbTmr(CtldTimer::Pacing, ctld);
+      inStartBChTmr(ChannelTimer::T316C, channel);
+      inStartBChTmr(ChannelTimer::T332, channel);
+    }
+    EXPECT_THAT(running(cb), ElementsAre(raw(LinkTimer::TCon), raw(LinkTimer::ReleaseRetry),
+                                         raw(LinkTimer::T332I)));
+    EXPECT_THAT(running(interface), ElementsAre(raw(PcbTimer::Bind)));
+    EXPECT_THAT(running(ctld), ElementsAre(raw(CtldTimer::T316), raw(CtldTimer::Pacing)));
+    EXPECT_THAT(running(channel), ElementsAre(raw(ChannelTimer::T316C), raw(ChannelTimer::T332)));
+    stopAllTimers(cb);
+    stopAllTimers(interface);
+    stopAllTimers(ctld);
+    stopAllTimers(channel);
+  });
+}
+
 TEST_F(CallBlocks, AnIdOutsideItsTableOrOnAnEmptyEntryFindsNothing) {
   inLayerDo([] {
     const auto nmbSaps = static_cast<S16>(inLayer.inTSapLst.size());

@@ -97,6 +97,28 @@ TEST_F(TerminalManagement, ANetworkThatDoesNotInitialiseSaysSo) {
   expectSent({"08 01 80 5A 08 02 82 E1"});
 }
 
+// Each call that the host offers a terminal not yet initialised is refused, and the network asks
+// the terminal for its SPID again: TSPID starts afresh each time, so its first start's time passes
+// without a repetition, and the terminal has its two attempts from the last request.
+TEST_F(TerminalManagement, EachRefusedCallAsksAgainAndTSpidCountsFromTheLastRequest) {
+  bringUpAs(Side::Network);
+  for (int call = 0; call < 2; ++call) {
+    placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_INCOMING_CALLS_BARRED);
+    expectSent({asked("81 81")});  // initialisation request, no SPID
+    advanceTicks(3);
+  }
+  advanceTicks(1);  // the first request's TSPID would have ended two ticks ago
+  expectSent({});
+  advanceTicks(1);
+  expectSent({asked("81 81")});
+  expectQ931Alarms({});
+  advanceTicks(5);
+  expectSent({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+}
+
 TEST_F(TerminalManagement, TheNetworkTakesATerminalOutOfServiceAndLetsItReturn) {
   initialiseTerminal();
   receive(asked("91 82 91 01 07"));  // no such status
