@@ -242,9 +242,11 @@ class ElementWalk {
   }
 
   // The codeset in force before the shift returns, and codeset 0 and its order go on from where
-  // the shift found them (Q.931 4.5.3).
+  // the shift found them (Q.931 4.5.3). A shift whose element was not taken shifted nothing, and
+  // leaves its place to a later shift.
   void endNonLockingShift() {
     mfCodeset_ = codesetToRestore_;
+    if (!shiftedElementTaken_) *nonLockingShift_ = QVL_ABSENT;
     nonLockingShift_ = nullptr;
     current_ = beforeShift_.current;
     origin_ = beforeShift_.origin;
@@ -316,7 +318,10 @@ class ElementWalk {
   Outcome takeElement() {
     noteElement(cb_, desc(), idInCodeset());
     origin_ = current_;
-    if (nonLockingShift_ != nullptr) mfCodeset_ = codesetToRestore_;
+    if (nonLockingShift_ != nullptr) {
+      mfCodeset_ = codesetToRestore_;
+      shiftedElementTaken_ = true;
+    }
     if (arrival_.kind == MfElmtKind::WithValue) return takeContents(1);
 
     consume(1);
@@ -411,6 +416,7 @@ class ElementWalk {
     mfCodeset_ = static_cast<U16>((arrival_.octet & kCodesetBits) << kCodesetShift);
     codesetToRestore_ = savedCodeset_;
     nonLockingShift_ = locking ? nullptr : record();
+    shiftedElementTaken_ = false;
     beforeShift_ = arrivedAt_;
     shiftedElementAt_ = in_.position();
     return !locking || mfCodeset_ > savedCodeset_;
@@ -436,6 +442,7 @@ class ElementWalk {
   U16 codesetToRestore_ = 0;
   bool lockingShiftSeen_ = false;
   U8* nonLockingShift_ = nullptr;  // the record of a non-locking shift whose element is still due
+  bool shiftedElementTaken_ = false;
   Position beforeShift_{};
   std::size_t shiftedElementAt_ = 0;  // the first octet of the element that it governs
 };

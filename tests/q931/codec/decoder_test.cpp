@@ -199,9 +199,10 @@ TEST(Decoder, Shifts) {
 TEST(Decoder, TheElementAfterANonLockingShift) {
   expectWalks({
       {"known", 19, kAsUser, "01 9D 32 01 81" + kProgress, 2, "1E 90 532", ""},
-      {"unknown", 19, kAsUser, "01 9D 7B 01 00" + kProgress, 7, "1E 90", "99 7B"},
-      {"out of sequence", 19, kAsUser, "01 9D 31 01 00" + kProgress, 7, "1E 90", "99 31"},
-      {"ignored", 19, kAsUser, "01 9D C1" + kProgress, 2, "1E 90", ""},
+      {"unknown", 19, kAsUser, "01 9D 7B 01 00" + kProgress, 7, "1E", "99 7B"},
+      {"out of sequence", 19, kAsUser, "01 9D 31 01 00" + kProgress, 7, "1E", "99 31"},
+      {"ignored", 19, kAsUser, "01 9D C1" + kProgress, 2, "1E", ""},
+      {"a second shift", 19, kAsUser, "01 9D 7B 01 00 9D 32 01 82", 7, "90 532", "99 7B"},
       {"order goes on", 19, kAsUser, "01" + kProgress + "9D 32 01 81" + kChannel, 7, "1E 90 532",
        "99 18"},
       {"as without the shift", 19, kAsUser, "01" + kProgress + kChannel, 7, "1E", "99 18"},
