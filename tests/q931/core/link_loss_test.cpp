@@ -119,7 +119,7 @@ TEST_P(CallsOfALink, SurviveOrAreReleased) {
 // LAPD and Q.931. Our request comes while the UA is still at the physical layer, and waits for it.
 class ThePeersDisc : public LinkLoss, public ::testing::WithParamInterface<unsigned> {};
 INSTANTIATE_TEST_SUITE_P(, ThePeersDisc,
-                         ::testing::Values(Couplings::kPostedBits, 3,
+                         ::testing::Values(Couplings::kPostedBits, Couplings::kLinkDirectBits,
                                            Couplings::kCallPathDirectBits,
                                            Couplings::kAllDirectBits));
 

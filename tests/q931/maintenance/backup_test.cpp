@@ -99,11 +99,11 @@ TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
 // the peer nor the host can tell how the layers are coupled.
 class ThePeersService : public Backup,
                         public ::testing::WithParamInterface<std::tuple<unsigned, bool>> {};
-INSTANTIATE_TEST_SUITE_P(, ThePeersService,
-                         ::testing::Combine(::testing::Values(Couplings::kPostedBits, 3,
-                                                              Couplings::kCallPathDirectBits,
-                                                              Couplings::kAllDirectBits),
-                                            ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    , ThePeersService,
+    ::testing::Combine(::testing::Values(Couplings::kPostedBits, Couplings::kLinkDirectBits,
+                                         Couplings::kCallPathDirectBits, Couplings::kAllDirectBits),
+                       ::testing::Bool()));
 
 TEST_P(ThePeersService, ActivatesTheStandby) {
   const auto [couplings, confirmFirst] = GetParam();

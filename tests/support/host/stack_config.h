@@ -45,8 +45,10 @@ struct Couplings {
   }
   static constexpr Couplings allDirect() { return {true, true, true, true, true}; }
 
-  // As bits for fromBits: everything posted, the call path direct, and everything direct.
+  // As bits for fromBits: everything posted, LAPD and Q.931 direct both ways, the call path direct,
+  // and everything direct.
   static constexpr unsigned kPostedBits = 0;
+  static constexpr unsigned kLinkDirectBits = 3;
   static constexpr unsigned kCallPathDirectBits = 15;
   static constexpr unsigned kAllDirectBits = 31;
 };
