@@ -484,27 +484,18 @@ TEST_F(OfferTeardownTest, DisablingATerminalsLinkTakesItAloneOutOfTheOffer) {
   expectSent({}, {0, 1});
 }
 
-// The offer is sent from CES 0's link, but CES 0 takes no part in it: disabling that link leaves
-// the offer to the terminal that answered.
-TEST_F(OfferTeardownTest, DisablingTheLinkThatTheOfferCameFromLeavesItToTheOthers) {
-  clearRecords();
-  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 0}), kConfirmed);
-  expectSent({}, {0, 0});
-  expectSent({}, {0, 1});
-  expectIndications({});
+// The offer is sent from CES 0's link, but CES 0 takes no part in it: disabling or deleting that
+// link leaves the offer to the terminal that answered.
+class OfferFromAnIdleLinkTest : public OfferTeardownTest,
+                                public ::testing::WithParamInterface<U8> {};
+INSTANTIATE_TEST_SUITE_P(, OfferFromAnIdleLinkTest,
+                         ::testing::Values(QVL_ACTION_DISABLE, QVL_ACTION_DELETE));
 
-  receive("08 01 81 07", {0, 1});  // CONNECT
-  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 1);
-  call.ces = 1;
-  call.complete();
-  expectSent({"08 01 01 0F"}, {0, 1});  // CONNECT ACKNOWLEDGE
-}
-
-// Deleting the link that the offer was sent from, which takes no part in it, leaves the offer to
-// the terminal that answered.
-TEST_F(OfferTeardownTest, DeletingTheLinkThatTheOfferCameFromLeavesItToTheOthers) {
+TEST_P(OfferFromAnIdleLinkTest, TakingItAwayLeavesTheOfferToTheOthers) {
+  const U8 action = GetParam();
   clearRecords();
-  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 0}), kConfirmed);
+  EXPECT_EQ(onInterface(action, 0, {.ces = 0}), kConfirmed);
+  if (action == QVL_ACTION_DISABLE) expectSent({}, {0, 0});
   expectSent({}, {0, 1});
   expectIndications({});
 
