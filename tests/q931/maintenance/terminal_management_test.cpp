@@ -119,6 +119,31 @@ TEST_F(TerminalManagement, EachRefusedCallAsksAgainAndTSpidCountsFromTheLastRequ
       {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
 }
 
+// A call refused after the terminal's request has been repeated asks afresh, and the terminal has
+// its two attempts from that request: the count of the earlier one does not give it up a TSPID
+// early.
+TEST_F(TerminalManagement, ACallRefusedAfterARepetitionAsksWithBothAttempts) {
+  bringUpAs(Side::Network);
+  // 08 01 00 00 F7 96 7A 04 03 80 81 81: MIM, initialisation request (class 1, operation 1)
+  const std::string request = asked("81 81");
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_INCOMING_CALLS_BARRED);
+  expectSent({request});
+  advanceTicks(5);
+  expectSent({request});  // TSPID: the one repetition
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_INCOMING_CALLS_BARRED);
+  expectSent({request});
+  advanceTicks(5);
+  expectSent({request});
+  expectQ931Alarms({});
+  advanceTicks(5);
+  expectSent({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+}
+
 TEST_F(TerminalManagement, TheNetworkTakesATerminalOutOfServiceAndLetsItReturn) {
   initialiseTerminal();
   receive(asked("91 82 91 01 07"));  // no such status

@@ -126,6 +126,8 @@ Result checkTerminal(Call call) {
   }
   if (!call.link.isNetwork() || call.link.isEndpointSettled()) return kOk;
   refuseWithStatus(call, QVL_CAUSE_INCOMING_CALLS_BARRED);
+  // Each request starts the terminal's attempts afresh, as every other start of its initialisation.
+  call.link.mimCnt = 0;
   inGenMimInitReq(call.link);
   return kFailed;
 }
