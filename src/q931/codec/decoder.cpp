@@ -31,6 +31,10 @@ constexpr std::size_t kIdAndLength = 2;
 
 constexpr bool isBare(U8 octet) { return (octet & kTypeBits) == QVL_IE_MORE_DATA; }
 constexpr bool isShift(U8 octet) { return (octet & kTypeBits) == QVL_IE_SHIFT; }
+// As it stands in an `elmtId`.
+constexpr U16 codesetOf(U8 shift) {
+  return static_cast<U16>((shift & kCodesetBits) << kCodesetShift);
+}
 
 // The walk's result once it has one.
 using Outcome = std::optional<MfErrCode>;
@@ -62,6 +66,14 @@ class ElementWalk {
     std::size_t current;
     std::size_t origin;
     bool firstPass;
+  };
+
+  struct NonLockingShift {
+    U8* place;
+    U16 codesetToRestore;   // the one in force when the shift came
+    Position before;        // where the shift began to look for its place
+    std::size_t elementAt;  // the first octet of the element that it governs
+    bool elementTaken = false;
   };
 
   const MfElmtDesc& desc() const { return *list_[current_].desc; }
@@ -129,6 +141,7 @@ class ElementWalk {
 
   Outcome step() {
     if (nonLockingShiftIsOver()) endNonLockingShift();
+    if (refusedShiftGoverns()) return skipShiftedElement();
     run_.elmtDesc = &desc();
     if (firstPass_) {
       if (desc().is(kNotInVariant, cb_.swtch)) {
@@ -235,22 +248,60 @@ class ElementWalk {
     }
   }
 
-  // A non-locking shift governs the one element after it, whether that element is taken or
-  // skipped (Q.931 4.5.4). A locking shift in its place has ended it already.
+  // ---- A non-locking shift: it governs the one element after it (Q.931 4.5.4) ----
+
+  // `place` is the shift's record, or null when the message does not take the shift.
+  void beginNonLockingShift(U8* place) {
+    nonLockingShift_ = NonLockingShift{.place = place,
+                                       .codesetToRestore = mfCodeset_,
+                                       .before = arrivedAt_,
+                                       .elementAt = in_.position()};
+  }
+
+  // Whether the element is taken or skipped. A locking shift in its place has ended it already.
   bool nonLockingShiftIsOver() const {
-    return nonLockingShift_ != nullptr && !arrived_ && in_.position() > shiftedElementAt_;
+    return nonLockingShift_ && !arrived_ && in_.position() > nonLockingShift_->elementAt;
   }
 
   // The codeset in force before the shift returns, and codeset 0 and its order go on from where
   // the shift found them (Q.931 4.5.3). A shift whose element was not taken shifted nothing, and
   // leaves its place to a later shift.
   void endNonLockingShift() {
-    mfCodeset_ = codesetToRestore_;
-    if (!shiftedElementTaken_) *nonLockingShift_ = QVL_ABSENT;
-    nonLockingShift_ = nullptr;
-    current_ = beforeShift_.current;
-    origin_ = beforeShift_.origin;
-    firstPass_ = beforeShift_.firstPass;
+    const std::optional shift = std::exchange(nonLockingShift_, std::nullopt);
+    if (!shift) return;
+    mfCodeset_ = shift->codesetToRestore;
+    if (shift->place != nullptr && !shift->elementTaken) *shift->place = QVL_ABSENT;
+    current_ = shift->before.current;
+    origin_ = shift->before.origin;
+    firstPass_ = shift->before.firstPass;
+  }
+
+  // A shift that the message does not take still says that the element after it belongs to another
+  // codeset, and there it is unknown (Q.931 5.8.7.1). A shift to the codeset in force shifts
+  // nothing.
+  void refuseNonLockingShift() {
+    beginNonLockingShift(nullptr);
+    if (codesetOf(arrival_.octet) == mfCodeset_) endNonLockingShift();
+  }
+
+  bool refusedShiftGoverns() const {
+    return nonLockingShift_ && nonLockingShift_->place == nullptr && !arrived_;
+  }
+
+  // The element after a refused shift is skipped as unknown, but for a shift: that one is taken as
+  // if it came alone.
+  Outcome skipShiftedElement() {
+    const std::optional<U8> octet = in_.peek();
+    if (!octet || isShift(*octet)) {
+      endNonLockingShift();
+      return kGoOn;
+    }
+    classify(*octet);
+    if (!arrived_) return kGoOn;
+    if (arrival_.kind != MfElmtKind::Bare) return skipUnknown(false);
+    // The look-ahead has seen to it.
+    consume(1);
+    return kGoOn;
   }
 
   // ---- It does not belong in the current place ----
@@ -261,8 +312,6 @@ class ElementWalk {
       if (idInCodeset() > expected && isMandatory(desc())) return lacks(desc());
       if (idInCodeset() < expected) return skipOutOfSequence();
     }
-    if (nonLockingShift_ != nullptr && codesetToRestore_ != 0) undoNonLockingShift();
-
     const bool dropped = arrival_.kind == MfElmtKind::Bare && current_ + 1 < list_.size();
     if (dropped) {
       // The look-ahead has seen to it.
@@ -306,21 +355,14 @@ class ElementWalk {
     return kGoOn;
   }
 
-  void undoNonLockingShift() {
-    mfCodeset_ = codesetToRestore_;
-    *std::exchange(nonLockingShift_, nullptr) = QVL_ABSENT;
-    in_.stepBack();
-    arrived_ = false;
-  }
-
   // ---- It does ----
 
   Outcome takeElement() {
     noteElement(cb_, desc(), idInCodeset());
     origin_ = current_;
-    if (nonLockingShift_ != nullptr) {
-      mfCodeset_ = codesetToRestore_;
-      shiftedElementTaken_ = true;
+    if (nonLockingShift_) {
+      mfCodeset_ = nonLockingShift_->codesetToRestore;
+      nonLockingShift_->elementTaken = true;
     }
     if (arrival_.kind == MfElmtKind::WithValue) return takeContents(1);
 
@@ -378,19 +420,14 @@ class ElementWalk {
     if (error == Ok && cb_.elmtLen > 0) error = InvalidContents;
     if (error != Ok) return skipBadContents(error, length);
 
-    const bool shift = arrival_.kind == MfElmtKind::WithValue && isShift(arrival_.octet);
     if (const MfErrCode refusal = inChkMsgElmt(run_); refusal == Ok) {
       *record() = QVL_PRESENT;
     } else {
       std::memset(record(), 0, desc().size);
       if (mustBeGood()) return failMandatory(refusal);
-      if (shift && (arrival_.octet & kNonLockingBit) != 0) {
-        in_.stepBack();
-        advance();
-        return kGoOn;
-      }
+      if (nonLockingShiftArrived()) return skipRefusedShift();
     }
-    if (shift && !changeCodeset()) return mfMsgRet(cb_, InvalidContents);
+    if (shiftArrived() && !changeCodeset()) return mfMsgRet(cb_, InvalidContents);
     arrived_ = false;
     advance();
     return kGoOn;
@@ -406,19 +443,33 @@ class ElementWalk {
     }
     if (inOptIeErr(run_, arrival_.id, length) == Recovered) recover(cause);
     forgiveError(cb_);
+    if (nonLockingShiftArrived()) return skipRefusedShift();
     skipContents();
+    return kGoOn;
+  }
+
+  bool shiftArrived() const {
+    return arrival_.kind == MfElmtKind::WithValue && isShift(arrival_.octet);
+  }
+  bool nonLockingShiftArrived() const {
+    return shiftArrived() && (arrival_.octet & kNonLockingBit) != 0;
+  }
+
+  Outcome skipRefusedShift() {
+    skipContents();
+    refuseNonLockingShift();
     return kGoOn;
   }
 
   // Returns false for a locking shift that does not lead upwards (Q.931 4.5.3).
   bool changeCodeset() {
-    const bool locking = (arrival_.octet & kNonLockingBit) == 0;
-    mfCodeset_ = static_cast<U16>((arrival_.octet & kCodesetBits) << kCodesetShift);
-    codesetToRestore_ = savedCodeset_;
-    nonLockingShift_ = locking ? nullptr : record();
-    shiftedElementTaken_ = false;
-    beforeShift_ = arrivedAt_;
-    shiftedElementAt_ = in_.position();
+    const bool locking = !nonLockingShiftArrived();
+    if (locking) {
+      nonLockingShift_.reset();
+    } else {
+      beginNonLockingShift(record());
+    }
+    mfCodeset_ = codesetOf(arrival_.octet);
     return !locking || mfCodeset_ > savedCodeset_;
   }
 
@@ -439,12 +490,8 @@ class ElementWalk {
 
   U16 mfCodeset_ = 0;     // as it stands in an `elmtId`
   U16 savedCodeset_ = 0;  // the one before the last locking shift
-  U16 codesetToRestore_ = 0;
   bool lockingShiftSeen_ = false;
-  U8* nonLockingShift_ = nullptr;  // the record of a non-locking shift whose element is still due
-  bool shiftedElementTaken_ = false;
-  Position beforeShift_{};
-  std::size_t shiftedElementAt_ = 0;  // the first octet of the element that it governs
+  std::optional<NonLockingShift> nonLockingShift_;  // while its element is still due
 };
 
 }  // namespace

@@ -208,6 +208,21 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
       {"as without the shift", 19, kAsUser, "01" + kProgress + kChannel, 7, "1E", "99 18"},
       {"a locking shift keeps codeset 5", 19, kAsUser, "01 95 32 01 81" + kProgress, 0, "90 532",
        ""},
+      // Refused by the variant, the shift still takes its element out of codeset 0. The shift's
+      // own fault is forgiven, and its record overwritten.
+      {"refused: its element is codeset 5's", 14, kAsUser, "01 9D 32 01 81" + kProgress, 7, "1E",
+       "!99 32"},
+      {"refused in 3", 3, kAsUser, "01 9D 32 01 81" + kProgress, 7, "1E", "!99 32"},
+      {"refused: not a progress indicator", 14, kAsUser, "01 9D" + kProgress + "1E 02 81 88", 7,
+       "1E", "!99 1E"},
+      {"refused: order goes on", 14, kAsUser, "01" + kProgress + "9D 32 01 81" + kChannel, 7, "1E",
+       "!99 18"},
+      {"refused: a called number after it", 14, kAsUser, kSetup + "9E 7B 01 00 70 02 81 31", 7,
+       "04 18 70", "!99 7B"},
+      {"refused, then ignored", 14, kAsUser, "01 9D C1" + kProgress, 2, "1E", "!100 10"},
+      {"refused, then a locking shift", 3, kAsUser, "01 9D 96 01 01 00", 0, "96 rest", "!100 10"},
+      {"refused: to codeset 0 it shifts nothing", 19, kAsUser, "01 98" + kProgress, 2, "1E",
+       "!100 10"},
   });
 }
 

@@ -87,6 +87,26 @@ TEST_F(ElementsEndToEndTest, AnUnknownElementAfterANonLockingShiftTakesOnlyItsel
   EXPECT_FALSE(event.cs5Id32.eh.pres);
 }
 
+TEST_F(ElementsEndToEndTest, TheElementAfterARefusedNonLockingShiftTakesNothingAfterIt) {
+  bringUp({.side = Side::User, .variant = 14});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+      "04 03 80 90 A3 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 A-law
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "9E "              // non-locking shift to codeset 6, which this variant does not take
+      "7B 01 00 "        // so this element is codeset 6's, and unknown
+      "70 02 81 31");    // Called party number: unknown type, ISDN plan, "1"
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::ConInd});
+  const ConEvnt setup = told[0].as<ConEvnt>();
+  EXPECT_EQ(setup.bearCap[0].usrL1Prot.val, QVL_L1_PROTOCOL_G711_ALAW);
+  EXPECT_EQ(stringOf(setup.chnlId.chanNmbSlotMap), Octets{1});
+  ASSERT_TRUE(setup.calledNmb.eh.pres);
+  EXPECT_EQ(setup.calledNmb.typeNmb.val, QVL_NUMBER_UNKNOWN);
+  EXPECT_EQ(setup.calledNmb.nmbPlanId.val, QVL_PLAN_ISDN);
+  EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
+}
+
 TEST_F(ElementsEndToEndTest, TheCallersNameTravelsInSetup) {
   bringUpLooped();
   const auto callAs = [&](const std::string& name, U8 channel) {
