@@ -208,6 +208,7 @@ struct BdPhyLnkCb {
   U32 macFrmCnt = 0;   // frames at the physical layer; a forced UA takes it past maxMacFrms
   U32 macSilence = 0;  // hundredths of a second for which none of them has been confirmed
   U16 macFailCnt = 0;
+  bool macLosing = false;      // the physical layer's disconnection is releasing the connections
   BdDlcCb* outHead = nullptr;  // the output-wait list
   BdDlcCb* outTail = nullptr;
   U32 outCnt = 0;

@@ -15,6 +15,8 @@ void bdLnkDUp(BdDlcCb& dlc);
 
 // Carries out what layer 3 asked for while frames of the link were at the physical layer, or while
 // its connection was being released, once the frames are all confirmed and the release has ended.
+// Where the line went down meanwhile, that is once its loss has released every connection; the
+// connection then waits for the line.
 void bdStartAwaitedEstablishments(BdPhyLnkCb& link);
 
 // Re-establish it after an error, and on request.

@@ -185,9 +185,15 @@ Result LdLiMacDiscInd(Pst*, S16 suId, S16 reason) {
   if (link == nullptr) return kFailed;
   bdStopConTmr(*link);
   if (std::exchange(link->macState, BdMacState::Down) != BdMacState::Down) bdDrpLnkQueues(*link);
+  // What waited for a release goes ahead once the line has released every connection, as a
+  // request made then would.
+  link->macLosing = true;
   forEachSap(*link, [reason](BdDlSapCb& sap) { releaseSap(sap, L1DiscReason{reason}); });
-  if (link->conAtBnd && link->isBound()) bdConLnk(*link);
+  link->macLosing = false;
+  // The line is asked for once, also where layer 3 has asked for a connection meanwhile.
+  if (link->conAtBnd && link->isBound() && link->macState == BdMacState::Down) bdConLnk(*link);
   emptyOutputList(*link);
+  bdStartAwaitedEstablishments(*link);
   return kOk;
 }
 

@@ -39,7 +39,10 @@ BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
   return nullptr;
 }
 
-void establish(BdDlcCb& dlc) {
+// A request of layer 3's that has just come, or one that was kept until a release ended.
+enum class Request : U8 { New, Kept };
+
+void establish(BdDlcCb& dlc, Request request) {
   BdPhyLnkCb& link = *dlc.cb;
   if (dlc.estRep && dlc.state == BdDlcState::Established) return bdConCfm(dlc);
   // Q.921 carries out a DL-ESTABLISH-REQUEST made while a release is under way once the release
@@ -52,6 +55,8 @@ void establish(BdDlcCb& dlc) {
   dlc.relReason = 0;
   dlc.lnkUpAct = LinkUpAction::Establish;
   if (link.macState == BdMacState::Down) return bdConLnk(link);
+  // The line went down while the request was kept: the connection already asked for brings it.
+  if (request == Request::Kept && link.macState == BdMacState::Connecting) return;
   bdLnkDUp(dlc);
 }
 
@@ -71,9 +76,9 @@ FlowStatus flush(BdDlcCb& dlc) {
 }  // namespace
 
 void lapd::bdStartAwaitedEstablishments(BdPhyLnkCb& link) {
-  if (link.macFrmCnt != 0) return;
+  if (link.macFrmCnt != 0 || link.macLosing) return;
   forEachDlc(link, [](BdDlcCb& dlc) {
-    if (dlc.estAwaits) establish(dlc);
+    if (dlc.estAwaits) establish(dlc, Request::Kept);
   });
 }
 
@@ -122,7 +127,7 @@ Result LdUiDatConReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces) {
   if (sap != nullptr && ces == kBroadcastCes) return logFault(kConReqFaults.badCes, ces);
   BdDlcCb* dlc = findDlc(sap, ces, kConReqFaults.badCes);
   if (dlc == nullptr) return kFailed;
-  establish(*dlc);
+  establish(*dlc, Request::New);
   return kOk;
 }
 

@@ -213,6 +213,36 @@ TEST_F(Establishment, AskedForDuringAReleaseFollowsItsEnd) {
   }
 }
 
+// Requests kept while our DISCs await their answers wait, when the line goes down meanwhile, for
+// the one connection that the loss of the line asks for, and establish nothing until it is back.
+TEST_F(Establishment, AskedForDuringAReleaseWaitsForALineThatWentDown) {
+  config.addSpan({.side = Side::User, .terminals = 2}).span.mode = QVL_L1_MODE_WAKE_UP;
+  startEstablished();
+  establish({.ces = 1});
+  onFrame("00 03 73", {"00 03 7F"}, {"ces 1: ConCfm"});  // SABME, P = 1, TEI 1; UA, F = 1
+  for (const U8 ces : {0, 1}) {
+    release(0, {.ces = ces});
+    establish({.ces = ces});
+  }
+  expect({"00 01 53", "00 03 53"});  // DISC, P = 1, TEI 0 and 1
+  lineCommands.take();
+  setAlarm(true);
+  expect({}, {"DiscCfm", "ces 1: DiscCfm"});
+  const std::vector<LineCode> commands = lineCommands.take();
+  ASSERT_EQ(commands.size(), 1U);  // the connection asked for, once
+  EXPECT_EQ(commands[0].code, QVL_L1_CMD_WAKE_UP);
+
+  lapdAlarms.take();
+  onTicks(5 * kT200, {});
+  expectLapdAlarms({});
+  setAlarm(false);
+  expect({"00 01 7F", "00 03 7F"});
+  onFrame("00 01 73", {}, {"ConCfm"});
+  onFrame("00 03 73", {}, {"ces 1: ConCfm"});
+  expectLapdAlarms({{1, 3, 258}, {1, 3, 258}});
+  expectErrors({});
+}
+
 // The request waits until the link's frames are confirmed, then goes ahead: also when the physical
 // layer confirms more frames than it holds, which it is told of.
 TEST_F(Establishment, WaitsForTheConfirmOfTheFramesAtThePhysicalLayer) {

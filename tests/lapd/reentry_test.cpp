@@ -61,6 +61,22 @@ TEST_F(Reentry, EstablishesInsideTheIndicationOfALostTei) {
   onFrame("00 01 73", {}, {"ConCfm"});
 }
 
+// Asked for again inside the indication of a lost line, the connection waits for the line, which
+// is asked for once however many ask for it, and is established when the line is back.
+TEST_F(Reentry, EstablishesInsideTheIndicationOfALostLine) {
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  startEstablished();
+  onceOn(DatEvnt::DiscInd, [this] { establish(); });
+  setAlarm(true);
+  expect({}, {"DiscInd 9"});
+  const std::vector<LineCode> commands = lineCommands.take();
+  ASSERT_EQ(commands.size(), 1U);
+  EXPECT_EQ(commands[0].code, QVL_L1_CMD_WAKE_UP);
+  setAlarm(false);
+  expect({"00 01 7F"});                 // SABME, P = 1
+  onFrame("00 01 73", {}, {"ConCfm"});  // UA, F = 1
+}
+
 TEST_F(Reentry, ReleasesInsideAResetIndication) {
   startEstablished();
   onceOn(DatEvnt::RstInd, [this] { release(); });

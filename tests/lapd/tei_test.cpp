@@ -65,6 +65,23 @@ TEST_F(UserTei, IsAskedForCheckedAndRemoved) {
   onFrame("FE FF 03 0F 12 34 02 81", {}, {"DiscInd 1"});  // given to another terminal
 }
 
+// An establishment asked for while our DISC awaits its answer follows the release that the
+// network's removal of the TEI ends, as one asked for then: it asks once for a new TEI.
+TEST_F(UserTei, AskedForDuringAReleaseThatARemovalEndsAsksForANewTei) {
+  start();
+  establishOnTei64();
+  release();
+  establish();
+  expect({"00 81 53"});                                    // DISC, P = 1
+  const std::string remove64 = "FE FF 03 0F 00 00 06 81";  // identity remove, Ai 64
+  receiveFrame(remove64);
+  const std::string assigned = answer() + " 02 83";  // identity assigned, Ai 65
+  expect({}, {"DiscCfm"});
+  onFrame(remove64, {});  // the network sends it twice
+  onFrame(assigned, {"00 83 7F"});
+  onFrame("00 83 73", {}, {"ConCfm"});
+}
+
 // The network gives our TEI to another terminal: every DLSAP that holds it lets it go.
 TEST_F(UserTei, GivenToAnotherTerminalIsTakenFromEveryDlsap) {
   establishBothSapisOnTei64();
