@@ -158,11 +158,16 @@ TEST_P(GuideNfas, SwitchesOverAndBackOnLineAlarms) {
   ASSERT_NO_FATAL_FAILURE(restoreLine(1, 4));
   EXPECT_TRUE(carriesCallsBothWays());
   expectNothingHeld();
-  // Where SERVICE makes a D channel active, Q.931 asks once for the lost one's link before it
-  // reports the switch-over; LAPD no longer has that DLSAP.
-  constexpr int kNoDlsap = 4205;
+  // Where SERVICE makes a D channel active, each side binds the lost one again once it has
+  // reported the switch-over. The host configures the DLSAP again on that report, and LAPD refuses
+  // the bind if it comes first. No side asks for the link of an interface that is not bound.
+  settle();
   const bool byService = GetParam() == QVL_Q931_VARIANT_4 || GetParam() == QVL_Q931_VARIANT_18;
-  expectErrors(byService ? std::vector{kNoDlsap, kNoDlsap} : std::vector<int>{});
+  const std::vector<ErrorBlock> refused = takeErrors();
+  EXPECT_LE(refused.size(), byService ? 2U : 0U);
+  for (const ErrorBlock& error : refused) {
+    EXPECT_EQ(error.text, "LdUiDatBndReq(): Invalid Data Link SAP pointer\n");
+  }
 }
 
 // Variants whose network side offers a call to all terminals, and variants that activate an NFAS

@@ -13,6 +13,7 @@ constexpr S16 kPrimary = 0;
 constexpr S16 kBackup = 1;
 constexpr int kT332I = 5;
 constexpr int kTCon = 20;
+constexpr int kTBnd = 20;
 
 // SERVICE "in service" for the D channel of a span, and its acknowledgement.
 std::string service(S16 span, const std::string& discriminator = "03") {
@@ -55,7 +56,6 @@ class Backup : public HostTest {
       receive(serviceAck(kPrimary));
     }
     bind(kBackup);
-    advanceTicks(20);  // TCON: the network side had asked for this link before it was bound
     ASSERT_TRUE(peer(kBackup).isEstablished());
     expectSent({}, {kBackup});
     clearRecords();
@@ -171,6 +171,77 @@ TEST_F(Backup, ALostDChannelIsReplacedAndComesBackOnceLapdIsConfiguredAgain) {
   clearRecords();
   call.disconnect();
   expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});
+}
+
+// Without TCON nothing but the bind asks for a link again. A group that has lost both D channels
+// asks for the primary's link while LAPD has no SAP for it; once the host has configured the SAP
+// again and bound the interface, the request is made and the group comes back on the primary.
+TEST_F(Backup, AGroupThatLostBothDChannelsComesBackWhenThePrimaryIsBoundAgain) {
+  addGroup(1);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].dataLinks[0].tCon = {};
+  prepare();
+  bind(kPrimary);
+  bind(kBackup);
+  ASSERT_TRUE(peer(kPrimary).isEstablished());
+  ASSERT_TRUE(peer(kBackup).isEstablished());
+  clearRecords();
+
+  lose(kPrimary);
+  expectFrames({"00 01 73"}, kPrimary);  // UA, F = 1, to the peer's DISC
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, kBackup);
+
+  // The backup is released too, and its SABME refused.
+  peer(kBackup).mode = Q921Peer::Mode::Refusing;
+  peer(kBackup).release();
+  expectFrames({"00 01 73", "02 01 7F"}, kBackup);  // UA to the DISC; SABME, P = 1, met by DM
+  const Indication lost = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(lost.type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(lost.dChan, kBackup);
+  advanceTicks(3 * kTBnd);  // the primary's bind, refused for want of a SAP, is given up
+  expectQ931Alarms({{2, 261, 285}, {2, 8, 0}});
+  expectFrames({}, kPrimary);
+  expectErrors({4205, 4205, 4205});  // LAPD has no SAP for the bind, nor for its two repetitions
+
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  bind(kPrimary);
+  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1
+  const std::vector<Indication> back = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(back[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(back[0].dChan, kPrimary);
+  EXPECT_EQ(back[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(back[1].dChan, kPrimary);
+
+  takeCall(1);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
+}
+
+// The network side establishes its standby once the primary is active, here before the host has
+// bound the backup's interface. The link is asked for when the bind is confirmed; without TCON
+// nothing else would ask for it.
+TEST_F(Backup, AStandbyAskedForBeforeItsInterfaceIsBoundComesUpWithTheBind) {
+  addGroup(4);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].dataLinks[0].tCon = {};
+  prepare();
+  bind(kPrimary);
+  expectSent({service(kPrimary)});
+  receive(serviceAck(kPrimary));
+  const std::vector<Indication> primary = expectIndications({Cc::RstCfm, Cc::SrvCfm});
+  EXPECT_EQ(primary[0].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(primary[0].dChan, kPrimary);
+  EXPECT_EQ(primary[1].dChan, kPrimary);
+  expectFrames({}, kBackup);
+
+  bind(kBackup);
+  expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
+  expectSent({}, {kBackup});
+  expectErrors({});
 }
 
 TEST_F(Backup, SwitchesOverAndBackWithService) {

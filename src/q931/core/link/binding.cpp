@@ -28,9 +28,15 @@ Result bindConfirmed(S16 suId, U8 status) {
   }
 
   interface->state = InPcbState::Bound;
-  if (establishesOnDemand(*interface)) return kOk;
+  // A link asked for while the SAP was not bound still waits for LAPD to take the request.
+  const bool asksForDownLinks = !establishesOnDemand(*interface);
   for (InCb* link : interface->cbLst) {
-    if (link != nullptr && link->state == InCbState::Down) establishLink(*link);
+    if (link == nullptr) continue;
+    if (link->state == InCbState::Establishing) {
+      requestLink(*link);
+    } else if (link->state == InCbState::Down && asksForDownLinks) {
+      establishLink(*link);
+    }
   }
   return kOk;
 }

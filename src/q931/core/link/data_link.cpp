@@ -13,6 +13,9 @@ namespace qvl {
 void requestLink(InCb& link) {
   link.state = InCbState::Establishing;
   inStartCbTmr(LinkTimer::TCon, link);
+  // LAPD takes the request only on a bound SAP. Until then the link waits, and the bind confirm
+  // makes the request.
+  if (link.interface->state != InPcbState::Bound) return;
   InLiDatConReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces);
 }
 

@@ -16,7 +16,8 @@ inline bool establishesOnDemand(const InPcb& interface) {
   return !interface.isNetwork() && interface.p2mp;
 }
 
-// Asks LAPD for the link, under TCON. The caller sets `bkupState`.
+// Asks LAPD for the link, under TCON; on an interface that is not bound, once the bind is
+// confirmed. The caller sets `bkupState`.
 void requestLink(InCb& link);
 // The same, and an NFAS link takes the role of one that is being established.
 void establishLink(InCb& link);
