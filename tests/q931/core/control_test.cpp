@@ -506,6 +506,33 @@ TEST_P(OfferFromAnIdleLinkTest, TakingItAwayLeavesTheOfferToTheOthers) {
   expectSent({"08 01 01 0F"}, {0, 1});  // CONNECT ACKNOWLEDGE
 }
 
+// Deleting the link that the offer was sent from hands the offer to a link that is up: here the
+// terminal that rings, not the one whose link is disabled. The host's requests go on to it.
+TEST_F(TeardownTest, TheOfferOfADeletedLinkGoesOnFromALinkThatIsUp) {
+  config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 3})
+      .interface.tBcast = timer(60);
+  bringUp();
+  ASSERT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
+  TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), broadcast());
+  receive("08 01 81 01", {0, 2});  // ALERTING from the third terminal
+  expectIndication(Cc::CnStInd);
+  clearRecords();
+
+  ASSERT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 0}), kConfirmed);
+  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+  setString(information.userUserLong.usrInfo, hex("41 42"));
+  call.information(information);
+  expectSent({"08 01 01 20 7E 03 04 41 42"}, {0, 2});  // USER INFORMATION, IA5 "AB"
+  expectSent({}, {0, 1});
+  expectIndications({});
+
+  receive("08 01 81 07", {0, 2});  // CONNECT
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 2);
+  call.ces = 2;
+  call.complete();
+  expectSent({"08 01 01 0F"}, {0, 2});  // CONNECT ACKNOWLEDGE
+}
+
 TEST_F(OfferTeardownTest, TheLinksOfAnotherInterfaceDoNotTouchIt) {
   InDlSapCfg other = config.spans[0].interface;
   other.suId = other.spId = 1;

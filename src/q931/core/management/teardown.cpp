@@ -103,11 +103,13 @@ Result releaseForUnbind(InNtc& call) {
   return inGenRelLw(ending, call.cause);
 }
 
-// Another data link of the link's interface that stays, or null.
+// Another data link of the link's interface that stays and is up to carry the offer, or null.
 InCb* remainingLink(const InCb& link) {
   const InPcb& interface = *link.interface;
   for (InCb* other : interface.cbLst) {
-    if (other != nullptr && other != &link && other->ces < interface.nmbCes) return other;
+    if (other != nullptr && other != &link && other->ces < interface.nmbCes && other->isUp()) {
+      return other;
+    }
   }
   return nullptr;
 }
