@@ -30,6 +30,15 @@ class ByVariant {
     return values_[kKnownVariants.has(swtch) ? swtch : 0];
   }
 
+  // Whether the value of any variant, known or not, passes `test`.
+  template <typename Test>
+  constexpr bool any(Test test) const {
+    for (const Value& value : values_) {
+      if (test(value)) return true;
+    }
+    return false;
+  }
+
  private:
   static constexpr U8 kNmbVariants = 20;
   std::array<Value, kNmbVariants> values_{};
@@ -182,6 +191,12 @@ struct MfElmtDesc {
   std::span<const MfTknDesc> tknLst;
 
   constexpr bool is(U16 flags, U8 swtch) const { return (elmtFlags[swtch] & flags) != 0; }
+
+  // False when no run, whatever its variant and side, can need the element.
+  constexpr bool mayBeMandatory() const {
+    return kind == MfElmtKind::Header ||
+           elmtFlags.any([](U16 flags) { return (flags & kMandatory) != 0; });
+  }
   constexpr bool fits(std::size_t length) const { return length >= minLen && length <= maxLen; }
 
   // An index may have several record types (Facility has four), which do not convert.
@@ -194,8 +209,14 @@ constexpr std::size_t kMaxRecordSize = 384;
 
 // An entry of an element list: an element, and where the structure has its record.
 struct MfPlace {
+  constexpr MfPlace() = default;
+  constexpr MfPlace(const MfElmtDesc* element, U16 at)
+      : desc(element), offset(at), mayBeMandatory(element->mayBeMandatory()) {}
+
   const MfElmtDesc* desc = nullptr;
   U16 offset = 0;
+  bool mayBeMandatory = false;  // the element's, kept here so that an absent place is passed by
+                                // without a look at its descriptor
 };
 
 constexpr std::size_t kMaxPlaces = 128;

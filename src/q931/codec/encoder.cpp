@@ -63,8 +63,11 @@ MfErrCode encodeElement(MfRun& run, U8* record) {
 MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure) {
   MfCb& cb = run.cb;
   for (const MfPlace& place : list) {
-    const MfElmtDesc& desc = *place.desc;
+    // Most places of a structure are absent and never needed: they cost a look at the place.
     U8* record = recordAt(structure, place);
+    if (*record == QVL_ABSENT && !place.mayBeMandatory) continue;
+
+    const MfElmtDesc& desc = *place.desc;
     if (desc.is(kNotInVariant, cb.swtch)) *record = QVL_ABSENT;
     if (*record == QVL_ABSENT && !run.isMandatory(desc)) continue;
 
