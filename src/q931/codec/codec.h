@@ -126,8 +126,9 @@ U8 mfProtDisc(MfMsgIdx msgIdx, U8 swtch);
 // (also when it is unknown), msgIdx, octIdx and the errors. Returns Ok, 95, 97 or 100.
 MfErrCode mfDecHdr(MfCb& cb, std::span<const U8> message, PduHdr& hdr, U8 swtch, U32 flags);
 
-// Decodes the rest of the same `message`, going on from what mfDecHdr left in `cb`. Writes all of
-// `msg`, whatever the result; adds the bearer class to cb.flags; writes the errors. Returns Ok or
+// Decodes the rest of the same `message`, going on from what mfDecHdr left in `cb`. Writes every
+// octet of the message's own structure in `msg` (without a good header, all of `msg`), whatever the
+// result; adds the bearer class to cb.flags; writes the errors. Returns Ok or
 // EndOfMessage (a dropped optional element may have left a cause in cb.err[0] even so), Recovered,
 // or a failure. The cause to answer with is that of cb.err[0], not the result.
 // `awaitsChnlId` is for variant 19: the message is the first answer to our SETUP, so a bad Channel
@@ -192,7 +193,8 @@ struct MfSource {
 // allowed, are made absent in it. Writes cb.swtch, flags (with the bearer class) and the errors.
 MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags);
 
-// ---- Filling and converting: each writes every octet of `dst`, which must not be `src` ----
+// ---- Filling and converting: each writes every octet of `dst`'s own structure (in a message
+// union, that of `dstIdx`; the rest of the union stays as it was). `dst` must not be `src` ----
 
 enum class MfMode : U8 {
   Clear = 0,     // everything absent

@@ -107,29 +107,27 @@ void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
   }
 }
 
-void* cleared(MfMsgStr& msg) { return std::memset(&msg, 0, sizeof msg); }
-
-void* cleared(MfEvnt evnt) {
-  const MfPlace& last = mfRow(evnt.idx).elmtLst.back();
-  return std::memset(evnt.str, 0, last.offset + last.desc->size);
+void* cleared(void* structure, MfMsgIdx idx) {
+  mfRow(idx).clear(structure);
+  return structure;
 }
 
 }  // namespace
 
 void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch) {
-  mfCnvElmts(cleared(dst), dstIdx, mode, swtch);
+  mfCnvElmts(cleared(&dst, dstIdx), dstIdx, mode, swtch);
 }
 
 void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
-  mfCnvElmts(cleared(dst), dstIdx, src, swtch);
+  mfCnvElmts(cleared(&dst, dstIdx), dstIdx, src, swtch);
 }
 
 void mfCnvEvnt(MfEvnt dst, MfMode mode, U8 swtch) {
-  mfCnvElmts(cleared(dst), dst.idx, mode, swtch);
+  mfCnvElmts(cleared(dst.str, dst.idx), dst.idx, mode, swtch);
 }
 
 void mfCnvEvnt(MfEvnt dst, MfSource src, U8 swtch) {
-  mfCnvElmts(cleared(dst), dst.idx, src, swtch);
+  mfCnvElmts(cleared(dst.str, dst.idx), dst.idx, src, swtch);
 }
 
 void mfFillElmt(const MfElmtDesc& desc, void* dst, MfMode mode, U8 swtch) {

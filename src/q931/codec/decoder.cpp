@@ -512,8 +512,11 @@ MfErrCode mfDecHdr(MfCb& cb, std::span<const U8> message, PduHdr& hdr, U8 swtch,
 }
 
 MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, bool awaitsChnlId) {
-  std::memset(&msg, 0, sizeof msg);
-  if (cb.msgDesc == nullptr) return mfMsgRet(cb, Internal);
+  if (cb.msgDesc == nullptr) {
+    std::memset(&msg, 0, sizeof msg);
+    return mfMsgRet(cb, Internal);
+  }
+  cb.msgDesc->clear(&msg);
   MfRun run{.cb = cb, .in = MfReader(message, cb.octIdx), .awaitsChnlId = awaitsChnlId};
   return mfDecElmts(run, cb.msgDesc->elmtLst, &msg);
 }

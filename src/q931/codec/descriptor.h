@@ -232,12 +232,18 @@ enum MfMsgFlag : U8 {
   kAllCalls = kCircuitCalls | kPacketCalls | kThirdClassCalls,
 };
 
+// Clears every octet of a row's own structure, and nothing of a larger union around it.
+using MfClearFn = void (*)(void* structure);
+
+inline void mfClearNothing(void*) {}  // for a row without elements
+
 struct MfMsgDesc {
   MfMsgIdx msgIdx = MfMsgIdx::None;
   U8 msgType = 0;
   MfElmtLst elmtLst;
   ByVariant<U8> msgFlags;
   ByVariant<U8> protDisc{kCallControlProtDisc};
+  MfClearFn clear = mfClearNothing;  // its structure's size is the compiler's, so it is inlined
 };
 
 extern const MfElmtLst mfHdrElmtLst;

@@ -88,6 +88,52 @@ TEST(Conversion, ClearingAndDefaultsLeaveNoGarbage) {
   EXPECT_TRUE(isAllAbsent(channel.chanNmbSlotMap));
 }
 
+// A message smaller than the union: every octet of its structure is written, from any union.
+TEST(Conversion, AMessageIsWrittenWholeWhateverTheUnionHeld) {
+  RelEvnt release{};
+  release.cause[0] = eventOf<RelEvnt>("4D" + kCause, 14).cause[0];
+  struct Case {
+    MfMsgIdx msgIdx;
+    bool withDefaults;  // else converted from `release`
+    std::size_t size;
+    std::string elements;
+  };
+  const Case cases[] = {
+      {MfMsgIdx::Release, false, sizeof(ReleaseMsg), "08"},
+      {MfMsgIdx::ReleaseComplete, false, sizeof(ReleaseCompleteMsg), "08"},
+      {MfMsgIdx::Status, true, sizeof(StatusMsg), "08 14"},
+      {MfMsgIdx::RetrieveReject, true, sizeof(RetrieveRejectMsg), "08"},
+  };
+  for (const Case& c : cases) {
+    MfMsgStr msg[2] = {garbage<MfMsgStr>(), {}};
+    for (MfMsgStr& into : msg) {
+      if (c.withDefaults) {
+        mfCnvMsg(into, c.msgIdx, MfMode::Defaults, 14);
+      } else {
+        mfCnvMsg(into, c.msgIdx, release, 14);
+      }
+    }
+    EXPECT_EQ(std::memcmp(&msg[0], &msg[1], c.size), 0) << raw(c.msgIdx);
+    EXPECT_EQ(elementsOf({msg[0], c.msgIdx}), c.elements) << raw(c.msgIdx);
+  }
+}
+
+// Each message row clears all of its own structure, and nothing of the union beyond it.
+TEST(Conversion, EachMessageClearsExactlyItsOwnStructure) {
+  for (U8 at = 0; at < kNmbMsg; ++at) {
+    const auto msgIdx = static_cast<MfMsgIdx>(at);
+    const MfElmtLst list = mfRow(msgIdx).elmtLst;
+    const std::size_t size = list.empty() ? 0 : list.back().offset + list.back().desc->size;
+    auto msg = garbage<MfMsgStr>();
+    mfCnvMsg(msg, msgIdx, MfMode::Clear, 14);
+    const auto* octets = reinterpret_cast<const U8*>(&msg);
+    EXPECT_TRUE(std::all_of(octets, octets + size, [](U8 octet) { return octet == 0; })) << +at;
+    EXPECT_TRUE(std::all_of(octets + size, octets + sizeof msg, [](U8 octet) {
+      return octet == 0xAA;
+    })) << +at;
+  }
+}
+
 TEST(Conversion, ACopyIsSoundWhateverItsSource) {
   auto number = garbage<IeCalledNmb>();
   number.eh.pres = number.nmbDigits.pres = QVL_PRESENT;

@@ -271,5 +271,35 @@ TEST(Decoder, EveryPrefixLeavesNothingUnwritten) {
   }
 }
 
+// A structure smaller than the union is written whole, whatever the union held before; what lies
+// beyond it belongs to no record of the message.
+TEST(Decoder, EachMessageWritesAllOfItsOwnStructure) {
+  struct Case {
+    std::string body;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"7D" + kCause + "14 01 0A", sizeof(StatusMsg)},
+      {"45" + kCause + "1E 02 81 88", sizeof(DisconnectMsg)},
+      {"0F 18 03 A9 83 82", sizeof(ConnectAckMsg)},
+      {"7B" + kCalled, sizeof(InformationMsg)},
+      {"03 1E 02 81 82 1E 02 81 88", sizeof(ProgressMsg)},
+      {"75", sizeof(StatusEnquiryMsg)},
+  };
+  for (const Case& c : cases) {
+    const Octets octets = hex(kHeader + c.body);
+    MfCb cb;
+    PduHdr hdr;
+    MfMsgStr msg[2];
+    for (const int fill : {0, 0xFF}) {
+      MfMsgStr& into = msg[fill == 0 ? 0 : 1];
+      std::memset(&into, fill, sizeof into);
+      mfDecHdr(cb, octets, hdr, 14, kAsNetwork);
+      EXPECT_TRUE(isClean(mfDecMsg(cb, octets, into))) << c.body;
+    }
+    EXPECT_EQ(std::memcmp(&msg[0], &msg[1], c.size), 0) << c.body;
+  }
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "q931/codec/descriptor.h"
@@ -237,6 +238,12 @@ constexpr auto place(Record (Structure::*member)[Count], const Element<Record>& 
   return place(member, each, each);
 }
 
+// The places of a structure, and the clearing of one.
+template <typename Structure, std::size_t Count>
+struct Layout : std::array<MfPlace, Count> {
+  static void clear(void* structure) { std::memset(structure, 0, sizeof(Structure)); }
+};
+
 template <typename Structure, typename... Parts>
 constexpr auto layout(const Parts&... parts) {
   const auto places = joined<MfPlace>(parts...);
@@ -247,7 +254,20 @@ constexpr auto layout(const Parts&... parts) {
     end += entry.desc->size;
   }
   if (end != sizeof(Structure)) catalogueIsWrong("the last member is missing");
-  return places;
+  return Layout<Structure, (kCountOf<Parts> + ...)>{places};
+}
+
+// A row of the message or the event table, which clears its structure as the layout's type.
+template <typename Structure, std::size_t Count>
+constexpr MfMsgDesc row(MfMsgIdx msgIdx, U8 msgType, const Layout<Structure, Count>& places,
+                        const ByVariant<U8>& msgFlags = {},
+                        const ByVariant<U8>& protDisc = {kCallControlProtDisc}) {
+  return {.msgIdx = msgIdx,
+          .msgType = msgType,
+          .elmtLst = places,
+          .msgFlags = msgFlags,
+          .protDisc = protDisc,
+          .clear = &Layout<Structure, Count>::clear};
 }
 
 }  // namespace qvl::catalogue

@@ -15,7 +15,8 @@ constexpr U16 kLongFlag = 0x8000;
 
 }  // namespace
 
-// `header` and `pdu` are left as they are: the decoder writes every octet of them.
+// `header` and `pdu` are left as they are: the decoder writes every octet of the header and of the
+// message's own structure, which is all that is read of them.
 Reception::Reception(InCb& dataLink, InCtldPcb& channels, Message received)
     : link(&dataLink),
       interface(*dataLink.interface),
