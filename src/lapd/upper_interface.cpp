@@ -55,8 +55,11 @@ void establish(BdDlcCb& dlc, Request request) {
   dlc.relReason = 0;
   dlc.lnkUpAct = LinkUpAction::Establish;
   if (link.macState == BdMacState::Down) return bdConLnk(link);
-  // The line went down while the request was kept: the connection already asked for brings it.
-  if (request == Request::Kept && link.macState == BdMacState::Connecting) return;
+  // The line went down while the request was kept, or is going down as it is made: the connection
+  // already asked for brings it.
+  if (link.macState == BdMacState::Connecting && (request == Request::Kept || link.macLosing)) {
+    return;
+  }
   bdLnkDUp(dlc);
 }
 

@@ -77,6 +77,31 @@ TEST_F(Reentry, EstablishesInsideTheIndicationOfALostLine) {
   onFrame("00 01 73", {}, {"ConCfm"});  // UA, F = 1
 }
 
+// Each of two connections asked for again inside that indication waits for the line: none sends its
+// SABME onto the lost line, to give up before the line is back.
+TEST_F(Reentry, EstablishesEachConnectionAskedForInsideTheIndicationOfALostLine) {
+  config.addSpan({.side = Side::User, .terminals = 2}).span.mode = QVL_L1_MODE_WAKE_UP;
+  startEstablished();
+  settle();
+  told.hook = [this](const Told& what) {
+    if (what.event == DatEvnt::DiscInd) establish({.ces = what.ces});
+  };
+  setAlarm(true);
+  expect({}, {"DiscInd 9", "ces 1: DiscInd 9"});
+  told.hook = nullptr;
+  const std::vector<LineCode> commands = lineCommands.take();
+  ASSERT_EQ(commands.size(), 1U);
+  EXPECT_EQ(commands[0].code, QVL_L1_CMD_WAKE_UP);
+
+  lapdAlarms.take();
+  onTicks(5 * kT200, {});
+  expectLapdAlarms({});
+  setAlarm(false);
+  expect({"00 01 7F", "00 03 7F"});     // SABME, P = 1, TEI 0 and 1
+  onFrame("00 01 73", {}, {"ConCfm"});  // UA, F = 1
+  onFrame("00 03 73", {}, {"ces 1: ConCfm"});
+}
+
 TEST_F(Reentry, ReleasesInsideAResetIndication) {
   startEstablished();
   onceOn(DatEvnt::RstInd, [this] { release(); });
