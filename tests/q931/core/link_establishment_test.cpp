@@ -35,11 +35,12 @@ class LinkEstablishment : public HostTest {
     return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
   }
 
-  // Leaves a point-to-point user link down, after one attempt that nobody answered.
+  // Leaves a point-to-point user link down, after one attempt that nobody answered. The request
+  // is withdrawn from LAPD, whose release confirm is reported.
   void failFirstAttempt() {
     bindWithSilentPeers();
     advanceTicks(kTCon);
-    expectQ931Alarms({kLinkDown});
+    expectQ931Alarms({kLinkDown, kLinkReleased});
     EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
   }
 

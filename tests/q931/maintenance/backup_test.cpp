@@ -14,6 +14,7 @@ constexpr S16 kBackup = 1;
 constexpr int kT332I = 5;
 constexpr int kTCon = 20;
 constexpr int kTBnd = 20;
+constexpr int kT200 = 10;
 
 // SERVICE "in service" for the D channel of a span, and its acknowledgement.
 std::string service(S16 span, const std::string& discriminator = "03") {
@@ -543,6 +544,46 @@ TEST_P(TheBringUpWithoutPrimary, ComesUpOnTheBackup) {
   isPrimaryDown(expectIndication(Cc::RstCfm));
   receive(serviceAck(kBackup, activation.discriminator), {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+}
+
+// Without `keepLnk` the user side gives the primary's link up when TCON runs out, and withdraws its
+// request from LAPD, which would otherwise go on with its SABMEs: a late UA of the peer's would
+// then leave the link up in LAPD and down here, and the peer's messages on it dropped.
+TEST_F(BringUp, APrimaryGivenUpByTConIsNoLongerAskedFor) {
+  addGroup(1, Side::User);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.keepLnk = 0;
+  prepare();
+  peer(kPrimary).mode = peer(kBackup).mode = Q921Peer::Mode::Silent;
+  bind(kPrimary);
+  bind(kBackup);
+  clearRecords();
+  backupComesUp();
+  expectQ931Alarms({{2, 260, 285}});
+
+  advanceTicks(kTCon);
+  expectFrames({"00 01 7F", "00 01 7F"}, kPrimary);  // SABME, P = 1, repeated at each T200
+  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(told[1].dChan, kPrimary);
+  expectQ931Alarms({{2, 261, 285}, {2, 262, 0}});
+
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  advanceTicks(4 * kT200);
+  expectFrames({}, kPrimary);
+  EXPECT_FALSE(peer(kPrimary).isEstablished());
+
+  // The peer's own SABME brings the primary back as the standby.
+  peer(kPrimary).establish();
+  expectFrames({"02 01 73"}, kPrimary);  // UA, F = 1
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+  clearRecords();
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 81", {kPrimary});  // SETUP
+  expectQ931Alarms({{1, 2, 5}});
+  expectIndications({});
 }
 
 }  // namespace

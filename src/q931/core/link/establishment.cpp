@@ -255,6 +255,13 @@ bool fallBackOnPartner(InCb& link) {
   return true;
 }
 
+// The request that LAPD still carries out is withdrawn with the link: LAPD would go on repeating
+// its SABME, and take the peer's late answer for a link that is up while this layer holds it down.
+void giveUpLink(InCb& link) {
+  link.state = InCbState::Down;
+  if (link.interface->state == InPcbState::Bound) requestRelease(link, ReleaseReason::Normal);
+}
+
 }  // namespace
 
 void stopTimersKeepingOwedWaits(InCb& link, bool owesAcknowledgementOfAll) {
@@ -281,7 +288,7 @@ Result inNetTCON(InCb& link) {
   if (interface.isNetwork() || interface.dlPerm) {
     requestLink(link);
   } else {
-    link.state = InCbState::Down;
+    giveUpLink(link);
   }
   return kOk;
 }
