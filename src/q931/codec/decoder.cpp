@@ -352,6 +352,9 @@ class ElementWalk {
       consume(1);
     }
     recover(UnknownElement);
+    // A shift that finds no place, as a second one or one inside a locked codeset, still governs
+    // the element after it.
+    if (nonLockingShiftArrived()) refuseNonLockingShift();
     return kGoOn;
   }
 

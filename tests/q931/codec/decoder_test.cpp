@@ -223,7 +223,15 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
       {"refused, then a locking shift", 3, kAsUser, "01 9D 96 01 01 00", 0, "96 rest", "!100 10"},
       {"refused: to codeset 0 it shifts nothing", 19, kAsUser, "01 98" + kProgress, 2, "1E",
        "!100 10"},
+      // Without a place, as a second shift or inside a locked codeset, it governs its element too.
+      {"no place left: its element is codeset 5's", 19, kAsUser, "01 9D 32 01 81 9D" + kProgress, 7,
+       "90 532", "99 1E"},
+      {"no place in codeset 5: its element is codeset 6's", 19, kAsUser,
+       "01 95 9E 32 01 81 32 01 82", 7, "90 532", "99 32"},
   });
+  // The codeset 5 element that is taken is the one after the shifted one.
+  EXPECT_EQ(valueOf(decode("01 95 9E 32 01 81 32 01 82", 19, kAsUser).msg.alerting.cs5Id32.value),
+            2);
 }
 
 TEST(Decoder, OtherProfiles) {
