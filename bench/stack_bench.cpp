@@ -2,6 +2,7 @@
 // picks the figures whose names contain it: `stack_bench direct.line_rate`.
 //
 // The instructions of a call are counted by callgrind, which runs this program on a few calls.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
@@ -47,6 +48,13 @@ constexpr std::array kCouplings{kPosted, kDirect};
 
 // Of all threads together.
 Seconds processorTime() { return Seconds{static_cast<double>(std::clock()) / CLOCKS_PER_SEC}; }
+
+// The times that a thread of the process gave up its processor, waiting or pre-empted.
+double contextSwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw);
+}
 
 double median(std::vector<double> values) {
   const auto middle = values.begin() + std::ssize(values) / 2;
@@ -221,6 +229,7 @@ struct Load {
   double lineRateChannels;  // how many D channels of 64 kbit/s the traffic would fill
   double callsPerSecond;
   double processorUsPerCall;
+  double switchesPerCall;
   double handOffUsPerCall;  // of a bare ring making the hand-offs of as many calls at once
 };
 
@@ -232,6 +241,7 @@ Load busyLoad(const Coupling& coupling, double handOffsPerCall) {
 
   const Clock::time_point start = Clock::now();
   const Seconds processorAtStart = processorTime();
+  const double switchesAtStart = contextSwitches();
   const Traffic traffic = runCalls(circuitsOf(kBusySpans, 0, kCallsAtOnceOnPair), kDuration);
   const Seconds elapsed = Clock::now() - start;
   const auto calls = static_cast<double>(traffic.calls);
@@ -239,15 +249,16 @@ Load busyLoad(const Coupling& coupling, double handOffsPerCall) {
                                       elapsed.count() / kOctetsPerSecondOfChannel,
                   .callsPerSecond = calls / elapsed.count(),
                   .processorUsPerCall = (processorTime() - processorAtStart) / 1us / calls,
+                  .switchesPerCall = (contextSwitches() - switchesAtStart) / calls,
                   .handOffUsPerCall =
                       BareRing(coupling.handOffs, static_cast<int>(std::lround(handOffsPerCall)))
                           .processorTimeOfPass(kCallsInFlight, kDuration / 3) /
                       1us};
   std::fprintf(stderr,
-               "  %s: %.0f looped calls a second, each %.0f us of processor time; %.0f bare "
-               "hand-offs %.1f us\n",
-               coupling.name, load.callsPerSecond, load.processorUsPerCall, handOffsPerCall,
-               load.handOffUsPerCall);
+               "  %s: %.0f looped calls a second, each %.0f us of processor time and %.1f context "
+               "switches; %.0f bare hand-offs %.1f us\n",
+               coupling.name, load.callsPerSecond, load.processorUsPerCall, load.switchesPerCall,
+               handOffsPerCall, load.handOffUsPerCall);
   return load;
 }
 
@@ -357,13 +368,15 @@ std::vector<Measurement> allMeasurements() {
     all.push_back({{{prefix + "line_rate_channels", 0},
                     {prefix + "calls_per_second", 0},
                     {prefix + "cpu_us_per_call", 1},
+                    {prefix + "switches_per_call", 1},
                     {prefix + "handoff_us_per_call", 1},
                     {prefix + "cost_over_handoffs", 1}},
                    [=] {
                      const Load load = busyLoad(coupling, measured.at(handOffs));
-                     return Values{load.lineRateChannels, load.callsPerSecond,
-                                   load.processorUsPerCall, load.handOffUsPerCall,
-                                   load.processorUsPerCall / load.handOffUsPerCall};
+                     return Values{
+                         load.lineRateChannels,   load.callsPerSecond,
+                         load.processorUsPerCall, load.switchesPerCall,
+                         load.handOffUsPerCall,   load.processorUsPerCall / load.handOffUsPerCall};
                    },
                    {handOffs}});
     one("latency_ratio", 2, latencyRatio);
