@@ -88,9 +88,9 @@ void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch) {
 // Between two structures of one layout each place takes its own: a search would find no other.
 void mfCopyElmts(void* dst, MfElmtLst list, const void* src, U8 swtch) {
   for (const MfPlace& place : list) {
-    if (place.desc->is(kNotInVariant, swtch)) continue;
     const U8* record = recordAt(src, place);
-    if (*record != QVL_ABSENT) mfFillTkns(*place.desc, recordAt(dst, place), record);
+    if (*record == QVL_ABSENT || place.desc->is(kNotInVariant, swtch)) continue;
+    mfFillTkns(*place.desc, recordAt(dst, place), record);
   }
 }
 

@@ -130,11 +130,32 @@ void beginRun(MfCb& cb, U8 swtch, U32 flags);
 MfErrCode mfFndMsgDec(MfCb& cb, U8 msgType);
 MfErrCode mfFndMsgEnc(MfCb& cb, U8 msgType);
 
-// The checks that decoding and encoding share. They record nothing.
-MfErrCode mfChkVal(U32 value, const MfTknDesc& token, U8 swtch);
-bool isValidValue(const MfCb& cb, const MfTknDesc& token, U32 value);
-bool isValidLength(const MfCb& cb, const MfTknDesc& token, std::size_t length);
-bool isValidText(const MfCb& cb, const MfTknDesc& token, std::span<const U8> octets);
+// The checks that decoding and encoding share, made for every token. They record nothing.
+inline MfErrCode mfChkVal(U32 value, const MfTknDesc& token, U8 swtch) {
+  const bool listed = token.valLst != nullptr && (*token.valLst)[swtch].has(value);
+  return listed ? MfErrCode::Ok : MfErrCode::InvalidContents;
+}
+
+inline bool isValidValue(const MfCb& cb, const MfTknDesc& token, U32 value) {
+  if (!cb.chk) return true;
+  if (token.tknType == MfTknType::ListedBits) {
+    return mfChkVal(value, token, cb.swtch) == MfErrCode::Ok;
+  }
+  if (value < token.minVal || value > token.maxVal) return false;
+  return token.tknType != MfTknType::ListedLowFirst ||
+         mfChkVal(value, token, cb.swtch) == MfErrCode::Ok;
+}
+
+inline bool isValidLength(const MfCb& cb, const MfTknDesc& token, std::size_t length) {
+  if (!cb.chk) return true;
+  const std::size_t limit = stringLimit(token.tknType);
+  return length >= token.minLen && length <= token.maxLen && (limit == 0 || length <= limit);
+}
+
+inline bool isValidText(const MfCb& cb, const MfTknDesc& token, std::span<const U8> octets) {
+  if (!cb.chk || !isIa5(token.tknType)) return true;
+  return std::ranges::none_of(octets, [](U8 octet) { return (octet & kBit8) != 0; });
+}
 
 // The structure must be all absent before it is decoded into.
 MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure);
