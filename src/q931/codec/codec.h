@@ -66,6 +66,7 @@ struct MfCauseDgn {
   ElmtHdr eh;        // present: "a cause is recorded". Some errors set only the two tokens.
   TknU8 causeVal;    // an MfErrCode
   TknStr136 dgnVal;  // one octet: the element's identifier, or for cause 97 the message type
+  U8 codeset;        // for cause 99, the unknown element's; it is not sent
 };
 
 struct MfErr {
@@ -111,7 +112,7 @@ MfErrCode mfMsgRet(MfCb& cb, MfErrCode error,
                    std::source_location site = std::source_location::current());
 
 // Writes a cause and its diagnostic into err[errCnt], without marking it present or counting it.
-void mfSetErr(MfCb& cb, U8 diagnostic, MfErrCode cause);
+void mfSetErr(MfCb& cb, U8 diagnostic, MfErrCode cause, U8 codeset = 0);
 
 void mfPrntErr(const MfCb& cb);
 

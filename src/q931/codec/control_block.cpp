@@ -11,7 +11,8 @@ void setCause(MfCauseDgn& record, MfErrCode cause) {
   record.causeVal.val = raw(cause);
 }
 
-void setDiagnostic(MfCauseDgn& record, U8 diagnostic) {
+void setDiagnostic(MfCauseDgn& record, U8 diagnostic, U8 codeset = 0) {
+  record.codeset = codeset;
   record.dgnVal.pres = QVL_PRESENT;
   record.dgnVal.len = 1;
   record.dgnVal.val[0] = diagnostic;
@@ -70,7 +71,8 @@ MfErrCode mfMsgRet(MfCb& cb, MfErrCode error, std::source_location site) {
   if (error == MfErrCode::UnknownMessage) {
     setDiagnostic(err.mfCauseDgn, cb.msgType);
   } else if (error != MfErrCode::InvalidMessage) {
-    setDiagnostic(err.mfCauseDgn, static_cast<U8>(err.elmtId));
+    setDiagnostic(err.mfCauseDgn, static_cast<U8>(err.elmtId),
+                  static_cast<U8>(err.elmtId >> kCodesetShift));
   }
 
   if (cb.prof->errFn != nullptr) cb.prof->errFn(cb, cb.errArg);
@@ -78,9 +80,9 @@ MfErrCode mfMsgRet(MfCb& cb, MfErrCode error, std::source_location site) {
   return error;
 }
 
-void mfSetErr(MfCb& cb, U8 diagnostic, MfErrCode cause) {
+void mfSetErr(MfCb& cb, U8 diagnostic, MfErrCode cause, U8 codeset) {
   setCause(currentErr(cb).mfCauseDgn, cause);
-  setDiagnostic(currentErr(cb).mfCauseDgn, diagnostic);
+  setDiagnostic(currentErr(cb).mfCauseDgn, diagnostic, codeset);
 }
 
 void mfPrntErr(const MfCb& cb) {

@@ -35,6 +35,7 @@ constexpr bool isShift(U8 octet) { return (octet & kTypeBits) == QVL_IE_SHIFT; }
 constexpr U16 codesetOf(U8 shift) {
   return static_cast<U16>((shift & kCodesetBits) << kCodesetShift);
 }
+constexpr U8 numberOf(U16 codeset) { return static_cast<U8>(codeset >> kCodesetShift); }
 
 // The walk's result once it has one.
 using Outcome = std::optional<MfErrCode>;
@@ -70,6 +71,7 @@ class ElementWalk {
 
   struct NonLockingShift {
     U8* place;
+    U16 codeset;            // the one that it shifts to
     U16 codesetToRestore;   // the one in force when the shift came
     Position before;        // where the shift began to look for its place
     std::size_t elementAt;  // the first octet of the element that it governs
@@ -103,8 +105,15 @@ class ElementWalk {
     arrived_ = false;
   }
 
+  // The codeset of the element that is looking for its place: the one in force, or the one of a
+  // shift that the message does not take.
+  U16 arrivalCodeset() const {
+    const NonLockingShift* refused = refusedShift();
+    return refused != nullptr ? refused->codeset : mfCodeset_;
+  }
+
   void recover(MfErrCode cause) {
-    mfSetErr(cb_, arrival_.octet, cause);
+    mfSetErr(cb_, arrival_.octet, cause, numberOf(arrivalCodeset()));
     result_ = Recovered;
   }
 
@@ -253,6 +262,7 @@ class ElementWalk {
   // `place` is the shift's record, or null when the message does not take the shift.
   void beginNonLockingShift(U8* place) {
     nonLockingShift_ = NonLockingShift{.place = place,
+                                       .codeset = codesetOf(arrival_.octet),
                                        .codesetToRestore = mfCodeset_,
                                        .before = arrivedAt_,
                                        .elementAt = in_.position()};
@@ -284,9 +294,11 @@ class ElementWalk {
     if (codesetOf(arrival_.octet) == mfCodeset_) endNonLockingShift();
   }
 
-  bool refusedShiftGoverns() const {
-    return nonLockingShift_ && nonLockingShift_->place == nullptr && !arrived_;
+  // A shift that the message does not take, until the element that it governs is skipped.
+  const NonLockingShift* refusedShift() const {
+    return nonLockingShift_ && nonLockingShift_->place == nullptr ? &*nonLockingShift_ : nullptr;
   }
+  bool refusedShiftGoverns() const { return refusedShift() != nullptr && !arrived_; }
 
   // The element after a refused shift is skipped as unknown, but for a shift: that one is taken as
   // if it came alone.

@@ -107,6 +107,67 @@ TEST_F(ElementsEndToEndTest, TheElementAfterARefusedNonLockingShiftTakesNothingA
   EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
 }
 
+// Q.931 4.5.1 keeps the identifiers 0000xxxx for elements whose comprehension is required in
+// codeset 0 alone: an unknown element of another codeset is ignored, whatever its identifier.
+TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood) {
+  struct Case {
+    const char* element;
+    Patterns answer;
+    std::vector<Cc> told;
+  };
+  const Case cases[] = {
+      // codeset 0's unknown 02: STATUS, cause 96 from the user, state 3 Outgoing call proceeding
+      {"02 01 00 ", {"08 02 00 01 7D 08 02 80 E0 14 01 03"}, {}},
+      {"9D 05 01 00 ", {}, {Cc::CnStInd}},  // non-locking shift to codeset 5, its unknown 05
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    config.addSpan({.side = Side::User, .variant = 19});
+  bringUp();
+
+  for (S16 span = 0; const Case& each : cases) {
+    SCOPED_TRACE(each.element);
+    placeCall(speechCall(), {span});
+    receive("08 02 80 01 02 18 03 A9 83 81", {span});  // CALL PROCEEDING, B channel 1
+    expectIndication(Cc::CnStInd);
+    clearRecords();
+    receive(std::string("08 02 80 01 01 ") + each.element + "1E 02 81 81", {span});  // ALERTING
+    expectSent(each.answer, {span});
+    expectIndications(each.told);
+    ++span;
+  }
+}
+
+TEST_F(ElementsEndToEndTest, ASetupIsRefusedOnlyForAnUnknownElementOfCodeset0ThatMustBeUnderstood) {
+  struct Case {
+    const char* before;
+    const char* after;
+    Patterns answer;
+    std::vector<Cc> told;
+  };
+  const Case cases[] = {
+      // codeset 0's unknown 02: RELEASE COMPLETE, cause 96 from the user
+      {"02 01 00 ", "", {"08 02 80 01 5A 08 02 80 E0"}, {}},
+      // a non-locking shift to codeset 6, which this variant does not take, and its unknown 01
+      {"", "9E 01 01 00 ", {}, {Cc::ConInd}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    config.addSpan({.side = Side::User, .variant = 14});
+  bringUp();
+
+  for (S16 span = 0; const Case& each : cases) {
+    SCOPED_TRACE(each.before + std::string(each.after));
+    receive(std::string("08 02 00 01 05 ") + each.before +  // SETUP, call reference 1
+                "04 03 80 90 A3 "    // Bearer capability: speech, circuit mode 64 kbit/s, A-law
+                "18 03 A9 83 81 " +  // Channel identification: primary rate, exclusive, B 1
+                each.after +
+                "70 02 81 31",  // Called party number "1"
+            {span});
+    expectSent(each.answer, {span});
+    expectIndications(each.told);
+    ++span;
+  }
+}
+
 TEST_F(ElementsEndToEndTest, TheCallersNameTravelsInSetup) {
   bringUpLooped();
   const auto callAs = [&](const std::string& name, U8 channel) {

@@ -113,7 +113,7 @@ Result checkUnknownElement(Reception& rx, IeCause& error) {
     return kOk;
   }
 
-  const bool vital = rx.follows(kRequiresComprehension) && needsComprehension(error);
+  const bool vital = rx.follows(kRequiresComprehension) && needsComprehension(rx.codec);
   if (rx.is(Msg::Setup)) {
     if (!vital || !rx.follows(kRequiresComprehensionInSetup)) return kOk;
     return answerWithReleaseComplete(rx, rx.cause(QVL_CAUSE_MANDATORY_IE_MISSING));
@@ -177,9 +177,11 @@ void reportToleratedError(Reception& rx) {
   }
 }
 
-bool needsComprehension(const IeCause& error) {
+// Only codeset 0 has such elements, its identifiers 0000xxxx (Q.931 4.5.1).
+bool needsComprehension(const MfCb& codec) {
   constexpr U8 kFirstOptionalId = 0x10;
-  return error.dgnVal.val[0] < kFirstOptionalId;
+  const MfCauseDgn& error = codec.err[0].mfCauseDgn;
+  return error.codeset == 0 && error.dgnVal.val[0] < kFirstOptionalId;
 }
 
 std::optional<CallState> inMsgCallState(Msg message, CallState state) {
