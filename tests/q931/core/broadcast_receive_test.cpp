@@ -79,6 +79,17 @@ TEST_F(BroadcastReceiveTest, RefusesWhatIsNoGoodOffer) {
   }
 }
 
+TEST_F(BroadcastReceiveTest, OffersASetupWhoseUnknownElementBelow0x10IsNotOfCodeset0) {
+  addTerminal();
+  bringUp();
+  receive(std::string(kSetupOnB1) +
+              " 9E"         // non-locking shift to codeset 6, which this variant does not take
+              " 0F 01 00",  // so this is codeset 6's unknown 0F, which need not be understood
+          broadcast());
+  expectSent({});
+  expectIndication(Cc::ConInd);
+}
+
 TEST_F(BroadcastReceiveTest, LeavesACallAloneWhenABadSetupHasItsReference) {
   addTerminal();
   bringUp();
