@@ -137,6 +137,34 @@ TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood)
   }
 }
 
+TEST_F(ElementsEndToEndTest, ADisconnectTellsCause96OnlyForAnUnknownElementOfCodeset0) {
+  struct Case {
+    const char* elements;
+    int cause;
+  };
+  const Case cases[] = {
+      {"02 01 00 08 02 82 90", QVL_CAUSE_MANDATORY_IE_MISSING},  // codeset 0's unknown 02
+      {"08 02 82 90 9D 05 01 00", QVL_CAUSE_IE_UNKNOWN},         // codeset 5's unknown 05
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    config.addSpan({.side = Side::User, .variant = 19});
+  }
+  bringUp();
+
+  for (S16 span = 0; const Case& each : cases) {
+    SCOPED_TRACE(each.elements);
+    placeCall(speechCall(), {span});
+    receive("08 02 80 01 02 18 03 A9 83 81", {span});  // CALL PROCEEDING, B channel 1
+    expectIndication(Cc::CnStInd);
+    clearRecords();
+    // DISCONNECT, with Cause: public network serving the local user, normal clearing
+    receive(std::string("08 02 80 01 45 ") + each.elements, {span});
+    expectSent({}, {span});
+    EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), each.cause);
+    ++span;
+  }
+}
+
 TEST_F(ElementsEndToEndTest, ASetupIsRefusedOnlyForAnUnknownElementOfCodeset0ThatMustBeUnderstood) {
   struct Case {
     const char* before;
