@@ -18,6 +18,15 @@ void setDiagnostic(MfCauseDgn& record, U8 diagnostic, U8 codeset = 0) {
   record.dgnVal.val[0] = diagnostic;
 }
 
+// Only codeset 0 has elements whose comprehension is required, its identifiers 0000xxxx
+// (Q.931 4.5.1). The record keeps the last unknown element; the run remembers such a one.
+void noteUnknown(MfCb& cb, MfErrCode cause, U8 diagnostic, U8 codeset) {
+  constexpr U8 kFirstOptionalId = 0x10;
+  if (cause == MfErrCode::UnknownElement && codeset == 0 && diagnostic < kFirstOptionalId) {
+    cb.vitalUnknown = true;
+  }
+}
+
 void printRecord(const MfErr& err) {
   const MfCauseDgn& record = err.mfCauseDgn;
   printLog("mfPrntErr: elmtId: 0x%02x,   elmtIdx:  0x%02x\n", err.elmtId, err.elmtIdx);
@@ -46,6 +55,7 @@ void mfResetCb(MfCb& cb) {
   cb.msgType = MfErr::kNone;
   cb.msgIdx = MfMsgIdx::None;
   cb.octIdx = 0;
+  cb.vitalUnknown = false;
   for (MfErr& err : cb.err) {
     err.elmtId = err.elmtIdx = err.tknIdx = MfErr::kNone;
     err.mfCauseDgn.eh = {};
@@ -71,8 +81,9 @@ MfErrCode mfMsgRet(MfCb& cb, MfErrCode error, std::source_location site) {
   if (error == MfErrCode::UnknownMessage) {
     setDiagnostic(err.mfCauseDgn, cb.msgType);
   } else if (error != MfErrCode::InvalidMessage) {
-    setDiagnostic(err.mfCauseDgn, static_cast<U8>(err.elmtId),
-                  static_cast<U8>(err.elmtId >> kCodesetShift));
+    const auto codeset = static_cast<U8>(err.elmtId >> kCodesetShift);
+    setDiagnostic(err.mfCauseDgn, static_cast<U8>(err.elmtId), codeset);
+    noteUnknown(cb, error, static_cast<U8>(err.elmtId), codeset);
   }
 
   if (cb.prof->errFn != nullptr) cb.prof->errFn(cb, cb.errArg);
@@ -83,6 +94,7 @@ MfErrCode mfMsgRet(MfCb& cb, MfErrCode error, std::source_location site) {
 void mfSetErr(MfCb& cb, U8 diagnostic, MfErrCode cause, U8 codeset) {
   setCause(currentErr(cb).mfCauseDgn, cause);
   setDiagnostic(currentErr(cb).mfCauseDgn, diagnostic, codeset);
+  noteUnknown(cb, cause, diagnostic, codeset);
 }
 
 void mfPrntErr(const MfCb& cb) {

@@ -119,6 +119,8 @@ TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood)
       // codeset 0's unknown 02: STATUS, cause 96 from the user, state 3 Outgoing call proceeding
       {"02 01 00 ", {"08 02 00 01 7D 08 02 80 E0 14 01 03"}, {}},
       {"9D 05 01 00 ", {}, {Cc::CnStInd}},  // non-locking shift to codeset 5, its unknown 05
+      // codeset 0's unknown 02, then codeset 5's unknown 05: the first must still be understood
+      {"02 01 00 9D 05 01 00 ", {"08 02 00 01 7D 08 02 80 E0 14 01 03"}, {}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i)
     config.addSpan({.side = Side::User, .variant = 19});
@@ -145,6 +147,7 @@ TEST_F(ElementsEndToEndTest, ADisconnectTellsCause96OnlyForAnUnknownElementOfCod
   const Case cases[] = {
       {"02 01 00 08 02 82 90", QVL_CAUSE_MANDATORY_IE_MISSING},  // codeset 0's unknown 02
       {"08 02 82 90 9D 05 01 00", QVL_CAUSE_IE_UNKNOWN},         // codeset 5's unknown 05
+      {"02 01 00 08 02 82 90 9D 05 01 00", QVL_CAUSE_MANDATORY_IE_MISSING},  // both of them
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     config.addSpan({.side = Side::User, .variant = 19});
@@ -177,6 +180,8 @@ TEST_F(ElementsEndToEndTest, ASetupIsRefusedOnlyForAnUnknownElementOfCodeset0Tha
       {"02 01 00 ", "", {"08 02 80 01 5A 08 02 80 E0"}, {}},
       // a non-locking shift to codeset 6, which this variant does not take, and its unknown 01
       {"", "9E 01 01 00 ", {}, {Cc::ConInd}},
+      // both: the unknown element that comes last does not excuse the first
+      {"02 01 00 ", "9E 01 01 00 ", {"08 02 80 01 5A 08 02 80 E0"}, {}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i)
     config.addSpan({.side = Side::User, .variant = 14});

@@ -14,7 +14,7 @@ Result inPduHdrErr(Reception& rx);
 Result inChkPduErr(Reception& rx);
 // STATUS for an error that the decoder recorded in a message that it let pass.
 void reportToleratedError(Reception& rx);
-// Whether the decoder's error is about an element that must be understood (Q.931 5.8.7.1).
+// Whether the decoder met an unknown element that must be understood (Q.931 5.8.7.1).
 bool needsComprehension(const MfCb& codec);
 
 // The state to which the message takes a network-side call that is in `state`; none for a message

@@ -177,12 +177,7 @@ void reportToleratedError(Reception& rx) {
   }
 }
 
-// Only codeset 0 has such elements, its identifiers 0000xxxx (Q.931 4.5.1).
-bool needsComprehension(const MfCb& codec) {
-  constexpr U8 kFirstOptionalId = 0x10;
-  const MfCauseDgn& error = codec.err[0].mfCauseDgn;
-  return error.codeset == 0 && error.dgnVal.val[0] < kFirstOptionalId;
-}
+bool needsComprehension(const MfCb& codec) { return codec.vitalUnknown; }
 
 std::optional<CallState> inMsgCallState(Msg message, CallState state) {
   switch (message) {
