@@ -66,7 +66,6 @@ struct MfCauseDgn {
   ElmtHdr eh;        // present: "a cause is recorded". Some errors set only the two tokens.
   TknU8 causeVal;    // an MfErrCode
   TknStr136 dgnVal;  // one octet: the element's identifier, or for cause 97 the message type
-  U8 codeset;        // for cause 99, the unknown element's; it is not sent
 };
 
 struct MfErr {

@@ -11,8 +11,7 @@ void setCause(MfCauseDgn& record, MfErrCode cause) {
   record.causeVal.val = raw(cause);
 }
 
-void setDiagnostic(MfCauseDgn& record, U8 diagnostic, U8 codeset = 0) {
-  record.codeset = codeset;
+void setDiagnostic(MfCauseDgn& record, U8 diagnostic) {
   record.dgnVal.pres = QVL_PRESENT;
   record.dgnVal.len = 1;
   record.dgnVal.val[0] = diagnostic;
@@ -82,7 +81,7 @@ MfErrCode mfMsgRet(MfCb& cb, MfErrCode error, std::source_location site) {
     setDiagnostic(err.mfCauseDgn, cb.msgType);
   } else if (error != MfErrCode::InvalidMessage) {
     const auto codeset = static_cast<U8>(err.elmtId >> kCodesetShift);
-    setDiagnostic(err.mfCauseDgn, static_cast<U8>(err.elmtId), codeset);
+    setDiagnostic(err.mfCauseDgn, static_cast<U8>(err.elmtId));
     noteUnknown(cb, error, static_cast<U8>(err.elmtId), codeset);
   }
 
@@ -93,7 +92,7 @@ MfErrCode mfMsgRet(MfCb& cb, MfErrCode error, std::source_location site) {
 
 void mfSetErr(MfCb& cb, U8 diagnostic, MfErrCode cause, U8 codeset) {
   setCause(currentErr(cb).mfCauseDgn, cause);
-  setDiagnostic(currentErr(cb).mfCauseDgn, diagnostic, codeset);
+  setDiagnostic(currentErr(cb).mfCauseDgn, diagnostic);
   noteUnknown(cb, cause, diagnostic, codeset);
 }
 
