@@ -57,7 +57,7 @@ struct MmMapCell {
 };
 
 // Threads that use different buckets must not contend for one cache line.
-struct alignas(64) MmBucketCb {
+struct alignas(kCacheLine) MmBucketCb {
   U8* first = nullptr;  // of its blocks, which lie one after another
   U8* freeList = nullptr;
   U32 size = 0;

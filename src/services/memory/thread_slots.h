@@ -18,6 +18,8 @@ namespace qvl {
 
 struct MmBucketCb;
 
+// Octets of a cache line: what two threads that write apart must not share.
+constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kThreadSlots = 64;
 constexpr std::size_t kCachedBuckets = 4;
 constexpr U16 kMaxCachedBlocks = 16;
@@ -29,7 +31,7 @@ struct BlockCache {
   std::array<U8*, kMaxCachedBlocks> blocks{};
 };
 
-struct alignas(64) ThreadSlot {
+struct alignas(kCacheLine) ThreadSlot {
   std::atomic<U32> reads{0};  // of the thread, or of all threads that share the spare slot
   std::atomic<bool> taken{false};
   std::array<std::array<BlockCache, kCachedBuckets>, kMaxRegions> caches;
