@@ -4,7 +4,22 @@
 namespace qvl::test {
 namespace {
 
-using ElementsEndToEndTest = HostTest;
+class ElementsEndToEndTest : public HostTest {
+ protected:
+  // Variant 19 user spans, brought up.
+  void bringUpUserSpansOfVariant19(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) config.addSpan({.side = Side::User, .variant = 19});
+    bringUp();
+  }
+
+  // Our call on the span, which the network's CALL PROCEEDING puts in state 3.
+  void placeProceedingCall(S16 span) {
+    placeCall(speechCall(), {span});
+    receive("08 02 80 01 02 18 03 A9 83 81", {span});  // CALL PROCEEDING, B channel 1
+    expectIndication(Cc::CnStInd);
+    clearRecords();
+  }
+};
 
 TEST_F(ElementsEndToEndTest, AnIndicatedSetupCanBeSentOnAsItIs) {
   config.addSpan();
@@ -122,16 +137,11 @@ TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood)
       // codeset 0's unknown 02, then codeset 5's unknown 05: the first must still be understood
       {"02 01 00 9D 05 01 00 ", {"08 02 00 01 7D 08 02 80 E0 14 01 03"}, {}},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    config.addSpan({.side = Side::User, .variant = 19});
-  bringUp();
+  bringUpUserSpansOfVariant19(std::size(cases));
 
   for (S16 span = 0; const Case& each : cases) {
     SCOPED_TRACE(each.element);
-    placeCall(speechCall(), {span});
-    receive("08 02 80 01 02 18 03 A9 83 81", {span});  // CALL PROCEEDING, B channel 1
-    expectIndication(Cc::CnStInd);
-    clearRecords();
+    placeProceedingCall(span);
     receive(std::string("08 02 80 01 01 ") + each.element + "1E 02 81 81", {span});  // ALERTING
     expectSent(each.answer, {span});
     expectIndications(each.told);
@@ -149,17 +159,11 @@ TEST_F(ElementsEndToEndTest, ADisconnectTellsCause96OnlyForAnUnknownElementOfCod
       {"08 02 82 90 9D 05 01 00", QVL_CAUSE_IE_UNKNOWN},         // codeset 5's unknown 05
       {"02 01 00 08 02 82 90 9D 05 01 00", QVL_CAUSE_MANDATORY_IE_MISSING},  // both of them
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    config.addSpan({.side = Side::User, .variant = 19});
-  }
-  bringUp();
+  bringUpUserSpansOfVariant19(std::size(cases));
 
   for (S16 span = 0; const Case& each : cases) {
     SCOPED_TRACE(each.elements);
-    placeCall(speechCall(), {span});
-    receive("08 02 80 01 02 18 03 A9 83 81", {span});  // CALL PROCEEDING, B channel 1
-    expectIndication(Cc::CnStInd);
-    clearRecords();
+    placeProceedingCall(span);
     // DISCONNECT, with Cause: public network serving the local user, normal clearing
     receive(std::string("08 02 80 01 45 ") + each.elements, {span});
     expectSent({}, {span});
