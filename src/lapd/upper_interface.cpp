@@ -39,10 +39,7 @@ BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
   return nullptr;
 }
 
-// A request of layer 3's that has just come, or one that was kept until a release ended.
-enum class Request : U8 { New, Kept };
-
-void establish(BdDlcCb& dlc, Request request) {
+void establish(BdDlcCb& dlc) {
   BdPhyLnkCb& link = *dlc.cb;
   if (dlc.estRep && dlc.state == BdDlcState::Established) return bdConCfm(dlc);
   // Q.921 carries out a DL-ESTABLISH-REQUEST made while a release is under way once the release
@@ -55,11 +52,8 @@ void establish(BdDlcCb& dlc, Request request) {
   dlc.relReason = 0;
   dlc.lnkUpAct = LinkUpAction::Establish;
   if (link.macState == BdMacState::Down) return bdConLnk(link);
-  // The line went down while the request was kept, or is going down as it is made: the connection
-  // already asked for brings it.
-  if (link.macState == BdMacState::Connecting && (request == Request::Kept || link.macLosing)) {
-    return;
-  }
+  // The connection already asked for brings the line, and its confirm the SABM(E).
+  if (link.macState == BdMacState::Connecting) return;
   bdLnkDUp(dlc);
 }
 
@@ -81,7 +75,7 @@ FlowStatus flush(BdDlcCb& dlc) {
 void lapd::bdStartAwaitedEstablishments(BdPhyLnkCb& link) {
   if (link.macFrmCnt != 0 || link.macLosing) return;
   forEachDlc(link, [](BdDlcCb& dlc) {
-    if (dlc.estAwaits) establish(dlc, Request::Kept);
+    if (dlc.estAwaits) establish(dlc);
   });
 }
 
@@ -130,7 +124,7 @@ Result LdUiDatConReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces) {
   if (sap != nullptr && ces == kBroadcastCes) return logFault(kConReqFaults.badCes, ces);
   BdDlcCb* dlc = findDlc(sap, ces, kConReqFaults.badCes);
   if (dlc == nullptr) return kFailed;
-  establish(*dlc, Request::New);
+  establish(*dlc);
   return kOk;
 }
 

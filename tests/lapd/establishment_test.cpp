@@ -283,6 +283,29 @@ TEST_F(Establishment, WaitsForTheLineAndIsRepeatedByOneLaterAlarmOff) {
   expect({});
 }
 
+// Requests made while the physical layer is still connecting the line wait for its confirm: each
+// connection then sends one SABME, and the line is asked for once.
+TEST_F(Establishment, AskedForWhileTheLineConnectsWaitsForItsConfirm) {
+  config.addSpan({.side = Side::User, .terminals = 2}).span.mode = QVL_L1_MODE_WAKE_UP;
+  lineIsUp = false;
+  start();  // the bind asks for the line
+  establish();
+  establish({.ces = 1});
+  establish();
+  expect({});
+  EXPECT_EQ(std::ranges::count(lineCommands.take(), QVL_L1_CMD_WAKE_UP, &LineCode::code), 1);
+  onTicks(4 * kT200, {});  // nothing is repeated, or given up, while the line connects
+  expectLapdAlarms({});
+
+  setAlarm(false);
+  expect({"00 01 7F", "00 03 7F"});     // SABME, P = 1, TEI 0 and 1
+  onFrame("00 01 73", {}, {"ConCfm"});  // UA, F = 1
+  onFrame("00 03 73", {}, {"ces 1: ConCfm"});
+  expectLapdAlarms({{1, 3, 258}, {1, 3, 258}});
+  onTicks(kT203 - 1, {});
+  expectErrors({});
+}
+
 TEST_F(Establishment, EndsWithTheLineAndDropsItsFrames) {
   startEstablished();
   send("A0");
