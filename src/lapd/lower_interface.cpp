@@ -59,10 +59,14 @@ Result checkOnly(S16 suId, const LinkFaults& faults) {
   return findBoundLink(suId, faults) != nullptr ? kOk : kFailed;
 }
 
-void enterMacUp(BdPhyLnkCb& link) {
+// False for a line that was up already: its confirm is a repetition, such as a second alarm off
+// from the host, and what waits for credit keeps its place.
+bool enterMacUp(BdPhyLnkCb& link) {
+  if (link.macState == BdMacState::Up) return false;
   link.macState = BdMacState::Up;
   bdStopConTmr(link);
   emptyOutputList(link);
+  return true;
 }
 
 // UI frames that were queued while the line was down go out now.
@@ -96,6 +100,11 @@ void lineCameUp(BdDlcCb& dlc) {
   if (dlc.lnkUpAct != LinkUpAction::Establish) return;
   dlc.lnkUpAct = LinkUpAction::Started;
   bdLnkDUp(dlc);
+}
+
+// A connection that has no TEI yet, of a DLSAP configured since the line came up, asks for it.
+void lineIsStillUp(BdDlcCb& dlc) {
+  if (!dlc.sap->isManagement()) requestTeiEarly(dlc);
 }
 
 // A standard terminal loses its automatic TEI whenever the line goes down; a strict one only when
@@ -163,7 +172,11 @@ Result LdLiMacConCfm(Pst*, S16 suId) {
   TraceLine(QVL_TRACE_LOWER).print("LdLiMacConCfm(pst, suId=%d)\n", suId);
   BdPhyLnkCb* link = findBoundLink(suId, kConCfmFaults);
   if (link == nullptr) return kFailed;
-  enterMacUp(*link);
+  // No connection is established again on a line that was up.
+  if (!enterMacUp(*link)) {
+    forEachDlc(*link, lineIsStillUp);
+    return kOk;
+  }
   forEachDlc(*link, lineCameUp);
   resumeUnitData(*link);
   return kOk;

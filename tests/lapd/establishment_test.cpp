@@ -277,10 +277,11 @@ TEST_F(Establishment, WaitsForTheLineAndIsRepeatedByOneLaterAlarmOff) {
   establish();
   receiveFrame("00 01 73");
   forget();
+  // The line is up: a later alarm off leaves the connection as it is.
   setAlarm(false);
-  onFrame("00 01 73", {"00 01 7F"}, {"RstInd 1", "ConInd"});
   setAlarm(false);
   expect({});
+  expectLapdAlarms({});
 }
 
 // Requests made while the physical layer is still connecting the line wait for its confirm: each

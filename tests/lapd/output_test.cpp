@@ -110,6 +110,18 @@ TEST_F(Output, SendsUnitDataThatWasQueuedWhileTheLineWasDown) {
   expectFrames({"00 FF 03 B2", "00 FF 03 B3"});
 }
 
+// A connect confirm of a line that is up already repeats what LAPD knows: a frame that waits for
+// credit keeps its place, and the connection stays as it is.
+TEST_F(Output, KeepsWhatWaitsThroughARepeatedConnectConfirm) {
+  startWithoutCredit();
+  send("A0");
+  setAlarm(false);  // the host reports the line up once more
+  expect({});
+  expectOnePerCredit({"00 01 00 00 A0"});  // I, N(S) 0, N(R) 0
+  expectLapdAlarms({});
+  expectErrors({});
+}
+
 TEST_F(Output, HasItsCreditBackAfterARebind) {
   startWithoutCredit();
   control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
