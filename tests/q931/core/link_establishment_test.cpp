@@ -405,6 +405,52 @@ TEST_F(EndpointInitialisation, StartsAgainWhenThePeerReleasesTheLink) {
   expectQ931Alarms({kLinkUp, {3, 4, 269}});
 }
 
+// A network that asks for the SPID again starts a request of its own, repeated once like the
+// first, however often the request it answered had been repeated. The prompt comes while the
+// SPID is outstanding, or after the identifiers.
+class PromptedSpid : public EndpointInitialisation, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(OutstandingAndAnswered, PromptedSpid, ::testing::Bool());
+
+TEST_P(PromptedSpid, IsRepeatedOnceAfterARepetition) {
+  advanceTicks(5);
+  expectSent({kSpid});
+  if (GetParam()) {
+    receive(kIdentifiers);
+    EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+  }
+  receive("08 00 7B 32 01 C0");  // Information request: a prompt
+  expectSent({kSpid});
+  advanceTicks(5);
+  expectSent({kSpid});
+  expectQ931Alarms({});
+  advanceTicks(5);
+  expectSent({});
+  expectQ931Alarms({{3, 4, 269}});
+  expectIndications({});
+}
+
+// The host disables the link while the SPID is outstanding: nothing is repeated while the link is
+// down, and the link that a call brings up next carries the SPID before the SETUP.
+TEST_F(EndpointInitialisation, StartsAgainAfterTheLinkIsDisabled) {
+  advanceTicks(2);
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"00 01 53"});  // DISC, P=1, TEI 0
+  advanceTicks(20);
+  expectSent({});
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
+  expectQ931Alarms({kLinkReleased});
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectFrames({"00 01 7F", "00 01 00 00 *", "00 01 02 00 *"});  // SABME P=1, two I frames
+  expectSent({kSpid,
+              // SETUP: speech, B1 exclusive, called number 1234
+              "08 01 01 05 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  receive(kIdentifiers);
+  EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+  expectQ931Alarms({kLinkUp});
+}
+
 TEST_F(EndpointInitialisation, StartsAfreshWhenTheTeiIsLost) {
   receive(kIdentifiers);
   InLiDatDiscInd(&fromLapd_, 0, 0, raw(BdRelReason::TeiDropped));

@@ -25,8 +25,10 @@ void sendSpid(InCb& link) {
   inStartCbTmr(LinkTimer::TSpid, link);
 }
 
+// Each request, the first or one that the network prompts, is repeated once on TSPID.
 void beginInitialisation(InCb& link) {
   link.epState = InEpState::SpidSent;
+  link.mimCnt = 0;
   sendSpid(link);
 }
 
@@ -60,7 +62,7 @@ Result acceptIdentifiers(InCb& link, const Pdu& pdu) {
 Result takeAnswer(InCb& link, const Pdu& pdu) {
   stop(link, LinkTimer::TSpid);
   if (asksForSpid(pdu.body.information)) {
-    sendSpid(link);
+    beginInitialisation(link);
     return kOk;
   }
   if (!rejectsSpid(pdu.body.information)) return acceptIdentifiers(link, pdu);
@@ -94,9 +96,7 @@ Result inInitEndPoint(InCb& link, const Pdu* information) {
 
   switch (link.epState) {
     case InEpState::ToDo:
-      if (link.spid.len == 0) break;
-      beginInitialisation(link);
-      if (byInformation) link.mimCnt = 0;
+      if (link.spid.len != 0) beginInitialisation(link);
       break;
     case InEpState::SpidSent:
       if (information != nullptr) return takeAnswer(link, *information);
@@ -134,8 +134,9 @@ Result inPrcTSpid(InCb& link) {
 }
 
 void stopSpidTimer(InCb& link) {
-  const bool unfinished = link.epState == InEpState::ToDo || link.epState == InEpState::SpidSent;
-  if (unfinished && kRegistersSpid.has(link.swtch)) stopEvery(link, LinkTimer::TSpid);
+  if (!kRegistersSpid.has(link.swtch)) return;
+  if (link.epState == InEpState::SpidSent) link.epState = InEpState::ToDo;
+  if (link.epState == InEpState::ToDo) stopEvery(link, LinkTimer::TSpid);
 }
 
 }  // namespace qvl

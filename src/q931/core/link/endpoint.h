@@ -14,7 +14,8 @@ constexpr VariantSet kInitialisesWithMim{2};
 // `information` is the network's message, or null when the link has just come up.
 Result inInitEndPoint(InCb& link, const Pdu* information);
 Result inPrcTSpid(InCb& link);
-// For a link that goes down: an unfinished initialisation is no longer supervised.
+// For a link that goes down: an unfinished initialisation is no longer supervised, and a request
+// that was outstanding is made again on the next link.
 void stopSpidTimer(InCb& link);
 
 }  // namespace qvl

@@ -34,10 +34,6 @@ bool staysDown(const InPcb& interface, const InCtldPcb& own) {
 // A terminal's identifiers end with its TEI, or with a link that is not asked for again.
 void forgetEndpoint(InCb& link, BdRelReason reason) {
   const InPcb& interface = *link.interface;
-  // A SPID that is lost with the link is sent again on the next one.
-  if (link.epState == InEpState::SpidSent && kInitialisesWithInformation.has(interface.swtch)) {
-    link.epState = InEpState::ToDo;
-  }
   if (link.tmrCfg[LinkDuration::TSpid].enb == 0) return;
   const bool byMim = kInitialisesWithMim.has(interface.swtch) && interface.mimInit;
   const bool byInformation = kInitialisesWithInformation.has(interface.swtch);
