@@ -429,6 +429,27 @@ TEST_F(TeardownTest, ADeletedLinkGoesWithItsLastCall) {
   expectErrors({14181, 14250});
 }
 
+// The peer releases a link whose deletion waits for a ringing call, which goes with the link: the
+// link is not asked for again, and goes with it.
+TEST_F(TeardownTest, ADeletedLinkThatIsLostIsNotAskedForAgain) {
+  bringUp();
+  const TestCall call = placeCall(speechCall(primaryChannel(1)));
+  receive("08 02 80 01 01");  // ALERTING
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  clearRecords();
+
+  peer().release();
+  expectReleased(call);
+  advanceTicks(100);
+  expectFrames({"00 01 73"});  // UA, F=1, to the peer's DISC
+  expectIndications({});
+  expectQ931Alarms({});
+  expectLapdAlarms({{QVL_CATEGORY_PROTOCOL, QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED}});
+  EXPECT_EQ(linkState(0), kMissing);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  expectErrors({14181, 14250});
+}
+
 TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   config.addSpan().interface.t316c = timer(10);
   config.addSpan().interface.t316 = timer(10);

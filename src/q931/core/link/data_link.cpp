@@ -11,6 +11,12 @@
 namespace qvl {
 
 void requestLink(InCb& link) {
+  // A link to be deleted is wanted only for its calls. Without one it goes once the procedure
+  // that freed the last has ended.
+  if (link.delPend && link.nmbCr == 0 && link.nmbCallId == 0) {
+    link.state = InCbState::Down;
+    return;
+  }
   link.state = InCbState::Establishing;
   inStartCbTmr(LinkTimer::TCon, link);
   // LAPD takes the request only on a bound SAP. Until then the link waits, and the bind confirm
