@@ -174,9 +174,10 @@ CmStatus controlSap(const BdCntrl& cntrl) {
 
 // A connection
 
-// One command outside the state machine, so nothing waits for its answer.
+// One command outside the state machine, so nothing waits for its answer. A line that is up, or
+// being connected, is not asked for again: its confirm would start the connections again.
 void sendByHand(BdDlcCb& dlc, void (*send)(BdDlcCb&, bool)) {
-  bdConLnk(*dlc.cb);
+  if (dlc.cb->macState == BdMacState::Down) bdConLnk(*dlc.cb);
   if (bdNoMacCrdt(*dlc.cb)) return;
   send(dlc, true);
   bdStopT200(dlc);

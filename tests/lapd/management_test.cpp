@@ -158,6 +158,17 @@ TEST_F(Management, SendsOneCommandByHand) {
   EXPECT_EQ(dlcStatus().dlcState, QVL_Q921_DLC_TEI_ASSIGNED);
 }
 
+// The connection is asked for only when the line is down: a line that is up stays up, with its
+// established connections, and the one command by hand is all that is sent.
+TEST_F(Management, SendsACommandByHandOnALineThatIsUp) {
+  startEstablished();
+  send("A0");
+  EXPECT_EQ(act(QVL_ELMNT_DLC, QVL_ACTION_ENABLE), kConfirmed);
+  onTicks(kT203 - 1, {"00 01 00 00 A0", "00 01 7F"});  // I, N(S) 0, N(R) 0; SABME, P = 1
+  EXPECT_EQ(dlcStatus().dlcState, QVL_Q921_DLC_ESTABLISHED);
+  expectLapdAlarms({});
+}
+
 TEST_F(Management, ReportsStatusAndCounters) {
   startEstablished();
   transmitResult = kFailed;
