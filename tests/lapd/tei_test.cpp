@@ -256,6 +256,10 @@ TEST_F(LapdTest, RemovesAFixedTeiOfSeveral) {
   onFrame("FE FF 03 0F 00 00 06 01", {}, {"DiscInd 1"});  // remove TEI 0
   expectLapdAlarms({{1, 3, 258}, {1, 6, 13}, {1, 4, 263}});
   EXPECT_EQ(dlcStatus().dlcState, QVL_Q921_DLC_TEI_UNASSIGNED);
+  onFrame("02 01 7F", {"02 01 1F"});  // SABME, P = 1: DM, F = 1
+  // A fixed TEI is the terminal's own: layer 3, told of the removal, establishes on it again.
+  establish();
+  onFrame("00 01 73", {"00 01 7F"}, {"ConCfm"});
   expectErrors({});
 }
 
