@@ -451,6 +451,30 @@ TEST_F(EndpointInitialisation, StartsAgainAfterTheLinkIsDisabled) {
   expectQ931Alarms({kLinkUp});
 }
 
+// The network's identifiers come while the host has deleted the upper SAP: the host cannot hear
+// of them, but the terminal has them, and its calls go out once the SAP is back.
+TEST_F(EndpointInitialisation, TakesItsIdentifiersWhileItsSapIsDeleted) {
+  EXPECT_EQ(control(QVL_ELMNT_SAP,
+                    InCntrl{.action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  receive(kIdentifiers);
+  expectIndications({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UPPER_PRIMITIVE, QVL_Q931_CAUSE_SAP_UNUSABLE}});
+  expectErrors({14758});
+  advanceTicks(20);
+  expectSent({});
+
+  EXPECT_EQ(configure(config.spans[0].upperSap), kConfirmed);
+  configureCallControl();
+  clearRecords();
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP: speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 TEST_F(EndpointInitialisation, StartsAfreshWhenTheTeiIsLost) {
   receive(kIdentifiers);
   InLiDatDiscInd(&fromLapd_, 0, 0, raw(BdRelReason::TeiDropped));

@@ -42,21 +42,21 @@ bool rejectsSpid(const InformationMsg& information) {
          hasValue(information.cause[0].causeVal, QVL_CAUSE_INVALID_IE_CONTENTS);
 }
 
+// The identifiers are the terminal's even when no upper SAP is there to hear of them: the network
+// has assigned them, and nothing would ask again.
 Result acceptIdentifiers(InCb& link, const Pdu& pdu) {
   const InPcb& interface = *link.interface;
   link.epId1 = pdu.body.information.endPointId.tid.val;
   link.epId2 = pdu.body.information.endPointId.usid.val;
+  link.epState = InEpState::Done;
 
   const bool heard = forEachListeningSap(interface, [&](InTSap& sap) {
     auto event = eventFrom<CnStEvnt>(pdu.source(), sap.swtch);
     InUiIntCnStInd(&sap.pst, sap.suId, 0, 0, &event, QVL_MSG_INFORMATION, interface.suId, link.ces);
   });
-  if (!heard) {
-    logFault(14758, interface.fixSpId, "inInitEndPoint() failed, unable to obtain TSAP.");
-    return inGenAlarm(alarms::kSapUnusable, interface.fixSpId);
-  }
-  link.epState = InEpState::Done;
-  return kOk;
+  if (heard) return kOk;
+  logFault(14758, interface.fixSpId, "inInitEndPoint() failed, unable to obtain TSAP.");
+  return inGenAlarm(alarms::kSapUnusable, interface.fixSpId);
 }
 
 Result takeAnswer(InCb& link, const Pdu& pdu) {
