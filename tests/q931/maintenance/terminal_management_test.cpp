@@ -78,6 +78,23 @@ TEST_F(TerminalManagement, AnUnansweredOfferIsRepeatedOnce) {
       {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
 }
 
+// The peer releases the link while the terminal's offer is unanswered: the offer is made again on
+// the link that comes back, and is repeated once there.
+TEST_F(TerminalManagement, AnOfferLostWithTheLinkIsMadeAgainOnTheNext) {
+  bringUpAs(Side::User);
+  advanceTicks(2);
+  peer().release();
+  expectSent({asked(kOfferSpid)});
+  expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
+  advanceTicks(5);
+  expectSent({asked(kOfferSpid)});
+  expectQ931Alarms({});
+  advanceTicks(5);
+  expectSent({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+}
+
 TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {
   bringUpAs(Side::Network);
   receive("08 01 00 00 F7 96 7A 04 02 81 81 81");  // malformed, as the very first message
