@@ -137,7 +137,9 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
   if (dlc == nullptr) return kFailed;
   dlc->l3RelReq = true;
   dlc->l3EstReq = false;
+  // Nor is an establishment asked for before carried out when the line comes up.
   dlc->estAwaits = false;
+  dlc->lnkUpAct = LinkUpAction::Nothing;
   dlc->relReason = reason;
   runUpMatrix(*dlc, UpEvent::Release);
   return kOk;

@@ -307,6 +307,30 @@ TEST_F(Establishment, AskedForWhileTheLineConnectsWaitsForItsConfirm) {
   expectErrors({});
 }
 
+// Layer 3's release withdraws an establishment that waits for the line, and the one that it asked
+// for before: the line's return establishes nothing.
+TEST_F(Establishment, ReleasedIsNotEstablishedAgainByTheLinesReturn) {
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  lineIsUp = false;
+  start();
+  establish();
+  release();
+  expect({}, {"DiscCfm"});
+  setAlarm(false);
+  onTicks(kT203 - 1, {});
+
+  lineIsUp = true;
+  startEstablished();
+  release();
+  onFrame("00 01 73", {"00 01 53"}, {"DiscCfm"});  // DISC, P = 1; UA, F = 1
+  setAlarm(true);
+  expect({}, {"DiscInd 9"});  // the lost line, as for any released connection
+  setAlarm(false);
+  onTicks(kT203 - 1, {});
+  expectLapdAlarms({{1, 4, 263}});
+  expectErrors({});
+}
+
 TEST_F(Establishment, EndsWithTheLineAndDropsItsFrames) {
   startEstablished();
   send("A0");
