@@ -95,8 +95,8 @@ struct MfCb {
   U8 mandCnt = 0;                      // ...and those of them that were decoded
 
   bool mfReported = false;
-  bool vitalUnknown = false;  // an unknown element was one that must be understood (Q.931 4.5.1),
-                              // whatever unknown elements came after it
+  U8 vitalUnknown = MfErr::kNone;  // the first unknown element that must be understood (Q.931
+                                   // 4.5.1), whatever unknown elements came after it
   U8 errCnt = 0;
   U16 errLine = 0;
   MfErr err[2];  // err[0] has the cause for the peer; of recovered errors, the last

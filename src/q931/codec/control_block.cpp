@@ -21,8 +21,9 @@ void setDiagnostic(MfCauseDgn& record, U8 diagnostic) {
 // (Q.931 4.5.1). The record keeps the last unknown element; the run remembers such a one.
 void noteUnknown(MfCb& cb, MfErrCode cause, U8 diagnostic, U8 codeset) {
   constexpr U8 kFirstOptionalId = 0x10;
-  if (cause == MfErrCode::UnknownElement && codeset == 0 && diagnostic < kFirstOptionalId) {
-    cb.vitalUnknown = true;
+  if (cause == MfErrCode::UnknownElement && codeset == 0 && diagnostic < kFirstOptionalId &&
+      cb.vitalUnknown == MfErr::kNone) {
+    cb.vitalUnknown = diagnostic;
   }
 }
 
@@ -54,7 +55,7 @@ void mfResetCb(MfCb& cb) {
   cb.msgType = MfErr::kNone;
   cb.msgIdx = MfMsgIdx::None;
   cb.octIdx = 0;
-  cb.vitalUnknown = false;
+  cb.vitalUnknown = MfErr::kNone;
   for (MfErr& err : cb.err) {
     err.elmtId = err.elmtIdx = err.tknIdx = MfErr::kNone;
     err.mfCauseDgn.eh = {};

@@ -365,9 +365,25 @@ class ElementWalk {
     }
     recover(UnknownElement);
     // A shift that finds no place, as a second one or one inside a locked codeset, still governs
-    // the element after it.
+    // the element after it, or the elements after it.
     if (nonLockingShiftArrived()) refuseNonLockingShift();
+    if (lockingShiftArrived()) lockWithoutPlace();
     return kGoOn;
+  }
+
+  // A locking shift that the message has no place for still shifts (Q.931 4.5.2): the elements
+  // after it belong to its codeset, where they are unknown ones that need not be understood
+  // (Q.931 5.8.7.1), or ones that the message knows there. One that does not lead upwards shifts
+  // nothing, nor does an octet that is only read as a shift. After a non-locking shift it counts as
+  // a locking shift alone (Q.931 4.5.3).
+  void lockWithoutPlace() {
+    U16 inForce = savedCodeset_;
+    if (nonLockingShift_) {
+      inForce = nonLockingShift_->codesetToRestore;
+      endNonLockingShift();
+    }
+    const U16 shifted = codesetOf(arrival_.octet);
+    mfCodeset_ = isShift(arrival_.octet) && shifted > inForce ? shifted : inForce;
   }
 
   // ---- It does ----
@@ -468,6 +484,13 @@ class ElementWalk {
   }
   bool nonLockingShiftArrived() const {
     return shiftArrived() && (arrival_.octet & kNonLockingBit) != 0;
+  }
+  // What `classify` reads as a locking shift, which puts codeset 0 in force while it looks for
+  // its place.
+  bool lockingShiftArrived() const {
+    const U8 high = arrival_.octet & (kTypeBits | kNonLockingBit);
+    return arrival_.kind == MfElmtKind::WithValue &&
+           (high == QVL_IE_SHIFT || (high == kBit8 && arrival_.octet != kBit8));
   }
 
   Outcome skipRefusedShift() {

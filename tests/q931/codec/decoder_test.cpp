@@ -89,7 +89,15 @@ struct Walk {
   int result;
   const char* elements;
   const char* cause;
+  const char* vital = "";  // the unknown element that must be understood
 };
+
+std::string vitalOf(const MfCb& cb) {
+  if (cb.vitalUnknown == MfErr::kNone) return "";
+  char id[4];
+  std::snprintf(id, sizeof id, "%02X", cb.vitalUnknown);
+  return id;
+}
 
 void expectWalks(std::initializer_list<Walk> cases, const MfProf& prof = mfProf) {
   for (const Walk& expected : cases) {
@@ -98,6 +106,7 @@ void expectWalks(std::initializer_list<Walk> cases, const MfProf& prof = mfProf)
     EXPECT_EQ(raw(in.result), expected.result);
     EXPECT_EQ(elementsOf(in.source()), expected.elements);
     EXPECT_EQ(causeOf(in.cb.err[0]), expected.cause);
+    EXPECT_EQ(vitalOf(in.cb), expected.vital);
   }
 }
 
@@ -158,8 +167,8 @@ TEST(Decoder, OrderAndUnknownElements) {
       {"late without length", 14, kAsUser, kSetup + kCalled + "28", 7, "04 18 70", "99 28"},
       {"a late bearer is vital in 14", 14, kAsNetwork, kSetup + kBearer + kCalled, 7, "04 18",
        "96 04"},
-      {"not to a terminal", 14, kAsUser, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04"},
-      {"nor in 1", 1, kAsNetwork, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04"},
+      {"not to a terminal", 14, kAsUser, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04", "04"},
+      {"nor in 1", 1, kAsNetwork, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04", "04"},
       {"a fifth progress", 14, kAsUser, kSetup + fourProgress + kProgress + kCalled, 7,
        "04 18 1E 1E 1E 1E 70", "99 1E"},
       {"found in the second pass", 14, kAsUser, "46 79 01 80" + kChannel, 2, "18 79", ""},
@@ -184,7 +193,6 @@ TEST(Decoder, Shifts) {
        ""},
       {"locking, to the rest", 3, kAsUser, "01 96 01 01 00", 0, "96 rest", ""},
       {"a rest of 133 octets", 3, kAsUser, "01 96" + std::string(266, '0'), 2, "96", ""},
-      {"not listed: codeset 0 goes on", 14, kAsUser, "01 96 28 01 41", 7, "28", "99 96"},
       {"refused, but it shifts", 14, kAsUser, kSetup + "95 31 01 81", 2, "04 18 531", ""},
       {"a locking shift must lead upwards", 18, kAsNetwork, kMuLawSetup + "95 95", 100, "04 18 95",
        "!100 15"},
@@ -192,6 +200,25 @@ TEST(Decoder, Shifts) {
   EXPECT_EQ(valueOf(decode("01 9D 32 01 81", 19, kAsUser).msg.alerting.cs5Id32.value), 1);
   // The first place for a rest takes it, with the shift that had no place before it.
   EXPECT_EQ(textOf(decode(kMuLawSetup + "96 01 01 02", 6).msg.setup.anyIeCs5.ieStr), "\x96\1\1\2");
+}
+
+// A locking shift that finds no place still shifts: what follows it is of its codeset (Q.931
+// 4.5.2), not codeset 0's.
+TEST(Decoder, TheElementsAfterALockingShiftWithoutAPlace) {
+  expectWalks({
+      {"unknown, and need not be understood", 14, kAsUser, "01 95 01 01 00", 7, "", "99 01"},
+      {"known in its codeset", 19, kAsUser, kSetup + kCalled + "9D 31 01 81 95 32 01 81", 7,
+       "04 18 70 90 531 532", "99 95"},
+      {"not a Display", 14, kAsUser, "01 96 28 01 41", 7, "", "99 28"},
+      {"a second one shifts on", 19, kAsUser, "01 95 96 01 01 00", 7, "90", "99 01"},
+      {"one that leads down shifts nothing", 19, kAsUser, "01 96 95 01 01 00", 7, "90", "99 01"},
+      {"an octet read as one shifts nothing", 14, kAsUser, kSetup + "95 81 31 01 81", 7,
+       "04 18 531", "99 81"},
+      {"after a non-locking shift it is one alone", 19, kAsUser, "01 9D 96" + kProgress, 7, "",
+       "99 1E"},
+      {"codeset 0's unknown 01 before it must be understood", 14, kAsUser, "01 01 01 00 95", 7, "",
+       "99 95", "01"},
+  });
 }
 
 // A non-locking shift governs the one element after it, whatever becomes of that element; then
@@ -237,7 +264,7 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
 TEST(Decoder, OtherProfiles) {
   expectWalks({{"strict: bad", 14, kAsUser, "01 28 01 C1", 96, "", "!100 28"},
                {"strict: refused", 14, kAsNetwork, "01 28 01 41", 96, "", "100 28"},
-               {"strict: unknown", 14, kAsUser, "75 7F 00", 99, "", "!99 00"}},
+               {"strict: unknown", 14, kAsUser, "75 7F 00", 99, "", "!99 00", "00"}},
               {kMfCheckOrder, nullptr});
   expectWalks({{"any order", 14, kAsUser, "05" + kChannel + kBearer, 2, "04 18", ""}},
               {kMfLenient, nullptr});

@@ -6,9 +6,11 @@ namespace {
 
 class ElementsEndToEndTest : public HostTest {
  protected:
-  // Variant 19 user spans, brought up.
-  void bringUpUserSpansOfVariant19(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) config.addSpan({.side = Side::User, .variant = 19});
+  // User spans of one variant, brought up.
+  void bringUpUserSpansOfVariant(S16 variant, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      config.addSpan({.side = Side::User, .variant = variant});
+    }
     bringUp();
   }
 
@@ -137,7 +139,7 @@ TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood)
       // codeset 0's unknown 02, then codeset 5's unknown 05: the first must still be understood
       {"02 01 00 9D 05 01 00 ", {"08 02 00 01 7D 08 02 80 E0 14 01 03"}, {}},
   };
-  bringUpUserSpansOfVariant19(std::size(cases));
+  bringUpUserSpansOfVariant(19, std::size(cases));
 
   for (S16 span = 0; const Case& each : cases) {
     SCOPED_TRACE(each.element);
@@ -145,6 +147,28 @@ TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood)
     receive(std::string("08 02 80 01 01 ") + each.element + "1E 02 81 81", {span});  // ALERTING
     expectSent(each.answer, {span});
     expectIndications(each.told);
+    ++span;
+  }
+}
+
+// After a locking shift, even one that the message has no place for, the elements are those of the
+// codeset that it shifts to (Q.931 4.5.2): there they need not be understood, and none is codeset
+// 0's Display.
+TEST_F(ElementsEndToEndTest, TheElementsAfterALockingShiftWithoutAPlaceAreOfItsCodeset) {
+  const char* const cases[] = {
+      "95 01 01 00 ",  // locking shift to codeset 5, and its unknown 01
+      "96 28 01 41 ",  // locking shift to codeset 6, and its unknown 28
+  };
+  bringUpUserSpansOfVariant(14, std::size(cases));
+
+  for (S16 span = 0; const char* elements : cases) {
+    SCOPED_TRACE(elements);
+    placeProceedingCall(span);
+    receive(std::string("08 02 80 01 01 ") + elements, {span});  // ALERTING
+    expectSent({}, {span});
+    const std::vector<Indication> told = expectIndications({Cc::CnStInd});
+    EXPECT_EQ(told[0].type, QVL_MSG_ALERTING);
+    EXPECT_FALSE(told[0].as<CnStEvnt>().display.eh.pres);
     ++span;
   }
 }
@@ -159,7 +183,7 @@ TEST_F(ElementsEndToEndTest, ADisconnectTellsCause96OnlyForAnUnknownElementOfCod
       {"08 02 82 90 9D 05 01 00", QVL_CAUSE_IE_UNKNOWN},         // codeset 5's unknown 05
       {"02 01 00 08 02 82 90 9D 05 01 00", QVL_CAUSE_MANDATORY_IE_MISSING},  // both of them
   };
-  bringUpUserSpansOfVariant19(std::size(cases));
+  bringUpUserSpansOfVariant(19, std::size(cases));
 
   for (S16 span = 0; const Case& each : cases) {
     SCOPED_TRACE(each.elements);

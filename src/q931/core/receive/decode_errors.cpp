@@ -177,7 +177,7 @@ void reportToleratedError(Reception& rx) {
   }
 }
 
-bool needsComprehension(const MfCb& codec) { return codec.vitalUnknown; }
+bool needsComprehension(const MfCb& codec) { return codec.vitalUnknown != MfErr::kNone; }
 
 std::optional<CallState> inMsgCallState(Msg message, CallState state) {
   switch (message) {
