@@ -450,6 +450,45 @@ TEST_F(TeardownTest, ADeletedLinkThatIsLostIsNotAskedForAgain) {
   expectErrors({14181, 14250});
 }
 
+// Deleting one terminal's link on a bus releases its connection, where LAPD kept it up and the
+// terminal's messages went unheard; it refuses the terminal's SABME after that. The other terminal
+// is left alone, with its call. The same when the deletion waited for the terminal's last call.
+class BusLinkDeletionTest : public ManagementTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(IdleAndWithACall, BusLinkDeletionTest, ::testing::Bool());
+
+TEST_P(BusLinkDeletionTest, ReleasesTheTerminalsConnection) {
+  constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, 262, 0};
+  config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  bringUp();
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), {0, 0});
+  // SETUP: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"}, {0, 0});
+  takeFrames();
+  Patterns frames{"02 03 53"};  // DISC, P=1, TEI 1
+  if (GetParam()) {
+    receive("08 01 05 05 04 03 80 90 A3 18 01 8A 70 02 81 31", {0, 1});  // SETUP on B2
+    const TestCall own = callOf(expectIndication(Cc::ConInd));
+    takeFrames();
+    EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+    expectFrames({});
+    own.release();
+    expectSent({"08 01 85 5A 08 02 82 90"}, {0, 1});  // RELEASE COMPLETE, normal clearing
+    frames.insert(frames.begin(), "02 03 00 02 *");   // the I frame that carries it
+  } else {
+    EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+  }
+  expectFrames(frames);
+  advanceTicks(5);
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(linkState(0, 1), kMissing);
+
+  peer().establish(1);
+  expectFrames({"00 03 1F"});  // DM, F=1, TEI 1
+  expectIndications({});
+  EXPECT_EQ(linkState(0, 0), QVL_Q931_LINK_UP);
+  expectErrors({14182});
+}
+
 TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   config.addSpan().interface.t316c = timer(10);
   config.addSpan().interface.t316 = timer(10);

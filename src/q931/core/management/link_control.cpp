@@ -1,4 +1,6 @@
 // Binding and unbinding interfaces, and enabling, disabling and deleting their data links.
+#include <algorithm>
+
 #include "q931/core/call_identities.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
@@ -146,7 +148,26 @@ bool deletionWaits(const InCb& link) {
   return link.nmbCr != 0 || link.nmbCallId != 0 || isRunning(link, LinkTimer::ReleaseRetry);
 }
 
+bool othersRemain(const InCb& link) {
+  const InPcb& interface = *link.interface;
+  return std::ranges::any_of(interface.cbLst, [&](const InCb* other) {
+    return other != nullptr && other != &link && other->ces < interface.nmbCes;
+  });
+}
+
+// LAPD keeps the connection of a link that goes while others of its interface stay, so the
+// terminal would go on sending on it unheard. It is released first, and goes with the confirm.
+bool releaseBeforeRemoval(InCb& link) {
+  if (link.state == InCbState::Down || !othersRemain(link)) return false;
+  stopAllTimers(link);
+  requestRelease(link, ReleaseReason::Disabled);
+  link.state = InCbState::Down;
+  link.delPend = true;
+  return true;
+}
+
 Reason removeDeletedLink(InCb& link) {
+  if (releaseBeforeRemoval(link)) return kDone;
   stopAllTimers(*link.interface);
   return inUnBndCb(link) == kOk ? kDone : Reason{QVL_Q931_REASON_RELEASE_FAILED};
 }
