@@ -133,11 +133,12 @@ TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood)
     std::vector<Cc> told;
   };
   const Case cases[] = {
-      // codeset 0's unknown 02: STATUS, cause 96 from the user, state 3 Outgoing call proceeding
-      {"02 01 00 ", {"08 02 00 01 7D 08 02 80 E0 14 01 03"}, {}},
+      // codeset 0's unknown 02: STATUS, cause 96 from the user naming 02, state 3 Outgoing call
+      // proceeding
+      {"02 01 00 ", {"08 02 00 01 7D 08 03 80 E0 02 14 01 03"}, {}},
       {"9D 05 01 00 ", {}, {Cc::CnStInd}},  // non-locking shift to codeset 5, its unknown 05
       // codeset 0's unknown 02, then codeset 5's unknown 05: the first must still be understood
-      {"02 01 00 9D 05 01 00 ", {"08 02 00 01 7D 08 02 80 E0 14 01 03"}, {}},
+      {"02 01 00 9D 05 01 00 ", {"08 02 00 01 7D 08 03 80 E0 02 14 01 03"}, {}},
   };
   bringUpUserSpansOfVariant(19, std::size(cases));
 
@@ -177,11 +178,12 @@ TEST_F(ElementsEndToEndTest, ADisconnectTellsCause96OnlyForAnUnknownElementOfCod
   struct Case {
     const char* elements;
     int cause;
+    U8 diagnostic;  // the element that it names
   };
   const Case cases[] = {
-      {"02 01 00 08 02 82 90", QVL_CAUSE_MANDATORY_IE_MISSING},  // codeset 0's unknown 02
-      {"08 02 82 90 9D 05 01 00", QVL_CAUSE_IE_UNKNOWN},         // codeset 5's unknown 05
-      {"02 01 00 08 02 82 90 9D 05 01 00", QVL_CAUSE_MANDATORY_IE_MISSING},  // both of them
+      {"02 01 00 08 02 82 90", QVL_CAUSE_MANDATORY_IE_MISSING, 0x02},  // codeset 0's unknown 02
+      {"08 02 82 90 9D 05 01 00", QVL_CAUSE_IE_UNKNOWN, 0x05},         // codeset 5's unknown 05
+      {"02 01 00 08 02 82 90 9D 05 01 00", QVL_CAUSE_MANDATORY_IE_MISSING, 0x02},  // both of them
   };
   bringUpUserSpansOfVariant(19, std::size(cases));
 
@@ -191,7 +193,9 @@ TEST_F(ElementsEndToEndTest, ADisconnectTellsCause96OnlyForAnUnknownElementOfCod
     // DISCONNECT, with Cause: public network serving the local user, normal clearing
     receive(std::string("08 02 80 01 45 ") + each.elements, {span});
     expectSent({}, {span});
-    EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), each.cause);
+    const Indication told = expectIndication(Cc::DiscInd);
+    EXPECT_EQ(told.cause(), each.cause);
+    EXPECT_EQ(stringOf(told.as<DiscEvnt>().cause[0].dgnVal), Octets{each.diagnostic});
     ++span;
   }
 }
@@ -204,12 +208,12 @@ TEST_F(ElementsEndToEndTest, ASetupIsRefusedOnlyForAnUnknownElementOfCodeset0Tha
     std::vector<Cc> told;
   };
   const Case cases[] = {
-      // codeset 0's unknown 02: RELEASE COMPLETE, cause 96 from the user
-      {"02 01 00 ", "", {"08 02 80 01 5A 08 02 80 E0"}, {}},
+      // codeset 0's unknown 02: RELEASE COMPLETE, cause 96 from the user naming 02
+      {"02 01 00 ", "", {"08 02 80 01 5A 08 03 80 E0 02"}, {}},
       // a non-locking shift to codeset 6, which this variant does not take, and its unknown 01
       {"", "9E 01 01 00 ", {}, {Cc::ConInd}},
       // both: the unknown element that comes last does not excuse the first
-      {"02 01 00 ", "9E 01 01 00 ", {"08 02 80 01 5A 08 02 80 E0"}, {}},
+      {"02 01 00 ", "9E 01 01 00 ", {"08 02 80 01 5A 08 03 80 E0 02"}, {}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i)
     config.addSpan({.side = Side::User, .variant = 14});

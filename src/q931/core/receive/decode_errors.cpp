@@ -116,14 +116,17 @@ Result checkUnknownElement(Reception& rx, IeCause& error) {
   const bool vital = rx.follows(kRequiresComprehension) && needsComprehension(rx.codec);
   if (rx.is(Msg::Setup)) {
     if (!vital || !rx.follows(kRequiresComprehensionInSetup)) return kOk;
-    return answerWithReleaseComplete(rx, rx.cause(QVL_CAUSE_MANDATORY_IE_MISSING));
+    return answerWithReleaseComplete(
+        rx, lackUnknownElement(rx.cause(QVL_CAUSE_MANDATORY_IE_MISSING), rx.codec));
   }
   if (rx.is(Msg::Disconnect, Msg::Release)) {
-    if (vital) setCause(error, QVL_CAUSE_MANDATORY_IE_MISSING);
-    *rx.pdu.find<IeCause>() = error;
+    *rx.pdu.find<IeCause>() = vital ? lackUnknownElement(error, rx.codec) : error;
     return kOk;
   }
-  if (vital) return answerWithStatus(rx, rx.cause(QVL_CAUSE_MANDATORY_IE_MISSING));
+  if (vital) {
+    return answerWithStatus(rx,
+                            lackUnknownElement(rx.cause(QVL_CAUSE_MANDATORY_IE_MISSING), rx.codec));
+  }
   if (!rx.follows(kRequiresComprehension)) answerWithStatus(rx, error);
   return kOk;
 }
@@ -178,6 +181,10 @@ void reportToleratedError(Reception& rx) {
 }
 
 bool needsComprehension(const MfCb& codec) { return codec.vitalUnknown != MfErr::kNone; }
+
+IeCause lackUnknownElement(IeCause cause, const MfCb& codec) {
+  return setCause(cause, QVL_CAUSE_MANDATORY_IE_MISSING, codec.vitalUnknown);
+}
 
 std::optional<CallState> inMsgCallState(Msg message, CallState state) {
   switch (message) {

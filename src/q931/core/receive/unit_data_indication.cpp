@@ -128,7 +128,7 @@ Result inChkUPduErr(Reception& rx) {
     case QVL_CAUSE_MANDATORY_IE_MISSING: return refuseBadOffer(rx, error, 14431);
     case QVL_CAUSE_IE_UNKNOWN:
       if (!rx.follows(kAnswersEveryBadOffer) || !needsComprehension(rx.codec)) return kOk;
-      return refuseBadOffer(rx, setCause(error, QVL_CAUSE_MANDATORY_IE_MISSING), 14432, true);
+      return refuseBadOffer(rx, lackUnknownElement(error, rx.codec), 14432, true);
     case QVL_CAUSE_INVALID_IE_CONTENTS: return refuseInvalidContents(rx);
     default: return refuseBadOffer(rx, error, 14433);
   }
