@@ -99,6 +99,8 @@ void lineCameUp(BdDlcCb& dlc) {
   requestTeiEarly(dlc);
   if (dlc.lnkUpAct != LinkUpAction::Establish) return;
   dlc.lnkUpAct = LinkUpAction::Started;
+  // The peer's SABM(E) may have come first.
+  if (dlc.state == BdDlcState::Established) return;
   bdLnkDUp(dlc);
 }
 

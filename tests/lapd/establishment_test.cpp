@@ -331,6 +331,21 @@ TEST_F(Establishment, ReleasedIsNotEstablishedAgainByTheLinesReturn) {
   expectErrors({});
 }
 
+// The peer's SABME may come before the connect confirm, which then leaves the connection as it is.
+TEST_F(Establishment, ThatThePeerMadeWhileTheLineConnectsIsKeptByItsConfirm) {
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  lineIsUp = false;
+  start();
+  establish();
+  onFrame("02 01 7F", {}, {"ConCfm"});  // SABME, P = 1; our UA meets the line down
+  send("A0");                           // and so does this I frame
+  setAlarm(false);
+  expect({});
+  onTicks(kT200, {"00 01 00 01 A0"});  // I, N(S) 0, N(R) 0, P = 1
+  expectLapdAlarms({{1, 3, 259}});
+  expectErrors({});
+}
+
 TEST_F(Establishment, EndsWithTheLineAndDropsItsFrames) {
   startEstablished();
   send("A0");
