@@ -4,6 +4,8 @@
 // An element that finds no place ahead sends it round the list again, to the places still empty,
 // until it is back at the place that it filled last. Errors are treated as Q.931 5.8 asks: the
 // decoder records them, and the layer answers.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -44,7 +46,12 @@ constexpr Outcome kGoOn = std::nullopt;
 class ElementWalk {
  public:
   ElementWalk(MfRun& run, MfElmtLst list, void* structure)
-      : run_(run), cb_(run.cb), in_(run.in), list_(list), structure_(structure) {}
+      : run_(run),
+        cb_(run.cb),
+        in_(run.in),
+        list_(list),
+        structure_(structure),
+        start_(run.in.position()) {}
 
   MfErrCode walk() {
     Outcome outcome = list_.empty() ? Ok : kGoOn;
@@ -210,11 +217,8 @@ class ElementWalk {
 
   // Sending complete and More data may stand anywhere in the message (Q.931 4.5.1).
   Outcome lookAheadForBare() {
-    std::size_t ahead = 0;
-    std::optional<U8> octet = in_.peek();
-    for (; octet && !isBare(*octet); octet = in_.peek(ahead)) {
-      ahead += (*octet & kBit8) != 0 ? 1 : kIdAndLength + in_.peek(ahead + 1).value_or(0);
-    }
+    const std::optional<std::size_t> ahead = bareAhead();
+    const std::optional<U8> octet = ahead ? in_.peek(*ahead) : std::nullopt;
     if (octet && (*octet & kLow7Bits) == desc().elmtId) {
       *record() = QVL_PRESENT;
       if (ahead == 0) consume(1);
@@ -224,6 +228,35 @@ class ElementWalk {
     }
     advance();
     return kGoOn;
+  }
+
+  // How far ahead the first of them stands. They are elements of codeset 0: after a locking shift,
+  // or as the element after a non-locking one, the same octets are another codeset's (Q.931 4.5.2,
+  // 4.5.3). So the codesets are followed from the start of the message.
+  std::optional<std::size_t> bareAhead() const {
+    U16 locked = 0;
+    std::optional<U16> next;  // the codeset of the one element after a non-locking shift
+    MfReader at = in_;
+    at.seek(start_);
+    for (std::optional<U8> octet = at.peek(); octet; octet = at.peek()) {
+      if (isShift(*octet)) {
+        const U16 shifted = codesetOf(*octet);
+        if ((*octet & kNonLockingBit) != 0) {
+          next = shifted;
+        } else {
+          next.reset();
+          locked = std::max(locked, shifted);
+        }
+        at.skip(1);
+        continue;
+      }
+      const U16 codeset = std::exchange(next, std::nullopt).value_or(locked);
+      if (isBare(*octet) && codeset == 0 && at.position() >= in_.position()) {
+        return at.position() - in_.position();
+      }
+      at.skip((*octet & kBit8) != 0 ? 1 : kIdAndLength + at.peek(1).value_or(0));
+    }
+    return std::nullopt;
   }
 
   // ---- The next element of the message ----
@@ -516,6 +549,7 @@ class ElementWalk {
   MfReader& in_;
   const MfElmtLst list_;
   void* const structure_;
+  const std::size_t start_;  // of the elements
 
   std::size_t current_ = 0;
   std::size_t origin_ = 0;  // the place that matched last

@@ -182,6 +182,14 @@ TEST(Decoder, OrderAndUnknownElements) {
       {"A1 inside an element", 14, kAsUser, kSetup + "70 02 A1 31", 2, "04 18 70", ""},
       {"the other bare element", 14, kAsUser, kSetup + "A0" + kCalled, 2, "04 18 70", "100 21"},
       {"a bare element without a place", 14, kAsUser, "4D A1" + kCause, 7, "08", "99 A1"},
+      // Sending complete is codeset 0's: A1 after a shift is another codeset's element.
+      {"A1 shifted by a non-locking shift", 19, kAsUser, kSetup + kCalled + "9D A1", 2, "04 18 70",
+       ""},
+      {"A1 after a locking shift", 14, kAsUser, kSetup + "95 A1", 2, "04 18", ""},
+      {"A1 after the shifted element", 19, kAsUser, kSetup + kCalled + "9D 31 01 81 A1", 2,
+       "A1 04 18 70 90 531", ""},
+      {"A1 shifted back to codeset 0", 19, kAsUser, kSetup + kCalled + "96 98 A1", 7,
+       "A1 04 18 70 90", "99 98"},
       {"no elements at all", 14, kAsUser, "64 1C 01 91", 0, "", ""},
   });
 }

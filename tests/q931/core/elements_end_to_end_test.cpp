@@ -124,6 +124,24 @@ TEST_F(ElementsEndToEndTest, TheElementAfterARefusedNonLockingShiftTakesNothingA
   EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
 }
 
+// Sending complete is an element of codeset 0 (Q.931 4.5.1): the same octet after a shift is
+// another codeset's.
+TEST_F(ElementsEndToEndTest, AnA1AfterALockingShiftIsNoSendingComplete) {
+  bringUp({.side = Side::User, .variant = 14});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+      "04 03 80 90 A3 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 A-law
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "70 02 81 31 "     // Called party number: unknown type, ISDN plan, "1"
+      "95 "              // locking shift to codeset 5
+      "A1");             // codeset 5's single octet A1
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::ConInd});
+  const ConEvnt setup = told[0].as<ConEvnt>();
+  EXPECT_FALSE(setup.sndCmplt.eh.pres);
+  EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
+}
+
 // Q.931 4.5.1 keeps the identifiers 0000xxxx for elements whose comprehension is required in
 // codeset 0 alone: an unknown element of another codeset is ignored, whatever its identifier.
 TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood) {
