@@ -146,6 +146,30 @@ TEST_F(NetworkClearingTest, BusyIsAnnouncedInband) {
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_TIMER_EXPIRY);
 }
 
+// The calling user may acknowledge the CONNECT that made the call active (Q.931 5.1.8). The
+// network takes no action on it: no STATUS to the user, nothing to call control, only the alarm of
+// an event that the state ignores.
+using NetworkActiveTest = HostTest;
+TEST_F(NetworkActiveTest, TakesTheCallingUsersConnectAcknowledgeWithoutAnswer) {
+  config.addSpan({});
+  bringUp();
+  // SETUP: speech in A-law, B channel 5 exclusive, called number 1
+  receive("08 02 00 01 05 04 03 80 90 A3 18 03 A9 83 85 70 02 A1 31");
+  callOf(expectIndication(Cc::ConInd)).answer();
+  expectSent({"08 02 80 01 07 18 03 A9 83 85"});  // CONNECT on channel 5
+  q931Alarms.take();
+
+  receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_PROTOCOL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_EVENT_IGNORED}});
+
+  receive("08 02 00 01 75");  // STATUS ENQUIRY
+  // STATUS: cause 30 from the public network serving the local user, call state 10 (Active)
+  expectSent({"08 02 80 01 7D 08 02 82 9E 14 01 0A"});
+}
+
 INSTANTIATE_TEST_SUITE_P(ToUser, NetworkScript, ::testing::ValuesIn(kCallsToUser), nameOf);
 INSTANTIATE_TEST_SUITE_P(FromUser, NetworkScript, ::testing::ValuesIn(kCallsFromUser), nameOf);
 INSTANTIATE_TEST_SUITE_P(Clearing, NetworkScript, ::testing::ValuesIn(kClearing), nameOf);
