@@ -32,48 +32,45 @@ void mfFillTkns(const MfElmtDesc& desc, U8* dst, const U8* src) {
   }
 }
 
+// The place of `wanted` in a row's list, the first if it has several, or kNoPlace.
+U8 placeOf(MfMsgIdx row, MfElmtLst list, const MfElmtDesc& wanted) {
+  U8 at = mfFirstPlaces(row)[raw(wanted.elmtIdx)];
+  while (at != kNoPlace && !list[at].desc->isSameAs(wanted)) at = list[at].nextOfIndex;
+  return at;
+}
+
 // Hands out the elements of a structure. Each search starts behind the last find, so repeated
 // elements come out in their order, and none comes out twice. It goes round the places of the
 // wanted element only, in the order in which a search round the whole list would meet them.
 class Supply {
  public:
-  Supply(MfSource src, U8 swtch) : list_(mfRow(src.idx).elmtLst), str_(src.str), swtch_(swtch) {
-    firstOf_.fill(kNone);
-    for (std::size_t at = list_.size(); at-- > 0;) {
-      U8& first = firstOf_[raw(list_[at].desc->elmtIdx)];
-      nextOf_[at] = first;
-      first = static_cast<U8>(at);
-    }
-  }
+  Supply(MfSource src, U8 swtch)
+      : row_(src.idx), list_(mfRow(src.idx).elmtLst), str_(src.str), swtch_(swtch) {}
 
   const U8* take(const MfElmtDesc& wanted) {
-    U8 found = kNone;
-    for (U8 at = firstOf_[raw(wanted.elmtIdx)]; at != kNone; at = nextOf_[at]) {
+    U8 found = kNoPlace;
+    for (U8 at = placeOf(row_, list_, wanted); at != kNoPlace; at = list_[at].nextOfIndex) {
       const MfElmtDesc& desc = *list_[at].desc;
       if (!desc.isSameAs(wanted) || desc.is(kNotInVariant, swtch_) || taken_[at]) continue;
-      if (found == kNone) found = at;  // the first one, should none lie behind the last find
+      if (found == kNoPlace) found = at;  // the first one, should none lie behind the last find
       if (at >= next_) {
         found = at;
         break;
       }
     }
-    if (found == kNone) return nullptr;
+    if (found == kNoPlace) return nullptr;
     taken_[found] = true;
     next_ = found + 1U;
     return recordAt(str_, list_[found]);
   }
 
  private:
-  static constexpr U8 kNone = 255;
-  static_assert(kMaxPlaces < kNone);
-
+  MfMsgIdx row_;
   MfElmtLst list_;
   const void* str_;
   U8 swtch_;
   std::size_t next_ = 0;
   std::bitset<kMaxPlaces> taken_;
-  std::array<U8, 1U << (8 * sizeof(IeElmtIdx))> firstOf_;  // the first place of each index...
-  std::array<U8, kMaxPlaces> nextOf_{};                    // ...and the next of the same index
 };
 
 // These write to a structure that is all absent.
@@ -94,9 +91,8 @@ void mfCopyElmts(void* dst, MfElmtLst list, const void* src, U8 swtch) {
   }
 }
 
-void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
-  const MfElmtLst list = mfRow(dstIdx).elmtLst;
-  if (list.data() == mfRow(src.idx).elmtLst.data()) return mfCopyElmts(dst, list, src.str, swtch);
+// Each place of the target takes, in its order, the next of its element that the source supplies.
+void mfSupplyElmts(void* dst, MfElmtLst list, MfSource src, U8 swtch) {
   Supply supply(src, swtch);
   for (const MfPlace& place : list) {
     if (place.desc->is(kNotInVariant, swtch)) continue;
@@ -104,6 +100,34 @@ void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
     if (record != nullptr && *record != QVL_ABSENT) {
       mfFillTkns(*place.desc, recordAt(dst, place), record);
     }
+  }
+}
+
+// An element that has one place in each structure can go nowhere else, so only the places present
+// are looked at. Where an element present has several places in either, the order decides.
+void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
+  const MfElmtLst to = mfRow(dstIdx).elmtLst;
+  const MfElmtLst from = mfRow(src.idx).elmtLst;
+  if (to.data() == from.data()) return mfCopyElmts(dst, to, src.str, swtch);
+  struct Move {
+    U8 from;
+    U8 to;
+  };
+  std::array<Move, kMaxPlaces> moves;
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < from.size(); ++at) {
+    const MfPlace& place = from[at];
+    if (*recordAt(src.str, place) == QVL_ABSENT) continue;
+    if (!place.isAlone) return mfSupplyElmts(dst, to, src, swtch);
+    const U8 target = placeOf(dstIdx, to, *place.desc);
+    if (target == kNoPlace) continue;
+    if (!to[target].isAlone) return mfSupplyElmts(dst, to, src, swtch);
+    if (place.desc->is(kNotInVariant, swtch) || to[target].desc->is(kNotInVariant, swtch)) continue;
+    moves[count++] = {static_cast<U8>(at), target};
+  }
+  for (const Move& move : std::span(moves).first(count)) {
+    const MfPlace& target = to[move.to];
+    mfFillTkns(*target.desc, recordAt(dst, target), recordAt(src.str, from[move.from]));
   }
 }
 

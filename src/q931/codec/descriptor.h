@@ -207,6 +207,10 @@ struct MfElmtDesc {
 
 constexpr std::size_t kMaxRecordSize = 384;
 
+constexpr std::size_t kMaxPlaces = 128;
+constexpr U8 kNoPlace = 255;
+static_assert(kMaxPlaces < kNoPlace);
+
 // An entry of an element list: an element, and where the structure has its record.
 struct MfPlace {
   constexpr MfPlace() = default;
@@ -217,10 +221,21 @@ struct MfPlace {
   U16 offset = 0;
   bool mayBeMandatory = false;  // the element's, kept here so that an absent place is passed by
                                 // without a look at its descriptor
+  // Worked out when the list compiles:
+  U8 nextOfIndex = kNoPlace;  // the next place of the list with the same element index
+  bool isAlone = true;        // no other place of the list has the same element
 };
 
-constexpr std::size_t kMaxPlaces = 128;
 using MfElmtLst = std::span<const MfPlace>;
+
+// The first place of each element index in a list, or kNoPlace.
+using MfFirstPlaces = std::array<U8, 1U << (8 * sizeof(IeElmtIdx))>;
+
+inline constexpr MfFirstPlaces kNoPlaces = [] {
+  MfFirstPlaces none{};
+  none.fill(kNoPlace);
+  return none;
+}();
 
 // The bearer classes have the bits that they have in MfCbFlag.
 enum MfMsgFlag : U8 {
@@ -252,5 +267,8 @@ extern const std::array<MfMsgDesc, kNmbEvnt> mfEvntTbl;
 
 // The row of either table. An index beyond both gives a row without elements.
 const MfMsgDesc& mfRow(MfMsgIdx idx);
+
+// Where the element list of that row has the first place of each element index.
+const MfFirstPlaces& mfFirstPlaces(MfMsgIdx idx);
 
 }  // namespace qvl

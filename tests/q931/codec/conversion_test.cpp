@@ -63,6 +63,14 @@ TEST(Conversion, ElementsOutsideTheVariantStayBehind) {
   MfMsgStr msg;
   mfCnvMsg(msg, MfMsgIdx::Alerting, evnt, 14);
   EXPECT_EQ(elementsOf({msg, MfMsgIdx::Alerting}), "28");
+
+  // Variant 18's CONNECT has a place for the decoded Facility, its event has none.
+  CnStEvnt connect{};
+  connect.facilityExt.eh.pres = QVL_PRESENT;
+  connect.facilityStr.eh.pres = QVL_PRESENT;
+  mfCnvMsg(msg, MfMsgIdx::Connect, connect, 18);
+  EXPECT_EQ(msg.connect.facilityExt.eh.pres, QVL_ABSENT);
+  EXPECT_EQ(msg.connect.facilityStr.eh.pres, QVL_PRESENT);
 }
 
 TEST(Conversion, ClearingAndDefaultsLeaveNoGarbage) {

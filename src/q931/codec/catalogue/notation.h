@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "q931/codec/descriptor.h"
 #include "qvl_isdn/tokens.h"
@@ -244,9 +245,24 @@ struct Layout : std::array<MfPlace, Count> {
   static void clear(void* structure) { std::memset(structure, 0, sizeof(Structure)); }
 };
 
+// Chains the places of each element index, in the order of the list.
+template <std::size_t Count>
+constexpr void indexPlaces(std::array<MfPlace, Count>& places) {
+  MfFirstPlaces first = kNoPlaces;
+  for (std::size_t at = Count; at-- > 0;) {
+    places[at].nextOfIndex =
+        std::exchange(first[raw(places[at].desc->elmtIdx)], static_cast<U8>(at));
+    for (std::size_t other = 0; other < Count; ++other) {
+      if (other != at && places[other].desc->isSameAs(*places[at].desc)) {
+        places[at].isAlone = false;
+      }
+    }
+  }
+}
+
 template <typename Structure, typename... Parts>
 constexpr auto layout(const Parts&... parts) {
-  const auto places = joined<MfPlace>(parts...);
+  auto places = joined<MfPlace>(parts...);
   static_assert((kCountOf<Parts> + ...) <= kMaxPlaces);
   std::size_t end = 0;
   for (const MfPlace& entry : places) {
@@ -254,6 +270,7 @@ constexpr auto layout(const Parts&... parts) {
     end += entry.desc->size;
   }
   if (end != sizeof(Structure)) catalogueIsWrong("the last member is missing");
+  indexPlaces(places);
   return Layout<Structure, (kCountOf<Parts> + ...)>{places};
 }
 

@@ -128,11 +128,30 @@ static_assert([] {
          std::all_of(mfEvntTbl.begin(), mfEvntTbl.end(), isInPlace);
 }());
 
+// The first place of each element index in the element list of each row.
+constexpr auto kFirstPlaces = [] {
+  std::array<MfFirstPlaces, kNmbMsg + kNmbEvnt> all{};
+  const auto index = [&](const MfMsgDesc& row) {
+    MfFirstPlaces& first = all[raw(row.msgIdx)];
+    first = kNoPlaces;
+    for (std::size_t at = row.elmtLst.size(); at-- > 0;) {
+      first[raw(row.elmtLst[at].desc->elmtIdx)] = static_cast<U8>(at);
+    }
+  };
+  std::for_each(mfMsgTbl.begin(), mfMsgTbl.end(), index);
+  std::for_each(mfEvntTbl.begin(), mfEvntTbl.end(), index);
+  return all;
+}();
+
 static_assert([] {
   std::size_t longestSetup = kHeader.maxLen;
   for (const MfPlace& entry : kConEvntLayout) longestSetup += entry.desc->maxLen + 2U;
   return longestSetup <= MfOctets::kCapacity;
 }());
+
+const MfFirstPlaces& mfFirstPlaces(MfMsgIdx idx) {
+  return raw(idx) < kFirstPlaces.size() ? kFirstPlaces[raw(idx)] : kNoPlaces;
+}
 
 const MfElmtDesc& mfDescOf(const IeCause*) { return mfCauseDesc; }
 const MfElmtDesc& mfDescOf(const IeChnlId*) { return mfChnlIdDesc; }
