@@ -164,7 +164,6 @@ class ElementWalk {
         advance();
         return kGoOn;
       }
-      if (desc().kind == MfElmtKind::Header) return takeHeader();
       if (desc().kind == MfElmtKind::Rest) return takeRest();
       if (desc().kind == MfElmtKind::Bare) return lookAheadForBare();
     }
@@ -185,15 +184,6 @@ class ElementWalk {
   }
 
   // ---- Places that no identifier leads to ----
-
-  // The tokens before a bad one stay: the layer answers on the call reference that they give.
-  Outcome takeHeader() {
-    noteElement(cb_, desc(), desc().elmtId);
-    cb_.elmtLen = desc().maxLen;
-    if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) return error;
-    *record() = QVL_PRESENT;
-    return advance() ? Outcome{result_} : kGoOn;
-  }
 
   Outcome takeRest() {
     noteElement(cb_, desc(), desc().elmtId);
@@ -574,13 +564,26 @@ MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure) {
   return result;
 }
 
+// The header is the one place of its list, in every variant, and mandatory, so it needs no walk.
+// The tokens before a bad one stay: the layer answers on the call reference that they give.
 MfErrCode mfDecHdr(MfCb& cb, std::span<const U8> message, PduHdr& hdr, U8 swtch, U32 flags) {
   beginRun(cb, swtch, flags);
   hdr = {};
   MfRun run{.cb = cb, .in = MfReader(message, 0)};
-  const MfErrCode result = mfDecElmts(run, mfHdrElmtLst, &hdr);
-  if (result != Ok) cb.msgDesc = nullptr;
-  return result;
+  const MfPlace& place = mfHdrElmtLst.front();
+  run.elmtDesc = place.desc;
+  noteElement(cb, *place.desc, place.desc->elmtId);
+  cb.elmtLen = place.desc->maxLen;
+  const MfErrCode result = mfDecHdrTkns(run, recordAt(&hdr, place));
+  cb.mandExp = 1;
+  cb.mandCnt = result == Ok ? 1 : 0;
+  cb.octIdx = static_cast<U16>(run.in.position());
+  if (result != Ok) {
+    cb.msgDesc = nullptr;
+    return result;
+  }
+  *recordAt(&hdr, place) = QVL_PRESENT;
+  return Ok;
 }
 
 MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, bool awaitsChnlId) {

@@ -164,6 +164,8 @@ MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure);
 // The contents of one element. Decoding takes up to cb.elmtLen octets and counts that down.
 // Encoding starts with `firstBits` in the first octet.
 MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record);
+// The same for the message header's tokens.
+MfErrCode mfDecHdrTkns(MfRun& run, U8* record);
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits);
 
 }  // namespace qvl
