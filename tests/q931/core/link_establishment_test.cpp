@@ -124,6 +124,40 @@ TEST_F(LinkEstablishment, ReportsAMissingLinkOnceAndKeepsAskingForIt) {
   expectQ931Alarms({kLinkUp});
 }
 
+// A kept link that TCON finds still being established by LAPD is not asked for again: LAPD goes on
+// with its own SABMEs, one at each T200, and when it has given up, the next TCON asks afresh.
+TEST_F(LinkEstablishment, AKeptLinkIsNotAskedForAgainWhileLapdEstablishesIt) {
+  // SABME, P = 1: a command carries C/R 1 from the network side, 0 from the user side.
+  const std::array<std::string, 2> sabme{"02 01 7F", "00 01 7F"};
+  constexpr int kLongerTCon = 25;  // runs out between two T200s
+  config.addSpan({.side = Side::Network}).dataLinks[0].tCon = timer(kLongerTCon);
+  config.addSpan({.side = Side::User}).dataLinks[0].tCon = timer(kLongerTCon);
+  configureAll();
+  bindLapd();
+  clearRecords();
+  bindQ931();
+  for (const S16 span : {0, 1}) expectFrames({sabme[span]}, span);
+
+  // LAPD repeats its SABME at 10 and 20; TCON runs out at 25 and reports the link missing.
+  advanceTicks(kLongerTCon);
+  for (const S16 span : {0, 1}) expectFrames({sabme[span], sabme[span]}, span);
+  expectQ931Alarms({kLinkDown, kLinkDown});
+  const std::vector missing = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  for (const Indication& confirm : missing) EXPECT_EQ(confirm.type, QVL_RESTART_CFM_LINK_DOWN);
+
+  // LAPD's last SABME at 30; it gives up at 40, and nothing asks for the link until TCON, at 50.
+  advanceTicks(kLongerTCon - 1);
+  for (const S16 span : {0, 1}) expectFrames({sabme[span]}, span);
+  expectQ931Alarms({});
+  expectIndications({});
+  for (const S16 span : {0, 1}) peer(span).mode = Q921Peer::Mode::Automatic;
+  advanceTicks(1);
+  for (const S16 span : {0, 1}) expectFrames({sabme[span]}, span);
+  expectQ931Alarms({kLinkUp, kLinkUp});
+  const std::vector up = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  for (const Indication& confirm : up) EXPECT_EQ(confirm.type, QVL_RESTART_CFM_LINK_UP);
+}
+
 // The peer answers every SABME with DM. The link is asked for again at once only once in each run
 // of TCON.
 TEST_F(LinkEstablishment, ARefusedLinkIsAskedForAgainAtThePaceOfTCon) {

@@ -1,5 +1,7 @@
 #include "q931/core/link/data_link.h"
 
+#include <utility>
+
 #include "q931/core/generators.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
@@ -22,6 +24,11 @@ void requestLink(InCb& link) {
   // LAPD takes the request only on a bound SAP. Until then the link waits, and the bind confirm
   // makes the request.
   if (link.interface->state != InPcbState::Bound) return;
+  // A second request for a link that LAPD is still establishing would start its SABMEs afresh,
+  // beside the one that its T200 repeats, so it is passed over. Only once: LAPD's answer, or the
+  // request itself, may have been lost for want of memory, and the next one is made regardless.
+  if (std::exchange(link.conPend, false)) return;
+  link.conPend = true;
   InLiDatConReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces);
 }
 
@@ -31,6 +38,7 @@ void establishLink(InCb& link) {
 }
 
 void requestRelease(InCb& link, ReleaseReason reason) {
+  link.conPend = false;  // the release withdraws it
   link.relRetry = 0;
   inStartCbTmr(LinkTimer::ReleaseRetry, link);
   InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, raw(reason));
@@ -44,6 +52,10 @@ void requestBind(InPcb& interface) {
 
 void requestUnbind(InPcb& interface) {
   interface.state = InPcbState::Unbound;
+  // LAPD keeps no connection of a SAP that is not bound.
+  for (InCb* link : interface.cbLst) {
+    if (link != nullptr) link->conPend = false;
+  }
   InLiDatUbndReq(&interface.pst, interface.lnkNmb, kCallControlSapi, raw(ReleaseReason::Normal));
 }
 
