@@ -80,9 +80,10 @@ enum {
  *   ALL_SAPS     UNBIND           ELEMENT        every interface, then every upper SAP
  *   ALL_SAPS     RESTART          ELEMENT        NFAS: all interfaces of the D channel of sapId
  *
- * UNBIND stops the use of an interface but leaves Q.921 as it is. DELETE waits while the data link
- * has calls or is being released. A RESTART of what is restarting already is refused with
- * QVL_REASON_INVALID_ELEMENT, or for ALL_SAPS with QVL_REASON_FAILED.
+ * BIND of a bound interface changes nothing; of one whose bind awaits Q.921's confirm, it asks
+ * Q.921 again at once. UNBIND stops the use of an interface but leaves Q.921 as it is. DELETE waits
+ * while the data link has calls or is being released. A RESTART of what is restarting already is
+ * refused with QVL_REASON_INVALID_ELEMENT, or for ALL_SAPS with QVL_REASON_FAILED.
  *
  * A member that fails does not fail a request for a group or for all: it raises
  * QVL_Q931_EVENT_GROUP_CONTROL. */

@@ -268,6 +268,35 @@ TEST_F(Backup, SwitchesOverAndBackWithService) {
   expectSent({service(kPrimary), "08 02 80 01 45 08 02 80 90"}, {kPrimary});
 }
 
+// The bind that follows the switch-over reaches LAPD before the host has configured the lost D
+// channel's DLSAP again, and so do its repetitions. The host's own bind, made once it has, binds
+// at once, where it was taken as done while Q.931's last repetition waited to be given up.
+TEST_F(Backup, TheHostsBindWhileABindWaitsForItsRepetitionTakesEffect) {
+  bringUpGroup(4, Side::User);
+  lose(kPrimary);
+  expectSent({service(kBackup)}, {kBackup});
+  receive(serviceAck(kBackup), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  advanceTicks(2 * kTBnd);
+  expectErrors({4205, 4205, 4205});  // the bind and its two repetitions: LAPD has no DLSAP
+  clearRecords();
+
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  bind(kPrimary);
+  expectFrames({"00 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  expectQ931Alarms({{2, 260, 285}});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+
+  advanceTicks(2 * kTBnd);  // no bind waits to be repeated or given up
+  expectQ931Alarms({});
+  expectFrames({}, kPrimary);
+  expectErrors({});
+}
+
 TEST_F(Backup, AnUnansweredServiceGivesTheDChannelAndTheWaitingCallsUp) {
   bringUpGroup(4, Side::User);
   activeCall(1);

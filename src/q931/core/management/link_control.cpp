@@ -199,8 +199,16 @@ void deleteWhenDue(const InCb& link) {
   admit(deleteIfStillDue, link.suId, link.ces);
 }
 
+// A bind that still waits for its confirm is asked for again at once, under a supervision of its
+// own: the host binds once LAPD has its SAP, which it may not have had when the waiting bind, or
+// its last repetition, reached LAPD. A bound interface stays as it is.
 Reason inBndEnableSap(InPcb& interface) {
-  if (interface.state != InPcbState::Unbound) return kDone;
+  if (interface.state == InPcbState::Bound) return kDone;
+  if (interface.state == InPcbState::Binding) {
+    interface.bndRetry = 0;
+    requestBind(interface);
+    return kDone;
+  }
   if (findCtld(interface.suId) == nullptr) {
     return refuse(QVL_REASON_INVALID_SAP, 14281, interface.suId,
                   "inBndEnableSap() failed, unable to access SAP.");
