@@ -174,6 +174,28 @@ TEST_F(Backup, ALostDChannelIsReplacedAndComesBackOnceLapdIsConfiguredAgain) {
   expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});
 }
 
+// The report that the backup is active is all that the host hears of the switch-over: the lost
+// D channel, released for it, is not reported down, neither then nor when its TCON runs out,
+// however the layers are coupled.
+class TheSwitchOver : public Backup, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(PostedAndDirect, TheSwitchOver, ::testing::Bool());
+
+TEST_P(TheSwitchOver, ReportsTheActiveDChannelAndNotTheLostOne) {
+  if (GetParam()) config.couple(Couplings::allDirect());
+  bringUpGroup(1);
+  lose(kPrimary);
+  expectFrames({"00 01 73"}, kPrimary);  // UA, F = 1, to the peer's DISC
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, kBackup);
+  expectQ931Alarms({});
+
+  advanceTicks(3 * kTCon);
+  expectIndications({});
+  expectQ931Alarms({});
+  for (const S16 span : {kPrimary, kBackup}) expectFrames({}, span);
+}
+
 // Without TCON nothing but the bind asks for a link again. A group that has lost both D channels
 // asks for the primary's link while LAPD has no SAP for it; once the host has configured the SAP
 // again and bound the interface, the request is made and the group comes back on the primary.
