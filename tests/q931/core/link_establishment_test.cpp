@@ -158,6 +158,22 @@ TEST_F(LinkEstablishment, AKeptLinkIsNotAskedForAgainWhileLapdEstablishesIt) {
   for (const Indication& confirm : up) EXPECT_EQ(confirm.type, QVL_RESTART_CFM_LINK_UP);
 }
 
+// The unbind leaves LAPD as it is, still establishing the link; the bind that follows asks for the
+// link at once, and LAPD starts again.
+TEST_F(LinkEstablishment, AnInterfaceUnboundWhileLapdEstablishesItsLinkAsksForItWhenBoundAgain) {
+  config.addSpan();
+  bindWithSilentPeers();
+  expectFrames({"02 01 7F"});  // SABME, P = 1
+  ASSERT_EQ(act(QVL_ACTION_UNBIND), kConfirmed);
+  expectFrames({});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
+  expectQ931Alarms({kLinkUp});
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+}
+
 // The peer answers every SABME with DM. The link is asked for again at once only once in each run
 // of TCON.
 TEST_F(LinkEstablishment, ARefusedLinkIsAskedForAgainAtThePaceOfTCon) {

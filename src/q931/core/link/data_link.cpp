@@ -50,12 +50,15 @@ void requestBind(InPcb& interface) {
   InLiDatBndReq(&interface.pst, interface.suId, interface.lnkNmb, kCallControlSapi);
 }
 
-void requestUnbind(InPcb& interface) {
-  interface.state = InPcbState::Unbound;
-  // LAPD keeps no connection of a SAP that is not bound.
+void forgetLinkRequests(InPcb& interface) {
   for (InCb* link : interface.cbLst) {
     if (link != nullptr) link->conPend = false;
   }
+}
+
+void requestUnbind(InPcb& interface) {
+  interface.state = InPcbState::Unbound;
+  forgetLinkRequests(interface);  // LAPD keeps no connection of a SAP that is not bound
   InLiDatUbndReq(&interface.pst, interface.lnkNmb, kCallControlSapi, raw(ReleaseReason::Normal));
 }
 
