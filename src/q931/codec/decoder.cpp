@@ -394,11 +394,11 @@ class ElementWalk {
     return kGoOn;
   }
 
-  // A locking shift that the message has no place for still shifts (Q.931 4.5.2): the elements
-  // after it belong to its codeset, where they are unknown ones that need not be understood
-  // (Q.931 5.8.7.1), or ones that the message knows there. One that does not lead upwards shifts
-  // nothing, nor does an octet that is only read as a shift. After a non-locking shift it counts as
-  // a locking shift alone (Q.931 4.5.3).
+  // A locking shift that the message has no place for, or one to a codeset that the variant does
+  // not take, still shifts (Q.931 4.5.2): the elements after it belong to its codeset, where they
+  // are unknown ones that need not be understood (Q.931 5.8.7.1), or ones that the message knows
+  // there. One that does not lead upwards shifts nothing, nor does an octet that is only read as a
+  // shift. After a non-locking shift it counts as a locking shift alone (Q.931 4.5.3).
   void lockWithoutPlace() {
     U16 inForce = savedCodeset_;
     if (nonLockingShift_) {
@@ -499,6 +499,7 @@ class ElementWalk {
     forgiveError(cb_);
     if (nonLockingShiftArrived()) return skipRefusedShift();
     skipContents();
+    if (lockingShiftArrived()) lockWithoutPlace();
     return kGoOn;
   }
 

@@ -210,9 +210,9 @@ TEST(Decoder, Shifts) {
   EXPECT_EQ(textOf(decode(kMuLawSetup + "96 01 01 02", 6).msg.setup.anyIeCs5.ieStr), "\x96\1\1\2");
 }
 
-// A locking shift that finds no place still shifts: what follows it is of its codeset (Q.931
-// 4.5.2), not codeset 0's.
-TEST(Decoder, TheElementsAfterALockingShiftWithoutAPlace) {
+// A locking shift that finds no place, or whose codeset the variant does not take, still shifts:
+// what follows it is of its codeset (Q.931 4.5.2), not codeset 0's.
+TEST(Decoder, TheElementsAfterALockingShiftThatIsNotTaken) {
   expectWalks({
       {"unknown, and need not be understood", 14, kAsUser, "01 95 01 01 00", 7, "", "99 01"},
       {"known in its codeset", 19, kAsUser, kSetup + kCalled + "9D 31 01 81 95 32 01 81", 7,
@@ -226,6 +226,11 @@ TEST(Decoder, TheElementsAfterALockingShiftWithoutAPlace) {
        "99 1E"},
       {"codeset 0's unknown 01 before it must be understood", 14, kAsUser, "01 01 01 00 95", 7, "",
        "99 95", "01"},
+      // One to a codeset that the variant does not take fills the shift's place, and is refused
+      // there, yet shifts all the same.
+      {"to codeset 4, which 19 does not take", 19, kAsUser, "01 94 01 01 00", 7, "", "!99 01"},
+      {"to codeset 0 leads down from codeset 5", 14, kAsUser, "01 95 90 01 01 00", 7, "", "!99 01"},
+      {"to codeset 0 from codeset 0", 19, kAsUser, "01 90 01 01 00", 7, "", "!99 01", "01"},
   });
 }
 

@@ -170,20 +170,27 @@ TEST_F(ElementsEndToEndTest, OnlyCodeset0HasUnknownElementsThatMustBeUnderstood)
   }
 }
 
-// After a locking shift, even one that the message has no place for, the elements are those of the
-// codeset that it shifts to (Q.931 4.5.2): there they need not be understood, and none is codeset
-// 0's Display.
-TEST_F(ElementsEndToEndTest, TheElementsAfterALockingShiftWithoutAPlaceAreOfItsCodeset) {
-  const char* const cases[] = {
-      "95 01 01 00 ",  // locking shift to codeset 5, and its unknown 01
-      "96 28 01 41 ",  // locking shift to codeset 6, and its unknown 28
+// After a locking shift, even one that the message has no place for or one to a codeset that the
+// variant does not take, the elements are those of the codeset that it shifts to (Q.931 4.5.2):
+// there they need not be understood, and none is codeset 0's Display. One that would lead down
+// leaves the codeset in force.
+TEST_F(ElementsEndToEndTest, TheElementsAfterALockingShiftThatIsNotTakenAreOfItsCodeset) {
+  const struct {
+    S16 variant;
+    const char* elements;
+  } cases[] = {
+      {14, "95 01 01 00 "},     // locking shift to codeset 5, and its unknown 01
+      {14, "96 28 01 41 "},     // locking shift to codeset 6, and its unknown 28
+      {19, "94 01 01 00 "},     // locking shift to codeset 4, and its unknown 01
+      {14, "95 90 01 01 00 "},  // locking shift to codeset 5, one to codeset 0, codeset 5's 01
   };
-  bringUpUserSpansOfVariant(14, std::size(cases));
+  for (const auto& each : cases) config.addSpan({.side = Side::User, .variant = each.variant});
+  bringUp();
 
-  for (S16 span = 0; const char* elements : cases) {
-    SCOPED_TRACE(elements);
+  for (S16 span = 0; const auto& each : cases) {
+    SCOPED_TRACE(each.elements);
     placeProceedingCall(span);
-    receive(std::string("08 02 80 01 01 ") + elements, {span});  // ALERTING
+    receive(std::string("08 02 80 01 01 ") + each.elements, {span});  // ALERTING
     expectSent({}, {span});
     const std::vector<Indication> told = expectIndications({Cc::CnStInd});
     EXPECT_EQ(told[0].type, QVL_MSG_ALERTING);
