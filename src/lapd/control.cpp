@@ -175,7 +175,8 @@ CmStatus controlSap(const BdCntrl& cntrl) {
 // A connection
 
 // One command outside the state machine, so nothing waits for its answer. A line that is up, or
-// being connected, is not asked for again: its confirm would start the connections again.
+// being connected, is not asked for again: its confirm would take what waits for credit off the
+// output-wait list, and start again the establishments that layer 3 asked for.
 void sendByHand(BdDlcCb& dlc, void (*send)(BdDlcCb&, bool)) {
   if (dlc.cb->macState == BdMacState::Down) bdConLnk(*dlc.cb);
   if (bdNoMacCrdt(*dlc.cb)) return;

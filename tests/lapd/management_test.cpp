@@ -159,12 +159,25 @@ TEST_F(Management, SendsOneCommandByHand) {
 }
 
 // The connection is asked for only when the line is down: a line that is up stays up, with its
-// established connections, and the one command by hand is all that is sent.
+// established connections and what waits for credit, and the one command by hand is all that is
+// sent.
 TEST_F(Management, SendsACommandByHandOnALineThatIsUp) {
+  span().link.maxOutFrms = 1;
   startEstablished();
+  holdCredit();
+  send("A0");
+  send("A1");  // waits for the credit that the first holds
+  EXPECT_EQ(act(QVL_ELMNT_DLC, QVL_ACTION_ENABLE), kConfirmed);  // without credit, nothing
+  expect({"00 01 00 00 A0"});                                    // I, N(S) 0, N(R) 0
+  returnCredit();
+  expect({"00 01 02 00 A1"});  // I, N(S) 1, N(R) 0
+  holdCredit(false);
+  returnCredit();
+  onFrame("00 01 01 04", {});  // RR, N(R) 2
+
   send("A0");
   EXPECT_EQ(act(QVL_ELMNT_DLC, QVL_ACTION_ENABLE), kConfirmed);
-  onTicks(kT203 - 1, {"00 01 00 00 A0", "00 01 7F"});  // I, N(S) 0, N(R) 0; SABME, P = 1
+  onTicks(kT203 - 1, {"00 01 04 00 A0", "00 01 7F"});  // I, N(S) 2, N(R) 0; SABME, P = 1
   EXPECT_EQ(dlcStatus().dlcState, QVL_Q921_DLC_ESTABLISHED);
   expectLapdAlarms({});
 }
