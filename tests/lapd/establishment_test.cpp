@@ -263,7 +263,7 @@ TEST_F(Establishment, WaitsForTheConfirmOfTheFramesAtThePhysicalLayer) {
   }
 }
 
-TEST_F(Establishment, WaitsForTheLineAndIsRepeatedByOneLaterAlarmOff) {
+TEST_F(Establishment, WaitsForTheLineAndIsLeftAsItIsByLaterAlarmsOff) {
   span().link.conAtBnd = 0;
   lineIsUp = false;
   start();
