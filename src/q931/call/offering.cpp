@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "q931/call/channel/selection.h"
+#include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
@@ -37,7 +38,27 @@ void dismissTerminal(Call call) {
   inStopInternalCbTmr(call, call.link);
   call->cesState[call.link.ces] = InCesState::None;
   call->cesCb[call.link.ces] = nullptr;
+  call->cesLeft.set(call.link.ces);
   --call->nmbResp;
+}
+
+bool hasLeft(Call call) {
+  return call.link.ces < kMaxOfferedTerminals && call->cesLeft.test(call.link.ces);
+}
+
+// The link of a terminal that can still take the offer, other than `leaving`'s: one that has
+// answered first, then one that has not answered yet.
+InCb* heirOfOffer(InNtc& call, const InCb& leaving) {
+  const InPcb& interface = *leaving.interface;
+  InCb* silent = nullptr;
+  for (InCb* other : interface.cbLst) {
+    if (other == nullptr || other == &leaving || other->ces >= interface.nmbCes) continue;
+    if (!other->isUp()) continue;
+    const Call terminal(call, *other);
+    if (takesPart(terminal) && !isReleasing(terminal)) return other;
+    if (!takesPart(terminal) && !hasLeft(terminal) && silent == nullptr) silent = other;
+  }
+  return silent;
 }
 
 Result superviseTerminal(Call call, InCesState state, CesTimer timer) {
@@ -159,6 +180,7 @@ bool enlistTerminal(Call call) {
   if (call.link.ces >= kMaxOfferedTerminals || isGone(call.ntc)) return false;
   if (!takesPart(call)) ++call->nmbResp;
   call->cesCb[call.link.ces] = &call.link;
+  call->cesLeft.reset(call.link.ces);
   return true;
 }
 
@@ -211,10 +233,20 @@ void awardCall(Call call) {
   releaseTerminals(call, networkCause(QVL_CAUSE_NON_SELECTED_USER));
 }
 
+bool passOfferOn(InNtc& call, InCb& link) {
+  const Call offer(call, link);
+  if (call.cb != &link || !isOpenOffer(offer) || holdsCall(offer)) return false;
+  InCb* heir = heirOfOffer(call, link);
+  if (heir == nullptr) return false;
+  attachToLink(call, *heir);
+  return true;
+}
+
 void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell) {
   if (!link.interface->offersByBroadcast()) return;
   for (InNtc* offer : link.interface->bcastNtc) {
     if (offer == nullptr) continue;
+    passOfferOn(*offer, link);
     const Call terminal(*offer, link);
     if (isSettledOffer(terminal) && holdsCall(terminal)) continue;  // the terminal's own call
     if (!holdsCall(terminal) && !takesPart(terminal)) continue;

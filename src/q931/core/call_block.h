@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <span>
 
 #include "q931/core/blocks.h"
@@ -112,6 +113,7 @@ struct InNtc {
   U8 nmbResp = 0;        // terminals that answered and have not finished clearing
   std::array<InCb*, kMaxOfferedTerminals> cesCb{};
   std::array<InCesState, kMaxOfferedTerminals> cesState{};
+  std::bitset<kMaxOfferedTerminals> cesLeft;  // terminals that have left the offer, by CES
 
   InCallRefEnt callRefEnt;
   InCallIdEnt callIdEnt;

@@ -588,6 +588,66 @@ TEST_F(OfferingTest, FirstTerminalGivenAnAutomaticTeiIsHeard) {
   expectIndication(Cc::RelInd);
 }
 
+// How the data link that an offer was sent from is taken out of use.
+enum class LinkGoes : U8 { Lost, Disabled, Deleted };
+
+// A (CES 0) sends the offer and never answers; B refuses it with RELEASE COMPLETE, user busy (17);
+// C and D ring. When A's link goes, the offer goes on from C's, the first terminal that can still
+// take it, and not from B's, which left it; when C's link is lost in turn, from D's. Call control's
+// USER INFORMATION, protocol IA5 "AB" (20 7E 03 04 41 42), follows, and D can be given the call.
+TEST_F(OfferingTest, OfferGoesOnFromATerminalThatCanStillTakeIt) {
+  constexpr Endpoint kD{0, 3};
+  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+  setString(information.userUserLong.usrInfo, hex("41 42"));
+  for (const LinkGoes way : {LinkGoes::Lost, LinkGoes::Disabled, LinkGoes::Deleted}) {
+    SCOPED_TRACE(testing::Message() << "A's link goes by way " << static_cast<int>(way));
+    config.spans.clear();
+    addBus(14, 4);
+    bringUp();
+    offer();
+    says(kB, "5A 08 02 80 91");  // RELEASE COMPLETE, user busy
+    says(kC, "01");              // ALERTING
+    says(kD, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kC.ces);
+
+    switch (way) {
+      case LinkGoes::Lost: peer().release(teiOf(kA)); break;
+      case LinkGoes::Disabled:
+      case LinkGoes::Deleted: {
+        const U8 action = way == LinkGoes::Disabled ? QVL_ACTION_DISABLE : QVL_ACTION_DELETE;
+        ASSERT_EQ(
+            control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .ces = kA.ces}),
+            kConfirmed);
+        break;
+      }
+    }
+    call.information(information);
+    expectTold(kC, {"20 7E 03 04 41 42"});
+    peer().release(teiOf(kC));
+    call.information(information);
+    expectTold(kD, {"20 7E 03 04 41 42"});
+    // Of the links that come back, call control hears only that their channels were restarted.
+    for (const Indication& heard : indications.take()) EXPECT_EQ(heard.kind, Cc::RstCfm);
+
+    says(kD, "07");  // CONNECT
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kD.ces);
+    giveCallTo(kD);
+    expectTold(kD, {"0F"});  // CONNECT ACKNOWLEDGE
+    says(kD, "45 08 02 80 90");
+    expectIndication(Cc::DiscInd);
+    call.release();
+    expectTold(kD, {"4D 08 02 80 90"});
+    says(kD, "5A");
+    expectIndication(Cc::RelInd);
+    advanceTicks(kT312 + kT308);
+    expectIndications({});
+    for (const Endpoint terminal : {kB, kC, kD}) expectTold(terminal, {});
+    if (way != LinkGoes::Deleted) expectNothingHeld();  // a deleted link's block is given back
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // The ways in which one terminal of a bus of three can leave an offer.
 enum class Leaving : U8 {
   Refuses,           // RELEASE COMPLETE, cause 17, as its first answer

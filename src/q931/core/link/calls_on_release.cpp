@@ -104,6 +104,7 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
     // Before a terminal has an offered call, its data link is only where the offer was sent from.
     for (InNtc* offer : link.interface->bcastNtc) {
       if (offer == nullptr) continue;
+      passOfferOn(*offer, link);
       const Call terminal(*offer, link);
       if (holdsCall(terminal) || takesPart(terminal)) inIntReleaseCmpltInd(terminal);
     }

@@ -103,26 +103,12 @@ Result releaseForUnbind(InNtc& call) {
   return inGenRelLw(ending, call.cause);
 }
 
-// Another data link of the link's interface that stays and is up to carry the offer, or null.
-InCb* remainingLink(const InCb& link) {
-  const InPcb& interface = *link.interface;
-  for (InCb* other : interface.cbLst) {
-    if (other != nullptr && other != &link && other->ces < interface.nmbCes && other->isUp()) {
-      return other;
-    }
-  }
-  return nullptr;
-}
-
 // An offer that no terminal has yet is only sent from its data link. It goes on from another link
 // of the interface, without this terminal. False if there is none.
 bool handOverOffer(InNtc& call, InCb& link) {
-  const Call offer(call, link);
-  if (call.cb != &link || !isOpenOffer(offer) || holdsCall(offer)) return false;
-  InCb* other = remainingLink(link);
-  if (other == nullptr) return false;
-  if (takesPart(offer)) inIntReleaseCmpltInd(offer);
-  if (!isGone(call)) attachToLink(call, *other);
+  if (!passOfferOn(call, link)) return false;
+  const Call leaving(call, link);
+  if (takesPart(leaving)) inIntReleaseCmpltInd(leaving);
   return true;
 }
 
