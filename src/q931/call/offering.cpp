@@ -61,10 +61,12 @@ InCb* heirOfOffer(InNtc& call, const InCb& leaving) {
   return silent;
 }
 
+// A terminal being released can no longer carry the offer.
 Result superviseTerminal(Call call, InCesState state, CesTimer timer) {
   if (!enlistTerminal(call)) return kOk;
   *cesStateOf(call) = state;
   inStartInternalCbTmr(call, call.link, timer);
+  if (state == InCesState::Releasing) passOfferOn(call, call.link);
   return kOk;
 }
 
@@ -216,6 +218,7 @@ Result inIntCesCleared(Call call) {
 Result inIntReleaseCmpltInd(Call call) {
   dismissTerminal(call);
   if (!holdsCall(call) && (call->nmbResp > 0 || isSettledOffer(call) || awaitsAnswers(call))) {
+    passOfferOn(call, call.link);
     return kOk;
   }
 

@@ -62,9 +62,10 @@ void awardCall(Call call);
 // it held, or that no other terminal is left to take, ends. The calls that it has are not touched.
 void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell);
 
-// The data link is taken out of use. An open offer that it carries without holding goes on from
-// the link of a terminal that can still take it: one that has answered and is not being released,
-// else one that has not answered yet; never one that has left the offer. False if none is up.
+// The data link is taken out of use, or its terminal leaves the offer. An open offer that went out
+// from that link, and that the terminal does not hold, goes on from the link of a terminal that can
+// still take it: one that has answered and is not being released, else one that has not answered
+// yet; never one that has left the offer. False if none is up.
 bool passOfferOn(InNtc& call, InCb& link);
 
 // Sends a copy of the message to each terminal that takes part and is not being released.

@@ -133,7 +133,7 @@ TEST_F(OfferingTest, SecondToAnswerIsReleasedAndCannotBeGivenTheCall) {
   says(kB, "07");
   expectIndication(Cc::ConCfm);
   says(kC, "07");
-  expectTold(kC, {"4D 08 02 82 E5"});
+  expectTold(kC, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
   giveCallTo(kC);
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), 111);
   giveCallTo(kB);
@@ -588,6 +588,38 @@ TEST_F(OfferingTest, FirstTerminalGivenAnAutomaticTeiIsHeard) {
   expectIndication(Cc::RelInd);
 }
 
+// A, whose link the offer went out from, rings and then clears while B and C ring: from its
+// DISCONNECT on, call control's USER INFORMATION, IA5 "AB", goes to B, and B can be given the call.
+TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnClears) {
+  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+  setString(information.userUserLong.usrInfo, hex("41 42"));
+  startBus();
+  offer();
+  for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "01");  // ALERTING
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+  says(kA, "45 08 02 80 90");          // DISCONNECT, normal call clearing
+  expectTold(kA, {"4D 08 02 80 90"});  // RELEASE, the same cause
+  call.information(information);
+  expectTold(kB, {"20 7E 03 04 41 42"});  // USER INFORMATION
+  says(kA, "5A");                         // RELEASE COMPLETE
+  call.information(information);
+  expectTold(kB, {"20 7E 03 04 41 42"});
+  expectTold(kA, {});
+  expectTold(kC, {});
+  expectIndications({});
+
+  says(kB, "07");  // CONNECT
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});              // CONNECT ACKNOWLEDGE
+  expectTold(kC, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+  says(kC, "5A");
+  advanceTicks(kT312 + 1);
+  expectActiveOnB();
+  hangUpB();
+  expectNothingHeld();
+}
+
 // How the data link that an offer was sent from is taken out of use.
 enum class LinkGoes : U8 { Lost, Disabled, Deleted };
 
@@ -644,6 +676,41 @@ TEST_F(OfferingTest, OfferGoesOnFromATerminalThatCanStillTakeIt) {
     expectIndications({});
     for (const Endpoint terminal : {kB, kC, kD}) expectTold(terminal, {});
     if (way != LinkGoes::Deleted) expectNothingHeld();  // a deleted link's block is given back
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
+// The terminal that has the call, B, loses its link, before or after call control gave it the
+// call: call control hears that the call ended with temporary failure (41), and C, which rings,
+// is released with that cause, RELEASE 4D 08 02 82 A9.
+TEST_F(OfferingTest, CallOfATerminalThatLosesItsLinkEndsWithTemporaryFailure) {
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given ? "given" : "connecting");
+    config.spans.clear();
+    startBus();
+    offer();
+    says(kC, "01");  // ALERTING
+    says(kB, "07");  // CONNECT
+    EXPECT_EQ(expectIndications({Cc::CnStInd, Cc::ConCfm})[1].ces, kB.ces);
+    if (given) {
+      giveCallTo(kB);
+      expectTold(kB, {"0F"});              // CONNECT ACKNOWLEDGE
+      expectTold(kC, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+      says(kC, "5A");
+      advanceTicks(kT312 + 1);
+    }
+    peer().release(teiOf(kB));
+    std::vector<Indication> heard = indications.take();
+    std::erase_if(heard, [](const Indication& each) { return each.kind == Cc::RstCfm; });
+    ASSERT_EQ(heard.size(), 1U);
+    EXPECT_EQ(heard[0].kind, Cc::RelInd);
+    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    expectTold(kC, given ? Patterns{} : Patterns{"4D 08 02 82 A9"});
+    if (!given) says(kC, "5A");
+    peer().establish(teiOf(kB));
+    advanceTicks(kT312 + kT308);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectNothingHeld();
     EXPECT_EQ(shutDownLayers(), 0);
   }
 }

@@ -102,11 +102,16 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
     });
     if (!link.interface->p2mp) return;
     // Before a terminal has an offered call, its data link is only where the offer was sent from.
+    // A call that the terminal has is in none of the link's lists, so it cannot wait for the link.
     for (InNtc* offer : link.interface->bcastNtc) {
       if (offer == nullptr) continue;
       passOfferOn(*offer, link);
       const Call terminal(*offer, link);
-      if (holdsCall(terminal) || takesPart(terminal)) inIntReleaseCmpltInd(terminal);
+      if (holdsCall(terminal)) {
+        keepOrRelease(terminal, false);
+      } else if (takesPart(terminal)) {
+        inIntReleaseCmpltInd(terminal);
+      }
     }
   });
 }
