@@ -17,7 +17,8 @@ void reportToleratedError(Reception& rx);
 // Whether the decoder met an unknown element that must be understood (Q.931 5.8.7.1).
 bool needsComprehension(const MfCb& codec);
 // `cause` as 96 for the first such element, which it names as a missing one is named (Q.931
-// 5.8.6.1, and Table 4-15 for the diagnostic). Its other tokens stay.
+// 5.8.6.1; Q.850 gives the element's identifier as the diagnostic of cause 96). Its other tokens
+// stay.
 IeCause lackUnknownElement(IeCause cause, const MfCb& codec);
 
 // The state to which the message takes a network-side call that is in `state`; none for a message
