@@ -489,6 +489,42 @@ TEST_P(BusLinkDeletionTest, ReleasesTheTerminalsConnection) {
   expectErrors({14182});
 }
 
+// The host unbinds the interface while the deleted terminal's link is being released. The unbind
+// leaves LAPD as it is, so the release goes on and the link still goes with its confirm, or without
+// one once its supervision has asked twice.
+class BusLinkReleaseAcrossUnbindTest : public ManagementTest,
+                                       public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(AnsweredAndUnanswered, BusLinkReleaseAcrossUnbindTest, ::testing::Bool());
+
+TEST_P(BusLinkReleaseAcrossUnbindTest, TheLinkStillGoes) {
+  constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED,
+                                QVL_Q931_CAUSE_NONE};
+  constexpr Alarm kUnknownLink{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LOWER_PRIMITIVE,
+                               QVL_Q931_CAUSE_INVALID_PARAMETER};
+  const bool answered = GetParam();
+  config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  bringUp();
+  peer().mode = Q921Peer::Mode::Silent;
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+  expectFrames({"02 03 53"});  // DISC, P=1, TEI 1
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND, 0), kConfirmed);
+  expectFrames({});
+  expectQ931Alarms({});
+
+  if (answered) {
+    injectFrame(0, hex("02 03 73"));  // UA, F=1, TEI 1, a response from the terminal
+    settle();
+    expectFrames({});
+    expectQ931Alarms({kLinkReleased});
+  } else {
+    advanceTicks(40);                                    // two periods of the release's supervision
+    expectFrames({"02 03 53", "02 03 53", "02 03 53"});  // DISC, P=1, TEI 1: T200 at 10, 20, 30
+    // LAPD gives up at its fourth T200 too, and confirms the release of a link already gone.
+    expectQ931Alarms({kLinkReleased, kUnknownLink});
+  }
+  EXPECT_EQ(linkState(0, 1), kMissing);
+}
+
 TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   config.addSpan().interface.t316c = timer(10);
   config.addSpan().interface.t316 = timer(10);

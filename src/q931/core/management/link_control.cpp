@@ -166,6 +166,12 @@ bool releaseBeforeRemoval(InCb& link) {
   return true;
 }
 
+// A deleted link that waits for its release. LAPD goes on with the release whatever becomes of
+// the interface, and the link goes with its confirm, or when its supervision gives up.
+bool goesWithItsRelease(const InCb& link) {
+  return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
+}
+
 Reason removeDeletedLink(InCb& link) {
   if (releaseBeforeRemoval(link)) return kDone;
   stopAllTimers(*link.interface);
@@ -230,7 +236,7 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
   // LAPD may go on establishing a link meanwhile, but the bind asks for it afresh.
   forgetLinkRequests(interface);
   for (InCb* link : interface.cbLst) {
-    if (link != nullptr) stopAllTimers(*link);
+    if (link != nullptr && !goesWithItsRelease(*link)) stopAllTimers(*link);
   }
   stopAllTimers(interface);
   stopAllTimers(ctld);
