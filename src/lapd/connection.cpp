@@ -121,8 +121,9 @@ void bdLnkDUp(BdDlcCb& dlc) {
     case AwaitingRelease:
     case EstablishAwaitingTei: return;
     case AwaitingEstablishment:
+      // Q.921: the attempt under way goes on, its SABM(E) repeated on T200 and counted to N200; a
+      // new one beside it would never let the establishment be given up.
       bdDrpTxQueue(dlc);
-      if (dlc.l3EstReq) reestablishAfterError(dlc, AwaitingEstablishment);
       break;
     case Established:
       bdDrpTxQueue(dlc);

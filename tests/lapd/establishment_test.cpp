@@ -55,6 +55,21 @@ TEST_F(Establishment, IsGivenUpAfterN200Repeats) {
   EXPECT_EQ(takeMacResets(), 0);
 }
 
+// Layer 3 asking again while the SABME awaits its answer changes nothing on the line: T200 goes on
+// repeating it, the repetitions are still counted from the first SABME, and N200 ends them.
+TEST_F(Establishment, AskedForAgainWhileAwaitedGoesOnWithTheSameAttempt) {
+  start();
+  establish();
+  expect({"00 01 7F"});          // SABME, P = 1
+  onTicks(kT200, {"00 01 7F"});  // first repetition
+  establish();
+  expect({});
+  onTicks(3 * kT200 - 1, Patterns(2, "00 01 7F"));  // second and third
+  onTicks(1, {}, {"DiscInd 9"});                    // N200 reached at the fourth expiry
+  expectLapdAlarms({{1, 15, 260}});
+  expectErrors({});
+}
+
 TEST_F(Establishment, IsRepeatedAfterAMacResetOnlyWhenReestablishing) {
   startEstablished();
   reset();
