@@ -190,7 +190,6 @@ struct InCb {
   bool relCfmFlg = false;   // the end of a release is confirmed to call control
   U16 relRetry = 0;
   bool conRetried = false;  // a refusal of the link has been answered with a new request
-  bool conPend = false;     // LAPD holds a request for the link that it has not answered yet
   bool trcOn = false;
   S16 trcLen = 0;
   Durations<LinkDuration> tmrCfg;

@@ -124,8 +124,9 @@ TEST_F(LinkEstablishment, ReportsAMissingLinkOnceAndKeepsAskingForIt) {
   expectQ931Alarms({kLinkUp});
 }
 
-// A kept link that TCON finds still being established by LAPD is not asked for again: LAPD goes on
-// with its own SABMEs, one at each T200, and when it has given up, the next TCON asks afresh.
+// A kept link that TCON finds still being established by LAPD is not asked for again on the line:
+// the new request joins LAPD's attempt, which goes on with one SABME at each T200 until N200 ends
+// it, and when it has given up, the next TCON asks afresh.
 TEST_F(LinkEstablishment, AKeptLinkIsNotAskedForAgainWhileLapdEstablishesIt) {
   // SABME, P = 1: a command carries C/R 1 from the network side, 0 from the user side.
   const std::array<std::string, 2> sabme{"02 01 7F", "00 01 7F"};
@@ -159,7 +160,7 @@ TEST_F(LinkEstablishment, AKeptLinkIsNotAskedForAgainWhileLapdEstablishesIt) {
 }
 
 // The unbind leaves LAPD as it is, still establishing the link; the bind that follows asks for the
-// link at once, and LAPD starts again.
+// link again, and LAPD's attempt carries the request out: its next SABME, on T200, is answered.
 TEST_F(LinkEstablishment, AnInterfaceUnboundWhileLapdEstablishesItsLinkAsksForItWhenBoundAgain) {
   config.addSpan();
   bindWithSilentPeers();
@@ -169,6 +170,8 @@ TEST_F(LinkEstablishment, AnInterfaceUnboundWhileLapdEstablishesItsLinkAsksForIt
 
   peer().mode = Q921Peer::Mode::Automatic;
   ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  expectFrames({});
+  advanceTicks(10);            // T200
   expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
   expectQ931Alarms({kLinkUp});
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);

@@ -1,7 +1,5 @@
 #include "q931/core/link/data_link.h"
 
-#include <utility>
-
 #include "q931/core/generators.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
@@ -24,11 +22,6 @@ void requestLink(InCb& link) {
   // LAPD takes the request only on a bound SAP. Until then the link waits, and the bind confirm
   // makes the request.
   if (link.interface->state != InPcbState::Bound) return;
-  // A second request for a link that LAPD is still establishing would start its SABMEs afresh,
-  // beside the one that its T200 repeats, so it is passed over. Only once: LAPD's answer, or the
-  // request itself, may have been lost for want of memory, and the next one is made regardless.
-  if (std::exchange(link.conPend, false)) return;
-  link.conPend = true;
   InLiDatConReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces);
 }
 
@@ -38,7 +31,6 @@ void establishLink(InCb& link) {
 }
 
 void requestRelease(InCb& link, ReleaseReason reason) {
-  link.conPend = false;  // the release withdraws it
   link.relRetry = 0;
   inStartCbTmr(LinkTimer::ReleaseRetry, link);
   InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, raw(reason));
@@ -50,15 +42,8 @@ void requestBind(InPcb& interface) {
   InLiDatBndReq(&interface.pst, interface.suId, interface.lnkNmb, kCallControlSapi);
 }
 
-void forgetLinkRequests(InPcb& interface) {
-  for (InCb* link : interface.cbLst) {
-    if (link != nullptr) link->conPend = false;
-  }
-}
-
 void requestUnbind(InPcb& interface) {
   interface.state = InPcbState::Unbound;
-  forgetLinkRequests(interface);  // LAPD keeps no connection of a SAP that is not bound
   InLiDatUbndReq(&interface.pst, interface.lnkNmb, kCallControlSapi, raw(ReleaseReason::Normal));
 }
 

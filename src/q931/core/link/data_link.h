@@ -24,10 +24,6 @@ void establishLink(InCb& link);
 // Asks LAPD to release the link, under the release retry timer. The caller sets the link's states.
 void requestRelease(InCb& link, ReleaseReason reason);
 
-// The interface's links wait for no answer of LAPD's to a request: the next request for each is
-// made.
-void forgetLinkRequests(InPcb& interface);
-
 // Each sets the interface's state and sends the request; a bind is supervised.
 void requestBind(InPcb& interface);
 void requestUnbind(InPcb& interface);

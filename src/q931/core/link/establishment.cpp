@@ -191,9 +191,7 @@ Result establishConfirmed(S16 suId, U8 ces) {
   traceLine(QVL_TRACE_LOWER, "InLiDatConCfm(pst, suId=%d, ces=%d)\n", suId, ces);
   const auto [link, own] = findAddressed(suId, ces, {14137, 14138, 14139},
                                          "InLiDatConCfm() failed, unable to access control block.");
-  if (link == nullptr) return kFailed;
-  link->conPend = false;
-  return linkEstablished(*link, *own);
+  return link != nullptr ? linkEstablished(*link, *own) : kFailed;
 }
 
 // An acknowledgement of all interfaces that is owed is waited for again, whether or not the wait
@@ -207,7 +205,6 @@ Result establishIndicated(S16 suId, U8 ces) {
   const auto [link, own] = findAddressed(suId, ces, {14142, 14143, 14144},
                                          "InLiDatConInd() failed, unable to access control block.");
   if (link == nullptr) return kFailed;
-  link->conPend = false;
 
   switch (link->state) {
     case InCbState::Establishing: break;

@@ -221,9 +221,7 @@ Result releaseIndicated(S16 suId, U8 ces, S16 reason) {
   InCb* link = findAddressedLink(suId, ces,
                                  {14164, "InLiDatDiscInd() failed, invalid ces.", 14166,
                                   "InLiDatDiscInd() failed, invalid suId."});
-  if (link == nullptr) return kFailed;
-  link->conPend = false;  // LAPD has given it up, if it held it
-  return linkLost(*link, *findCtld(suId), BdRelReason{reason});
+  return link != nullptr ? linkLost(*link, *findCtld(suId), BdRelReason{reason}) : kFailed;
 }
 
 Result releaseConfirmed(S16 suId, U8 ces) {

@@ -233,8 +233,6 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
 
   ctld.state = InCtldState::OutOfService;
   interface.state = InPcbState::Unbound;
-  // LAPD may go on establishing a link meanwhile, but the bind asks for it afresh.
-  forgetLinkRequests(interface);
   for (InCb* link : interface.cbLst) {
     if (link != nullptr && !goesWithItsRelease(*link)) stopAllTimers(*link);
   }
