@@ -41,7 +41,16 @@ struct CallEnd {
 };
 
 enum class Mode : U8 { Once, Repeat, Hold };
-enum class Fate : U8 { Answered, Cleared, Refused };
+// Refused: released before it was answered. Reported: a STATUS confirm came in its place.
+enum class Fate : U8 { Answered, Cleared, Refused, Reported };
+constexpr std::array<const char*, 4> kFateNames{"answered", "cleared", "refused", "reported"};
+
+// What became of a call, with the cause of the callback that said so, if it gave one.
+struct Ending {
+  Fate fate;
+  int cause = kNoCause;
+  static constexpr int kNoCause = -1;
+};
 
 struct CircuitState {
   std::atomic<U32> heldCall;   // Q.931's id at the calling end
@@ -58,7 +67,7 @@ std::atomic<U64> callsCleared;
 std::atomic<Mode> mode;
 std::atomic<Clock::time_point> lastRequest;
 std::atomic<Clock::time_point> lastIndication;
-Immortal<Mailbox<Fate>> fates;
+Immortal<Mailbox<Ending>> fates;
 
 CircuitState& stateOf(Circuit circuit) { return circuitStates[circuit.pair][circuit.channel]; }
 
@@ -70,11 +79,29 @@ void require(bool holds, const char* what) {
 
 void requireSent(U16 result) { require(result == QVL_ISDN_SENT, "a call request"); }
 
-Fate nextFate() {
+int causeOf(const IeCause& cause) {
+  return cause.eh.pres != 0 && cause.causeVal.pres != 0 ? cause.causeVal.val : Ending::kNoCause;
+}
+
+Ending nextEnding() {
   constexpr std::chrono::seconds kPatience{10};
-  const std::optional<Fate> fate = fates->takeWithin(kPatience);
-  require(fate.has_value(), "waiting for a call");
-  return *fate;
+  const std::optional<Ending> ending = fates->takeWithin(kPatience);
+  require(ending.has_value(), "waiting for a call");
+  return *ending;
+}
+
+// Says how the call ended instead, and its cause, so that a failure under a slow tool can be told
+// from a fault.
+void requireCleared(const char* what) {
+  const Ending ending = nextEnding();
+  if (ending.fate == Fate::Cleared) return;
+  const char* fate = kFateNames.at(static_cast<std::size_t>(ending.fate));
+  if (ending.cause == Ending::kNoCause) {
+    std::fprintf(stderr, "stack_bench: failed: %s: %s, without a cause\n", what, fate);
+  } else {
+    std::fprintf(stderr, "stack_bench: failed: %s: %s, with cause %d\n", what, fate, ending.cause);
+  }
+  std::_Exit(EXIT_FAILURE);
 }
 
 // Calls.
@@ -112,7 +139,7 @@ void onConnect(U16 /*sap*/, U32 id, U32 call, CnStEvnt* /*event*/, S16 /*span*/,
   stateOf(caller.circuit()).answered = true;
   if (mode != Mode::Hold) return hangUp(caller, call);
   stateOf(caller.circuit()).heldCall = call;
-  fates->put(Fate::Answered);
+  fates->put({Fate::Answered});
 }
 
 void onDisconnect(U16 sap, U32 id, U32 call, DiscEvnt* /*event*/) {
@@ -120,17 +147,17 @@ void onDisconnect(U16 sap, U32 id, U32 call, DiscEvnt* /*event*/) {
   requireSent(qvl_isdn_release_request(sap, id, call, &event));
 }
 
-void onRelease(U16 /*sap*/, U32 id, U32 /*call*/, RelEvnt* /*event*/) {
+void onRelease(U16 /*sap*/, U32 id, U32 /*call*/, RelEvnt* event) {
   const Circuit circuit = CallEnd::fromId(id).circuit();
   if (--stateOf(circuit).endsInUse > 0) return;
-  if (!stateOf(circuit).answered) return fates->put(Fate::Refused);
+  if (!stateOf(circuit).answered) return fates->put({Fate::Refused, causeOf(event->cause[0])});
   ++callsCleared;
   if (mode == Mode::Repeat) return placeCall(circuit);
-  fates->put(Fate::Cleared);
+  fates->put({Fate::Cleared});
 }
 
-void onStatus(U16 /*sap*/, U32 /*id*/, U32 /*call*/, StaEvnt* /*event*/) {
-  fates->put(Fate::Refused);
+void onStatus(U16 /*sap*/, U32 /*id*/, U32 /*call*/, StaEvnt* event) {
+  fates->put({Fate::Reported, causeOf(event->cause[0])});
 }
 
 // The line.
@@ -259,7 +286,7 @@ Traffic runCalls(std::span<const Circuit> circuits, Seconds duration) {
   std::this_thread::sleep_for(duration);
   mode = Mode::Once;
   for (std::size_t left = circuits.size(); left > 0; --left) {
-    require(nextFate() == Fate::Cleared, "a call among many");
+    requireCleared("a call among many");
   }
   return {callsCleared, std::max<U64>(octetsSent[0], octetsSent[1])};
 }
@@ -267,7 +294,7 @@ Traffic runCalls(std::span<const Circuit> circuits, Seconds duration) {
 Seconds timeOneSetup(Circuit circuit) {
   mode = Mode::Once;
   placeCall(circuit);
-  require(nextFate() == Fate::Cleared, "a single call");
+  requireCleared("a single call");
   return lastIndication.load() - lastRequest.load();
 }
 
@@ -275,19 +302,19 @@ void runCallsInTurn(Circuit circuit, int calls) {
   mode = Mode::Once;
   for (int call = 0; call < calls; ++call) {
     placeCall(circuit);
-    require(nextFate() == Fate::Cleared, "a call in turn");
+    requireCleared("a call in turn");
   }
 }
 
 bool holdCall(Circuit circuit) {
   mode = Mode::Hold;
   placeCall(circuit);
-  return nextFate() == Fate::Answered;
+  return nextEnding().fate == Fate::Answered;
 }
 
 void clearHeldCall(Circuit circuit) {
   hangUp(CallEnd::callerOn(circuit), stateOf(circuit).heldCall);
-  require(nextFate() == Fate::Cleared, "clearing a standing call");
+  requireCleared("clearing a standing call");
 }
 
 }  // namespace qvl::bench
