@@ -245,6 +245,12 @@ bool passOfferOn(InNtc& call, InCb& link) {
   return true;
 }
 
+void refuseOffer(Call call) {
+  if (call.link.ces >= kMaxOfferedTerminals || isGone(call.ntc) || takesPart(call)) return;
+  call->cesLeft.set(call.link.ces);
+  passOfferOn(call, call.link);
+}
+
 void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell) {
   if (!link.interface->offersByBroadcast()) return;
   for (InNtc* offer : link.interface->bcastNtc) {

@@ -68,6 +68,10 @@ void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell);
 // yet; never one that has left the offer. False if none is up.
 bool passOfferOn(InNtc& call, InCb& link);
 
+// The terminal refuses the offer, or says that it has no call, before it takes part: it has left
+// the offer, which goes on from another terminal's link if it went out from this one's.
+void refuseOffer(Call call);
+
 // Sends a copy of the message to each terminal that takes part and is not being released.
 void sendToTerminals(InNtc& call, const Message& message);
 // Sends the message to each of them, encoded for its data link. False if there was none.

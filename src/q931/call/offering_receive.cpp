@@ -173,7 +173,10 @@ Result takeTerminalStatus(Call call) {
   countReceived(call);
   stopEvery(call, CallTimer::T322);
   const bool left = call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
-  return left && takesPart(call) ? inIntReleaseCmpltInd(call) : kOk;
+  if (!left) return kOk;
+  if (takesPart(call)) return inIntReleaseCmpltInd(call);
+  refuseOffer(call);
+  return kOk;
 }
 
 }  // namespace
@@ -195,6 +198,7 @@ bool routeTerminalMessage(Call call) {
     turnAwayLatecomer(call, message);
   } else if (!inChkSetupRsp(message) || enlistTerminal(call)) {
     takeFirstMessage(call);
+    if (message == Msg::Release || message == Msg::ReleaseComplete) refuseOffer(call);
   }
   return true;
 }

@@ -620,6 +620,91 @@ TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnClears) {
   expectNothingHeld();
 }
 
+// A, whose link the offer went out from, leaves it while B rings, without being released: by
+// RELEASE, normal clearing (4D 08 02 80 90), which is completed with 5A; by RELEASE COMPLETE, user
+// busy (5A 08 02 80 91), as its first answer; or by STATUS reporting the Null state (7D 08 02 80
+// E5 14 01 00), after ringing or as its first answer. Call control's USER INFORMATION, IA5 "AB",
+// then goes to B, which can have the call.
+TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnLeavesUnreleased) {
+  struct Case {
+    const char* way;
+    bool ringsFirst;
+    const char* leaves;
+    Patterns answer;
+  };
+  const std::array cases{Case{"RELEASE", true, "4D 08 02 80 90", {"5A"}},
+                         Case{"RELEASE COMPLETE", false, "5A 08 02 80 91", {}},
+                         Case{"STATUS", true, "7D 08 02 80 E5 14 01 00", {}},
+                         Case{"STATUS as first answer", false, "7D 08 02 80 E5 14 01 00", {}}};
+  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+  setString(information.userUserLong.usrInfo, hex("41 42"));
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.way);
+    config.spans.clear();
+    startBus();
+    offer();
+    says(kB, "01");  // ALERTING
+    if (each.ringsFirst) says(kA, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+    says(kA, each.leaves);
+    expectTold(kA, each.answer);
+    call.information(information);
+    expectTold(kB, {"20 7E 03 04 41 42"});  // USER INFORMATION
+    expectTold(kA, {});
+    expectIndications({});
+
+    says(kB, "07");  // CONNECT
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+    giveCallTo(kB);
+    expectTold(kB, {"0F"});  // CONNECT ACKNOWLEDGE
+    advanceTicks(kT312 + 1);
+    expectActiveOnB();
+    hangUpB();
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
+// On a bus of four, B refuses the offer with RELEASE COMPLETE, user busy; C rings and then clears;
+// D has not answered. When A, whose link the offer went out from, loses its link, the offer goes on
+// from D's link, not from B's: call control's USER INFORMATION, IA5 "AB", reaches D, which can
+// have the call.
+TEST_F(OfferingTest, OfferDoesNotGoOnFromATerminalThatRefusedIt) {
+  constexpr Endpoint kD{0, 3};
+  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+  setString(information.userUserLong.usrInfo, hex("41 42"));
+  addBus(14, 4);
+  bringUp();
+  offer();
+  says(kB, "5A 08 02 80 91");  // RELEASE COMPLETE, user busy
+  says(kC, "01");              // ALERTING
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kC.ces);
+  says(kC, "45 08 02 80 90");          // DISCONNECT, normal call clearing
+  expectTold(kC, {"4D 08 02 80 90"});  // RELEASE, the same cause
+  peer().release(teiOf(kA));
+  for (const Indication& heard : indications.take()) EXPECT_EQ(heard.kind, Cc::RstCfm);
+  call.information(information);
+  expectTold(kD, {"20 7E 03 04 41 42"});  // USER INFORMATION
+  expectTold(kB, {});
+
+  says(kD, "07");  // CONNECT
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kD.ces);
+  giveCallTo(kD);
+  expectTold(kD, {"0F"});  // CONNECT ACKNOWLEDGE
+  says(kC, "5A");          // RELEASE COMPLETE
+  says(kD, "45 08 02 80 90");
+  expectIndication(Cc::DiscInd);
+  call.release();
+  expectTold(kD, {"4D 08 02 80 90"});
+  says(kD, "5A");
+  expectIndication(Cc::RelInd);
+  advanceTicks(kT312 + kT308);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC, kD}) expectTold(terminal, {});
+  expectNothingHeld();
+}
+
 // How the data link that an offer was sent from is taken out of use.
 enum class LinkGoes : U8 { Lost, Disabled, Deleted };
 
