@@ -78,13 +78,22 @@ class OfferingTest : public HostTest {
     expectTold(kB, {"7D 08 02 82 9E 14 01 0A"});
   }
 
-  void hangUpB() {
-    says(kB, "45 08 02 80 90");
+  // The terminal that has the call hangs up (DISCONNECT, normal call clearing), and call control
+  // releases it.
+  void hangUp(Endpoint terminal = kB) {
+    says(terminal, "45 08 02 80 90");
     expectIndication(Cc::DiscInd);
     call.release();
-    expectTold(kB, {"4D 08 02 80 90"});
-    says(kB, "5A");
+    expectTold(terminal, {"4D 08 02 80 90"});
+    says(terminal, "5A");
     expectIndication(Cc::RelInd);
+  }
+
+  // Call control's USER INFORMATION: protocol IA5, "AB" (7E 03 04 41 42).
+  static InfoEvnt userInformationAB() {
+    InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+    setString(information.userUserLong.usrInfo, hex("41 42"));
+    return information;
   }
 
   TestCall call{};
@@ -99,7 +108,7 @@ TEST_F(OfferingTest, CallStaysUpHoweverTheOtherTerminalTakesItsRelease) {
     expectTold(kA, answer.starts_with("4D") ? Patterns{"5A"} : Patterns{});
     advanceTicks(kT312 + 1);
     expectActiveOnB();
-    hangUpB();
+    hangUp();
     expectNothingHeld();
   }
   expectErrors({});
@@ -108,7 +117,7 @@ TEST_F(OfferingTest, CallStaysUpHoweverTheOtherTerminalTakesItsRelease) {
 TEST_F(OfferingTest, BlockOutlivesACallThatEndsBeforeTheOthersHaveCleared) {
   startBus();
   connectB();
-  hangUpB();
+  hangUp();
   EXPECT_GT(memory.leaked(), 0);
   advanceTicks(kT308 + 1);
   expectIndications({});
@@ -329,12 +338,7 @@ TEST_F(OfferingTest, DisconnectAsFirstAnswerIsRefusedOnItsOwnLink) {
   giveCallTo(kA);
   expectTold(kA, {"0F"});
   expectTold(kB, {});
-  says(kA, "45 08 02 80 90");
-  expectIndication(Cc::DiscInd);
-  call.release();
-  expectTold(kA, {"4D 08 02 80 90"});
-  says(kA, "5A");
-  expectIndication(Cc::RelInd);
+  hangUp(kA);
   expectNothingHeld();
 }
 
@@ -359,7 +363,7 @@ TEST_F(OfferingTest, LatecomerIsReleasedOnEachVariant) {
     expectTold(kC, {"4D 08 02 82 9A"});
     says(kC, "5A");
     expectActiveOnB();
-    hangUpB();
+    hangUp();
     expectNothingHeld();
     EXPECT_EQ(shutDownLayers(), 0);
   }
@@ -454,12 +458,7 @@ TEST_F(OfferingTest, WhatOneTerminalSendsEndsItsOwnPartAlone) {
     expectTold(kB, {});
     expectTold(kC, {});
 
-    says(kA, "45 08 02 80 90");
-    expectIndication(Cc::DiscInd);
-    call.release();
-    expectTold(kA, {"4D 08 02 80 90"});
-    says(kA, "5A");
-    expectIndication(Cc::RelInd);
+    hangUp(kA);
     expectNothingHeld();
     EXPECT_EQ(shutDownLayers(), 0);
   }
@@ -487,7 +486,7 @@ TEST_F(OfferingTest, StatusEnquiryAsksTheTerminalsThatTakePart) {
   giveCallTo(kB);
   expectTold(kB, {"0F"});
   expectActiveOnB();
-  hangUpB();
+  hangUp();
 }
 
 // Unanswered, the enquiry is repeated to the terminals that take part, B and C, and not to A, which
@@ -531,7 +530,7 @@ TEST_F(OfferingTest, ReleasedTerminalIsNotHeard) {
   expectTold(kA, {});
   says(kA, "5A");
   expectActiveOnB();
-  hangUpB();
+  hangUp();
 }
 
 // Unbinding call control's SAP withdraws the offer from the terminal that rings, B, with RELEASE
@@ -580,19 +579,13 @@ TEST_F(OfferingTest, FirstTerminalGivenAnAutomaticTeiIsHeard) {
   EXPECT_EQ(expectIndications({Cc::CnStInd, Cc::ConCfm})[1].ces, kA.ces);
   giveCallTo(kA);
   expectTold(kA, {"0F"});
-  says(kA, "45 08 02 80 90");
-  expectIndication(Cc::DiscInd);
-  call.release();
-  expectTold(kA, {"4D 08 02 80 90"});
-  says(kA, "5A");
-  expectIndication(Cc::RelInd);
+  hangUp(kA);
 }
 
 // A, whose link the offer went out from, rings and then clears while B and C ring: from its
 // DISCONNECT on, call control's USER INFORMATION, IA5 "AB", goes to B, and B can be given the call.
 TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnClears) {
-  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
-  setString(information.userUserLong.usrInfo, hex("41 42"));
+  const InfoEvnt information = userInformationAB();
   startBus();
   offer();
   for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "01");  // ALERTING
@@ -616,7 +609,7 @@ TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnClears) {
   says(kC, "5A");
   advanceTicks(kT312 + 1);
   expectActiveOnB();
-  hangUpB();
+  hangUp();
   expectNothingHeld();
 }
 
@@ -636,8 +629,7 @@ TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnLeavesUnreleased) {
                          Case{"RELEASE COMPLETE", false, "5A 08 02 80 91", {}},
                          Case{"STATUS", true, "7D 08 02 80 E5 14 01 00", {}},
                          Case{"STATUS as first answer", false, "7D 08 02 80 E5 14 01 00", {}}};
-  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
-  setString(information.userUserLong.usrInfo, hex("41 42"));
+  const InfoEvnt information = userInformationAB();
   for (const Case& each : cases) {
     SCOPED_TRACE(each.way);
     config.spans.clear();
@@ -659,7 +651,7 @@ TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnLeavesUnreleased) {
     expectTold(kB, {"0F"});  // CONNECT ACKNOWLEDGE
     advanceTicks(kT312 + 1);
     expectActiveOnB();
-    hangUpB();
+    hangUp();
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
     expectNothingHeld();
     EXPECT_EQ(shutDownLayers(), 0);
@@ -672,8 +664,7 @@ TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnLeavesUnreleased) {
 // have the call.
 TEST_F(OfferingTest, OfferDoesNotGoOnFromATerminalThatRefusedIt) {
   constexpr Endpoint kD{0, 3};
-  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
-  setString(information.userUserLong.usrInfo, hex("41 42"));
+  const InfoEvnt information = userInformationAB();
   addBus(14, 4);
   bringUp();
   offer();
@@ -693,12 +684,7 @@ TEST_F(OfferingTest, OfferDoesNotGoOnFromATerminalThatRefusedIt) {
   giveCallTo(kD);
   expectTold(kD, {"0F"});  // CONNECT ACKNOWLEDGE
   says(kC, "5A");          // RELEASE COMPLETE
-  says(kD, "45 08 02 80 90");
-  expectIndication(Cc::DiscInd);
-  call.release();
-  expectTold(kD, {"4D 08 02 80 90"});
-  says(kD, "5A");
-  expectIndication(Cc::RelInd);
+  hangUp(kD);
   advanceTicks(kT312 + kT308);
   expectIndications({});
   for (const Endpoint terminal : {kA, kB, kC, kD}) expectTold(terminal, {});
@@ -714,8 +700,7 @@ enum class LinkGoes : U8 { Lost, Disabled, Deleted };
 // USER INFORMATION, protocol IA5 "AB" (20 7E 03 04 41 42), follows, and D can be given the call.
 TEST_F(OfferingTest, OfferGoesOnFromATerminalThatCanStillTakeIt) {
   constexpr Endpoint kD{0, 3};
-  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
-  setString(information.userUserLong.usrInfo, hex("41 42"));
+  const InfoEvnt information = userInformationAB();
   for (const LinkGoes way : {LinkGoes::Lost, LinkGoes::Disabled, LinkGoes::Deleted}) {
     SCOPED_TRACE(testing::Message() << "A's link goes by way " << static_cast<int>(way));
     config.spans.clear();
@@ -751,12 +736,7 @@ TEST_F(OfferingTest, OfferGoesOnFromATerminalThatCanStillTakeIt) {
     EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kD.ces);
     giveCallTo(kD);
     expectTold(kD, {"0F"});  // CONNECT ACKNOWLEDGE
-    says(kD, "45 08 02 80 90");
-    expectIndication(Cc::DiscInd);
-    call.release();
-    expectTold(kD, {"4D 08 02 80 90"});
-    says(kD, "5A");
-    expectIndication(Cc::RelInd);
+    hangUp(kD);
     advanceTicks(kT312 + kT308);
     expectIndications({});
     for (const Endpoint terminal : {kB, kC, kD}) expectTold(terminal, {});
@@ -915,12 +895,7 @@ TEST_F(LeavingTerminalTest, OtherTwoStillTakeTheOffer) {
             says(first, "5A");
             EXPECT_EQ(heardOfCall(), (std::vector{Cc::CnStInd, Cc::ConCfm}));
             EXPECT_EQ(connected, second.ces);
-            says(second, "45 08 02 80 90");
-            expectIndication(Cc::DiscInd);
-            call.release();
-            expectTold(second, {"4D 08 02 80 90"});
-            says(second, "5A");
-            expectIndication(Cc::RelInd);
+            hangUp(second);
           } else {
             says(first, "5A 08 02 80 95");
             says(second, "4D 08 02 80 91");
