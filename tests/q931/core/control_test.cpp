@@ -464,7 +464,7 @@ TEST_P(BusLinkDeletionTest, ReleasesTheTerminalsConnection) {
   // SETUP: sending complete, speech, B1 exclusive, called number 1234
   expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"}, {0, 0});
   takeFrames();
-  Patterns frames{"02 03 53"};  // DISC, P=1, TEI 1
+  Patterns sent{"02 03 53"};  // DISC, P=1, TEI 1
   if (GetParam()) {
     receive("08 01 05 05 04 03 80 90 A3 18 01 8A 70 02 81 31", {0, 1});  // SETUP on B2
     const TestCall own = callOf(expectIndication(Cc::ConInd));
@@ -473,11 +473,11 @@ TEST_P(BusLinkDeletionTest, ReleasesTheTerminalsConnection) {
     expectFrames({});
     own.release();
     expectSent({"08 01 85 5A 08 02 82 90"}, {0, 1});  // RELEASE COMPLETE, normal clearing
-    frames.insert(frames.begin(), "02 03 00 02 *");   // the I frame that carries it
+    sent.insert(sent.begin(), "02 03 00 02 *");       // the I frame that carries it
   } else {
     EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
   }
-  expectFrames(frames);
+  expectFrames(sent);
   advanceTicks(5);
   expectQ931Alarms({kLinkReleased});
   EXPECT_EQ(linkState(0, 1), kMissing);
