@@ -84,12 +84,26 @@ MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure) {
   return Ok;
 }
 
+// The header is the one place of its list, in every variant, and mandatory, so it needs no walk,
+// and nothing can leave it out. It fares as it would in mfEncElmts.
 MfErrCode mfEncHdr(MfCb& cb, const PduHdr& hdr, MfOctets& out, U8 swtch, U32 flags) {
   beginRun(cb, swtch, flags);
   MfRun run{.cb = cb, .out = &out, .wrtMsg = true};
-  PduHdr copy = hdr;
-  const MfErrCode result = mfEncElmts(run, mfHdrElmtLst, &copy);
-  if (result != Ok) cb.msgDesc = nullptr;
+  const MfPlace& place = mfHdrElmtLst.front();
+  const MfElmtDesc& desc = *place.desc;
+  run.elmtDesc = &desc;
+  noteElement(cb, desc, static_cast<U8>(desc.elmtId));
+  const U8* record = recordAt(&hdr, place);
+  if (*record == QVL_ABSENT) return mfMsgRet(cb, MandatoryMissing);  // no message chosen yet
+
+  const std::size_t start = out.size();
+  MfErrCode result = isPresentFlag(*record) ? mfEncHdrTkns(run, record) : mfMsgRet(cb, Internal);
+  if (result == Ok && !desc.fits(out.size() - start)) result = mfMsgRet(cb, InvalidContents);
+  if (result != Ok) {
+    out.rollBackTo(start);
+    cb.msgDesc = nullptr;
+  }
+  cb.octIdx = static_cast<U16>(out.size());
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "q931/codec/codec.h"
 #include "q931/codec/descriptor.h"
@@ -111,6 +112,25 @@ MfErrCode eachToken(MfRun& run, std::span<const MfTknDesc> tknLst, Step step) {
   return MfErrCode::Ok;
 }
 
+// The same over a list that the compiler knows, each token a constant, so that the tests of flags
+// that a token does not have drop out where `step` is inlined.
+template <const auto& tknLst, typename Step>
+MfErrCode eachKnownToken(MfRun& run, Step step) {
+  U8& tknIdx = currentErr(run.cb).tknIdx;
+  tknIdx = 0;
+  MfErrCode error = MfErrCode::Ok;
+  const auto next = [&](const MfTknDesc& token) {
+    error = step(token);
+    if (error != MfErrCode::Ok) return false;
+    ++tknIdx;
+    return true;
+  };
+  [&]<std::size_t... At>(std::index_sequence<At...>) {
+    (next(tknLst[At]) && ...);
+  }(std::make_index_sequence<tknLst.size()>{});
+  return error;
+}
+
 // Makes the element the one that an error is blamed on.
 inline void noteElement(MfCb& cb, const MfElmtDesc& desc, U16 elmtId) {
   currentErr(cb).elmtId = elmtId;
@@ -162,10 +182,10 @@ MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure);
 MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure);
 
 // The contents of one element. Decoding takes up to cb.elmtLen octets and counts that down.
-// Encoding starts with `firstBits` in the first octet.
+// Encoding starts with `firstBits` in the first octet. The message header has its own pair.
 MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record);
-// The same for the message header's tokens.
 MfErrCode mfDecHdrTkns(MfRun& run, U8* record);
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits);
+MfErrCode mfEncHdrTkns(MfRun& run, const U8* record);
 
 }  // namespace qvl

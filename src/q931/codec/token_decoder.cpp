@@ -190,23 +190,6 @@ MfErrCode decodeToken(MfRun& run, const MfTknDesc& token, U8* record) {
   return decodeInteger(run, token, record);
 }
 
-// The header's tokens one after the other, each a constant, so that the compiler drops the tests
-// of flags that it does not have. Each fares as in the loop of mfDecTkns.
-template <std::size_t... At>
-MfErrCode decodeHeaderTokens(MfRun& run, U8* record, std::index_sequence<At...>) {
-  U8& tknIdx = currentErr(run.cb).tknIdx;
-  tknIdx = 0;
-  MfErrCode error = Ok;
-  const auto step = [&](const MfTknDesc& token) {
-    error = decodeToken(run, token, record);
-    if (error != Ok) return false;
-    ++tknIdx;
-    return true;
-  };
-  (step(catalogue::kPduHdrTokens[At]) && ...);
-  return error;
-}
-
 }  // namespace
 
 MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
@@ -217,8 +200,8 @@ MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
 
 [[gnu::flatten]] MfErrCode mfDecHdrTkns(MfRun& run, U8* record) {
   run.tokens = {};
-  return decodeHeaderTokens(run, record,
-                            std::make_index_sequence<catalogue::kPduHdrTokens.size()>{});
+  return eachKnownToken<catalogue::kPduHdrTokens>(
+      run, [&](const MfTknDesc& token) { return decodeToken(run, token, record); });
 }
 
 }  // namespace qvl

@@ -1,6 +1,7 @@
 // Encoding the contents of one element, token by token.
 #include <utility>
 
+#include "q931/codec/catalogue/call_tokens.h"
 #include "q931/codec/run.h"
 #include "q931/codec/slot.h"
 
@@ -136,6 +137,12 @@ MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* rec
   run.tokens = {.mfAccOct = firstBits};
   return eachToken(run, tknLst,
                    [&](const MfTknDesc& token) { return encodeToken(run, token, record); });
+}
+
+[[gnu::flatten]] MfErrCode mfEncHdrTkns(MfRun& run, const U8* record) {
+  run.tokens = {};
+  return eachKnownToken<catalogue::kPduHdrTokens>(
+      run, [&](const MfTknDesc& token) { return encodeToken(run, token, record); });
 }
 
 }  // namespace qvl

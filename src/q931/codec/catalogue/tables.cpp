@@ -15,7 +15,7 @@ constexpr auto kHeader = element<PduHdr>(Header, 0, IeElmtIdx{0}, kPduHdrTokens)
                              .length(3, 6)
                              .usually(kMandatory | kBothWays | kAnyClass);
 constexpr std::array kHeaderLayout{MfPlace{&kHeader, 0}};
-// The decoder takes the header without a walk, and its tokens as constants (mfDecHdr).
+// Both ways the header is taken without a walk, and its tokens as constants (mfDecHdr, mfEncHdr).
 static_assert(!kHeader.elmtFlags.any([](U16 flags) { return (flags & kNotInVariant) != 0; }));
 static_assert(kHeader.tknLst.data() == kPduHdrTokens.data());
 
