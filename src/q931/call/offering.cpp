@@ -42,10 +42,6 @@ void dismissTerminal(Call call) {
   --call->nmbResp;
 }
 
-bool hasLeft(Call call) {
-  return call.link.ces < kMaxOfferedTerminals && call->cesLeft.test(call.link.ces);
-}
-
 // The link of a terminal that can still take the offer, other than `leaving`'s: one that has
 // answered first, then one that has not answered yet.
 InCb* heirOfOffer(InNtc& call, const InCb& leaving) {
@@ -176,6 +172,10 @@ InCesState* cesStateOf(Call call) {
 
 bool takesPart(Call call) {
   return call.link.ces < kMaxOfferedTerminals && call->cesCb[call.link.ces] != nullptr;
+}
+
+bool hasLeft(Call call) {
+  return call.link.ces < kMaxOfferedTerminals && call->cesLeft.test(call.link.ces);
 }
 
 bool enlistTerminal(Call call) {

@@ -38,6 +38,8 @@ Result clearTerminalAlone(Call call, const IeCause& cause, Msg with);
 // The terminal's state in the offer; null for a CES that cannot take part in one.
 InCesState* cesStateOf(Call call);
 bool takesPart(Call call);
+// The terminal took part in the offer, or refused it, and has cleared its call reference since.
+bool hasLeft(Call call);
 // Counts the terminal, once. False for a CES that cannot take part.
 bool enlistTerminal(Call call);
 

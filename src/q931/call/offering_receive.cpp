@@ -179,11 +179,36 @@ Result takeTerminalStatus(Call call) {
   return kOk;
 }
 
+// A terminal that has left the offer has cleared its call reference, so what it sends now is a
+// message for a call that does not exist (Q.931 5.8.3.2). It is answered on its own link alone, and
+// the terminal is not counted again.
+Result answerForNoCall(Call call, Msg message) {
+  countReceived(call);
+  if (message == Msg::ReleaseComplete) return kOk;
+  if (message == Msg::StatusEnquiry) {
+    IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+    return inGenStaMsg(call, cause, Null);
+  }
+  const bool reportsNull = message == Msg::Status &&
+                           call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
+  if (reportsNull) return kOk;
+
+  Pdu complete = emptyPdu(Msg::ReleaseComplete);
+  complete.body.releaseComplete.cause[0] = plainCause(
+      QVL_LOCATION_PUBLIC_LOCAL,
+      message == Msg::Status ? QVL_CAUSE_WRONG_CALL_STATE : QVL_CAUSE_INVALID_CALL_REFERENCE);
+  return send(call, complete);
+}
+
 }  // namespace
 
 bool routeTerminalMessage(Call call) {
   if (!call.isBroadcastOffer()) return false;
   const Msg message = call.received().index;
+  if (hasLeft(call) && !holdsCall(call)) {
+    answerForNoCall(call, message);
+    return true;
+  }
   if (message == Msg::Status && isOpenOffer(call) && !holdsCall(call)) {
     takeTerminalStatus(call);
     return true;

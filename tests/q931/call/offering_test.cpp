@@ -691,6 +691,68 @@ TEST_F(OfferingTest, OfferDoesNotGoOnFromATerminalThatRefusedIt) {
   expectNothingHeld();
 }
 
+// A terminal that has left the offer has cleared its call reference, so what it sends afterwards
+// is a message for a call that does not exist: ALERTING, CONNECT and RELEASE are answered with
+// RELEASE COMPLETE, invalid call reference value (5A 08 02 82 D1); STATUS ENQUIRY with STATUS,
+// response to STATUS ENQUIRY, state Null (7D 08 02 82 9E 14 01 00); STATUS reporting Call Received
+// (7D 08 02 80 E5 14 01 07) with RELEASE COMPLETE, message not compatible with the call state
+// (5A 08 02 82 E5); RELEASE COMPLETE with nothing. B leaves while A rings, by refusing with RELEASE
+// COMPLETE, user busy, or by ringing and clearing; A, released as not selected once C has the call,
+// leaves too. Call control hears nothing of either, and C keeps the call.
+TEST_F(OfferingTest, TerminalThatHasLeftTheOfferIsAnsweredAsForNoCall) {
+  struct Case {
+    const char* way;
+    std::vector<std::string> leaves;
+  };
+  const std::array cases{
+      Case{"refuses", {"5A 08 02 80 91"}},
+      Case{"rings and clears", {"01", "45 08 02 80 90", "5A"}},
+  };
+  const std::array<std::pair<const char*, Patterns>, 6> later{{
+      {"01", {"5A 08 02 82 D1"}},
+      {"07", {"5A 08 02 82 D1"}},
+      {"75", {"7D 08 02 82 9E 14 01 00"}},
+      {"7D 08 02 80 E5 14 01 07", {"5A 08 02 82 E5"}},
+      {"4D 08 02 80 90", {"5A 08 02 82 D1"}},
+      {"5A", {}},
+  }};
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.way);
+    config.spans.clear();
+    startBus();
+    offer();
+    says(kA, "01");  // ALERTING
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+    for (const std::string& message : each.leaves) says(kB, message);
+    takeSent(kB);  // the RELEASE that completes B's DISCONNECT
+    for (const auto& [message, answer] : later) {
+      SCOPED_TRACE(message);
+      says(kB, message);
+      expectTold(kB, answer);
+    }
+    expectIndications({});
+
+    says(kC, "07");  // CONNECT
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kC.ces);
+    giveCallTo(kC);
+    expectTold(kC, {"0F"});              // CONNECT ACKNOWLEDGE
+    expectTold(kA, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+    says(kA, "5A");
+    for (const Endpoint terminal : {kA, kB}) {
+      says(terminal, "07");
+      expectTold(terminal, {"5A 08 02 82 D1"});
+    }
+    expectIndications({});
+    advanceTicks(kT312 + 1);
+    says(kC, "75");
+    expectTold(kC, {"7D 08 02 82 9E 14 01 0A"});  // STATUS, response to STATUS ENQUIRY, Active
+    hangUp(kC);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // How the data link that an offer was sent from is taken out of use.
 enum class LinkGoes : U8 { Lost, Disabled, Deleted };
 
