@@ -245,6 +245,16 @@ bool passOfferOn(InNtc& call, InCb& link) {
   return true;
 }
 
+void endStrandedOffers(InCb& link) {
+  for (InNtc* offer : link.interface->bcastNtc) {
+    if (offer == nullptr || isGone(*offer) || offer->cb != &link) continue;
+    const Call stranded(*offer);
+    if (isOpenOffer(stranded) && !holdsCall(stranded)) {
+      inGenRelInd(*offer, setCause(offer->cause, QVL_CAUSE_TEMPORARY_FAILURE));
+    }
+  }
+}
+
 void refuseOffer(Call call) {
   if (call.link.ces >= kMaxOfferedTerminals || isGone(call.ntc) || takesPart(call)) return;
   call->cesLeft.set(call.link.ces);
@@ -265,6 +275,7 @@ void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell) {
       inIntReleaseCmpltInd(terminal);
     }
   }
+  endStrandedOffers(link);
 }
 
 void sendToTerminals(InNtc& call, const Message& message) {

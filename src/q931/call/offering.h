@@ -70,6 +70,11 @@ void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell);
 // yet; never one that has left the offer. False if none is up.
 bool passOfferOn(InNtc& call, InCb& link);
 
+// The data link is taken out of use, and each offer has been passed on from it where it could be.
+// An open offer that is still sent from it has no terminal left that can take it: it ends as a call
+// of a lost link does, with temporary failure toward call control and the terminals that take part.
+void endStrandedOffers(InCb& link);
+
 // The terminal refuses the offer, or says that it has no call, before it takes part: it has left
 // the offer, which goes on from another terminal's link if it went out from this one's.
 void refuseOffer(Call call);

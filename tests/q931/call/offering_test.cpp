@@ -807,6 +807,52 @@ TEST_F(OfferingTest, OfferGoesOnFromATerminalThatCanStillTakeIt) {
   }
 }
 
+// A (CES 0), whose link the offer is sent from, has not answered; B refuses it with RELEASE
+// COMPLETE, user busy; C rings and clears with DISCONNECT, normal call clearing, and is sent
+// RELEASE (4D 08 02 80 90). When A's link is lost or disabled no terminal is left that can take the
+// offer: call control hears at once that the call ended with temporary failure (41), and C's
+// RELEASE COMPLETE then ends its part without more.
+TEST_F(OfferingTest, OfferThatNoTerminalCanTakeEndsWithItsLink) {
+  for (const LinkGoes way : {LinkGoes::Lost, LinkGoes::Disabled}) {
+    SCOPED_TRACE(way == LinkGoes::Lost ? "lost" : "disabled");
+    config.spans.clear();
+    startBus();
+    offer();
+    says(kB, "5A 08 02 80 91");  // RELEASE COMPLETE, user busy
+    says(kC, "01");              // ALERTING
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kC.ces);
+    says(kC, "45 08 02 80 90");  // DISCONNECT, normal call clearing
+    expectTold(kC, {"4D 08 02 80 90"});
+
+    if (way == LinkGoes::Lost) {
+      peer().release(teiOf(kA));
+    } else {
+      ASSERT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DISABLE,
+                                                 .subAction = QVL_SUBACTION_ELEMENT,
+                                                 .ces = kA.ces}),
+                kConfirmed);
+    }
+    // Call control also hears that a lost link is down, but not of one that the host disabled.
+    const bool lost = way == LinkGoes::Lost;
+    const std::vector<Indication> heard =
+        expectIndications(lost ? std::vector{Cc::RelInd, Cc::RstCfm} : std::vector{Cc::RelInd});
+    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    if (lost) {
+      EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+      EXPECT_EQ(heard[1].ces, kA.ces);
+    }
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+    says(kC, "5A");  // RELEASE COMPLETE
+    advanceTicks(kT303 + kT312 + kT308);
+    expectIndications({});
+    for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {});
+    expectTold(broadcast(), {});
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // The terminal that has the call, B, loses its link, before or after call control gave it the
 // call: call control hears that the call ended with temporary failure (41), and C, which rings,
 // is released with that cause, RELEASE 4D 08 02 82 A9.

@@ -113,6 +113,7 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
         inIntReleaseCmpltInd(terminal);
       }
     }
+    endStrandedOffers(link);
   });
 }
 
