@@ -108,6 +108,11 @@ const Case kCallsFromUser[]{
   {"ActiveDoesNotInform", 5, {offered(), answered(), weDial}, {}, "StaCfm 101", 10},
   {"ActiveIsInformed", 14, {offered(), answered(), digit}, {}, "CnStInd 18", 10},
   {"ActiveIsNotInformed", 5, {offered(), answered(), digit}, {}, "", 10},
+  // SUSPEND REJECT, requested facility not implemented: the call stays active
+  {"SuspensionRefused1", 1, {offered(), answered(), peerSends("25")}, {"21 08 02 82 C5"}, "", 10},
+  {"SuspensionRefused8", 8, {offered(), answered(), peerSends("25")}, {"21 08 02 82 C5"}, "", 10},
+  {"SuspensionRefused14", 14, {offered(), answered(), peerSends("25")}, {"21 08 02 82 C5"}, "",
+   10},
   {"InformationWithoutCall", 5, {digit}, {"5A 08 02 82 E5"}, "CnStInd 18, RelInd 101", kGone},
   {"InformationWithoutCallOrSap", 5, {digit}, {"5A 08 02 82 AF"}, "", kGone, withoutSap},
 };

@@ -154,10 +154,20 @@ Result inNetE27S00(Call call) {
   return sendSetup(call, request);
 }
 
-// The network side does not serve suspension: SUSPEND, RESUME and the responses to them are
-// dropped.
+// The network side does not serve suspension. SUSPEND in Active is refused (Q.931 5.6.3), so that
+// the terminal need not wait for its T319, and the call goes on; RESUME, and the responses to our
+// own requests, which we never make, are dropped.
 Result inNetE07S00(Call /*call*/) { return kOk; }
-Result inNetE10S10(Call /*call*/) { return kOk; }
+
+Result inNetE10S10(Call call) {
+  countReceived(call);
+  Pdu reject = emptyPdu(Msg::SuspendReject);
+  IeCause& cause = reject.body.suspendReject.cause[0];
+  cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_FACILITY_NOT_IMPLEMENTED);
+  noteCauseSent(call.interface, cause);
+  return send(call, reject);
+}
+
 Result inNetE34S15(Call /*call*/) { return kOk; }
 Result inNetE36S17(Call /*call*/) { return kOk; }
 
