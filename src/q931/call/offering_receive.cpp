@@ -150,9 +150,34 @@ Result inIntProcessState(Call call, Msg message) {
   }
 }
 
-// Nothing that another terminal sends may touch a call that has found its own.
+// A terminal that has left the offer has cleared its call reference, so what it sends now is a
+// message for a call that does not exist (Q.931 5.8.3.2). It is answered on its own link alone, and
+// the terminal is not counted again.
+Result answerForNoCall(Call call, Msg message) {
+  countReceived(call);
+  if (message == Msg::ReleaseComplete) return kOk;
+  if (message == Msg::StatusEnquiry) {
+    IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+    return inGenStaMsg(call, cause, Null);
+  }
+  const bool reportsNull = message == Msg::Status &&
+                           call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
+  if (reportsNull) return kOk;
+
+  Pdu complete = emptyPdu(Msg::ReleaseComplete);
+  complete.body.releaseComplete.cause[0] = plainCause(
+      QVL_LOCATION_PUBLIC_LOCAL,
+      message == Msg::Status ? QVL_CAUSE_WRONG_CALL_STATE : QVL_CAUSE_INVALID_CALL_REFERENCE);
+  return send(call, complete);
+}
+
+// Nothing that another terminal sends may touch a call that has found its own. One that refuses it
+// now has left it; its RELEASE is completed.
 void turnAwayLatecomer(Call call, Msg message) {
-  if (inChkSetupRsp(message) && call->ofrTmr && enlistTerminal(call)) {
+  if (message == Msg::Release || message == Msg::ReleaseComplete) {
+    answerForNoCall(call, message);
+    refuseOffer(call);
+  } else if (inChkSetupRsp(message) && call->ofrTmr && enlistTerminal(call)) {
     releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);
   }
 }
@@ -177,27 +202,6 @@ Result takeTerminalStatus(Call call) {
   if (takesPart(call)) return inIntReleaseCmpltInd(call);
   refuseOffer(call);
   return kOk;
-}
-
-// A terminal that has left the offer has cleared its call reference, so what it sends now is a
-// message for a call that does not exist (Q.931 5.8.3.2). It is answered on its own link alone, and
-// the terminal is not counted again.
-Result answerForNoCall(Call call, Msg message) {
-  countReceived(call);
-  if (message == Msg::ReleaseComplete) return kOk;
-  if (message == Msg::StatusEnquiry) {
-    IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
-    return inGenStaMsg(call, cause, Null);
-  }
-  const bool reportsNull = message == Msg::Status &&
-                           call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
-  if (reportsNull) return kOk;
-
-  Pdu complete = emptyPdu(Msg::ReleaseComplete);
-  complete.body.releaseComplete.cause[0] = plainCause(
-      QVL_LOCATION_PUBLIC_LOCAL,
-      message == Msg::Status ? QVL_CAUSE_WRONG_CALL_STATE : QVL_CAUSE_INVALID_CALL_REFERENCE);
-  return send(call, complete);
 }
 
 }  // namespace

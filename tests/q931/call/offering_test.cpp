@@ -124,16 +124,28 @@ TEST_F(OfferingTest, BlockOutlivesACallThatEndsBeforeTheOthersHaveCleared) {
   expectNothingHeld();
 }
 
+// C, which has not answered, refuses the call that B has: by RELEASE COMPLETE, user busy, or by
+// RELEASE, normal clearing, which is completed with RELEASE COMPLETE, invalid call reference value
+// (5A 08 02 82 D1). C has left the offer: its DISCONNECT and CONNECT are answered as for no call.
 TEST_F(OfferingTest, LatecomersCannotTouchTheActiveCall) {
-  startBus();
-  connectB();
-  says(kC, "5A 08 02 80 91");
-  says(kC, "45 08 02 80 90");
-  expectTold(kC, {});
-  says(kC, "07");
-  expectTold(kC, {"4D 08 02 82 9A"});
-  says(kC, "5A");
-  expectActiveOnB();
+  for (const auto& [refusal, answer] : {std::pair<const char*, Patterns>{"5A 08 02 80 91", {}},
+                                        {"4D 08 02 80 90", {"5A 08 02 82 D1"}}}) {
+    SCOPED_TRACE(refusal);
+    config.spans.clear();
+    startBus();
+    connectB();
+    says(kC, refusal);
+    expectTold(kC, answer);
+    for (const char* later : {"45 08 02 80 90", "07"}) {
+      says(kC, later);
+      expectTold(kC, {"5A 08 02 82 D1"});
+    }
+    says(kC, "5A");
+    expectActiveOnB();
+    hangUp();
+    expectTold(kC, {});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
 }
 
 TEST_F(OfferingTest, SecondToAnswerIsReleasedAndCannotBeGivenTheCall) {
