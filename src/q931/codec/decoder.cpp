@@ -187,7 +187,7 @@ class ElementWalk {
 
   Outcome takeRest() {
     noteElement(cb_, desc(), desc().elmtId);
-    if (mfCodeset_ == 0 && !lockingShiftSeen_) return advance() ? Outcome{result_} : kGoOn;
+    if (mfCodeset_ == 0 && !lockingShiftSeen_) return passOverRest();
     const bool mandatory = isMandatory(desc());
     if (in_.left() > desc().maxLen) return mandatory ? mfMsgRet(cb_, InvalidMessage) : EndOfMessage;
 
@@ -203,6 +203,16 @@ class ElementWalk {
     *record() = QVL_PRESENT;
     arrived_ = false;
     return advance() ? Outcome{result_} : kGoOn;
+  }
+
+  // Nothing has shifted, so there is no rest for it. An element that has come this far without its
+  // place goes on looking for it round the list, as past any other place, and the rest of the
+  // message is read.
+  Outcome passOverRest() {
+    if (!advance()) return kGoOn;
+    if (!arrived_) return result_;
+    recover(UnknownElement);
+    return atOrigin() ? skipUnknown(false) : kGoOn;
   }
 
   // Sending complete and More data may stand anywhere in the message (Q.931 4.5.1).

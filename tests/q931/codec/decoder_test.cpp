@@ -176,6 +176,11 @@ TEST(Decoder, OrderAndUnknownElements) {
        "7D" + kCause + "14 01 0A 28 01 41 28 01 42 08 02 81 91", 0, "08 14 28", ""},
       {"unknown", 14, kAsUser, kSetup + "7F 02 00 00" + kCalled, 7, "04 18 70", "99 7F"},
       {"unknown without length", 14, kAsUser, kSetup + "7F", 7, "04 18", "95 7F"},
+      // Going round the list past a last place for a rest, it leaves the rest of the message to be
+      // read.
+      {"unknown single octet", 0, kAsUser, "01 B1" + kProgress, 7, "1E", "99 B1"},
+      {"unknown single octet in a SETUP", 3, kAsUser, "05" + kBearer + "B1" + kChannel + kCalled, 7,
+       "04 18 70", "99 B1"},
       {"reserved octet", 14, kAsUser, "05 80" + kBearer + kChannel, 7, "04 18", "99 80"},
       {"more of them in 19", 19, kAsUser, "01 83" + kChannel, 7, "18", "99 83"},
       {"ignored octet", 14, kAsUser, "05 C1" + kBearer + kChannel, 2, "04 18", ""},

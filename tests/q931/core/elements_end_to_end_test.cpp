@@ -124,6 +124,30 @@ TEST_F(ElementsEndToEndTest, TheElementAfterARefusedNonLockingShiftTakesNothingA
   EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
 }
 
+// An unknown element that finds no place leaves the elements after it to be read (Q.931 5.8.7.1).
+TEST_F(ElementsEndToEndTest, AnUnknownSingleOctetElementLeavesTheRestOfTheSetupToBeRead) {
+  const S16 variants[] = {3, 4};
+  for (const S16 variant : variants) config.addSpan({.side = Side::User, .variant = variant});
+  bringUp();
+
+  for (S16 span = 0; const S16 variant : variants) {
+    SCOPED_TRACE(variant);
+    receive(
+        "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+        "04 03 80 90 A3 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 A-law
+        "B1 "              // Congestion level, which SETUP does not have
+        "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+        "70 02 81 31",     // Called party number: unknown type, ISDN plan, "1"
+        {span});
+    expectSent({}, {span});
+    const std::vector<Indication> told = expectIndications({Cc::ConInd});
+    const ConEvnt setup = told[0].as<ConEvnt>();
+    EXPECT_EQ(stringOf(setup.chnlId.chanNmbSlotMap), Octets{1});
+    EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
+    ++span;
+  }
+}
+
 // Sending complete is an element of codeset 0 (Q.931 4.5.1): the same octet after a shift is
 // another codeset's.
 TEST_F(ElementsEndToEndTest, AnA1AfterALockingShiftIsNoSendingComplete) {
