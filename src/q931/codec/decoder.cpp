@@ -212,7 +212,7 @@ class ElementWalk {
     if (!advance()) return kGoOn;
     if (!arrived_) return result_;
     recover(UnknownElement);
-    return atOrigin() ? skipUnknown(false) : kGoOn;
+    return atOrigin() ? skipUnknown() : kGoOn;
   }
 
   // Sending complete and More data may stand anywhere in the message (Q.931 4.5.1).
@@ -343,8 +343,7 @@ class ElementWalk {
     }
     classify(*octet);
     if (!arrived_) return kGoOn;
-    if (arrival_.kind != MfElmtKind::Bare) return skipUnknown(false);
-    // The look-ahead has seen to it.
+    if (!seenByLookAhead()) return skipUnknown();
     consume(1);
     return kGoOn;
   }
@@ -357,15 +356,23 @@ class ElementWalk {
       if (idInCodeset() > expected && isMandatory(desc())) return lacks(desc());
       if (idInCodeset() < expected) return skipOutOfSequence();
     }
-    const bool dropped = arrival_.kind == MfElmtKind::Bare && current_ + 1 < list_.size();
-    if (dropped) {
-      // The look-ahead has seen to it.
+    if (seenByLookAhead()) {
       consume(1);
-      if (isMandatory(desc())) return kGoOn;
-    } else if (advance()) {
-      recover(UnknownElement);
+      return kGoOn;
     }
-    return atOrigin() ? skipUnknown(dropped) : kGoOn;
+    if (advance()) recover(UnknownElement);
+    return atOrigin() ? skipUnknown() : kGoOn;
+  }
+
+  // A bare element of codeset 0 that the message has a place for: the look-ahead took it, or
+  // ignores it as a repetition (Q.931 5.8.5.2). Any other bare element is an unknown one of its
+  // codeset.
+  bool seenByLookAhead() const {
+    if (arrival_.kind != MfElmtKind::Bare || arrivalCodeset() != 0) return false;
+    return std::ranges::any_of(list_, [&](const MfPlace& place) {
+      return place.desc->kind == MfElmtKind::Bare && place.desc->elmtId == arrival_.id &&
+             !place.desc->is(kNotInVariant, cb_.swtch);
+    });
   }
 
   bool checksOrder() const {
@@ -387,13 +394,13 @@ class ElementWalk {
     return kGoOn;
   }
 
-  Outcome skipUnknown(bool alreadyConsumed) {
+  Outcome skipUnknown() {
     if (!run_.lenient()) return mfMsgRet(cb_, UnknownElement);
     if (arrival_.kind == MfElmtKind::Variable) {
       const std::optional<U8> length = in_.peek(1);
       if (!length) return endRecovered(InvalidMessage);
       consume(kIdAndLength + *length);
-    } else if (!alreadyConsumed) {
+    } else {
       consume(1);
     }
     recover(UnknownElement);

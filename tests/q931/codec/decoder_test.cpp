@@ -185,12 +185,19 @@ TEST(Decoder, OrderAndUnknownElements) {
       {"more of them in 19", 19, kAsUser, "01 83" + kChannel, 7, "18", "99 83"},
       {"ignored octet", 14, kAsUser, "05 C1" + kBearer + kChannel, 2, "04 18", ""},
       {"A1 inside an element", 14, kAsUser, kSetup + "70 02 A1 31", 2, "04 18 70", ""},
-      {"the other bare element", 14, kAsUser, kSetup + "A0" + kCalled, 2, "04 18 70", "100 21"},
+      {"the other bare element, which SETUP lacks", 14, kAsUser, kSetup + "A0" + kCalled, 7,
+       "04 18 70", "99 A0"},
       {"a bare element without a place", 14, kAsUser, "4D A1" + kCause, 7, "08", "99 A1"},
-      // Sending complete is codeset 0's: A1 after a shift is another codeset's element.
-      {"A1 shifted by a non-locking shift", 19, kAsUser, kSetup + kCalled + "9D A1", 2, "04 18 70",
+      {"the same after an element", 14, kAsUser, "4D" + kCause + "A1", 7, "08", "99 A1"},
+      {"a repeated Sending complete", 14, kAsUser, kSetup + "A1" + kCalled + "A1", 2, "A1 04 18 70",
        ""},
-      {"A1 after a locking shift", 14, kAsUser, kSetup + "95 A1", 2, "04 18", ""},
+      // Sending complete is codeset 0's: A1 after a shift is another codeset's element, and there
+      // an unknown one that need not be understood.
+      {"A1 shifted by a non-locking shift", 19, kAsUser, kSetup + kCalled + "9D A1", 7, "04 18 70",
+       "99 A1"},
+      {"A1 after a locking shift", 14, kAsUser, kSetup + "95 A1", 7, "04 18", "99 A1"},
+      {"A1 after a refused non-locking shift", 14, kAsUser, "01 9D A1" + kProgress, 7, "1E",
+       "!99 A1"},
       {"A1 after the shifted element", 19, kAsUser, kSetup + kCalled + "9D 31 01 81 A1", 2,
        "A1 04 18 70 90 531", ""},
       {"A1 shifted back to codeset 0", 19, kAsUser, kSetup + kCalled + "96 98 A1", 7,

@@ -148,6 +148,31 @@ TEST_F(ElementsEndToEndTest, AnUnknownSingleOctetElementLeavesTheRestOfTheSetupT
   }
 }
 
+// A bare element that the message has no place for is an unknown one wherever it stands, and so is
+// one of another codeset, since Sending complete is codeset 0's (Q.931 4.5.1).
+TEST_F(ElementsEndToEndTest, ABareElementThatTheMessageLacksIsUnknownWhereverItStands) {
+  const char* const cases[] = {
+      "A1 1E 02 81 81 ",  // Sending complete, which ALERTING lacks; Progress indicator
+      "1E 02 81 81 A1 ",  // the same the other way round
+      // a non-locking shift to codeset 5, which this variant does not take, and codeset 5's A1
+      "9D A1 1E 02 81 81 ",
+  };
+  bringUpUserSpansOfVariant(0, std::size(cases));
+
+  for (S16 span = 0; const char* elements : cases) {
+    SCOPED_TRACE(elements);
+    placeProceedingCall(span);
+    receive(std::string("08 02 80 01 01 ") + elements, {span});  // ALERTING
+    // STATUS: cause 99 from the user, element nonexistent, naming A1; state 3 Outgoing call
+    // proceeding. The ALERTING is taken all the same.
+    expectSent({"08 02 00 01 7D 08 04 00 80 E3 A1 14 01 03"}, {span});
+    const std::vector<Indication> told = expectIndications({Cc::CnStInd});
+    EXPECT_EQ(told[0].type, QVL_MSG_ALERTING);
+    EXPECT_TRUE(told[0].as<CnStEvnt>().progInd[0].eh.pres);
+    ++span;
+  }
+}
+
 // Sending complete is an element of codeset 0 (Q.931 4.5.1): the same octet after a shift is
 // another codeset's.
 TEST_F(ElementsEndToEndTest, AnA1AfterALockingShiftIsNoSendingComplete) {
