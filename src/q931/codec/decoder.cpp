@@ -156,7 +156,7 @@ class ElementWalk {
   }
 
   Outcome step() {
-    if (nonLockingShiftIsOver()) endNonLockingShift();
+    if (nonLockingShiftIsOver() || shiftFollowsNonLockingShift()) endNonLockingShift();
     if (refusedShiftGoverns()) return skipShiftedElement();
     run_.elmtDesc = &desc();
     if (firstPass_) {
@@ -306,6 +306,15 @@ class ElementWalk {
     return nonLockingShift_ && !arrived_ && in_.position() > nonLockingShift_->elementAt;
   }
 
+  // A shift directly after a non-locking shift is taken as if it came alone (Q.931 4.5.4): the
+  // non-locking shift governs no element, and leaves its place to the one after it.
+  bool shiftFollowsNonLockingShift() const {
+    const bool elementDue =
+        nonLockingShift_ && !arrived_ && in_.position() == nonLockingShift_->elementAt;
+    const std::optional<U8> octet = in_.peek();
+    return elementDue && octet && isShift(*octet);
+  }
+
   // The codeset in force before the shift returns, and codeset 0 and its order go on from where
   // the shift found them (Q.931 4.5.3). A shift whose element was not taken shifted nothing, and
   // leaves its place to a later shift.
@@ -333,11 +342,10 @@ class ElementWalk {
   }
   bool refusedShiftGoverns() const { return refusedShift() != nullptr && !arrived_; }
 
-  // The element after a refused shift is skipped as unknown, but for a shift: that one is taken as
-  // if it came alone.
+  // The element after a refused shift is skipped as unknown.
   Outcome skipShiftedElement() {
     const std::optional<U8> octet = in_.peek();
-    if (!octet || isShift(*octet)) {
+    if (!octet) {
       endNonLockingShift();
       return kGoOn;
     }
@@ -415,15 +423,10 @@ class ElementWalk {
   // not take, still shifts (Q.931 4.5.2): the elements after it belong to its codeset, where they
   // are unknown ones that need not be understood (Q.931 5.8.7.1), or ones that the message knows
   // there. One that does not lead upwards shifts nothing, nor does an octet that is only read as a
-  // shift. After a non-locking shift it counts as a locking shift alone (Q.931 4.5.3).
+  // shift.
   void lockWithoutPlace() {
-    U16 inForce = savedCodeset_;
-    if (nonLockingShift_) {
-      inForce = nonLockingShift_->codesetToRestore;
-      endNonLockingShift();
-    }
     const U16 shifted = codesetOf(arrival_.octet);
-    mfCodeset_ = isShift(arrival_.octet) && shifted > inForce ? shifted : inForce;
+    mfCodeset_ = isShift(arrival_.octet) && shifted > savedCodeset_ ? shifted : savedCodeset_;
   }
 
   // ---- It does ----

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "q931/codec/codec_cases.h"
+#include "qvl_isdn/element_values.h"
 
 namespace qvl::test {
 namespace {
@@ -234,8 +235,6 @@ TEST(Decoder, TheElementsAfterALockingShiftThatIsNotTaken) {
       {"one that leads down shifts nothing", 19, kAsUser, "01 96 95 01 01 00", 7, "90", "99 01"},
       {"an octet read as one shifts nothing", 14, kAsUser, kSetup + "95 81 31 01 81", 7,
        "04 18 531", "99 81"},
-      {"after a non-locking shift it is one alone", 19, kAsUser, "01 9D 96" + kProgress, 7, "",
-       "99 1E"},
       {"codeset 0's unknown 01 before it must be understood", 14, kAsUser, "01 01 01 00 95", 7, "",
        "99 95", "01"},
       // One to a codeset that the variant does not take fills the shift's place, and is refused
@@ -260,6 +259,13 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
       {"as without the shift", 19, kAsUser, "01" + kProgress + kChannel, 7, "1E", "99 18"},
       {"a locking shift keeps codeset 5", 19, kAsUser, "01 95 32 01 81" + kProgress, 0, "90 532",
        ""},
+      // A shift directly after it is taken as if it came alone, in its place.
+      {"a locking shift directly after it", 19, kAsUser, "01 9D 95 32 01 81", 2, "90 532", ""},
+      {"a locking shift to codeset 6 after it", 19, kAsUser, "01 9D 96" + kProgress, 7, "90",
+       "99 1E"},
+      {"a non-locking shift after it", 19, kAsUser, "01 9E 9D 32 01 81" + kProgress, 2, "1E 90 532",
+       ""},
+      {"codeset 0 after both", 19, kAsUser, "01 9D 9E 7B 01 00" + kProgress, 7, "1E", "99 7B"},
       // Refused by the variant, the shift still takes its element out of codeset 0. The shift's
       // own fault is forgiven, and its record overwritten.
       {"refused: its element is codeset 5's", 14, kAsUser, "01 9D 32 01 81" + kProgress, 7, "1E",
@@ -281,6 +287,9 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
       {"no place in codeset 5: its element is codeset 6's", 19, kAsUser,
        "01 95 9E 32 01 81 32 01 82", 7, "90 532", "99 32"},
   });
+  const IeShift alone = decode("01 9D 96", 19, kAsUser).msg.alerting.shiftNonLck;
+  EXPECT_EQ(valueOf(alone.codeSet), QVL_CODESET_NETWORK);
+  EXPECT_EQ(valueOf(alone.nonLocking), QVL_SHIFT_LOCKING);
   // The codeset 5 element that is taken is the one after the shifted one.
   EXPECT_EQ(valueOf(decode("01 95 9E 32 01 81 32 01 82", 19, kAsUser).msg.alerting.cs5Id32.value),
             2);

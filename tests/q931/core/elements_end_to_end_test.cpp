@@ -148,6 +148,38 @@ TEST_F(ElementsEndToEndTest, AnUnknownSingleOctetElementLeavesTheRestOfTheSetupT
   }
 }
 
+// A shift directly after a non-locking shift is taken as if it came alone (Q.931 4.5.4): it governs
+// the element after it, and then codeset 0 goes on.
+TEST_F(ElementsEndToEndTest, AShiftDirectlyAfterANonLockingShiftIsTakenAlone) {
+  const struct {
+    const char* shifted;
+    bool cs5Id32;
+  } cases[] = {
+      // non-locking shifts to codeset 5 and to codeset 6, and an element that codeset 6 lacks
+      {"9D 9E 7B 01 00 ", false},
+      // non-locking shifts to codeset 6 and to codeset 5, and codeset 5's element 32
+      {"9E 9D 32 01 81 ", true},
+  };
+  bringUpUserSpansOfVariant(19, std::size(cases));
+
+  for (S16 span = 0; const auto& each : cases) {
+    SCOPED_TRACE(each.shifted);
+    placeProceedingCall(span);
+    receive(
+        std::string("08 02 80 01 01 ") + each.shifted +  // ALERTING
+            "1E 02 81 81",  // Progress indicator: public network serving the local user, not ISDN
+        {span});
+    expectSent({}, {span});
+    const std::vector<Indication> told = expectIndications({Cc::CnStInd});
+    const CnStEvnt event = told[0].as<CnStEvnt>();
+    EXPECT_TRUE(event.progInd[0].eh.pres);
+    EXPECT_EQ(event.progInd[0].progDesc.val, QVL_PROGRESS_NOT_END_TO_END_ISDN);
+    EXPECT_FALSE(event.progInd[1].eh.pres);
+    EXPECT_EQ(event.cs5Id32.eh.pres, each.cs5Id32);
+    ++span;
+  }
+}
+
 // A bare element that the message has no place for is an unknown one wherever it stands, and so is
 // one of another codeset, since Sending complete is codeset 0's (Q.931 4.5.1).
 TEST_F(ElementsEndToEndTest, ABareElementThatTheMessageLacksIsUnknownWhereverItStands) {
