@@ -18,6 +18,8 @@ constexpr S16 kChannel = QVL_Q931_ELMNT_B_CHANNEL;
 constexpr S16 kAll = QVL_Q931_ELMNT_ALL_SAPS;
 constexpr U8 kRestart = QVL_Q931_ACTION_RESTART;
 constexpr U8 kGroup = QVL_SUBACTION_GROUP_BY_PROC;
+constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED,
+                              QVL_Q931_CAUSE_NONE};
 
 TEST_F(ControlTest, RefusesWhatMakesNoSense) {
   struct Case {
@@ -412,7 +414,7 @@ TEST_F(TeardownTest, DeletionWaitsForTheCallsOfALink) {
   EXPECT_EQ(interfaceState(0), kMissing);
 }
 
-// The link stays for its last call, and goes with it.
+// The link stays for its last call, and is then released and goes.
 TEST_F(TeardownTest, ADeletedLinkGoesWithItsLastCall) {
   bringUp();
   const TestCall call = connect();
@@ -420,13 +422,53 @@ TEST_F(TeardownTest, ADeletedLinkGoesWithItsLastCall) {
   call.disconnect();
   expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
   EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
+  takeFrames();
 
-  receive("08 02 80 01 4D 08 02 80 90");       // RELEASE, normal clearing
-  expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing (network)
+  receive("08 02 80 01 4D 08 02 80 90");  // RELEASE, normal clearing
+  expectFrames({
+      "00 01 01 04",                             // RR, N(R) 2
+      "02 01 06 04 08 02 00 01 5A 08 02 82 90",  // I, N(S) 3: RELEASE COMPLETE, normal clearing
+      "02 01 53",                                // DISC, P=1: the link is released, then goes
+  });
   expectReleased(call, QVL_CAUSE_NORMAL_CLEARING);
   EXPECT_EQ(linkState(0), kMissing);
   EXPECT_EQ(interfaceState(0), kMissing);
   expectErrors({14181, 14250});
+}
+
+// Deleting the last link of an interface releases its connection before LAPD is unbound, where
+// the unbind dropped it unsaid and the peer learnt of it only at its own T203 and N200.
+TEST_F(TeardownTest, TheLastLinkIsReleasedBeforeItsInterfaceGoes) {
+  bringUp();
+  takeFrames();
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P=1, TEI 0
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(linkState(0), kMissing);
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
+// A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its
+// supervision, which still repeats it at each tBnd and gives it up at the third.
+TEST_F(TeardownTest, ABusLinkDeletedDuringTheBindLeavesItsRepetitions) {
+  constexpr Alarm kBindFailed{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_BIND_FAILED,
+                              QVL_Q931_CAUSE_NONE};
+  SpanConfig& span =
+      config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  span.interface.spId = 1;  // a SAP that LAPD does not have
+  configureAll();
+  bindLapd();
+  clearRecords();
+  ASSERT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+  EXPECT_EQ(linkState(0, 1), kMissing);
+  expectErrors({4191, 14182});  // LAPD refuses the bind; the status request finds no link
+
+  advanceTicks(59);
+  expectErrors({4191, 4191});  // the bind again at 20 and 40
+  expectQ931Alarms({});
+  advanceTicks(1);
+  expectQ931Alarms({kBindFailed});
 }
 
 // The peer releases a link whose deletion waits for a ringing call, which goes with the link: the
@@ -450,6 +492,24 @@ TEST_F(TeardownTest, ADeletedLinkThatIsLostIsNotAskedForAgain) {
   expectErrors({14181, 14250});
 }
 
+// A terminal's link whose deletion waits for its call is lost: the call ends with it, and the link
+// goes unreported, as the host has already given it up.
+TEST_F(TeardownTest, ATerminalsDeletedLinkThatIsLostIsNotReportedDown) {
+  bringUp({.side = Side::User, .variant = 2, .line = LineType::BasicRate, .multipoint = true});
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  clearRecords();
+
+  peer().release();
+  expectReleased(call);  // temporary failure
+  expectIndications({});
+  expectQ931Alarms({});
+  EXPECT_EQ(linkState(0), kMissing);
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
 // Deleting one terminal's link on a bus releases its connection, where LAPD kept it up and the
 // terminal's messages went unheard; it refuses the terminal's SABME after that. The other terminal
 // is left alone, with its call. The same when the deletion waited for the terminal's last call.
@@ -457,7 +517,6 @@ class BusLinkDeletionTest : public ManagementTest, public ::testing::WithParamIn
 INSTANTIATE_TEST_SUITE_P(IdleAndWithACall, BusLinkDeletionTest, ::testing::Bool());
 
 TEST_P(BusLinkDeletionTest, ReleasesTheTerminalsConnection) {
-  constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, 262, 0};
   config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
   bringUp();
   placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), {0, 0});
@@ -497,8 +556,6 @@ class BusLinkReleaseAcrossUnbindTest : public ManagementTest,
 INSTANTIATE_TEST_SUITE_P(AnsweredAndUnanswered, BusLinkReleaseAcrossUnbindTest, ::testing::Bool());
 
 TEST_P(BusLinkReleaseAcrossUnbindTest, TheLinkStillGoes) {
-  constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED,
-                                QVL_Q931_CAUSE_NONE};
   constexpr Alarm kUnknownLink{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LOWER_PRIMITIVE,
                                QVL_Q931_CAUSE_INVALID_PARAMETER};
   const bool answered = GetParam();
@@ -534,7 +591,7 @@ TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   clearRecords();
   for (const S16 id : {0, 1}) EXPECT_EQ(onInterface(QVL_ACTION_DELETE, id), kConfirmed);
   advanceTicks(20);
-  expectQ931Alarms({});
+  expectQ931Alarms({kLinkReleased, kLinkReleased});
   EXPECT_EQ(configure(config.spans[0].interface), kConfirmed);
 }
 

@@ -56,7 +56,8 @@ void reportLinkDown(const InCb& link) {
 }
 
 void reportLinkUnavailable(InCb& link) {
-  if (link.rstCfmPend) return;
+  // The host has already given up a link that it deleted.
+  if (link.rstCfmPend || link.delPend) return;
   reportLinkDown(link);
   inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
   link.rstCfmPend = true;

@@ -131,8 +131,11 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
     stopEvery(link, LinkTimer::TCon);
   }
   if (staysDown(interface, own)) {
-    reportLinkDown(link);
-    inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
+    // The host has already given up a link that it deleted.
+    if (!link.delPend) {
+      reportLinkDown(link);
+      inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
+    }
     link.state = InCbState::Down;
     return kOk;
   }

@@ -1,6 +1,4 @@
 // Binding and unbinding interfaces, and enabling, disabling and deleting their data links.
-#include <algorithm>
-
 #include "q931/core/call_identities.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
@@ -148,17 +146,12 @@ bool deletionWaits(const InCb& link) {
   return link.nmbCr != 0 || link.nmbCallId != 0 || isRunning(link, LinkTimer::ReleaseRetry);
 }
 
-bool othersRemain(const InCb& link) {
-  const InPcb& interface = *link.interface;
-  return std::ranges::any_of(interface.cbLst, [&](const InCb* other) {
-    return other != nullptr && other != &link && other->ces < interface.nmbCes;
-  });
-}
-
-// LAPD keeps the connection of a link that goes while others of its interface stay, so the
-// terminal would go on sending on it unheard. It is released first, and goes with the confirm.
+// A link that LAPD holds is released first, and goes with the confirm. Removed at once, it would
+// leave its connection up while others of the interface stay, so the terminal went on sending
+// unheard; as the last, LAPD's unbind would drop it unsaid, and the peer learnt of it only at its
+// own T203 and N200.
 bool releaseBeforeRemoval(InCb& link) {
-  if (link.state == InCbState::Down || !othersRemain(link)) return false;
+  if (link.state == InCbState::Down || link.interface->state != InPcbState::Bound) return false;
   stopAllTimers(link);
   requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
@@ -172,9 +165,10 @@ bool goesWithItsRelease(const InCb& link) {
   return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
 }
 
+// The interface's own timers go with it when its last link goes: a bind under way stays
+// supervised for the links that remain.
 Reason removeDeletedLink(InCb& link) {
   if (releaseBeforeRemoval(link)) return kDone;
-  stopAllTimers(*link.interface);
   return inUnBndCb(link) == kOk ? kDone : Reason{QVL_Q931_REASON_RELEASE_FAILED};
 }
 
