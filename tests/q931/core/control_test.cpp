@@ -471,6 +471,30 @@ TEST_F(TeardownTest, ABusLinkDeletedDuringTheBindLeavesItsRepetitions) {
   expectQ931Alarms({kBindFailed});
 }
 
+// The host enables or disables a link whose deletion waits for its release: the link still goes
+// with the release's confirm, where either stopped the release's supervision, so that the confirm
+// was taken as unexpected (alarm 2/2/5) and the link stayed for good.
+class ControlDuringDeletionTest : public ManagementTest,
+                                  public ::testing::WithParamInterface<U8> {};
+INSTANTIATE_TEST_SUITE_P(EnableAndDisable, ControlDuringDeletionTest,
+                         ::testing::Values(QVL_ACTION_ENABLE, QVL_ACTION_DISABLE));
+
+TEST_P(ControlDuringDeletionTest, LeavesTheLinkToGoWithItsRelease) {
+  bringUp();
+  peer().mode = Q921Peer::Mode::Silent;
+  takeFrames();
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  EXPECT_EQ(onInterface(GetParam()), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P=1, TEI 0
+
+  receiveFrame("02 01 73");  // UA, F=1
+  expectFrames({});
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(linkState(0), kMissing);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  expectErrors({14181, 14250});
+}
+
 // The peer releases a link whose deletion waits for a ringing call, which goes with the link: the
 // link is not asked for again, and goes with it.
 TEST_F(TeardownTest, ADeletedLinkThatIsLostIsNotAskedForAgain) {

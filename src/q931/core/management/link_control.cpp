@@ -160,7 +160,8 @@ bool releaseBeforeRemoval(InCb& link) {
 }
 
 // A deleted link that waits for its release. LAPD goes on with the release whatever becomes of
-// the interface, and the link goes with its confirm, or when its supervision gives up.
+// the interface, and the link goes with its confirm, or when its supervision gives up; enabling or
+// disabling it changes nothing.
 bool goesWithItsRelease(const InCb& link) {
   return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
 }
@@ -240,7 +241,7 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
   if (const Reason refusal = InGetCb(ctld, interface, ces, link)) return refusal;
 
   ctld.state = InCtldState::InService;
-  if (link == nullptr || link->state != InCbState::Down) return kDone;
+  if (link == nullptr || link->state != InCbState::Down || goesWithItsRelease(*link)) return kDone;
   if (!interface.isNetwork() && !interface.dlPerm) return kDone;
   stopEvery(*link, LinkTimer::ReleaseRetry);
   establishLink(*link);
@@ -250,6 +251,7 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
 Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
   InCb* link = nullptr;
   if (const Reason refusal = InGetCb(ctld, interface, ces, link)) return refusal;
+  if (link != nullptr && goesWithItsRelease(*link)) return kDone;
 
   if (interface.nfas) {
     const Reason outcome = inDisBkupDChan(interface, ctld, link, action);
