@@ -148,6 +148,8 @@ struct BdDlcCb : ConnectionVars {
   bool isReleased() const {
     return state == BdDlcState::TeiUnassigned || state == BdDlcState::TeiAssigned;
   }
+  // Established, or on its way to or from it.
+  bool hasConnection() const { return !isReleased() && !awaitsTei(); }
 };
 
 // A data-link service access point (DLSAP).

@@ -1,6 +1,7 @@
 // Starting, restarting and ending a connection.
 #include "lapd/connection.h"
 
+#include <optional>
 #include <utility>
 
 #include "lapd/indications.h"
@@ -90,6 +91,19 @@ bool holdsAssignedTei(const BdDlcCb& dlc) {
   return dlc.cb->isNetwork() && dlc.sap->autoTei && dlc.tei < kGroupTei;
 }
 
+// Layer 3 is told with the reason, or not at all.
+void disconnect(BdDlcCb& dlc, std::optional<BdRelReason> told, BdDlcState next) {
+  reportRelease(dlc, alarms::kReleased);
+  const bool tell = clearConnection(dlc, next) && told;
+  // The terminal may have gone for good, and its TEI be free.
+  if (holdsAssignedTei(dlc)) bdTeiChkProc(*dlc.cb, dlc.tei);
+  checkLowWater(dlc);
+  if (tell) tellRelease(dlc, *told);
+  // A request that waited for the release goes ahead. Layer 3 may have deleted the DLSAP meanwhile,
+  // so the link is asked, not the connection.
+  bdStartAwaitedEstablishments(*dlc.cb);
+}
+
 void resetDlc(BdDlcCb& dlc) {
   dropQueues(dlc);
   leaveOutputList(dlc);
@@ -160,16 +174,12 @@ void bdRxFrmErr(BdDlcCb& dlc) {
 
 void reportRelease(BdDlcCb& dlc) { reportRelease(dlc, alarms::kReleased); }
 
-void bdDisconn(BdDlcCb& dlc, BdRelReason reason, BdDlcState next) {
-  reportRelease(dlc);
-  const bool tell = clearConnection(dlc, next);
-  // The terminal may have gone for good, and its TEI be free.
-  if (holdsAssignedTei(dlc)) bdTeiChkProc(*dlc.cb, dlc.tei);
-  checkLowWater(dlc);
-  if (tell) tellRelease(dlc, reason);
-  // A request that waited for the release goes ahead. Layer 3 may have deleted the DLSAP meanwhile,
-  // so the link is asked, not the connection.
-  bdStartAwaitedEstablishments(*dlc.cb);
+void bdDisconn(BdDlcCb& dlc, BdRelReason reason, BdDlcState next) { disconnect(dlc, reason, next); }
+
+// A connection that layer 3 has released, or never asked for, ends nothing that it knows of.
+void releaseWithTheLine(BdDlcCb& dlc, BdDlcState next) {
+  const bool concernsLayer3 = dlc.hasConnection() || dlc.l3EstReq;
+  disconnect(dlc, concernsLayer3 ? std::optional{BdRelReason::Other} : std::nullopt, next);
 }
 
 void bdTeiRelDlc(BdDlcCb& dlc) {

@@ -32,6 +32,9 @@ void reportRelease(BdDlcCb& dlc);
 void bdDisconn(BdDlcCb& dlc, BdRelReason reason, BdDlcState next = BdDlcState::TeiAssigned);
 // The same for a connection whose TEI the network's check has freed.
 void bdTeiRelDlc(BdDlcCb& dlc);
+// The same for a connection that the line's loss releases, but layer 3 is told only where it has a
+// connection or has asked for one.
+void releaseWithTheLine(BdDlcCb& dlc, BdDlcState next = BdDlcState::TeiAssigned);
 
 // Puts the DLSAP's connections back as they were configured. No release is indicated.
 void bdRstSapDlcs(BdDlSapCb& sap);

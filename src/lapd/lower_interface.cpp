@@ -122,12 +122,12 @@ void lineWentDown(BdDlcCb& dlc, L1DiscReason reason) {
       MBDRemReq(link.lnkNmb, sap.sapi, dlc.tei);
     } else {
       bdStopT202(dlc);
-      bdDisconn(dlc, BdRelReason::Other, BdDlcState::TeiUnassigned);
+      releaseWithTheLine(dlc, BdDlcState::TeiUnassigned);
     }
   } else if (terminal && !link.isStrict() && sap.autoTei) {
     MBDRemReq(link.lnkNmb, sap.sapi, dlc.tei);
   } else {
-    bdDisconn(dlc, BdRelReason::Other);
+    releaseWithTheLine(dlc);
   }
 }
 
@@ -135,7 +135,7 @@ void releaseSap(BdDlSapCb& sap, L1DiscReason reason) {
   if (sap.autoTei && !sap.lnk->isNetwork()) sap.lnk->lnkTei = kNoTei;
   if (sap.isManagement()) return;
   forEachDlc(sap, [reason](BdDlcCb& dlc) { lineWentDown(dlc, reason); });
-  bdDisconn(*sap.bcDlc, BdRelReason::Other);
+  releaseWithTheLine(*sap.bcDlc);
 }
 
 // The receiver turns busy below the lower memory threshold, and ready again above the upper.

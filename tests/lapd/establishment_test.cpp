@@ -339,7 +339,7 @@ TEST_F(Establishment, ReleasedIsNotEstablishedAgainByTheLinesReturn) {
   release();
   onFrame("00 01 73", {"00 01 53"}, {"DiscCfm"});  // DISC, P = 1; UA, F = 1
   setAlarm(true);
-  expect({}, {"DiscInd 9"});  // the lost line, as for any released connection
+  expect({});  // layer 3 hears nothing of a connection that it has released
   setAlarm(false);
   onTicks(kT203 - 1, {});
   expectLapdAlarms({{1, 4, 263}});
@@ -361,13 +361,31 @@ TEST_F(Establishment, ThatThePeerMadeWhileTheLineConnectsIsKeptByItsConfirm) {
   expectErrors({});
 }
 
+// The refused reconnection that follows finds the connection released, and tells nothing more.
 TEST_F(Establishment, EndsWithTheLineAndDropsItsFrames) {
   startEstablished();
   send("A0");
   setAlarm(true);
-  expect({"00 01 00 00 A0"},
-         {"DiscInd 9", "DiscInd 9"});  // the alarm, and the refused reconnection
+  expect({"00 01 00 00 A0"}, {"DiscInd 9"});
   expectNothingHeld();
+}
+
+// The line's loss is told only where layer 3 has a connection, or one under way: not where it has
+// released the connection, and not again when the physical layer refuses the reconnection.
+TEST_F(Establishment, LostWithTheLineIsToldOnlyWhereLayer3HasAConnection) {
+  config.addSpan({.side = Side::User, .terminals = 3});
+  startEstablished();                                    // CES 0, TEI 0
+  establish({.ces = 1});                                 // CES 1, TEI 1
+  onFrame("00 03 73", {"00 03 7F"}, {"ces 1: ConCfm"});  // SABME, P = 1; UA, F = 1
+  release(0, {.ces = 1});
+  onFrame("00 03 73", {"00 03 53"}, {"ces 1: DiscCfm"});  // DISC, P = 1; UA, F = 1
+  establish({.ces = 2});
+  expect({"00 05 7F"});  // SABME, P = 1, TEI 2, awaiting its UA
+  lapdAlarms.take();
+  setAlarm(true);
+  expect({}, {"DiscInd 9", "ces 2: DiscInd 9"});
+  expectLapdAlarms({{1, 4, 263}});
+  expectErrors({});
 }
 
 // A release indication that found no memory is given at a later tick, whatever state the release

@@ -50,7 +50,7 @@ TEST_F(Reentry, RequestsOnAnotherLinkInsideAnIndication) {
   startEstablished();
   onceOn(DatEvnt::DiscInd, [this] { establish({.span = 1}); });
   setAlarm(true);
-  expect({}, {"DiscInd 9", "ces 1: DiscInd 9"});
+  expect({}, {"DiscInd 9"});  // CES 1 was never asked for
   expectFrames({"02 01 7F"}, 1);
 }
 
@@ -82,6 +82,8 @@ TEST_F(Reentry, EstablishesInsideTheIndicationOfALostLine) {
 TEST_F(Reentry, EstablishesEachConnectionAskedForInsideTheIndicationOfALostLine) {
   config.addSpan({.side = Side::User, .terminals = 2}).span.mode = QVL_L1_MODE_WAKE_UP;
   startEstablished();
+  establish({.ces = 1});
+  onFrame("00 03 73", {"00 03 7F"}, {"ces 1: ConCfm"});  // SABME, P = 1, TEI 1; UA, F = 1
   settle();
   told.hook = [this](const Told& what) {
     if (what.event == DatEvnt::DiscInd) establish({.ces = what.ces});
