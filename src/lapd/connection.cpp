@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lapd/indications.h"
+#include "lapd/link.h"
 #include "lapd/lookup.h"
 #include "lapd/output.h"
 #include "lapd/send.h"
@@ -157,6 +158,15 @@ void bdLnkDUp(BdDlcCb& dlc) {
       return;
   }
   checkLowWater(dlc);
+}
+
+void establishOnTheLine(BdDlcCb& dlc) {
+  BdPhyLnkCb& link = *dlc.cb;
+  if (link.macState == BdMacState::Up) return bdLnkDUp(dlc);
+  // A SABM(E) sent before the connect confirm would be lost: the confirm sends it. A line that is
+  // being connected already is not asked for again.
+  dlc.lnkUpAct = LinkUpAction::Establish;
+  if (link.macState == BdMacState::Down) bdConLnk(link);
 }
 
 void bdErrSabmRst(BdDlcCb& dlc) { reestablishAfterError(dlc, Reestablishing); }

@@ -12,6 +12,9 @@ void bdRstVars(BdDlcCb& dlc);
 void startEstablishment(BdDlcCb& dlc);
 // Establishes the connection from whatever state it is in, asking for a TEI if it has none.
 void bdLnkDUp(BdDlcCb& dlc);
+// The same once the line is up. Until then the connection waits for the connect confirm, and a
+// line that is down is asked for.
+void establishOnTheLine(BdDlcCb& dlc);
 
 // Carries out what layer 3 asked for while frames of the link were at the physical layer, or while
 // its connection was being released, once the frames are all confirmed and the release has ended.

@@ -226,7 +226,7 @@ Result MBDAssReq(S16 lnkNmb, U8 sapi, U8 ces, U8 tei) {
   dlc->tei = dlc->cb->lnkTei = tei;
   if (!dlc->awaitsTei()) return kOk;
   readdressUnitData(*dlc);
-  if (std::exchange(dlc->state, TeiAssigned) == EstablishAwaitingTei) bdLnkDUp(*dlc);
+  if (std::exchange(dlc->state, TeiAssigned) == EstablishAwaitingTei) establishOnTheLine(*dlc);
   if (!dlc->uiQ.empty()) bdChkOut(*dlc);
   return kOk;
 }

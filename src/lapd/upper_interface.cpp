@@ -3,7 +3,6 @@
 #include "lapd/connection.h"
 #include "lapd/indications.h"
 #include "lapd/lifetime.h"
-#include "lapd/link.h"
 #include "lapd/output.h"
 #include "lapd/ports.h"
 #include "lapd/request_faults.h"
@@ -51,10 +50,7 @@ void establish(BdDlcCb& dlc) {
   dlc.l3EstReq = true;
   dlc.relReason = 0;
   dlc.lnkUpAct = LinkUpAction::Establish;
-  if (link.macState == BdMacState::Down) return bdConLnk(link);
-  // The connection already asked for brings the line, and its confirm the SABM(E).
-  if (link.macState == BdMacState::Connecting) return;
-  bdLnkDUp(dlc);
+  establishOnTheLine(dlc);
 }
 
 void awaitTei(BdDlcCb& dlc, Message frame) {

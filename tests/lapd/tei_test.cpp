@@ -90,6 +90,23 @@ TEST_F(UserTei, GivenToAnotherTerminalIsTakenFromEveryDlsap) {
   onFrame("02 81 01 01", {});
 }
 
+// A TEI that the network assigns while the line is being connected starts no SABME, which the line
+// would lose: the connection waits for the connect confirm, and then sends one.
+TEST_F(UserTei, AssignedWhileTheLineConnectsIsEstablishedAtItsConfirm) {
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  start();
+  establish();
+  const std::string assigned = answer() + " 02 81";  // identity assigned, Ai 64
+  setAlarm(true);                                    // the line goes, and is asked for again
+  onFrame(assigned, {});
+  onTicks(4 * kT200, {});  // nothing repeated, or given up, while the line connects
+  setAlarm(false);
+  expect({"00 81 7F"});                 // SABME, P = 1, TEI 64
+  onFrame("00 81 73", {}, {"ConCfm"});  // UA, F = 1
+  expectLapdAlarms({{1, 3, 258}});
+  expectErrors({});
+}
+
 TEST_F(UserTei, IsAskedForN202Times) {
   start();
   establish();
