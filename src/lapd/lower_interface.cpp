@@ -99,8 +99,9 @@ void lineCameUp(BdDlcCb& dlc) {
   requestTeiEarly(dlc);
   if (dlc.lnkUpAct != LinkUpAction::Establish) return;
   dlc.lnkUpAct = LinkUpAction::Started;
-  // The peer's SABM(E) may have come first.
-  if (dlc.state == BdDlcState::Established) return;
+  // The peer's SABM(E) may have come first, or layer 3's reset: what is under way goes on, with
+  // the frames that it keeps.
+  if (dlc.hasConnection()) return;
   bdLnkDUp(dlc);
 }
 

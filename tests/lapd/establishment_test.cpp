@@ -361,6 +361,24 @@ TEST_F(Establishment, ThatThePeerMadeWhileTheLineConnectsIsKeptByItsConfirm) {
   expectErrors({});
 }
 
+// A connection that re-establishes while the line connects keeps the frames that layer 3 gave it
+// meanwhile: the connect confirm leaves the re-establishment to its T200, and its UA sends them.
+TEST_F(Establishment, ReestablishingWhenTheLineComesUpKeepsItsUnsentFrames) {
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  lineIsUp = false;
+  start();
+  establish();
+  onFrame("02 01 7F", {}, {"ConCfm"});  // SABME, P = 1; our UA meets the line down
+  reset();                              // and so does our SABME
+  send("A0");
+  setAlarm(false);
+  expect({});
+  onTicks(kT200, {"00 01 7F"});                                     // SABME, P = 1
+  onFrame("00 01 73", {"00 01 00 00 A0"}, {"RstInd 1", "ConInd"});  // UA, F = 1; I, N(S) 0, N(R) 0
+  expectLapdAlarms({{1, 3, 259}});
+  expectErrors({});
+}
+
 // The refused reconnection that follows finds the connection released, and tells nothing more.
 TEST_F(Establishment, EndsWithTheLineAndDropsItsFrames) {
   startEstablished();
