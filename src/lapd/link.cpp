@@ -27,6 +27,9 @@ void unbindLink(BdPhyLnkCb& link) {
   if (!link.isBound()) return;
   link.state = BdLnkState::Unbound;
   link.macFrmCnt = 0;  // an unbound link takes no data confirm, so this credit would never return
+  // Nor does it hear of its line: bound again, it asks for the line before it sends on it.
+  link.macState = BdMacState::Down;
+  bdStopConTmr(link);
   LdLiMacUbndReq(&link.pst, link.lnkNmb, kNoMacReason);
   forEachSap(link, bdRstSapDlcs);
 }

@@ -149,6 +149,31 @@ TEST_F(Management, RepeatsTheConnectRequest) {
   EXPECT_EQ(lineCommands.take().size(), 0U);
 }
 
+// An unbound link hears nothing of its line. Bound again without a connection, it asks the
+// physical layer for the line before its next SABME, where it took the line to be up still.
+TEST_F(Management, ConnectsTheLineAgainAfterARebind) {
+  span().link.conAtBnd = 0;
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  startEstablished();
+  EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_UNBIND), kConfirmed);
+  lineIsUp = false;
+  setAlarm(true);
+  expectErrors({4267});  // the disconnect indication of an unbound link
+  EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_BIND), kConfirmed);
+  lineCommands.take();
+  establish();
+  const std::vector<LineCode> commands = lineCommands.take();
+  ASSERT_EQ(commands.size(), 1U);
+  EXPECT_EQ(commands[0].code, QVL_L1_CMD_WAKE_UP);
+  lapdAlarms.take();
+  onTicks(4 * kT200, {});  // nothing repeated, or given up, while the line connects
+  setAlarm(false);
+  expect({"00 01 7F"});                 // SABME, P = 1
+  onFrame("00 01 73", {}, {"ConCfm"});  // UA, F = 1
+  expectLapdAlarms({{1, 3, 258}});
+  expectErrors({});
+}
+
 TEST_F(Management, SendsOneCommandByHand) {
   start();
   act(QVL_ELMNT_DLC, QVL_ACTION_ENABLE);
