@@ -166,6 +166,8 @@ class ElementWalk {
       }
       if (desc().kind == MfElmtKind::Rest) return takeRest();
       if (desc().kind == MfElmtKind::Bare) return lookAheadForBare();
+    } else if (restAfterShift()) {
+      return takeRest();
     }
     if (!arrived_) {
       const std::optional<U8> octet = in_.peek();
@@ -203,6 +205,12 @@ class ElementWalk {
     *record() = QVL_PRESENT;
     arrived_ = false;
     return advance() ? Outcome{result_} : kGoOn;
+  }
+
+  // The walk has come round the list, and its next place is a rest after the shift just taken.
+  bool restAfterShift() const {
+    return desc().kind == MfElmtKind::Rest && !arrived_ && *record() == QVL_ABSENT &&
+           (mfCodeset_ != 0 || lockingShiftSeen_) && !desc().is(kNotInVariant, cb_.swtch);
   }
 
   // Nothing has shifted, so there is no rest for it. An element that has come this far without its

@@ -182,6 +182,7 @@ TEST(Decoder, OrderAndUnknownElements) {
       {"unknown single octet", 0, kAsUser, "01 B1" + kProgress, 7, "1E", "99 B1"},
       {"unknown single octet in a SETUP", 3, kAsUser, "05" + kBearer + "B1" + kChannel + kCalled, 7,
        "04 18 70", "99 B1"},
+      {"and a rest after it", 3, kAsUser, "01 B1 96 01 01 00", 7, "96 rest", "99 B1"},
       {"reserved octet", 14, kAsUser, "05 80" + kBearer + kChannel, 7, "04 18", "99 80"},
       {"more of them in 19", 19, kAsUser, "01 83" + kChannel, 7, "18", "99 83"},
       {"ignored octet", 14, kAsUser, "05 C1" + kBearer + kChannel, 2, "04 18", ""},
