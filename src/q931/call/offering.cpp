@@ -248,11 +248,18 @@ bool passOfferOn(InNtc& call, InCb& link) {
 void endStrandedOffers(InCb& link) {
   for (InNtc* offer : link.interface->bcastNtc) {
     if (offer == nullptr || isGone(*offer) || offer->cb != &link) continue;
+    // The SETUP went to every terminal: while the offer still takes first answers, one whose link
+    // is down may bring it up and answer.
     const Call stranded(*offer);
-    if (isOpenOffer(stranded) && !holdsCall(stranded)) {
+    if (isOpenOffer(stranded) && !holdsCall(stranded) && !awaitsAnswers(stranded)) {
       inGenRelInd(*offer, setCause(offer->cause, QVL_CAUSE_TEMPORARY_FAILURE));
     }
   }
+}
+
+void takeUpOffer(Call call) {
+  if (isGone(call.ntc) || !takesPart(call) || call->cb == nullptr || call->cb->isUp()) return;
+  passOfferOn(call.ntc, *call->cb);
 }
 
 void refuseOffer(Call call) {

@@ -71,9 +71,14 @@ void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell);
 bool passOfferOn(InNtc& call, InCb& link);
 
 // The data link is taken out of use, and each offer has been passed on from it where it could be.
-// An open offer that is still sent from it has no terminal left that can take it: it ends as a call
-// of a lost link does, with temporary failure toward call control and the terminals that take part.
+// An open offer that is still sent from it, and that takes no more first answers, has no terminal
+// left that can take it: it ends as a call of a lost link does, with temporary failure toward call
+// control and the terminals that take part. One that still takes them waits for them.
 void endStrandedOffers(InCb& link);
+
+// The terminal has answered an offer whose own data link is down: the offer goes on from the link
+// of a terminal that can take it, this one's if no other.
+void takeUpOffer(Call call);
 
 // The terminal refuses the offer, or says that it has no call, before it takes part: it has left
 // the offer, which goes on from another terminal's link if it went out from this one's.

@@ -228,6 +228,7 @@ bool routeTerminalMessage(Call call) {
   } else if (!inChkSetupRsp(message) || enlistTerminal(call)) {
     takeFirstMessage(call);
     if (message == Msg::Release || message == Msg::ReleaseComplete) refuseOffer(call);
+    takeUpOffer(call);
   }
   return true;
 }

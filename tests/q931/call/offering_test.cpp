@@ -865,6 +865,38 @@ TEST_F(OfferingTest, OfferThatNoTerminalCanTakeEndsWithItsLink) {
   }
 }
 
+// B and C are idle, their links released, when the offer goes out by broadcast from A's link (CES
+// 0), and A's link is lost before any terminal answers. The SETUP reached every terminal, and T303
+// and T312 run, so the offer waits: B brings its link up and rings (ALERTING 01), call control's
+// USER INFORMATION, IA5 "AB" (20 7E 03 04 41 42), reaches B, and B's CONNECT (07) has the call,
+// which gets CONNECT ACKNOWLEDGE (0F).
+TEST_F(OfferingTest, OfferWaitsForATerminalWhoseLinkComesUpAfterItsOwnIsLost) {
+  const InfoEvnt information = userInformationAB();
+  startBus();
+  peer().release(teiOf(kB));
+  peer().release(teiOf(kC));
+  offer();
+  peer().release(teiOf(kA));
+  for (const Indication& heard : indications.take()) EXPECT_EQ(heard.kind, Cc::RstCfm);
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+  peer().establish(teiOf(kB));
+  EXPECT_EQ(expectIndication(Cc::RstCfm).ces, kB.ces);  // B's link is up again
+  says(kB, "01");                                       // ALERTING
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+  call.information(information);
+  expectTold(kB, {"20 7E 03 04 41 42"});  // USER INFORMATION
+  says(kB, "07");                         // CONNECT
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});  // CONNECT ACKNOWLEDGE
+  advanceTicks(kT312 + 1);
+  expectActiveOnB();
+  hangUp();
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  expectNothingHeld();
+}
+
 // The terminal that has the call, B, loses its link, before or after call control gave it the
 // call: call control hears that the call ended with temporary failure (41), and C, which rings,
 // is released with that cause, RELEASE 4D 08 02 82 A9.
