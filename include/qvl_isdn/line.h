@@ -48,6 +48,10 @@ typedef enum qvl_l1_cntrl_cmd {
   QVL_L1_CMD_RESET_SECOND = 16 /* its second step, which follows at once */
 } qvl_l1_cntrl_cmd;
 
+/* Q.921 asks for a link reset each time T200 runs out while a connection waits for the answer to
+ * its T203 poll or re-establishes, and each time a terminal repeats its TEI request. On a bus it
+ * comes for the span that all the terminals share. A host with nothing to reset returns 0. */
+
 /* A command to the line, for the phy_cntrl callback; 8 octets. */
 typedef struct qvl_l1_cntrl {
   uint32_t cmd;        /* a qvl_l1_cntrl_cmd */

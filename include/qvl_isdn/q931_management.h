@@ -85,8 +85,10 @@ enum {
  * while the data link has calls or is being released; a data link that is up, or being
  * established, on a bound interface is then released first, so that the peer hears of it, and goes
  * once the release is confirmed (QVL_Q931_EVENT_LINK_RELEASED), its interface with the last; a
- * deleted data link that is lost meanwhile is not reported down. A RESTART of what is restarting
- * already is refused with QVL_REASON_INVALID_ELEMENT, or for ALL_SAPS with QVL_REASON_FAILED.
+ * deleted data link that is lost meanwhile is not reported down. Q.921 deletes the DLSAP of an
+ * interface that is deleted: configure it in Q.921 again before the interface is configured and
+ * bound again. A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT,
+ * or for ALL_SAPS with QVL_REASON_FAILED.
  *
  * A member that fails does not fail a request for a group or for all: it raises
  * QVL_Q931_EVENT_GROUP_CONTROL. */

@@ -94,8 +94,12 @@ enum {
  *   INTERFACE  CHANNEL_ENABLED    CHANNEL           CHANNEL
  *   INTERFACE  CHANNEL_DISABLED   CHANNEL           CHANNEL
  *   INTERFACE  LINK_RELEASED      NONE              NONE
- *   INTERFACE  ENDPOINT_ASSIGNED  NONE              (an endpoint octet)
- *   RESOURCE   RESOURCE_SHORTAGE  LOW_MEMORY        NONE */
+ *   INTERFACE  ENDPOINT_ASSIGNED  NONE              interface | CES << 6
+ *   RESOURCE   RESOURCE_SHORTAGE  LOW_MEMORY        NONE
+ *
+ * ENDPOINT_ASSIGNED gives in its kind the terminal's interface (low six bits) and CES, and the two
+ * endpoint identifiers that the network assigned, as its mimId1 and mimId2, in alarmVal and in
+ * dgn[QVL_Q931_DGN_VALUE]. */
 typedef struct InStaInd {
   CmAlarm alarm;
   int16_t alarmVal;                 /* what it is about: as a rule an interface or an upper SAP */
