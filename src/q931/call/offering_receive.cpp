@@ -172,10 +172,12 @@ Result answerForNoCall(Call call, Msg message) {
 }
 
 // Nothing that another terminal sends may touch a call that has found its own. One that refuses it
-// now has left it; its RELEASE is completed.
+// now has left it. Its RELEASE concerns a call reference that we still know, so it is completed as
+// any other (Q.931 5.3.4), not as one for no call.
 void turnAwayLatecomer(Call call, Msg message) {
   if (message == Msg::Release || message == Msg::ReleaseComplete) {
-    answerForNoCall(call, message);
+    countReceived(call);
+    if (message == Msg::Release) inIntGenReleaseComplete(call);
     refuseOffer(call);
   } else if (inChkSetupRsp(message) && call->ofrTmr && enlistTerminal(call)) {
     releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);

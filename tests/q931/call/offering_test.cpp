@@ -125,11 +125,13 @@ TEST_F(OfferingTest, BlockOutlivesACallThatEndsBeforeTheOthersHaveCleared) {
 }
 
 // C, which has not answered, refuses the call that B has: by RELEASE COMPLETE, user busy, or by
-// RELEASE, normal clearing, which is completed with RELEASE COMPLETE, invalid call reference value
-// (5A 08 02 82 D1). C has left the offer: its DISCONNECT and CONNECT are answered as for no call.
+// RELEASE, normal clearing, which is completed with a plain RELEASE COMPLETE (5A), as any
+// terminal's RELEASE of a call reference we know. C has left the offer: its DISCONNECT and CONNECT
+// are then answered as for no call, RELEASE COMPLETE, invalid call reference value (5A 08 02 82
+// D1).
 TEST_F(OfferingTest, LatecomersCannotTouchTheActiveCall) {
-  for (const auto& [refusal, answer] : {std::pair<const char*, Patterns>{"5A 08 02 80 91", {}},
-                                        {"4D 08 02 80 90", {"5A 08 02 82 D1"}}}) {
+  for (const auto& [refusal, answer] :
+       {std::pair<const char*, Patterns>{"5A 08 02 80 91", {}}, {"4D 08 02 80 90", {"5A"}}}) {
     SCOPED_TRACE(refusal);
     config.spans.clear();
     startBus();
