@@ -42,6 +42,30 @@ TEST(Lock, IsReleasedAsOftenAsItWasTakenAndOnlyByItsHolder) {
   EXPECT_TRUE(other.get());
 }
 
+// Enough rounds that holders are pre-empted while others sleep on the lock.
+TEST(Lock, ThreadsThatContendForItHoldItOneAtATimeAndWakeEachOther) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  static SsLock lock;
+  ASSERT_EQ(SInitLock(&lock, kLockMutex), kOk);
+  int first = 0;
+  int second = 0;
+  std::vector<std::jthread> threads(kThreads);
+  for (std::jthread& thread : threads) {
+    thread = std::jthread([&] {
+      for (int round = 0; round < kRounds; ++round) {
+        const LockGuard outer(lock);
+        const LockGuard inner(lock);
+        ASSERT_EQ(first, second);
+        second = ++first;
+      }
+    });
+  }
+  threads.clear();
+  EXPECT_EQ(first, kThreads * kRounds);
+  EXPECT_EQ(SDeInitLock(&lock), kOk);
+}
+
 TEST(Lock, RefusesWhenClosedOrOfAnUnknownType) {
   static SsLock lock;
   EXPECT_EQ(SInitLock(&lock, 2), kFailed);
