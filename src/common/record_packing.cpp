@@ -63,10 +63,15 @@ WalkOutcome packFields(FieldList fields, Buffer* mBuf, StepCodes first) {
 
 WalkOutcome unpackFields(FieldList fields, Buffer* mBuf, StepCodes first, std::size_t limit) {
   if (!isMessage(mBuf)) return {kFailed, first.unpack, false};
-  Image buffer;
   const std::size_t size =
-      copyOctets(mBuf, std::span(buffer).first(std::min(limit, buffer.size())));
-  Walker w(Walker::Direction::Unpack, std::span(buffer).first(size), first);
+      std::min({limit, kMaxPackedSize, static_cast<std::size_t>(messageLength(mBuf))});
+  // Most messages lie in one data buffer, which is read in place: an unpacker writes no octet of
+  // its image.
+  Image buffer;
+  std::span<const U8> image = leadingOctets(mBuf);
+  if (image.size() < size)
+    image = std::span(buffer).first(copyOctets(mBuf, std::span(buffer).first(size)));
+  Walker w(Walker::Direction::Unpack, {const_cast<U8*>(image.data()), size}, first);
   fields(w);
   dropOctets(mBuf, w.walked().size());
   return outcomeOf(w);
