@@ -38,8 +38,20 @@ bool isServed(BdPhyLnkCb& link, U8 tei) {
   return served || !automatic;
 }
 
+// A terminal may have lost the TEI that the network holds for it, with its line or with the
+// identity assigned that gave it. Only Q.921's check procedure finds that out, and a terminal
+// without a TEI neither verifies one nor uses a connection whose failure would start a check:
+// without this the TEI could stay held until an audit, if one is configured, and each request of
+// the terminal be denied.
+void checkHeldTeis(BdPhyLnkCb& link) {
+  for (U8 tei = link.lowDynTei; const BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
+    if (entry->inUse) bdTeiChkProc(link, tei);
+  }
+}
+
 // Gives the first free TEI that a connection serves: the network's DLSAP has a connection, with its
-// TEI, for each terminal that it is configured for.
+// TEI, for each terminal that it is configured for. With none free, the request is denied and the
+// TEIs held are checked, so that one that no terminal answers for is free for the next request.
 void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
   constexpr const char* kRefused = "MBDUDatInd(): MBDUDatReq failed\n";
   if (message.firstAi() != kGroupTei) {
@@ -53,6 +65,7 @@ void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
     return sendTeiMessage(link, message.ri, BdTeiMsgType::Assigned, tei, {4474, kRefused});
   }
   sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4475, kRefused});
+  checkHeldTeis(link);
 }
 
 void identityCheckResponse(BdPhyLnkCb& link, const TeiMessage& message) {

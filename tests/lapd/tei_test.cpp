@@ -281,8 +281,12 @@ TEST_F(LapdTest, RemovesAFixedTeiOfSeveral) {
 }
 
 const std::string kCheck64 = "FE FF 03 0F 00 00 04 81";
+const std::string kCheck65 = "FE FF 03 0F 00 00 04 83";
 const std::string kRemove64 = "FE FF 03 0F 00 00 06 81";
 const std::string kHere64 = "FC FF 03 0F 56 78 05 81";
+const std::string kHere65 = "FC FF 03 0F 9A BC 05 83";
+// The denial of an identity request with Ri 1234: no TEI is left.
+const std::string kDenied = "FE FF 03 0F 12 34 03 FF";
 
 class NetworkTei : public LapdTest {
  protected:
@@ -315,16 +319,18 @@ class NetworkTei : public LapdTest {
   }
 };
 
+// With no TEI left the TEIs held are checked too, each of them once.
 TEST_F(NetworkTei, IsDeniedWhenChosenOrWhenNoneIsLeft) {
   span().link.lowDynTei = span().lapdSap.tei[0] = 125;
   span().lapdSap.tei[1] = 126;
   start();
-  const Patterns denied{"FE FF 03 0F 12 34 03 FF"};
-  onFrame("FC FF 03 0F 12 34 01 8D", denied);  // 70
-  onFrame("FC FF 03 0F 12 34 01 15", {});      // 10
+  onFrame("FC FF 03 0F 12 34 01 8D", {kDenied});  // 70
+  onFrame("FC FF 03 0F 12 34 01 15", {});         // 10
   expectAssigned("FB");
   expectAssigned("FD");
-  onFrame("FC FF 03 0F 12 34 01 FF", denied);
+  onFrame("FC FF 03 0F 12 34 01 FF",
+          {kDenied, "FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});  // checks of 125, 126
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied});                             // while they run
 }
 
 TEST_F(NetworkTei, IsJudgedByTheAnswersOfTwoPasses) {
@@ -342,23 +348,42 @@ TEST_F(NetworkTei, IsJudgedByTheAnswersOfTwoPasses) {
     for (int answer = 0; answer < each.second; ++answer) receiveFrame(kHere64);
     onTicks(kT201, Patterns(each.removed ? 2 : 0, kRemove64), Texts(each.freed, "DiscInd 1"));
     expectLapdAlarms(std::vector<Alarm>(each.freed, {1, 4, 8}));
-    // TEI 65 is held too, and no connection serves any other.
-    expectAnswer(each.freed ? "02 81" : "03 FF");
+    // TEI 65 is held too, and no connection serves any other. A denial checks both.
+    const Patterns answer =
+        each.freed ? Patterns{"FE FF 03 0F 12 34 02 81"} : Patterns{kDenied, kCheck64, kCheck65};
+    onFrame("FC FF 03 0F 12 34 01 FF", answer);
   }
 }
 
 // The terminal on TEI 64 has lost it and asks again while the network still holds it. TEI 66 is
 // free, but with no connection for it each SABME of the terminal's would be answered with DM: the
-// request is denied until the check of TEI 64 has freed it.
+// request is denied, and the denial checks the TEIs held. The terminal on TEI 65 answers each pass;
+// none answers for TEI 64, which is freed for the next request.
 TEST_F(NetworkTei, IsGivenOnlyWhereAConnectionServesIt) {
   startWithTwoTerminals();
-  expectAnswer("03 FF");
-  onFrame("FC FF 03 0F 00 00 07 81", {kCheck64});  // identity verify, TEI 64
-  onTicks(kT201, {kCheck64});
-  onTicks(kT201, {}, {"DiscInd 1"});  // no answer in either pass: TEI 64 is freed
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheck64, kCheck65});
+  receiveFrame(kHere65);
+  onTicks(kT201, {kCheck64, kCheck65});
+  receiveFrame(kHere65);
+  onTicks(kT201, {}, {"DiscInd 1"});  // the connection on TEI 64 goes with it
   expectLapdAlarms({{1, 4, 8}});
   expectAssigned("81");
   onFrame("00 81 7F", {"00 81 73"}, {"ConInd"});  // SABME on TEI 64; UA
+}
+
+// A terminal whose identity assigned was lost asks again. The network holds the TEI for nobody, and
+// its connection never fails, so only the check that the denial starts frees it.
+TEST_F(NetworkTei, LostWithItsAssignmentIsFreedByTheCheckOfADenial) {
+  start();
+  expectAssigned("81");
+  expectAssigned("83");  // and lost on the way
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheck64, kCheck65});
+  receiveFrame(kHere64);
+  onTicks(kT201, {kCheck64, kCheck65});
+  receiveFrame(kHere64);
+  onTicks(kT201, {});  // TEI 65 is freed; it had no connection up
+  expectAssigned("83");
+  onFrame("00 83 7F", {"00 83 73"}, {"ces 1: ConInd"});  // SABME on TEI 65; UA
 }
 
 TEST_F(NetworkTei, ChecksGoOnAfterARemoval) {
