@@ -1,6 +1,7 @@
 // The cells for messages and requests that a call's state does not expect.
 #include "q931/call/common_handlers.h"
 #include "q931/core/cause.h"
+#include "q931/core/elements.h"
 #include "q931/core/generators.h"
 #include "q931/core/report.h"
 
@@ -55,7 +56,9 @@ Result refuseUnexpectedMessage(Call call, CallState reported) {
     setCause(call->cause, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
   } else if (call.follows(kNamesUnexpectedMessage)) {
     blameReceivedMessage(call);
-  } else if (call.follows(kBlamesStateForUnexpectedMessage)) {
+  } else if (call.follows(kBlamesStateForUnexpectedMessage) || !isPresent(call->cause.causeVal)) {
+    // Elsewhere the STATUS repeats the call's own cause; where the call has none, a STATUS
+    // cannot go without one, and the state is blamed.
     setCause(call->cause, QVL_CAUSE_WRONG_CALL_STATE);
   }
   return inGenStaMsg(call, call->cause, reported);

@@ -68,12 +68,21 @@ const Case kCallsToUser[]{
    {}, "", 25},
   {"ProgressWhileRingingIsIgnored", 14, {placed(), ringing, progress}, {}, "", 7},
   {"SecondProgressIsAnError", 3, {placed(), ringing, progress, progress}, {}, "StaCfm 63", 7},
+  // Variant 0 takes no call from the user, but places its own.
+  {"OutgoingOnlyRinging", 0, {placed(), ringing}, {}, "CnStInd 0", 7},
+  {"OutgoingOnlyAnswered", 0, {placed(), proceeding, connect}, {"0F"}, "ConCfm", 10},
+  {"OutgoingOnlyDisconnected", 0, {placed(), connect, cleared}, {}, "DiscInd 17", 11},
+  // RELEASE COMPLETE: cause 16 from the public network serving the local user, diagnostic 08
+  {"OutgoingOnlyReleased", 0, {placed(), ringing, peerSends("4D 08 02 80 90")},
+   {"5A 08 03 82 90 08"}, "RelInd 16", kGone},
   {"InterworkingIsPassedOn", 18, {placed(), ringing, progress}, {}, "CnStInd 4", 7},
   {"OtherProgressIsNot", 18, {placed(), ringing, progressInband}, {}, "", 7},
 };
 
 const Case kCallsFromUser[]{
   {"Presented", 14, {offered()}, {}, "ConInd", 1},
+  // STATUS: cause 101 (message not compatible with call state), call state 0; the call is gone
+  {"VariantWithoutCalls", 0, {offered()}, {"7D 08 02 82 E5 14 01 00"}, "", kGone},
   {"WithoutSap", 14, {offered()}, {"5A 08 02 82 83"}, "", kGone, withoutSap},
   {"WithoutSapPlaysTone", 5, {offered()}, {"03 08 02 82 83 1E 02 82 88 34 01 03"}, "", kGone,
    withoutSap},

@@ -49,6 +49,16 @@ const Case kAnswers[]{
    {"7D 08 03 80 E2 03 14 01 0A"}, "", 10},
   {"ProgressWhileActiveClears", 5, {placed(), proceeding, tonesOff, progress},
    {"5A 08 02 80 E5"}, "RelInd 101", kGone},
+  // Variant 0 takes no call from the network, but places its own.
+  {"OutgoingOnlyRinging", 0, {placed(), proceeding, ringing}, {}, "CnStInd 0", 4},
+  {"OutgoingOnlyAnswered", 0, {placed(), proceeding, connect}, {"0F"}, "ConCfm", 10},
+  {"OutgoingOnlyDisconnected", 0, {placed(), proceeding, connect, cleared}, {}, "DiscInd 17", 12},
+  // RELEASE COMPLETE: cause 16 from the user, diagnostic 08
+  {"OutgoingOnlyReleased", 0, {placed(), proceeding, peerSends("4D 08 02 82 90")},
+   {"5A 08 03 80 90 08"}, "RelInd 16", kGone},
+  // STATUS: cause 101 (message not compatible with call state), call state 2 (Overlap Sending)
+  {"OutgoingOnlyProgressWhileSending", 0, {placed(), wantsDigits, progress},
+   {"7D 08 02 80 E5 14 01 02"}, "", 2},
   {"AnswerAfterDisconnect", 4, {placed(), proceeding, cleared, connect},
    {"7D 08 03 80 E2 07 14 01 0C"}, "", 12},
 };
