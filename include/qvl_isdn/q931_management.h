@@ -82,13 +82,14 @@ enum {
  *
  * BIND of a bound interface changes nothing; of one whose bind awaits Q.921's confirm, it asks
  * Q.921 again at once. UNBIND stops the use of an interface but leaves Q.921 as it is. DELETE waits
- * while the data link has calls or is being released; a data link that is up, or being
- * established, on a bound interface is then released first, so that the peer hears of it, and goes
- * once the release is confirmed (QVL_Q931_EVENT_LINK_RELEASED), its interface with the last; a
- * deleted data link that is lost meanwhile is not reported down. Q.921 deletes the DLSAP of an
- * interface that is deleted: configure it in Q.921 again before the interface is configured and
- * bound again. A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT,
- * or for ALL_SAPS with QVL_REASON_FAILED.
+ * while the data link has calls or is being released; a data link of a bus whose interface keeps
+ * others is released first (Q.921 would keep its connection), and goes once the release is
+ * confirmed (QVL_Q931_EVENT_LINK_RELEASED); a deleted data link that is lost meanwhile is not
+ * reported down. Deleting an interface's last data link deletes the interface at once, and Q.921
+ * deletes its DLSAP without releasing the connection: DISABLE the link first for the peer to hear
+ * of it, and configure the DLSAP in Q.921 again before the interface is configured and bound again.
+ * A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT, or for
+ * ALL_SAPS with QVL_REASON_FAILED.
  *
  * A member that fails does not fail a request for a group or for all: it raises
  * QVL_Q931_EVENT_GROUP_CONTROL. */

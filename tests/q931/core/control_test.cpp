@@ -414,7 +414,8 @@ TEST_F(TeardownTest, DeletionWaitsForTheCallsOfALink) {
   EXPECT_EQ(interfaceState(0), kMissing);
 }
 
-// The link stays for its last call, and is then released and goes.
+// The link stays for its last call, and goes with it, its interface too: LAPD is unbound, and no
+// DISC goes out.
 TEST_F(TeardownTest, ADeletedLinkGoesWithItsLastCall) {
   bringUp();
   const TestCall call = connect();
@@ -428,7 +429,6 @@ TEST_F(TeardownTest, ADeletedLinkGoesWithItsLastCall) {
   expectFrames({
       "00 01 01 04",                             // RR, N(R) 2
       "02 01 06 04 08 02 00 01 5A 08 02 82 90",  // I, N(S) 3: RELEASE COMPLETE, normal clearing
-      "02 01 53",                                // DISC, P=1: the link is released, then goes
   });
   expectReleased(call, QVL_CAUSE_NORMAL_CLEARING);
   EXPECT_EQ(linkState(0), kMissing);
@@ -436,16 +436,25 @@ TEST_F(TeardownTest, ADeletedLinkGoesWithItsLastCall) {
   expectErrors({14181, 14250});
 }
 
-// Deleting the last link of an interface releases its connection before LAPD is unbound, where
-// the unbind dropped it unsaid and the peer learnt of it only at its own T203 and N200.
-TEST_F(TeardownTest, TheLastLinkIsReleasedBeforeItsInterfaceGoes) {
+// Deleting the last link of an interface that is up takes the interface with it at once, so that
+// the host can configure it again as soon as the deletion is confirmed. Where the link waited for
+// a release of its own, the interface configured again went with that release's confirm.
+TEST_F(TeardownTest, TheLastLinkGoesAtOnceSoThatItsInterfaceCanBeAddedAgain) {
   bringUp();
+  peer().mode = Q921Peer::Mode::Silent;
   takeFrames();
   EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
-  expectFrames({"02 01 53"});  // DISC, P=1, TEI 0
-  expectQ931Alarms({kLinkReleased});
+  expectFrames({});  // LAPD is unbound, and deletes its DLSAP without a word to the peer
   EXPECT_EQ(linkState(0), kMissing);
   EXPECT_EQ(interfaceState(0), kMissing);
+
+  EXPECT_EQ(configure(config.spans[0].interface), kConfirmed);
+  receiveFrame("02 01 73");  // UA, F=1, TEI 0: the peer's answer to no DISC of ours
+  advanceTicks(30);
+  expectFrames({});
+  expectQ931Alarms({});
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_IN_SERVICE);
+  expectErrors({14181, 14250});  // the status requests that find no link, and no interface
 }
 
 // A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its
@@ -471,9 +480,10 @@ TEST_F(TeardownTest, ABusLinkDeletedDuringTheBindLeavesItsRepetitions) {
   expectQ931Alarms({kBindFailed});
 }
 
-// The host enables or disables a link whose deletion waits for its release: the link still goes
-// with the release's confirm, where either stopped the release's supervision, so that the confirm
-// was taken as unexpected (alarm 2/2/5) and the link stayed for good.
+// The host disables a link, deletes it, which then waits for the release, and enables or disables
+// it: the link still goes with the release's confirm, where either stopped the release's
+// supervision, so that the confirm was taken as unexpected (alarm 2/2/5) and the link stayed for
+// good.
 class ControlDuringDeletionTest : public ManagementTest,
                                   public ::testing::WithParamInterface<U8> {};
 INSTANTIATE_TEST_SUITE_P(EnableAndDisable, ControlDuringDeletionTest,
@@ -483,9 +493,12 @@ TEST_P(ControlDuringDeletionTest, LeavesTheLinkToGoWithItsRelease) {
   bringUp();
   peer().mode = Q921Peer::Mode::Silent;
   takeFrames();
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P=1, TEI 0
   EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
   EXPECT_EQ(onInterface(GetParam()), kConfirmed);
-  expectFrames({"02 01 53"});  // DISC, P=1, TEI 0
+  expectFrames({});
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_DOWN);
 
   receiveFrame("02 01 73");  // UA, F=1
   expectFrames({});
@@ -615,7 +628,7 @@ TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   clearRecords();
   for (const S16 id : {0, 1}) EXPECT_EQ(onInterface(QVL_ACTION_DELETE, id), kConfirmed);
   advanceTicks(20);
-  expectQ931Alarms({kLinkReleased, kLinkReleased});
+  expectQ931Alarms({});
   EXPECT_EQ(configure(config.spans[0].interface), kConfirmed);
 }
 

@@ -1,4 +1,6 @@
 // Binding and unbinding interfaces, and enabling, disabling and deleting their data links.
+#include <algorithm>
+
 #include "q931/core/call_identities.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
@@ -146,12 +148,22 @@ bool deletionWaits(const InCb& link) {
   return link.nmbCr != 0 || link.nmbCallId != 0 || isRunning(link, LinkTimer::ReleaseRetry);
 }
 
-// A link that LAPD holds is released first, and goes with the confirm. Removed at once, it would
-// leave its connection up while others of the interface stay, so the terminal went on sending
-// unheard; as the last, LAPD's unbind would drop it unsaid, and the peer learnt of it only at its
-// own T203 and N200.
+bool othersRemain(const InCb& link) {
+  const InPcb& interface = *link.interface;
+  return std::ranges::any_of(interface.cbLst, [&](const InCb* other) {
+    return other != nullptr && other != &link && other->ces < interface.nmbCes;
+  });
+}
+
+// LAPD keeps the connection of a link that goes while others of its interface stay, so the
+// terminal would go on sending on it unheard. It is released first, and goes with the confirm.
+// The last link goes at once with its interface and LAPD's unbind, so that the interface can be
+// configured again as soon as its deletion is confirmed.
 bool releaseBeforeRemoval(InCb& link) {
-  if (link.state == InCbState::Down || link.interface->state != InPcbState::Bound) return false;
+  if (link.state == InCbState::Down || link.interface->state != InPcbState::Bound ||
+      !othersRemain(link)) {
+    return false;
+  }
   stopAllTimers(link);
   requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
