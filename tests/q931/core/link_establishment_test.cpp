@@ -333,6 +333,26 @@ TEST_F(LinkEstablishment, AReleaseThatIsNeverConfirmedIsTakenAsDone) {
   EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
 }
 
+// Of several links, the report of a release names the one that was released.
+TEST_F(LinkEstablishment, TheReleaseOfALinkNamesItsInterface) {
+  config.addSpan();
+  config.addSpan();
+  bringUp();
+  clearRecords();
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 1};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({"02 01 53"}, 1);  // DISC, P = 1, answered by UA
+
+  const std::vector<InStaInd> reports = q931Alarms.take();
+  ASSERT_EQ(reports.size(), 1U);
+  const CmAlarm& report = reports[0].alarm;
+  EXPECT_EQ((Alarm{report.category, report.event, report.cause}), kLinkReleased);
+  EXPECT_EQ(reports[0].alarmVal, 1);
+  EXPECT_EQ(reports[0].dgn[QVL_Q931_DGN_KIND], QVL_Q931_KIND_INTERFACE);
+  EXPECT_EQ(reports[0].dgn[QVL_Q931_DGN_ID], 1);
+}
+
 // Without its timer a release is not supervised, and its confirm still ends it.
 TEST_F(LinkEstablishment, AReleaseWithoutItsTimerEndsWithItsConfirm) {
   config.addSpan().dataLinks[0].tDiscRetry = {};

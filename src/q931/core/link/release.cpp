@@ -182,7 +182,7 @@ Result handOverAfterRelease(InCb& link) {
 // LAPD establishes it now that the release has ended.
 Result linkReleased(InCb& link) {
   if (link.state != InCbState::Establishing) link.state = InCbState::Down;
-  inGenLmStaInd(alarms::kLinkReleased);
+  inGenLmStaInd(alarms::kLinkReleased, QVL_Q931_KIND_INTERFACE, link.suId);
   if (link.bkupState == InDChBkupState::Blocked) requestUnbind(*link.interface);
   if (link.interface->hasBackup() && handOverAfterRelease(link) != kOk) return kFailed;
 
