@@ -290,6 +290,29 @@ TEST_F(Backup, SwitchesOverAndBackWithService) {
   expectSent({service(kPrimary), "08 02 80 01 45 08 02 80 90"}, {kPrimary});
 }
 
+// Variant 4's user side keeps its active calls when its D channel goes, and so does the network
+// side while the backup takes over: both calls go on over the backup once it is in service.
+TEST_F(Backup, TheNetworkSideOfVariant4KeepsItsActiveCallsForTheBackup) {
+  bringUpGroup(4);
+  const TestCall first = activeCall(1);
+  const TestCall second = activeCall(2);
+
+  lose(kPrimary);
+  expectSent({service(kBackup)}, {kBackup});
+  expectIndications({});
+  receive(serviceAck(kBackup), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+
+  first.disconnect();
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
+  receive("08 02 00 02 45 08 02 80 90", {kBackup});  // the peer's DISCONNECT, normal clearing
+  const Indication cleared = expectIndication(Cc::DiscInd);
+  EXPECT_EQ(cleared.suInstId, second.suInstId);
+  EXPECT_EQ(cleared.cause(), QVL_CAUSE_NORMAL_CLEARING);
+  expectSent({}, {kBackup});
+}
+
 // The bind that follows the switch-over reaches LAPD before the host has configured the lost D
 // channel's DLSAP again, and so do its repetitions. The host's own bind, made once it has, binds
 // at once, where it was taken as done while Q.931's last repetition waited to be given up.

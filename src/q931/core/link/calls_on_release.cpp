@@ -18,6 +18,10 @@ constexpr VariantSet kKeepsNoCallBeforeRestart{8};
 constexpr VariantSet kUserKeepsNoCall{2};
 constexpr VariantSet kUserKeepsOnlyActiveCalls{1, 6, 8, 14, 18, 19};
 constexpr VariantSet kNetworkKeepsActiveCalls{1, 6, 8, 14, 18};
+// The user side of these keeps its active calls whatever becomes of the link, so the network side
+// keeps them too where a backup D channel can take them over: released here in silence, they
+// would stay on the user side, and its DISCONNECT would be refused as for no call.
+constexpr VariantSet kNetworkKeepsActiveCallsForTheBackup{4};
 
 // A link that was never had, and is not kept, is given up at the first refusal.
 bool isGivenUp(const InCb& link) {
@@ -41,8 +45,10 @@ bool userKeeps(Call call) {
 }
 
 bool networkKeeps(Call call) {
-  return !cannotSurvive(call) && call->isIn(CallState::Active) &&
-         call.follows(kNetworkKeepsActiveCalls);
+  const bool keepsActiveCalls =
+      call.follows(kNetworkKeepsActiveCalls) ||
+      (call.interface.hasBackup() && call.follows(kNetworkKeepsActiveCallsForTheBackup));
+  return !cannotSurvive(call) && call->isIn(CallState::Active) && keepsActiveCalls;
 }
 
 void keepOrRelease(Call call, bool keep) {
