@@ -141,7 +141,21 @@ TEST_P(GuideBus, CarriesCallsWhereTheTerminalsEstablish) { carriesCallsEachWay(0
 
 // Both groups have one upper SAP, that of the primary; requests name the primary's dChan
 // throughout, whichever D channel is active.
-class GuideNfas : public GuideSteps {};
+class GuideNfas : public GuideSteps {
+ protected:
+  // Where SERVICE makes a D channel active, each side binds the lost one again once it has
+  // reported the switch-over. The host configures the DLSAP again on that report, and LAPD refuses
+  // the bind if it comes first. No side asks for the link of an interface that is not bound.
+  void expectOnlyEarlyBindsRefused() {
+    settle();
+    const bool byService = GetParam() == QVL_Q931_VARIANT_4 || GetParam() == QVL_Q931_VARIANT_18;
+    const std::vector<ErrorBlock> refused = takeErrors();
+    EXPECT_LE(refused.size(), byService ? 2U : 0U);
+    for (const ErrorBlock& error : refused) {
+      EXPECT_EQ(error.text, "LdUiDatBndReq(): Invalid Data Link SAP pointer\n");
+    }
+  }
+};
 
 TEST_P(GuideNfas, SwitchesOverAndBackOnLineAlarms) {
   addLine({GetParam(), Line::Nfas});
@@ -158,16 +172,53 @@ TEST_P(GuideNfas, SwitchesOverAndBackOnLineAlarms) {
   ASSERT_NO_FATAL_FAILURE(restoreLine(1, 4));
   EXPECT_TRUE(carriesCallsBothWays());
   expectNothingHeld();
-  // Where SERVICE makes a D channel active, each side binds the lost one again once it has
-  // reported the switch-over. The host configures the DLSAP again on that report, and LAPD refuses
-  // the bind if it comes first. No side asks for the link of an interface that is not bound.
+  expectOnlyEarlyBindsRefused();
+}
+
+// Both sides keep the active calls of the D channel that they lose, one on each span that it
+// controls, and clear them over the D channel that took over, each way.
+TEST_P(GuideNfas, KeepsTheActiveCallsOfTheLostDChannel) {
+  constexpr unsigned kSecondSpan = 24;  // anyChannel's pick of channel 2 on the group's second span
+  addLine({GetParam(), Line::Nfas});
+  bringUpLooped();
+  serveCalls();
+  const std::vector<S16> spans = callingSpans();
+  const S16 network = spans.front();
+  const S16 user = spans.back();
+  const TestCall fromUser = placeCall(callOn(anyChannel(0)), {user});
+  const TestCall fromNetwork = placeCall(callOn(anyChannel(kSecondSpan)), {network});
+  const auto bothActive = [&] {
+    return stateOf(fromUser) == QVL_CALL_STATE_ACTIVE &&
+           stateOf(fromNetwork) == QVL_CALL_STATE_ACTIVE &&
+           callStates() == std::set<int>{QVL_CALL_STATE_ACTIVE};
+  };
+  ASSERT_TRUE(within(kPatience, bothActive));
+  indications.take();
+
+  ASSERT_NO_FATAL_FAILURE(loseLine(0, 3));
   settle();
-  const bool byService = GetParam() == QVL_Q931_VARIANT_4 || GetParam() == QVL_Q931_VARIANT_18;
-  const std::vector<ErrorBlock> refused = takeErrors();
-  EXPECT_LE(refused.size(), byService ? 2U : 0U);
-  for (const ErrorBlock& error : refused) {
-    EXPECT_EQ(error.text, "LdUiDatBndReq(): Invalid Data Link SAP pointer\n");
+  const auto isRelease = [](const Indication& heard) { return heard.kind == Cc::RelInd; };
+  const std::vector<Indication> released = indications.take(isRelease);
+  EXPECT_TRUE(released.empty()) << testing::PrintToString(released);
+  EXPECT_TRUE(bothActive());
+
+  fromUser.disconnect();
+  fromNetwork.disconnect();
+  ASSERT_TRUE(within(kPatience, [] { return callStates().empty(); }));
+  const std::vector<Indication> heard = indications.take();
+  const auto told = [&](Cc kind, S16 sap) {
+    return std::ranges::count_if(heard, [&](const Indication& one) {
+      return one.kind == kind && one.suId == sap && one.cause() == QVL_CAUSE_NORMAL_CLEARING;
+    });
+  };
+  for (const S16 sap : {network, user}) {
+    EXPECT_EQ(told(Cc::DiscInd, sap), 1) << sap << ": " << testing::PrintToString(heard);
+    EXPECT_EQ(told(Cc::RelInd, sap), 1) << sap << ": " << testing::PrintToString(heard);
   }
+  EXPECT_TRUE(isVacant());
+  ASSERT_NO_FATAL_FAILURE(restoreLine(0, 3));
+  expectNothingHeld();
+  expectOnlyEarlyBindsRefused();
 }
 
 // Variants whose network side offers a call to all terminals, and variants that activate an NFAS
