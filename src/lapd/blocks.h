@@ -199,7 +199,8 @@ struct BdPhyLnkCb {
   S16 lnkNmb = 0;
   BdLnkState state = BdLnkState::Unbound;
   BdMacState macState = BdMacState::Down;
-  Pst pst{};  // to the physical layer
+  bool lineHeard = false;  // of its coming or going, since the link was bound
+  Pst pst{};               // to the physical layer
   std::array<BdDlSapCb*, kSapiOfSlot.size()> saps{};
 
   bool memBusy = false;

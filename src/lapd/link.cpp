@@ -29,6 +29,7 @@ void unbindLink(BdPhyLnkCb& link) {
   link.macFrmCnt = 0;  // an unbound link takes no data confirm, so this credit would never return
   // Nor does it hear of its line: bound again, it asks for the line before it sends on it.
   link.macState = BdMacState::Down;
+  link.lineHeard = false;
   bdStopConTmr(link);
   LdLiMacUbndReq(&link.pst, link.lnkNmb, kNoMacReason);
   forEachSap(link, bdRstSapDlcs);

@@ -62,6 +62,7 @@ Result checkOnly(S16 suId, const LinkFaults& faults) {
 // False for a line that was up already: its confirm is a repetition, such as a second alarm off
 // from the host, and what waits for credit keeps its place.
 bool enterMacUp(BdPhyLnkCb& link) {
+  link.lineHeard = true;
   if (link.macState == BdMacState::Up) return false;
   link.macState = BdMacState::Up;
   bdStopConTmr(link);
@@ -103,6 +104,12 @@ void lineCameUp(BdDlcCb& dlc) {
   // the frames that it keeps.
   if (dlc.hasConnection()) return;
   bdLnkDUp(dlc);
+}
+
+// What waited for the line goes ahead.
+void lineIsUp(BdPhyLnkCb& link) {
+  forEachDlc(link, lineCameUp);
+  resumeUnitData(link);
 }
 
 // A connection that has no TEI yet, of a DLSAP configured since the line came up, asks for it.
@@ -180,8 +187,7 @@ Result LdLiMacConCfm(Pst*, S16 suId) {
     forEachDlc(*link, lineIsStillUp);
     return kOk;
   }
-  forEachDlc(*link, lineCameUp);
-  resumeUnitData(*link);
+  lineIsUp(*link);
   return kOk;
 }
 
@@ -200,6 +206,7 @@ Result LdLiMacDiscInd(Pst*, S16 suId, S16 reason) {
   BdPhyLnkCb* link = findBoundLink(suId, kDiscIndFaults);
   if (link == nullptr) return kFailed;
   bdStopConTmr(*link);
+  link->lineHeard = true;
   if (std::exchange(link->macState, BdMacState::Down) != BdMacState::Down) bdDrpLnkQueues(*link);
   // What waited for a release goes ahead once the line has released every connection, as a
   // request made then would.
@@ -233,6 +240,12 @@ Result LdLiMacDatInd(Pst*, S16 suId, Buffer* mBuf) {
     return logFault({4272, "LdLiMacDatInd(): null pointer to mBuf passed\n", ERRCLS_INT_PAR});
   BdPhyLnkCb* link = linkOf(suId);
   if (link == nullptr || !link->isBound()) return kOk;
+  // Bound without conAtBnd, a link hears nothing of a line that is up until it asks for it. The
+  // peer's frame shows the line up: on a line taken as down, no timer of the connection that the
+  // frame may start would run.
+  if (!link->lineHeard && link->macState == BdMacState::Down && enterMacUp(*link)) {
+    lineIsUp(*link);
+  }
   bdUpdFc(*link);
   bdPrcFrm(*link, std::move(frame));
   return kOk;

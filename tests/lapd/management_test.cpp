@@ -329,5 +329,31 @@ TEST_F(Management, TakesAPostWhoseMessageBeginsWithItsEvent) {
   expectNothingHeld();
 }
 
+// Bound without conAtBnd, the first time or again, a link has not asked for its line. The peer's
+// SABME shows the line up, and the connection that it starts is supervised as any other: T200
+// repeats the unanswered I frame, and T203 polls the quiet peer.
+TEST_F(Management, SupervisesAConnectionThatThePeerStartsOnALineNotAskedFor) {
+  span().link.conAtBnd = 0;
+  for (const bool rebound : {false, true}) {
+    SCOPED_TRACE(rebound ? "bound again" : "bound");
+    if (rebound) {
+      startEstablished();
+      EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_UNBIND), kConfirmed);
+      EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_BIND), kConfirmed);
+    } else {
+      start();
+    }
+    onFrame("02 01 7F", {"02 01 73"}, {"ConInd"});  // SABME, P = 1; UA, F = 1
+    send("A0");
+    expect({"00 01 00 00 A0"});          // I, N(S) 0, N(R) 0, P = 0
+    onTicks(kT200, {"00 01 00 01 A0"});  // T200: the I frame again, P = 1
+    onFrame("00 01 01 03", {});          // RR, N(R) 1, F = 1
+    onTicks(kT203, {"00 01 01 01"});     // T203: RR, N(R) 0, P = 1
+    onFrame("00 01 01 03", {});          // RR, N(R) 1, F = 1
+    expectLapdAlarms({{1, 3, 259}});     // established by the peer
+  }
+  expectErrors({});
+}
+
 }  // namespace
 }  // namespace qvl::test
