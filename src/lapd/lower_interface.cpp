@@ -100,9 +100,11 @@ void lineCameUp(BdDlcCb& dlc) {
   requestTeiEarly(dlc);
   if (dlc.lnkUpAct != LinkUpAction::Establish) return;
   dlc.lnkUpAct = LinkUpAction::Started;
-  // The peer's SABM(E) may have come first, or layer 3's reset: what is under way goes on, with
-  // the frames that it keeps.
-  if (dlc.hasConnection()) return;
+  // The peer's SABM(E) may have come first, or layer 3's reset after it: what is under way goes
+  // on, with the frames that it keeps. A request that layer 3 made since, after its release for
+  // instance, is carried out as on a line that is up.
+  if (dlc.state == BdDlcState::Established) return;
+  if (dlc.hasConnection() && !dlc.l3EstReq) return;
   bdLnkDUp(dlc);
 }
 

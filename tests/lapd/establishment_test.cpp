@@ -379,6 +379,25 @@ TEST_F(Establishment, ReestablishingWhenTheLineComesUpKeepsItsUnsentFrames) {
   expectErrors({});
 }
 
+// An establishment that layer 3 asks for while the line connects, after it released the connection
+// that was re-establishing, is carried out at the confirm, as on a line that is up: the release is
+// not completed in its place with a confirm, which would leave layer 3 waiting for its connection.
+TEST_F(Establishment, AskedForAgainAfterAReleaseWhileTheLineConnectsIsCarriedOutAtItsConfirm) {
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  lineIsUp = false;
+  start();
+  onFrame("02 01 7F", {}, {"ConInd"});  // SABME, P = 1; our UA meets the line down
+  reset();                              // and so does our SABME
+  release();                            // left pending by the re-establishment
+  establish();
+  setAlarm(false);
+  expect({"00 01 7F"});                 // SABME, P = 1
+  onFrame("00 01 73", {}, {"ConCfm"});  // UA, F = 1
+  onTicks(kT203, {"00 01 01 01"});      // RR, N(R) 0, P = 1: established, and nothing released
+  expectLapdAlarms({{1, 3, 259}, {1, 3, 258}});
+  expectErrors({});
+}
+
 // The refused reconnection that follows finds the connection released, and tells nothing more.
 TEST_F(Establishment, EndsWithTheLineAndDropsItsFrames) {
   startEstablished();
