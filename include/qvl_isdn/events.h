@@ -64,7 +64,7 @@ typedef struct ConEvnt {
   IeAnyIe anyIeCs7;              /* what follows that shift */
   IeShift shiftCs5b;             /* locking shift to codeset 5 */
   IeCs5Id1D cs5Id1D;             /* element 0x1D of codeset 5 */
-  IeShift shiftNonLck;           /* non-locking shift to codeset 5 */
+  IeShift shiftNonLck;           /* a non-locking shift; in variant 19 any shift */
   IeCs5Id31 cs5Id31;             /* element 0x31 of codeset 5 */
   IeCs5Id32 cs5Id32;             /* element 0x32 of codeset 5 */
   IeShift shiftCs6b;             /* locking shift to codeset 6 */
@@ -112,7 +112,7 @@ typedef struct CnStEvnt {
   IeUserUser userUser;           /* User-user; 129 */
   IeShift shiftCs6;              /* locking shift to codeset 6 */
   IeAnyIe anyIeCs6;              /* what follows that shift */
-  IeShift shiftNonLck;           /* non-locking shift to codeset 5 */
+  IeShift shiftNonLck;           /* a non-locking shift; in variant 19 any shift */
   IeCs5Id32 cs5Id32;             /* element 0x32 of codeset 5 */
   IeShift shiftCs6b;             /* locking shift to codeset 6 */
   IeAnyIe anyIeCs6b;             /* what follows that shift */

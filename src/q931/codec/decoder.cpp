@@ -314,8 +314,9 @@ class ElementWalk {
     return nonLockingShift_ && !arrived_ && in_.position() > nonLockingShift_->elementAt;
   }
 
-  // A shift directly after a non-locking shift is taken as if it came alone (Q.931 4.5.4): the
-  // non-locking shift governs no element, and leaves its place to the one after it.
+  // A locking shift directly after a non-locking shift is taken as if it came alone (Q.931 4.5.4),
+  // and so is a second non-locking shift: the first governs no element, and leaves its place to the
+  // shift after it.
   bool shiftFollowsNonLockingShift() const {
     const bool elementDue =
         nonLockingShift_ && !arrived_ && in_.position() == nonLockingShift_->elementAt;
