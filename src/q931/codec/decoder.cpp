@@ -178,7 +178,11 @@ class ElementWalk {
     }
     if (*record() != QVL_ABSENT) {
       advance();
-      return endAtOrigin();
+      if (!atOrigin()) return kGoOn;
+      // Round the list without finding its place: one that the message has a place for is a
+      // repetition, and the rest is left unread; any other is unknown, and the rest is read
+      // (Q.931 5.8.7.1).
+      return hasPlace() ? Outcome{result_} : skipUnknown();
     }
     const bool matches = idInCodeset() == desc().elmtId && arrival_.kind == desc().kind &&
                          !desc().is(kNotInVariant, cb_.swtch);
@@ -388,6 +392,14 @@ class ElementWalk {
     if (arrival_.kind != MfElmtKind::Bare || arrivalCodeset() != 0) return false;
     return std::ranges::any_of(list_, [&](const MfPlace& place) {
       return place.desc->kind == MfElmtKind::Bare && place.desc->elmtId == arrival_.id &&
+             !place.desc->is(kNotInVariant, cb_.swtch);
+    });
+  }
+
+  // Whether the message has a place, filled or not, for the element that is looking for one.
+  bool hasPlace() const {
+    return std::ranges::any_of(list_, [&](const MfPlace& place) {
+      return place.desc->elmtId == idInCodeset() && place.desc->kind == arrival_.kind &&
              !place.desc->is(kNotInVariant, cb_.swtch);
     });
   }

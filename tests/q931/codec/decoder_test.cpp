@@ -183,6 +183,13 @@ TEST(Decoder, OrderAndUnknownElements) {
       {"unknown single octet in a SETUP", 3, kAsUser, "05" + kBearer + "B1" + kChannel + kCalled, 7,
        "04 18 70", "99 B1"},
       {"and a rest after it", 3, kAsUser, "01 B1 96 01 01 00", 7, "96 rest", "99 B1"},
+      // A FACILITY in codeset 6 (96), its 01 06 89 01 82 02 31 32, a single octet that it lacks,
+      // then its 02 03 91 01 39 and 09 01 81: coming round the list to the filled place of the
+      // shift before 01, the single octet is skipped as unknown, and 02 and 09 are read.
+      {"an unknown single octet back at its origin", 6, kAsUser,
+       "62 96 01 06 89 01 82 02 31 32 B1 02 03 91 01 39 09 01 81", 7, "96 601 602 609", "99 B1"},
+      {"and a bare one of codeset 6", 6, kAsUser,
+       "62 96 01 06 89 01 82 02 31 32 A0 02 03 91 01 39 09 01 81", 7, "96 601 602 609", "99 A0"},
       {"reserved octet", 14, kAsUser, "05 80" + kBearer + kChannel, 7, "04 18", "99 80"},
       {"more of them in 19", 19, kAsUser, "01 83" + kChannel, 7, "18", "99 83"},
       {"ignored octet", 14, kAsUser, "05 C1" + kBearer + kChannel, 2, "04 18", ""},
@@ -258,8 +265,9 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
       {"order goes on", 19, kAsUser, "01" + kProgress + "9D 32 01 81" + kChannel, 7, "1E 90 532",
        "99 18"},
       {"as without the shift", 19, kAsUser, "01" + kProgress + kChannel, 7, "1E", "99 18"},
-      {"a locking shift keeps codeset 5", 19, kAsUser, "01 95 32 01 81" + kProgress, 0, "90 532",
-       ""},
+      // Codeset 5 has no 1E: it comes round the list to the filled shift's place, and is unknown.
+      {"a locking shift keeps codeset 5", 19, kAsUser, "01 95 32 01 81" + kProgress, 7, "90 532",
+       "99 1E"},
       // A shift directly after it is taken as if it came alone, in its place.
       {"a locking shift directly after it", 19, kAsUser, "01 9D 95 32 01 81", 2, "90 532", ""},
       {"a locking shift to codeset 6 after it", 19, kAsUser, "01 9D 96" + kProgress, 7, "90",
