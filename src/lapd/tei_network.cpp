@@ -51,7 +51,9 @@ void checkHeldTeis(BdPhyLnkCb& link) {
 
 // Gives the first free TEI that a connection serves: the network's DLSAP has a connection, with its
 // TEI, for each terminal that it is configured for. With none free, the request is denied and the
-// TEIs held are checked, so that one that no terminal answers for is free for the next request.
+// TEIs held are checked, so that one that no terminal answers for is free for the next request. A
+// free TEI under check when it is given leaves the check: its terminal never saw the check request,
+// and the check would free the TEI under it for the next terminal that asks.
 void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
   constexpr const char* kRefused = "MBDUDatInd(): MBDUDatReq failed\n";
   if (message.firstAi() != kGroupTei) {
@@ -61,7 +63,7 @@ void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
   }
   for (U8 tei = link.lowDynTei; BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
     if (entry->inUse || !isServed(link, tei)) continue;
-    entry->inUse = true;
+    *entry = {.inUse = true};
     return sendTeiMessage(link, message.ri, BdTeiMsgType::Assigned, tei, {4474, kRefused});
   }
   sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4475, kRefused});

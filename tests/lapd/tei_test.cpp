@@ -442,6 +442,25 @@ TEST_F(NetworkTei, JudgesTheChecksThatAnAuditFindsRunning) {
   onTicks(kT201, checks);
 }
 
+// TEI 126 is free when the audit checks every TEI, and given while the check runs. Its terminal
+// never saw the check request, so the check does not judge it: freed, it would be given again to
+// the next terminal that asks, and two terminals would share it.
+TEST_F(NetworkTei, GivenDuringACheckStaysWithItsTerminal) {
+  span().link.lowDynTei = span().lapdSap.tei[0] = 125;
+  span().lapdSap.tei[1] = 126;
+  span().link.teiAudTmr = 50;
+  start();
+  expectAssigned("FB");
+  onTicks(50, {"FE FF 03 0F 00 00 04 FF"});  // check request, all TEIs
+  receiveFrame("FC FF 03 0F 00 00 05 FB");   // check response, TEI 125
+  onTicks(kT201, {"FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});  // the second pass
+  expectAssigned("FD");
+  receiveFrame("FC FF 03 0F 00 00 05 FB");
+  onTicks(kT201, {});
+  onFrame("FC FF 03 0F 12 34 01 FF",
+          {kDenied, "FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});  // none is left
+}
+
 TEST_F(NetworkTei, ServesAgainAfterARebind) {
   startWithTwoTerminals();
   control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
