@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <future>
 #include <list>
 #include <thread>
@@ -63,6 +64,31 @@ TEST(Lock, ThreadsThatContendForItHoldItOneAtATimeAndWakeEachOther) {
   }
   threads.clear();
   EXPECT_EQ(first, kThreads * kRounds);
+  EXPECT_EQ(SDeInitLock(&lock), kOk);
+}
+
+// Threads that find it held long enough all sleep on it; each one that takes it wakes the next.
+TEST(Lock, WakesEachThreadThatSleepsOnItInTurn) {
+  constexpr int kSleepers = 3;
+  static SsLock lock;
+  ASSERT_EQ(SInitLock(&lock, kLockMutex), kOk);
+  std::atomic<int> asking = 0;
+  std::atomic<int> served = 0;
+  std::vector<std::jthread> threads;
+  {
+    const LockGuard held(lock);
+    for (int sleeper = 0; sleeper < kSleepers; ++sleeper) {
+      threads.emplace_back([&] {
+        ++asking;
+        const LockGuard guard(lock);
+        ++served;
+      });
+    }
+    while (asking < kSleepers) std::this_thread::yield();
+    std::this_thread::sleep_for(20ms);  // past their spinning, into their sleep
+  }
+  threads.clear();
+  EXPECT_EQ(served, kSleepers);
   EXPECT_EQ(SDeInitLock(&lock), kOk);
 }
 
