@@ -287,6 +287,40 @@ TEST_F(ReceiveTest, EveryEndOfAConnectionThatRegisterOpenedIsTold) {
   }
 }
 
+// The network side of variant 5 takes no part in a terminal's initialisation: its host hears the
+// terminal's SPID, to answer it with the Endpoint identifier, and the terminal's SETUP is offered
+// whether or not the interface keeps its link up.
+TEST_F(ReceiveTest, TheNetworkSideOfVariant5PassesTheSpidOnAndTakesTheTerminalsCall) {
+  for (const U8 keepLnk : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(keepLnk));
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    config.addSpan({.variant = 5, .line = LineType::BasicRate}).interface.keepLnk = keepLnk;
+    bringUp();
+
+    receive("08 00 7B 3A 04 31 32 33 34");  // INFORMATION, dummy call reference; SPID "1234"
+    const Indication spid = expectIndication(Cc::CnStInd);
+    EXPECT_EQ(spid.type, QVL_MSG_INFORMATION);
+    EXPECT_EQ(spid.suInstId, 0U);
+    EXPECT_EQ(spid.spInstId, 0U);
+    const TknStr136& digits = spid.as<CnStEvnt>().spid.spid;
+    EXPECT_EQ(std::string(digits.val, digits.val + digits.len), "1234");
+
+    // SETUP, call reference 1: speech, 64 kbit/s, mu-law; B1 exclusive; keypad "1".
+    receive("08 01 01 05 04 03 80 90 A2 18 01 89 2C 01 31");
+    const Indication offered = expectIndication(Cc::ConInd);
+    EXPECT_EQ(offered.as<ConEvnt>().keypad.keypadInfo.len, 1);
+    expectSent({});
+    expectQ931Alarms({});
+
+    receive("08 01 01 5A 08 02 80 90");  // RELEASE COMPLETE, normal clearing
+    EXPECT_EQ(expectIndication(Cc::RelInd).spInstId, offered.spInstId);
+    expectNothingHeld();
+  }
+}
+
 TEST_F(ReceiveTest, RefusesRegisterWhileTheUpperSapIsUnbound) {
   bringUp({.variant = 5, .line = LineType::BasicRate});
   control(QVL_ELMNT_SAP, InCntrl{.action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT});

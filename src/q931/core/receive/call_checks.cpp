@@ -29,7 +29,9 @@ bool isEndpointReady(const Reception& rx) {
   if (rx.follows(kInitialisesWithMim)) {
     return rx.link->isEndpointSettled() && !rx.isBetween(Msg::Service, Msg::Mim);
   }
-  return !rx.follows(kInitialisesWithInformation) || rx.link->epState == InEpState::Done;
+  // The network side of variant 5 leaves the SPID to its host and takes its terminals' calls.
+  return !rx.follows(kInitialisesWithInformation) || rx.interface.isNetwork() ||
+         rx.link->epState == InEpState::Done;
 }
 
 Result refuseUnknownReference(const Reception& rx) {

@@ -48,9 +48,16 @@ void abandonInitialisation(const Reception& rx) {
   rx.refuse(alarms::kEndpointInitFailed);
 }
 
+// In variant 5 the network's INFORMATION goes on with the terminal's initialisation, and the
+// terminal's INFORMATION, its SPID, goes to the network's host, which answers it with the
+// Endpoint identifier.
 void serveInformation(Reception& rx) {
   InCb& link = *rx.link;
   if (rx.follows(kInitialisesWithInformation)) {
+    if (rx.interface.isNetwork()) {
+      inGenCnStaInd(link, rx.pdu);
+      return;
+    }
     if (rx.interface.intfType != InIntfType::User || rx.interface.dlPerm) return;
     const Receiving receiving(link.gcrMsg, &rx.pdu);
     inInitEndPoint(link, &rx.pdu);
