@@ -72,6 +72,20 @@ class OfferingTest : public HostTest {
     expectTold(kA, {"4D 08 02 82 9A"});
   }
 
+  // B, the one terminal left in the offer, answers (CONNECT) and gets the call (CONNECT
+  // ACKNOWLEDGE); once T312 has run out the call is active, B hangs up, and nothing is left.
+  void connectBAloneAndHangUp() {
+    says(kB, "07");
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+    giveCallTo(kB);
+    expectTold(kB, {"0F"});
+    advanceTicks(kT312 + 1);
+    expectActiveOnB();
+    hangUp();
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectNothingHeld();
+  }
+
   void expectActiveOnB() {
     expectIndications({});
     says(kB, "75");
@@ -659,15 +673,7 @@ TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnLeavesUnreleased) {
     expectTold(kA, {});
     expectIndications({});
 
-    says(kB, "07");  // CONNECT
-    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
-    giveCallTo(kB);
-    expectTold(kB, {"0F"});  // CONNECT ACKNOWLEDGE
-    advanceTicks(kT312 + 1);
-    expectActiveOnB();
-    hangUp();
-    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
-    expectNothingHeld();
+    connectBAloneAndHangUp();
     EXPECT_EQ(shutDownLayers(), 0);
   }
 }
@@ -888,15 +894,7 @@ TEST_F(OfferingTest, OfferWaitsForATerminalWhoseLinkComesUpAfterItsOwnIsLost) {
   EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
   call.information(information);
   expectTold(kB, {"20 7E 03 04 41 42"});  // USER INFORMATION
-  says(kB, "07");                         // CONNECT
-  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
-  giveCallTo(kB);
-  expectTold(kB, {"0F"});  // CONNECT ACKNOWLEDGE
-  advanceTicks(kT312 + 1);
-  expectActiveOnB();
-  hangUp();
-  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
-  expectNothingHeld();
+  connectBAloneAndHangUp();
 }
 
 // The terminal that has the call, B, loses its link, before or after call control gave it the
