@@ -150,6 +150,12 @@ Result inIntProcessState(Call call, Msg message) {
   }
 }
 
+// STATUS that says the terminal has no call.
+bool reportsNull(Call call, Msg message) {
+  return message == Msg::Status &&
+         call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
+}
+
 // A terminal that has left the offer has cleared its call reference, so what it sends now is a
 // message for a call that does not exist (Q.931 5.8.3.2). It is answered on its own link alone, and
 // the terminal is not counted again.
@@ -160,9 +166,7 @@ Result answerForNoCall(Call call, Msg message) {
     IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
     return inGenStaMsg(call, cause, Null);
   }
-  const bool reportsNull = message == Msg::Status &&
-                           call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
-  if (reportsNull) return kOk;
+  if (reportsNull(call, message)) return kOk;
 
   Pdu complete = emptyPdu(Msg::ReleaseComplete);
   complete.body.releaseComplete.cause[0] = plainCause(
@@ -171,15 +175,23 @@ Result answerForNoCall(Call call, Msg message) {
   return send(call, complete);
 }
 
-// Nothing that another terminal sends may touch a call that has found its own. One that refuses it
-// now has left it. Its RELEASE concerns a call reference that we still know, so it is completed as
-// any other (Q.931 5.3.4), not as one for no call.
+// Nothing that another terminal sends may touch a call that has found its own. While T312 runs the
+// call is still offered to the terminals that have not answered, so whatever one of them sends,
+// but for what says that it has cleared, makes it a user not selected, released at once (Q.931
+// 5.2.8): a DISCONNECT that went unanswered would hold the terminal until its T305. A RELEASE
+// concerns a call reference that we still know, so it is completed as any other (Q.931 5.3.4).
+// Once T312 has run out the offer is over for them, and each is answered as one that has left it.
 void turnAwayLatecomer(Call call, Msg message) {
-  if (message == Msg::Release || message == Msg::ReleaseComplete) {
-    countReceived(call);
-    if (message == Msg::Release) inIntGenReleaseComplete(call);
+  if (!call->ofrTmr) {
     refuseOffer(call);
-  } else if (inChkSetupRsp(message) && call->ofrTmr && enlistTerminal(call)) {
+    answerForNoCall(call, message);
+    return;
+  }
+  countReceived(call);
+  if (message == Msg::Release) inIntGenReleaseComplete(call);
+  if (message == Msg::Release || message == Msg::ReleaseComplete || reportsNull(call, message)) {
+    refuseOffer(call);
+  } else if (enlistTerminal(call)) {
     releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);
   }
 }
@@ -195,12 +207,12 @@ void takeFirstMessage(Call call) {
   if (isSettledOffer(call)) attachToLink(call, call.link);
 }
 
-// STATUS from a terminal answers our enquiry. One that reports the Null state has left the offer.
+// STATUS from a terminal. Our STATUS ENQUIRY asked only the terminals that take part, so only
+// theirs answers it. One that reports the Null state has left the offer.
 Result takeTerminalStatus(Call call) {
   countReceived(call);
-  stopEvery(call, CallTimer::T322);
-  const bool left = call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
-  if (!left) return kOk;
+  if (takesPart(call)) stopEvery(call, CallTimer::T322);
+  if (!reportsNull(call, Msg::Status)) return kOk;
   if (takesPart(call)) return inIntReleaseCmpltInd(call);
   refuseOffer(call);
   return kOk;

@@ -164,6 +164,60 @@ TEST_F(OfferingTest, LatecomersCannotTouchTheActiveCall) {
   }
 }
 
+// C has not answered when B gets the call. While T312 runs the call is still offered to C, so
+// whatever C sends, but for what says that it has cleared, makes it a user not selected: RELEASE,
+// non-selected user clearing (4D 08 02 82 9A), at once, a DISCONNECT too, and C's RELEASE COMPLETE
+// ends its part. Once T312 has run out the offer is over for C, which is answered as one that has
+// left it: RELEASE COMPLETE, invalid call reference value (5A 08 02 82 D1), or to STATUS ENQUIRY
+// STATUS, response to STATUS ENQUIRY, Null (7D 08 02 82 9E 14 01 00). B keeps the call.
+TEST_F(OfferingTest, LatecomerIsAnsweredAtOnceWhateverItSends) {
+  const std::array<std::pair<const char*, Patterns>, 7> whileOffered{{
+      {"45 08 02 80 90", {"4D 08 02 82 9A"}},           // DISCONNECT, normal call clearing
+      {"7B 70 02 81 35", {"4D 08 02 82 9A"}},           // INFORMATION, called number 5
+      {"03 1E 02 80 88", {"4D 08 02 82 9A"}},           // PROGRESS, in-band information
+      {"75", {"4D 08 02 82 9A"}},                       // STATUS ENQUIRY
+      {"7D 08 02 80 E5 14 01 06", {"4D 08 02 82 9A"}},  // STATUS, Call Present
+      {"7D 08 02 80 E5 14 01 00", {}},                  // STATUS, Null: C has cleared
+      {"5A 08 02 80 91", {}},                           // RELEASE COMPLETE, user busy
+  }};
+  const std::array<std::pair<const char*, Patterns>, 4> afterT312{{
+      {"45 08 02 80 90", {"5A 08 02 82 D1"}},
+      {"07", {"5A 08 02 82 D1"}},
+      {"4D 08 02 80 90", {"5A 08 02 82 D1"}},
+      {"75", {"7D 08 02 82 9E 14 01 00"}},
+  }};
+  for (const auto& [message, answer] : whileOffered) {
+    SCOPED_TRACE(message);
+    config.spans.clear();
+    startBus();
+    connectB();
+    says(kC, message);
+    expectTold(kC, answer);
+    if (!answer.empty()) says(kC, "5A");
+    advanceTicks(kT312 + kT308);
+    expectTold(kC, {});
+    expectActiveOnB();
+    hangUp();
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+  for (const auto& [message, answer] : afterT312) {
+    SCOPED_TRACE(testing::Message() << "after T312: " << message);
+    config.spans.clear();
+    startBus();
+    connectB();
+    says(kA, "5A");
+    advanceTicks(kT312 + 1);
+    says(kC, message);
+    expectTold(kC, answer);
+    expectActiveOnB();
+    hangUp();
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 TEST_F(OfferingTest, SecondToAnswerIsReleasedAndCannotBeGivenTheCall) {
   startBus();
   offer();
@@ -515,6 +569,42 @@ TEST_F(OfferingTest, StatusEnquiryAsksTheTerminalsThatTakePart) {
   expectTold(kB, {"0F"});
   expectActiveOnB();
   hangUp();
+}
+
+// Call control's STATUS ENQUIRY asks B, which rings, alone. What A and C, which have not answered,
+// send in STATUS answers nothing that they were asked: A reports the Null state and leaves the
+// offer, C reports Call Present (7D 08 02 80 E5 14 01 06) and still takes part. So T322 runs on,
+// and at its expiry the enquiry goes to B again, whose STATUS, Call Received, ends it.
+TEST_F(OfferingTest, StatusOfATerminalNotAskedLeavesTheEnquiryRunning) {
+  constexpr int kT322 = 40;
+  InDlSapCfg& cfg = addBus();
+  cfg.t322 = timer(kT322);
+  cfg.staEnq = 1;
+  bringUp();
+  offer();
+  says(kB, "01");
+  expectIndication(Cc::CnStInd);
+  call.status();
+  expectTold(kB, {"75"});
+  says(kA, "7D 08 02 80 E5 14 01 00");  // STATUS, message not compatible with call state, Null
+  says(kC, "7D 08 02 80 E5 14 01 06");  // the same, Call Present
+  advanceTicks(kT322);
+  expectTold(kB, {"75"});
+  for (const Endpoint terminal : {kA, kC}) expectTold(terminal, {});
+  says(kB, "7D 08 02 80 9E 14 01 07");  // STATUS, response to STATUS ENQUIRY, Call Received
+  advanceTicks(kT322 + 1);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+  says(kC, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kC.ces);
+  giveCallTo(kC);
+  expectTold(kC, {"0F"});              // CONNECT ACKNOWLEDGE
+  expectTold(kB, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+  expectTold(kA, {});
+  says(kB, "5A");
+  hangUp(kC);
+  expectNothingHeld();
 }
 
 // Unanswered, the enquiry is repeated to the terminals that take part, B and C, and not to A, which
