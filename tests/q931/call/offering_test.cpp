@@ -53,6 +53,13 @@ class OfferingTest : public HostTest {
     expectNothingHeld(where);
   }
 
+  // Call control hears that the terminal's data link was lost, or that it is up again.
+  void expectLinkReport(Endpoint terminal, U8 report, Where where = Where::current()) {
+    const Indication told = expectIndication(Cc::RstCfm, where);
+    EXPECT_EQ(told.type, report);
+    EXPECT_EQ(told.ces, terminal.ces);
+  }
+
   void giveCallTo(Endpoint terminal) {
     call.ces = terminal.ces;
     call.complete();
@@ -784,7 +791,7 @@ TEST_F(OfferingTest, OfferDoesNotGoOnFromATerminalThatRefusedIt) {
   says(kC, "45 08 02 80 90");          // DISCONNECT, normal call clearing
   expectTold(kC, {"4D 08 02 80 90"});  // RELEASE, the same cause
   peer().release(teiOf(kA));
-  for (const Indication& heard : indications.take()) EXPECT_EQ(heard.kind, Cc::RstCfm);
+  expectLinkReport(kA, QVL_RESTART_CFM_LINK_DOWN);
   call.information(information);
   expectTold(kD, {"20 7E 03 04 41 42"});  // USER INFORMATION
   expectTold(kB, {});
@@ -885,7 +892,10 @@ TEST_F(OfferingTest, OfferGoesOnFromATerminalThatCanStillTakeIt) {
     EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kC.ces);
 
     switch (way) {
-      case LinkGoes::Lost: peer().release(teiOf(kA)); break;
+      case LinkGoes::Lost:
+        peer().release(teiOf(kA));
+        expectLinkReport(kA, QVL_RESTART_CFM_LINK_DOWN);  // not of a link that the host took
+        break;
       case LinkGoes::Disabled:
       case LinkGoes::Deleted: {
         const U8 action = way == LinkGoes::Disabled ? QVL_ACTION_DISABLE : QVL_ACTION_DELETE;
@@ -899,10 +909,9 @@ TEST_F(OfferingTest, OfferGoesOnFromATerminalThatCanStillTakeIt) {
     call.information(information);
     expectTold(kC, {"20 7E 03 04 41 42"});
     peer().release(teiOf(kC));
+    expectLinkReport(kC, QVL_RESTART_CFM_LINK_DOWN);
     call.information(information);
     expectTold(kD, {"20 7E 03 04 41 42"});
-    // Of the links that come back, call control hears only that their channels were restarted.
-    for (const Indication& heard : indications.take()) EXPECT_EQ(heard.kind, Cc::RstCfm);
 
     says(kD, "07");  // CONNECT
     EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kD.ces);
@@ -971,16 +980,18 @@ TEST_F(OfferingTest, OfferThatNoTerminalCanTakeEndsWithItsLink) {
 TEST_F(OfferingTest, OfferWaitsForATerminalWhoseLinkComesUpAfterItsOwnIsLost) {
   const InfoEvnt information = userInformationAB();
   startBus();
-  peer().release(teiOf(kB));
-  peer().release(teiOf(kC));
+  for (const Endpoint terminal : {kB, kC}) {
+    peer().release(teiOf(terminal));
+    expectLinkReport(terminal, QVL_RESTART_CFM_LINK_DOWN);
+  }
   offer();
   peer().release(teiOf(kA));
-  for (const Indication& heard : indications.take()) EXPECT_EQ(heard.kind, Cc::RstCfm);
+  expectLinkReport(kA, QVL_RESTART_CFM_LINK_DOWN);
   for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
 
   peer().establish(teiOf(kB));
-  EXPECT_EQ(expectIndication(Cc::RstCfm).ces, kB.ces);  // B's link is up again
-  says(kB, "01");                                       // ALERTING
+  expectLinkReport(kB, QVL_RESTART_CFM_LINK_UP);
+  says(kB, "01");  // ALERTING
   EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
   call.information(information);
   expectTold(kB, {"20 7E 03 04 41 42"});  // USER INFORMATION
@@ -1007,14 +1018,14 @@ TEST_F(OfferingTest, CallOfATerminalThatLosesItsLinkEndsWithTemporaryFailure) {
       advanceTicks(kT312 + 1);
     }
     peer().release(teiOf(kB));
-    std::vector<Indication> heard = indications.take();
-    std::erase_if(heard, [](const Indication& each) { return each.kind == Cc::RstCfm; });
-    ASSERT_EQ(heard.size(), 1U);
-    EXPECT_EQ(heard[0].kind, Cc::RelInd);
+    const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
     EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+    EXPECT_EQ(heard[1].ces, kB.ces);
     expectTold(kC, given ? Patterns{} : Patterns{"4D 08 02 82 A9"});
     if (!given) says(kC, "5A");
     peer().establish(teiOf(kB));
+    expectLinkReport(kB, QVL_RESTART_CFM_LINK_UP);
     advanceTicks(kT312 + kT308);
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
     expectNothingHeld();
@@ -1062,7 +1073,10 @@ class LeavingTerminalTest : public OfferingTest {
         says(terminal, "5A");
         break;
       case Leaving::LosesLinkRinging: says(terminal, kRings); [[fallthrough]];
-      case Leaving::LosesLink: peer().release(teiOf(terminal)); break;
+      case Leaving::LosesLink:
+        peer().release(teiOf(terminal));
+        lostLink = terminal.ces;
+        break;
       case Leaving::StallsProceeding:
         says(terminal, "02 18 01 89");  // CALL PROCEEDING, B1 exclusive
         advanceTicks(kT310);
@@ -1081,24 +1095,39 @@ class LeavingTerminalTest : public OfferingTest {
     expectTold(terminal, {});
   }
 
-  // What call control hears of the call. Variant 1 restarts the channels of a link that it lost.
+  // What call control hears, in order: of the call, and of a link that is lost (RstCfm, link down).
   std::vector<Cc> heardOfCall() {
     std::vector<Cc> kinds;
     for (const Indication& heard : indications.take()) {
-      if (heard.kind != Cc::RstCfm) kinds.push_back(heard.kind);
+      kinds.push_back(heard.kind);
       if (heard.kind == Cc::RelInd) endCause = heard.cause();
       if (heard.kind == Cc::ConCfm) connected = heard.ces;
+      if (heard.kind == Cc::RstCfm) {
+        EXPECT_EQ(heard.type, QVL_RESTART_CFM_LINK_DOWN);
+        EXPECT_EQ(heard.ces, lostLink);
+      }
     }
+    return kinds;
+  }
+
+  // The ringing and the end of the call, with the loss of the leaver's link where it had answered
+  // first, or rung.
+  static std::vector<Cc> expectedOfCall(Leaving way, Cc end) {
+    std::vector<Cc> kinds{Cc::CnStInd, end};
+    if (way == Leaving::LosesLink) kinds.insert(kinds.begin(), Cc::RstCfm);
+    if (way == Leaving::LosesLinkRinging) kinds.insert(kinds.begin() + 1, Cc::RstCfm);
     return kinds;
   }
 
   int endCause = 0;
   U8 connected = 0;
+  U8 lostLink = 0;
 
   // Once the leaving terminal is gone, its link is had again for the next round.
   void comeBack(Leaving way, Endpoint terminal) {
     if (way == Leaving::LosesLink || way == Leaving::LosesLinkRinging) {
       peer().establish(teiOf(terminal));
+      expectLinkReport(terminal, QVL_RESTART_CFM_LINK_UP);
     }
     clearRecords();
   }
@@ -1135,14 +1164,14 @@ TEST_F(LeavingTerminalTest, OtherTwoStillTakeTheOffer) {
             expectTold(second, {"0F"});             // CONNECT ACKNOWLEDGE
             expectTold(first, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
             says(first, "5A");
-            EXPECT_EQ(heardOfCall(), (std::vector{Cc::CnStInd, Cc::ConCfm}));
+            EXPECT_EQ(heardOfCall(), expectedOfCall(way, Cc::ConCfm));
             EXPECT_EQ(connected, second.ces);
             hangUp(second);
           } else {
             says(first, "5A 08 02 80 95");
             says(second, "4D 08 02 80 91");
             expectTold(second, {"5A"});
-            EXPECT_EQ(heardOfCall(), (std::vector{Cc::CnStInd, Cc::RelInd}));
+            EXPECT_EQ(heardOfCall(), expectedOfCall(way, Cc::RelInd));
             EXPECT_EQ(endCause, QVL_CAUSE_USER_BUSY);
           }
           advanceTicks(kT312 + kT308);
