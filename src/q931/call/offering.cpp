@@ -231,6 +231,10 @@ Result inIntReleaseCmpltInd(Call call) {
   return inGenRelInd(call, call->cause);
 }
 
+void keepCauseOfEnd(InNtc& call, U8 cause) {
+  if (!isPresent(call.cause.causeVal)) setCause(call.cause, cause);
+}
+
 void awardCall(Call call) {
   dismissTerminal(call);
   releaseTerminals(call, networkCause(QVL_CAUSE_NON_SELECTED_USER));
@@ -276,6 +280,7 @@ void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell) {
     const Call terminal(*offer, link);
     if (isSettledOffer(terminal) && holdsCall(terminal)) continue;  // the terminal's own call
     if (!holdsCall(terminal) && !takesPart(terminal)) continue;
+    keepCauseOfEnd(*offer, cause.causeVal.val);
     if (tell && !isReleasing(terminal)) {
       clearTerminalAlone(terminal, cause, Msg::ReleaseComplete);
     } else {

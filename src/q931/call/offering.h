@@ -57,6 +57,9 @@ Result inIntCesCleared(Call call);
 // The terminal has finished clearing, or is out of reach. The call ends if it was the terminal's
 // own, or if no other terminal is left to take it.
 Result inIntReleaseCmpltInd(Call call);
+// The terminal is lost for that cause, which the offer ends with if it ends with the terminal and
+// has no cause of its own.
+void keepCauseOfEnd(InNtc& call, U8 cause);
 // The terminal gets the call: it leaves the offer, and all others are released.
 void awardCall(Call call);
 // The terminal's data link is taken out of use. It leaves each offer that it takes part in, told

@@ -58,8 +58,7 @@ void inIntCbTmrEvnt(InIntCbTmr& record, CesTimer timer) {
     inIntReleaseCmpltInd(call);
     return;
   }
-  // The offer may end with this terminal.
-  if (!isPresent(call->cause.causeVal)) setCause(call->cause, QVL_CAUSE_TIMER_EXPIRY);
+  keepCauseOfEnd(call, QVL_CAUSE_TIMER_EXPIRY);
   releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
   inIntCesCleared(call);
 }

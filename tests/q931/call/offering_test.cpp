@@ -480,14 +480,39 @@ TEST_F(OfferingTest, NinthTerminalIsNotHeard) {
   EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 7);
 }
 
+// B, the only terminal that rings, loses its link, or the host disables it: the offer ends with B,
+// and call control hears that the call ended with temporary failure (41), not normal clearing (16),
+// and that a lost link is down.
 TEST_F(OfferingTest, LossOfTheOnlyTerminalEndsTheOffer) {
-  startBus();
-  offer();
-  says(kB, "01");
-  expectIndication(Cc::CnStInd);
-  peer().release(teiOf(kB));
-  EXPECT_EQ(std::ranges::count(indications.take(), Cc::RelInd, &Indication::kind), 1);
-  expectNothingHeld();
+  for (const bool lost : {true, false}) {
+    SCOPED_TRACE(lost ? "lost" : "disabled");
+    config.spans.clear();
+    startBus();
+    offer();
+    says(kB, "01");
+    expectIndication(Cc::CnStInd);
+    if (lost) {
+      peer().release(teiOf(kB));
+    } else {
+      ASSERT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DISABLE,
+                                                 .subAction = QVL_SUBACTION_ELEMENT,
+                                                 .ces = kB.ces}),
+                kConfirmed);
+    }
+    const std::vector<Indication> heard =
+        expectIndications(lost ? std::vector{Cc::RelInd, Cc::RstCfm} : std::vector{Cc::RelInd});
+    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    if (lost) {
+      EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+      EXPECT_EQ(heard[1].ces, kB.ces);
+    }
+    // Before its link goes, a disabled B is told RELEASE COMPLETE, temporary failure (5A 08 02 82
+    // A9).
+    expectTold(kB, lost ? Patterns{} : Patterns{"5A 08 02 82 A9"});
+    for (const Endpoint terminal : {kA, kC}) expectTold(terminal, {});
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
 }
 
 TEST_F(OfferingTest, AwardedCallCanBeHeldAndRetrieved) {

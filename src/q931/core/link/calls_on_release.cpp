@@ -116,6 +116,7 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
       if (holdsCall(terminal)) {
         keepOrRelease(terminal, false);
       } else if (takesPart(terminal)) {
+        keepCauseOfEnd(*offer, QVL_CAUSE_TEMPORARY_FAILURE);
         inIntReleaseCmpltInd(terminal);
       }
     }
