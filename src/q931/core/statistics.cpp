@@ -17,9 +17,6 @@ std::optional<U8> counterOf(Msg message) {
     case Msg::Resume: return QVL_Q931_CNT_RESUME;
     case Msg::ResumeAck: return QVL_Q931_CNT_RESUME_ACK;
     case Msg::ResumeReject: return QVL_Q931_CNT_RESUME_REJECT;
-    case Msg::Suspend: return QVL_Q931_CNT_SUSPEND;
-    case Msg::SuspendAck: return QVL_Q931_CNT_SUSPEND_ACK;
-    case Msg::SuspendReject: return QVL_Q931_CNT_SUSPEND_REJECT;
     case Msg::UserInformation: return QVL_Q931_CNT_USER_INFORMATION;
     case Msg::Disconnect: return QVL_Q931_CNT_DISCONNECT;
     case Msg::Release: return QVL_Q931_CNT_RELEASE;
@@ -45,6 +42,7 @@ std::optional<U8> counterOf(Msg message) {
     case Msg::RetrieveAck: return QVL_Q931_CNT_RETRIEVE_ACK;
     case Msg::RetrieveReject: return QVL_Q931_CNT_RETRIEVE_REJECT;
     case Msg::Register: return QVL_Q931_CNT_REGISTER;
+    // The statistics keep places for suspension, but count none of it.
     default: return std::nullopt;
   }
 }

@@ -298,6 +298,24 @@ TEST_F(ControlTest, ReportsStatusAndStatistics) {
   EXPECT_EQ(counted.nmbActvCalls, 0);
 }
 
+// The network side refuses the terminal's SUSPEND with SUSPEND REJECT, requested facility not
+// implemented (21 08 02 82 C5), but the statistics keep no count of suspension: both stay 0, as
+// the other messages go on being counted.
+TEST_F(ControlTest, CountsNoSuspension) {
+  bringUp();
+  connect();
+  statistics(QVL_STATISTICS_CLEAR);
+  receive(Octets{0x08, 0x02, 0x80, 0x01, 0x25});  // SUSPEND
+  expectSent({"08 02 00 01 21 08 02 82 C5"});
+  receive(Octets{0x08, 0x02, 0x80, 0x01, 0x75});  // STATUS ENQUIRY
+  expectSent({"08 02 00 01 7D 08 02 82 9E 14 01 0A"});
+  const InSts counted = statistics(QVL_STATISTICS_KEEP).body.sts;
+  EXPECT_EQ(counted.suspRx, 0);
+  EXPECT_EQ(counted.suspRejTx, 0);
+  EXPECT_EQ(counted.statEnqRx, 1);
+  EXPECT_EQ(counted.statusTx, 1);
+}
+
 // Span 0 carries the active D channel and span 1 any backup; 2 and 3 are members.
 class GroupControlTest : public ManagementTest {
  protected:

@@ -160,7 +160,6 @@ Result inNetE27S00(Call call) {
 Result inNetE07S00(Call /*call*/) { return kOk; }
 
 Result inNetE10S10(Call call) {
-  countReceived(call);
   Pdu reject = emptyPdu(Msg::SuspendReject);
   IeCause& cause = reject.body.suspendReject.cause[0];
   cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_FACILITY_NOT_IMPLEMENTED);
