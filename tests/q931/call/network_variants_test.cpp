@@ -72,6 +72,10 @@ const Case kCallsToUser[]{
   {"OutgoingOnlyRinging", 0, {placed(), ringing}, {}, "CnStInd 0", 7},
   {"OutgoingOnlyAnswered", 0, {placed(), proceeding, connect}, {"0F"}, "ConCfm", 10},
   {"OutgoingOnlyDisconnected", 0, {placed(), connect, cleared}, {}, "DiscInd 17", 11},
+  // STATUS, message not compatible with call state (80 E5), Null: the terminal has no call, and
+  // ours ends with that cause, nothing sent (Q.931 5.8.11)
+  {"OutgoingOnlyEndedByStatus", 0, {placed(), ringing, peerSends("7D 08 02 80 E5 14 01 00")},
+   {}, "RelInd 101", kGone},
   // RELEASE COMPLETE: cause 16 from the public network serving the local user, diagnostic 08
   {"OutgoingOnlyReleased", 0, {placed(), ringing, peerSends("4D 08 02 80 90")},
    {"5A 08 03 82 90 08"}, "RelInd 16", kGone},
@@ -81,7 +85,8 @@ const Case kCallsToUser[]{
 
 const Case kCallsFromUser[]{
   {"Presented", 14, {offered()}, {}, "ConInd", 1},
-  // STATUS: cause 101 (message not compatible with call state), call state 0; the call is gone
+  // STATUS: cause 101 (message not compatible with call state), call state 0; the call is gone, and
+  // the terminal's with it when it takes the STATUS
   {"VariantWithoutCalls", 0, {offered()}, {"7D 08 02 82 E5 14 01 00"}, "", kGone},
   {"WithoutSap", 14, {offered()}, {"5A 08 02 82 83"}, "", kGone, withoutSap},
   {"WithoutSapPlaysTone", 5, {offered()}, {"03 08 02 82 83 1E 02 82 88 34 01 03"}, "", kGone,

@@ -52,6 +52,10 @@ const Case kAnswers[]{
   // Variant 0 takes no call from the network, but places its own.
   {"OutgoingOnlyRinging", 0, {placed(), proceeding, ringing}, {}, "CnStInd 0", 4},
   {"OutgoingOnlyAnswered", 0, {placed(), proceeding, connect}, {"0F"}, "ConCfm", 10},
+  // STATUS, message not compatible with call state (82 E5), Null: variant 0's network side has
+  // no call from us, and ours ends with that cause, nothing sent
+  {"OutgoingOnlyRefusedByStatus", 0, {placed(), peerSends("7D 08 02 82 E5 14 01 00")}, {},
+   "RelInd 101", kGone},
   {"OutgoingOnlyDisconnected", 0, {placed(), proceeding, connect, cleared}, {}, "DiscInd 17", 12},
   // RELEASE COMPLETE: cause 16 from the user, diagnostic 08
   {"OutgoingOnlyReleased", 0, {placed(), proceeding, peerSends("4D 08 02 82 90")},
