@@ -1,5 +1,6 @@
 // Offering a call to all terminals of a basic-rate bus.
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "support/host_fixture.h"
@@ -65,27 +66,32 @@ class OfferingTest : public HostTest {
     call.complete();
   }
 
+  // The winner answers (CONNECT) and call control gives it the call (CONNECT ACKNOWLEDGE); the
+  // one that also takes part, if any, is released as not selected (RELEASE, non-selected user
+  // clearing).
+  void connectWinner(Endpoint winner, std::optional<Endpoint> released = std::nullopt,
+                     Where where = Where::current()) {
+    says(winner, "07");
+    EXPECT_EQ(expectIndication(Cc::ConCfm, where).ces, winner.ces);
+    expectTold(winner, {}, where);
+    giveCallTo(winner);
+    expectTold(winner, {"0F"}, where);
+    if (released) expectTold(*released, {"4D 08 02 82 9A"}, where);
+  }
+
   // A and B ring, and B gets the call.
   void connectB() {
     offer();
     says(kA, "01");
     says(kB, "01");
     EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
-    says(kB, "07");
-    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
-    expectTold(kB, {});
-    giveCallTo(kB);
-    expectTold(kB, {"0F"});
-    expectTold(kA, {"4D 08 02 82 9A"});
+    connectWinner(kB, kA);
   }
 
   // B, the one terminal left in the offer, answers (CONNECT) and gets the call (CONNECT
   // ACKNOWLEDGE); once T312 has run out the call is active, B hangs up, and nothing is left.
   void connectBAloneAndHangUp() {
-    says(kB, "07");
-    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
-    giveCallTo(kB);
-    expectTold(kB, {"0F"});
+    connectWinner(kB);
     advanceTicks(kT312 + 1);
     expectActiveOnB();
     hangUp();
@@ -383,12 +389,7 @@ TEST_F(OfferingTest, DigitsGoToEachTerminalThatStillTakesPart) {
 
   // CONNECT in overlap receiving waits for call control, which gives the call to C: A, still in
   // overlap, is released with cause 26 (82 9A), and its T304 cannot end the call of the other.
-  says(kC, "07");
-  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kC.ces);
-  expectTold(kC, {});
-  giveCallTo(kC);
-  expectTold(kC, {"0F"});
-  expectTold(kA, {"4D 08 02 82 9A"});
+  connectWinner(kC, kA);
   advanceTicks(kT304 + kT308);
   expectTold(kA, {});
   expectIndications({});
@@ -628,11 +629,7 @@ TEST_F(OfferingTest, StatusOfATerminalNotAskedLeavesTheEnquiryRunning) {
   expectIndications({});
   for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
 
-  says(kC, "07");
-  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kC.ces);
-  giveCallTo(kC);
-  expectTold(kC, {"0F"});              // CONNECT ACKNOWLEDGE
-  expectTold(kB, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+  connectWinner(kC, kB);
   expectTold(kA, {});
   says(kB, "5A");
   hangUp(kC);
@@ -751,11 +748,7 @@ TEST_F(OfferingTest, OfferGoesOnFromAnotherTerminalWhenItsOwnClears) {
   expectTold(kC, {});
   expectIndications({});
 
-  says(kB, "07");  // CONNECT
-  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
-  giveCallTo(kB);
-  expectTold(kB, {"0F"});              // CONNECT ACKNOWLEDGE
-  expectTold(kC, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+  connectWinner(kB, kC);
   says(kC, "5A");
   advanceTicks(kT312 + 1);
   expectActiveOnB();
@@ -874,11 +867,7 @@ TEST_F(OfferingTest, TerminalThatHasLeftTheOfferIsAnsweredAsForNoCall) {
     }
     expectIndications({});
 
-    says(kC, "07");  // CONNECT
-    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kC.ces);
-    giveCallTo(kC);
-    expectTold(kC, {"0F"});              // CONNECT ACKNOWLEDGE
-    expectTold(kA, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+    connectWinner(kC, kA);
     says(kA, "5A");
     for (const Endpoint terminal : {kA, kB}) {
       says(terminal, "07");
