@@ -222,6 +222,7 @@ struct BdPhyLnkCb {
 
   std::span<BdTeiEnt> teiLst;  // network side: the TEIs from lowDynTei to 126
   Countdown t201Tmr;
+  bool allTeisAsked = false;  // the check's pass under T201 asked every terminal for all its TEIs
   Countdown auditTmr;
   bool auditDone = false;
   U8 lnkTei = kNoTei;  // user side

@@ -112,6 +112,7 @@ void lineCameUp(BdDlcCb& dlc) {
 void lineIsUp(BdPhyLnkCb& link) {
   forEachDlc(link, lineCameUp);
   resumeUnitData(link);
+  askForChecksAgain(link);
 }
 
 // A connection that has no TEI yet, of a DLSAP configured since the line came up, asks for it.

@@ -1,5 +1,6 @@
 // TEI management on the network side: assigning TEIs, checking them in two passes, removing them.
 #include <algorithm>
+#include <span>
 
 #include "lapd/connection.h"
 #include "lapd/lookup.h"
@@ -16,12 +17,37 @@ bool anyCheckPending(const BdPhyLnkCb& link) {
   return std::ranges::any_of(link.teiLst, &BdTeiEnt::chkPend);
 }
 
-// A check that begins during another one's last pass takes that pass over.
 void beginPass(BdTeiEnt& entry) {
   entry.chkPend = true;
   entry.rsp1 = entry.rsp2 = false;
   if (entry.chkCnt < kLastPass) ++entry.chkCnt;
 }
+
+// Sends the request of the passes that begin now, under T201: for the one TEI, or for all (Ai 127)
+// where several begin together, which each terminal answers once with every TEI it holds. A request
+// sent while the line is not up would be lost, and its pass judged without it: the line's return
+// sends it.
+void askForAnswers(BdPhyLnkCb& link, U8 ai) {
+  bdStartT201(link);
+  if (link.macState != BdMacState::Up) return;
+  link.allTeisAsked = ai == kGroupTei;
+  sendTeiMessage(link, 0, BdTeiMsgType::CheckRequest, ai,
+                 {4453, "bdTeiChkProc(): MBDUDatReq failed\n"});
+}
+
+// The TEIs whose passes have just begun, and the request that asks for them.
+struct Asking {
+  int count = 0;
+  U8 tei = kGroupTei;
+
+  void add(U8 one) {
+    ++count;
+    tei = one;
+  }
+  void send(BdPhyLnkCb& link) const {
+    if (count > 0) askForAnswers(link, count == 1 ? tei : kGroupTei);
+  }
+};
 
 // Whether a connection of an automatic-TEI DLSAP takes frames on the TEI. A terminal given a TEI
 // that none serves would have each of its SABMEs answered with DM for as long as it kept the TEI.
@@ -42,12 +68,8 @@ bool isServed(BdPhyLnkCb& link, U8 tei) {
 // identity assigned that gave it. Only Q.921's check procedure finds that out, and a terminal
 // without a TEI neither verifies one nor uses a connection whose failure would start a check:
 // without this the TEI could stay held until an audit, if one is configured, and each request of
-// the terminal be denied.
-void checkHeldTeis(BdPhyLnkCb& link) {
-  for (U8 tei = link.lowDynTei; const BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
-    if (entry->inUse) bdTeiChkProc(link, tei);
-  }
-}
+// the terminal be denied. One request for all TEIs checks them together.
+void checkHeldTeis(BdPhyLnkCb& link) { bdTeiChkProc(link, kGroupTei); }
 
 // Gives the first free TEI that a connection serves: the network's DLSAP has a connection, with its
 // TEI, for each terminal that it is configured for. With none free, the request is denied and the
@@ -72,8 +94,12 @@ void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
 
 void identityCheckResponse(BdPhyLnkCb& link, const TeiMessage& message) {
   if (message.firstAi() == kGroupTei) return;
-  for (const U8 tei : message.ais()) {
-    BdTeiEnt* entry = teiEntry(link, tei);
+  // One terminal answers once for each of its TEIs, which it may list more than once, one for each
+  // DLSAP that has it.
+  const std::span<const U8> ais = message.ais();
+  for (auto at = ais.begin(); at != ais.end(); ++at) {
+    if (std::find(ais.begin(), at, *at) != at) continue;
+    BdTeiEnt* entry = teiEntry(link, *at);
     if (entry != nullptr && entry->chkPend) (entry->rsp1 ? entry->rsp2 : entry->rsp1) = true;
   }
 }
@@ -104,19 +130,27 @@ void removeDuplicate(BdPhyLnkCb& link, U8 tei, BdTeiEnt& entry) {
   bdFreeTei(link, tei);
 }
 
-// Ends the current pass of every check; after a removal, the others wait for the next expiry.
+// Ends the current pass of every check (Q.921 5.3.5.2): a TEI that one terminal answers for is in
+// use, and one that two answer for is removed. A TEI that none answers for is asked for again,
+// once, and then freed.
 void judgeChecks(BdPhyLnkCb& link) {
+  link.allTeisAsked = false;
+  Asking again;
   for (U8 tei = link.lowDynTei; BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
     if (!entry->chkPend) continue;
-    if (entry->rsp2) return removeDuplicate(link, tei, *entry);
-    if (entry->chkCnt < kLastPass) {
-      entry->chkPend = false;
-      bdTeiChkProc(link, tei);
+    if (entry->rsp2) {
+      removeDuplicate(link, tei, *entry);
+    } else if (entry->rsp1) {
+      *entry = {.inUse = true};
+    } else if (entry->chkCnt < kLastPass) {
+      beginPass(*entry);
+      again.add(tei);
     } else {
-      *entry = {.inUse = entry->rsp1};
-      if (!entry->inUse) bdFreeTei(link, tei);
+      *entry = {};
+      bdFreeTei(link, tei);
     }
   }
+  again.send(link);
 }
 
 // Checks, one by one, the TEIs that are not being checked yet. False when the memory level cannot
@@ -146,16 +180,34 @@ void receiveAsNetwork(BdPhyLnkCb& link, const TeiMessage& message) {
 
 void bdTeiChkProc(BdPhyLnkCb& link, U8 tei) {
   if (link.teiLst.empty()) return;
+  // A terminal asked twice in one pass answers twice, as two terminals on the TEI would. A TEI
+  // whose terminal has been asked already in this pass, or would be asked again by a request for
+  // all, joins the checks under way without a request: if its answer has come already, it is asked
+  // at their next pass.
   if (tei == kGroupTei) {
-    std::ranges::for_each(link.teiLst, beginPass);
+    const bool underWay = anyCheckPending(link);
+    for (BdTeiEnt& entry : link.teiLst) {
+      if (!entry.chkPend) beginPass(entry);
+    }
+    if (underWay) return;
   } else {
     BdTeiEnt* entry = teiEntry(link, tei);
     if (entry == nullptr || entry->chkPend) return;
     beginPass(*entry);
+    if (link.allTeisAsked) return;
   }
-  bdStartT201(link);
-  sendTeiMessage(link, 0, BdTeiMsgType::CheckRequest, tei,
-                 {4453, "bdTeiChkProc(): MBDUDatReq failed\n"});
+  askForAnswers(link, tei);
+}
+
+void askForChecksAgain(BdPhyLnkCb& link) {
+  Asking again;
+  for (U8 tei = link.lowDynTei; BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
+    if (!entry->chkPend) continue;
+    entry->rsp1 = entry->rsp2 = false;
+    again.add(tei);
+  }
+  bdStopT201(link);
+  again.send(link);
 }
 
 void bdT201Exp(BdPhyLnkCb& link) {

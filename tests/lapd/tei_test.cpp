@@ -282,6 +282,7 @@ TEST_F(LapdTest, RemovesAFixedTeiOfSeveral) {
 
 const std::string kCheck64 = "FE FF 03 0F 00 00 04 81";
 const std::string kCheck65 = "FE FF 03 0F 00 00 04 83";
+const std::string kCheckAll = "FE FF 03 0F 00 00 04 FF";
 const std::string kRemove64 = "FE FF 03 0F 00 00 06 81";
 const std::string kHere64 = "FC FF 03 0F 56 78 05 81";
 const std::string kHere65 = "FC FF 03 0F 9A BC 05 83";
@@ -319,7 +320,7 @@ class NetworkTei : public LapdTest {
   }
 };
 
-// With no TEI left the TEIs held are checked too, each of them once.
+// With no TEI left the TEIs held are checked too, all by one request.
 TEST_F(NetworkTei, IsDeniedWhenChosenOrWhenNoneIsLeft) {
   span().link.lowDynTei = span().lapdSap.tei[0] = 125;
   span().lapdSap.tei[1] = 126;
@@ -328,18 +329,21 @@ TEST_F(NetworkTei, IsDeniedWhenChosenOrWhenNoneIsLeft) {
   onFrame("FC FF 03 0F 12 34 01 15", {});         // 10
   expectAssigned("FB");
   expectAssigned("FD");
-  onFrame("FC FF 03 0F 12 34 01 FF",
-          {kDenied, "FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});  // checks of 125, 126
-  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied});                             // while they run
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied});  // while it runs
 }
 
+// Q.921 5.3.5.2: a TEI that one terminal answers for is in use, and one that two answer for is
+// removed. Only a TEI that nobody answers for is asked for again, and it is freed when nobody
+// answers then either.
 TEST_F(NetworkTei, IsJudgedByTheAnswersOfTwoPasses) {
   struct Case {
     int first, second;  // answers; -1: there is no second pass
     bool removed, freed;
   };
-  for (const Case each : {Case{2, -1, true, true}, Case{1, 2, true, true}, Case{1, 1, false, false},
-                          Case{0, 1, false, false}, Case{1, 0, false, true}}) {
+  for (const Case each :
+       {Case{2, -1, true, true}, Case{1, -1, false, false}, Case{0, 1, false, false},
+        Case{0, 2, true, true}, Case{0, 0, false, true}}) {
     SCOPED_TRACE(std::to_string(each.first) + ", " + std::to_string(each.second));
     startWithTwoTerminals();
     onFrame("FC FF 03 0F 00 00 07 81", {kCheck64});
@@ -350,9 +354,36 @@ TEST_F(NetworkTei, IsJudgedByTheAnswersOfTwoPasses) {
     expectLapdAlarms(std::vector<Alarm>(each.freed, {1, 4, 8}));
     // TEI 65 is held too, and no connection serves any other. A denial checks both.
     const Patterns answer =
-        each.freed ? Patterns{"FE FF 03 0F 12 34 02 81"} : Patterns{kDenied, kCheck64, kCheck65};
+        each.freed ? Patterns{"FE FF 03 0F 12 34 02 81"} : Patterns{kDenied, kCheckAll};
     onFrame("FC FF 03 0F 12 34 01 FF", answer);
   }
+}
+
+// A terminal answers once for each TEI that it holds, however often it names one: once for each
+// DLSAP that has it.
+TEST_F(NetworkTei, TakesEachTeiOfAnAnswerOnce) {
+  startWithTwoTerminals();
+  onFrame("FC FF 03 0F 00 00 07 80 83", {kCheck64, kCheck65});  // identity verify, TEIs 64 and 65
+  receiveFrame("FC FF 03 0F 56 78 05 80 82 81");                // check response: 64, 65, 64
+  onTicks(kT201, {});  // both are in use: neither is asked for again, nor removed
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});
+}
+
+// The line's loss took the second pass's answer. Its return starts the pass again, with its
+// request; without that the pass ran out unanswered, and freed the TEI of a terminal that keeps it.
+TEST_F(NetworkTei, CheckCutShortByTheLineIsAskedForAgain) {
+  startWithTwoTerminals();
+  onFrame("FC FF 03 0F 00 00 07 83", {kCheck65});  // identity verify, TEI 65
+  onTicks(kT201, {kCheck65});                      // nobody answers: the second pass
+  setAlarm(true);
+  expect({}, {"DiscInd 9"});  // the connection on TEI 64, whose TEI a check of its own now asks for
+  expectLapdAlarms({{1, 4, 263}});
+  setAlarm(false);
+  expect({kCheckAll});
+  receiveFrame(kHere64);
+  receiveFrame(kHere65);
+  onTicks(kT201, {});
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});  // both are held still
 }
 
 // The terminal on TEI 64 has lost it and asks again while the network still holds it. TEI 66 is
@@ -361,9 +392,9 @@ TEST_F(NetworkTei, IsJudgedByTheAnswersOfTwoPasses) {
 // none answers for TEI 64, which is freed for the next request.
 TEST_F(NetworkTei, IsGivenOnlyWhereAConnectionServesIt) {
   startWithTwoTerminals();
-  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheck64, kCheck65});
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});
   receiveFrame(kHere65);
-  onTicks(kT201, {kCheck64, kCheck65});
+  onTicks(kT201, {kCheckAll});  // TEI 64 and those that nobody holds, asked for again together
   receiveFrame(kHere65);
   onTicks(kT201, {}, {"DiscInd 1"});  // the connection on TEI 64 goes with it
   expectLapdAlarms({{1, 4, 8}});
@@ -377,9 +408,9 @@ TEST_F(NetworkTei, LostWithItsAssignmentIsFreedByTheCheckOfADenial) {
   start();
   expectAssigned("81");
   expectAssigned("83");  // and lost on the way
-  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheck64, kCheck65});
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});
   receiveFrame(kHere64);
-  onTicks(kT201, {kCheck64, kCheck65});
+  onTicks(kT201, {kCheckAll});
   receiveFrame(kHere64);
   onTicks(kT201, {});  // TEI 65 is freed; it had no connection up
   expectAssigned("83");
@@ -392,20 +423,24 @@ TEST_F(NetworkTei, ChecksGoOnAfterARemoval) {
   onFrame("FC FF 03 0F 00 00 07 80 83", {kCheck64, check65});
   receiveFrame(kHere64);
   receiveFrame(kHere64);
-  onTicks(kT201, {kRemove64, kRemove64}, {"DiscInd 1"});
-  onTicks(2 * kT201, {check65});
+  onTicks(kT201, {kRemove64, kRemove64, check65}, {"DiscInd 1"});
+  onTicks(kT201, {});
   expectAssigned("81");
   expectAssigned("83");
 }
 
-// A UA to the group TEI on an unbound DLSAP starts a check of all TEIs, however many are running.
-TEST_F(NetworkTei, IsJudgedAfterMoreThanTwoCheckRequests) {
+// A UA to the group TEI on an unbound DLSAP starts a check of all TEIs. Another while it runs asks
+// nobody again: each terminal would answer twice, as two terminals on one TEI.
+TEST_F(NetworkTei, IsCheckedByOneRequestAtATime) {
   startWithTwoTerminals();
   control(QVL_ELMNT_DLSAP, BdCntrl{.action = QVL_ACTION_UNBIND});
   expectAssigned("81");
-  for (int pass = 0; pass < 3; ++pass) onFrame("02 FF 73", {"FE FF 03 0F 00 00 04 FF"});
+  onFrame("02 FF 73", {kCheckAll});
+  for (int again = 0; again < 2; ++again) onFrame("02 FF 73", {});
+  receiveFrame(kHere64);        // the terminal on TEI 64 answers the one request
+  onTicks(kT201, {kCheckAll});  // TEI 64 is in use; the others are asked for again
   onTicks(kT201, {});
-  expectAssigned("81");
+  expectAssigned("83");
 }
 
 TEST_F(NetworkTei, IsCheckedAfterAnUnsolicitedUaAndAfterTheLineComesBack) {
@@ -419,17 +454,17 @@ TEST_F(NetworkTei, IsCheckedAfterAnUnsolicitedUaAndAfterTheLineComesBack) {
   setAlarm(true);
   forget();
   setAlarm(false);
-  expect({kCheck64, "FE FF 03 0F 00 00 04 83"});
+  expect({kCheckAll});
 }
 
 TEST_F(NetworkTei, IsAuditedPeriodically) {
   startAuditingTheLastTwo();
-  onTicks(50, {"FE FF 03 0F 00 00 04 FF"});
-  onTicks(kT201, {"FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});
+  onTicks(50, {kCheckAll});
+  onTicks(kT201, {kCheckAll});
   receiveFrame("FC FF 03 0F 00 00 05 FB");
   onTicks(kT201, {});
   expectAssigned("FD");
-  onTicks(30, {"FE FF 03 0F 00 00 04 FF"});
+  onTicks(30, {kCheckAll});
 }
 
 // An audit that finds every TEI under check starts none, and the checks still come to an end.
@@ -439,7 +474,7 @@ TEST_F(NetworkTei, JudgesTheChecksThatAnAuditFindsRunning) {
   onTicks(45, {});
   onFrame("FC FF 03 0F 00 00 07 FA FD", checks);  // verify 125 and 126
   onTicks(5, {});                                 // the audit
-  onTicks(kT201, checks);
+  onTicks(kT201, {kCheckAll});
 }
 
 // TEI 126 is free when the audit checks every TEI, and given while the check runs. Its terminal
@@ -451,14 +486,12 @@ TEST_F(NetworkTei, GivenDuringACheckStaysWithItsTerminal) {
   span().link.teiAudTmr = 50;
   start();
   expectAssigned("FB");
-  onTicks(50, {"FE FF 03 0F 00 00 04 FF"});  // check request, all TEIs
-  receiveFrame("FC FF 03 0F 00 00 05 FB");   // check response, TEI 125
-  onTicks(kT201, {"FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});  // the second pass
+  onTicks(50, {kCheckAll});                     // check request, all TEIs
+  receiveFrame("FC FF 03 0F 00 00 05 FB");      // check response, TEI 125
+  onTicks(kT201, {"FE FF 03 0F 00 00 04 FD"});  // the second pass, for 126
   expectAssigned("FD");
-  receiveFrame("FC FF 03 0F 00 00 05 FB");
   onTicks(kT201, {});
-  onFrame("FC FF 03 0F 12 34 01 FF",
-          {kDenied, "FE FF 03 0F 00 00 04 FB", "FE FF 03 0F 00 00 04 FD"});  // none is left
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});  // none is left
 }
 
 TEST_F(NetworkTei, ServesAgainAfterARebind) {
