@@ -336,14 +336,16 @@ constexpr std::array BdLlmFrmMtrx{
     kSabmRow,  // no frame has this type
     kUaRow,    // F = 0
     kUaRow,    // F = 1
-    // DISC
+    // DISC. Released, Q.921 answers it with DM alone (TEI-assigned state): layer 3 has no
+    // connection to lose, the network no cause to check the TEI, and unit data waiting for credit
+    // still goes.
     frameRow({{TeiUnassigned, commandWithoutTei},
               {AwaitingEstablishment, answerDmAndRelease},
               {Established, discEstablished},
               {AwaitingRelease, acknowledgeDisc},
               {Reestablishing, answerDmAndRelease},
               {ReleasePending, answerDmAndRelease},
-              {TeiAssigned, answerDmAndRelease}}),
+              {TeiAssigned, answerDm}}),
     dmRow(dmF0Established, dmF0Released),    // F = 0
     dmRow(dmF1Established, ignore),          // F = 1
     frameRow({{Established, reestablish}}),  // FRMR

@@ -105,7 +105,7 @@ TEST_F(Establishment, AnswersUnnumberedFramesByState) {
       {NoTei, sabme, {}, {}, NoTei, 7},
       {NoTei, uaF1, {}, {}, NoTei},
       {Released, sabme, ua, {"ConInd"}, Up},
-      {Released, disc, dm, {"DiscInd 9"}, Released},
+      {Released, disc, dm, {}, Released},
       {Released, uaF1, {}, {"DiscInd 1"}, NoTei},
       {Released, dmF0, ourSabme, {}, Establishing},
       {Released, dmF1, {}, {}, Released},

@@ -494,6 +494,13 @@ TEST_F(NetworkTei, GivenDuringACheckStaysWithItsTerminal) {
   onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});  // none is left
 }
 
+// A DISC for a released connection draws DM alone: it ends nothing, and checks no TEI.
+TEST_F(NetworkTei, IsNotCheckedForADiscOnAReleasedConnection) {
+  startWithTwoTerminals();
+  onFrame("00 83 53", {"00 83 1F"});  // DISC, P = 1, TEI 65; DM, F = 1
+  onTicks(kT201, {});
+}
+
 TEST_F(NetworkTei, ServesAgainAfterARebind) {
   startWithTwoTerminals();
   control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
