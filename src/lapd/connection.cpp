@@ -74,7 +74,10 @@ bool clearConnection(BdDlcCb& dlc, BdDlcState next) {
   bdStopCongTmr(dlc);
   dropQueues(dlc);
   leaveOutputList(dlc);
+  // Nor does an establishment that waited for the line: layer 3 hears that it failed, and the
+  // line's return is to start no connection that it was told of as lost.
   dlc.l3EstReq = false;
+  dlc.lnkUpAct = LinkUpAction::Nothing;
   if (dlc.state == TeiUnassigned) return false;
   dlc.state = next;
   return true;

@@ -102,8 +102,13 @@ class Tick {
 
   void tickLink(BdPhyLnkCb& link) {
     if (link.state == BdLnkState::BindPending) return bdBndTick(link);
-    if (link.isBound()) recoverLostCredit(link);
-    if (!link.isBound() || link.macState == BdMacState::Down) return;
+    if (!link.isBound()) return;
+    recoverLostCredit(link);
+    // A line's loss is when most release indications are owed, and it may last.
+    forEachDlc(link, [this](BdDlcCb& dlc) {
+      if (!failed_ && !dlc.sap->deleted) repeatLostDiscInd(dlc);
+    });
+    if (link.macState == BdMacState::Down) return;
     bdChkConTmr(link);
     if (counts(link.t201Tmr, link, 4430)) bdT201Tick(link);
     link.auditDone = false;
@@ -116,7 +121,6 @@ class Tick {
 
   void tickDlc(BdDlcCb& dlc) {
     const auto goesOn = [&] { return !failed_ && !dlc.sap->deleted; };
-    if (goesOn()) repeatLostDiscInd(dlc);
     if (goesOn()) bdCongTick(dlc);
     if (goesOn() && counts(dlc.t200Tmr, *dlc.cb, 4432)) bdT200Tick(dlc);
     if (goesOn()) bdT202Tick(dlc);

@@ -278,6 +278,8 @@ TEST_F(Establishment, WaitsForTheConfirmOfTheFramesAtThePhysicalLayer) {
   }
 }
 
+// Refused by the physical layer, the establishment has failed, and layer 3 is told: the line's
+// return starts none, which layer 3 would take for the peer's.
 TEST_F(Establishment, WaitsForTheLineAndIsLeftAsItIsByLaterAlarmsOff) {
   span().link.conAtBnd = 0;
   lineIsUp = false;
@@ -285,7 +287,9 @@ TEST_F(Establishment, WaitsForTheLineAndIsLeftAsItIsByLaterAlarmsOff) {
   establish();
   expect({}, {"DiscInd 9"});  // the physical layer refuses the connection
   setAlarm(false);
-  onFrame("00 01 73", {"00 01 7F"}, {"ConInd"});
+  expect({});
+  establish();
+  onFrame("00 01 73", {"00 01 7F"}, {"ConCfm"});  // SABME, P = 1; UA, F = 1
 
   release();
   receiveFrame("00 01 73");
@@ -423,6 +427,31 @@ TEST_F(Establishment, LostWithTheLineIsToldOnlyWhereLayer3HasAConnection) {
   expect({}, {"DiscInd 9", "ces 2: DiscInd 9"});
   expectLapdAlarms({{1, 4, 263}});
   expectErrors({});
+}
+
+// Layer 3 was told of the loss: the line's return sets up no connection in its place.
+TEST_F(Establishment, LostWithTheLineIsNotEstablishedAgainByItsReturn) {
+  startEstablished();
+  setAlarm(true);
+  expect({}, {"DiscInd 9"});
+  setAlarm(false);
+  onTicks(kT203, {});
+  expectLapdAlarms({{1, 4, 263}});
+}
+
+// A release indication that the line's loss found no memory for is given at a later tick, while
+// the line stays down.
+TEST_F(Establishment, TellsOfTheLossOfTheLineOnceMemoryIsBack) {
+  span().link.conAtBnd = 0;
+  startEstablished();
+  forget();
+  {
+    const AllocationFaults faults(1, AllocationFaults::kAllLater);
+    LdLiMacDiscInd(nullptr, 0, raw(L1DiscReason::LineDown));
+  }
+  takeErrors();
+  onTicks(1, {}, {"DiscInd 9"});
+  onTicks(1, {});
 }
 
 // A release indication that found no memory is given at a later tick, whatever state the release
