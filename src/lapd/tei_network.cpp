@@ -153,20 +153,6 @@ void judgeChecks(BdPhyLnkCb& link) {
   again.send(link);
 }
 
-// Checks, one by one, the TEIs that are not being checked yet. False when the memory level cannot
-// be read.
-bool checkEachTei(BdPhyLnkCb& link) {
-  for (U8 tei = link.lowDynTei; tei < kGroupTei; ++tei) {
-    const std::optional<S16> level = memoryLevel(
-        link,
-        {4443, "bdChkTeiTmr(): not enough memory to start tei check procedure\n", ERRCLS_ADD_RES});
-    if (!level) return false;
-    if (*level <= bdg.memHighThr) break;
-    bdTeiChkProc(link, tei);
-  }
-  return true;
-}
-
 }  // namespace
 
 void receiveAsNetwork(BdPhyLnkCb& link, const TeiMessage& message) {
@@ -223,16 +209,12 @@ void bdT201Exp(BdPhyLnkCb& link) {
   if (anyCheckPending(link)) bdStartT201(link);
 }
 
+// One request checks every TEI. Where checks are under way the others join them, and are asked for
+// at their next pass, rather than each by a request of its own.
 void bdChkTeiTmr(BdPhyLnkCb& link) {
   link.auditDone = true;
   if (!link.auditTmr.tick()) return;
-  if (anyCheckPending(link)) {
-    bdStopT201(link);
-    bdStartT201(link);
-    if (!checkEachTei(link)) return;
-  } else {
-    bdTeiChkProc(link, kGroupTei);
-  }
+  bdTeiChkProc(link, kGroupTei);
   link.auditTmr.restart(link.auditVal);
 }
 

@@ -477,6 +477,20 @@ TEST_F(NetworkTei, JudgesTheChecksThatAnAuditFindsRunning) {
   onTicks(kT201, {kCheckAll});
 }
 
+// An audit that finds a check running sends nothing: TEI 126 joins the check, and is asked for at
+// its next pass, where each TEI not under check had a request of its own.
+TEST_F(NetworkTei, AuditJoinsTheCheckThatItFindsRunning) {
+  startAuditingTheLastTwo();
+  onTicks(45, {});
+  onFrame("FC FF 03 0F 00 00 07 FB", {"FE FF 03 0F 00 00 04 FB"});  // verify 125; check
+  receiveFrame("FC FF 03 0F 00 00 05 FB");
+  onTicks(5, {});                                   // the audit
+  onTicks(kT201 - 5, {"FE FF 03 0F 00 00 04 FD"});  // 125 is in use; 126 is asked for again
+  receiveFrame("FC FF 03 0F 00 00 05 FD");
+  onTicks(kT201, {});
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});  // both are held still
+}
+
 // TEI 126 is free when the audit checks every TEI, and given while the check runs. Its terminal
 // never saw the check request, so the check does not judge it: freed, it would be given again to
 // the next terminal that asks, and two terminals would share it.
