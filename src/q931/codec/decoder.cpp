@@ -180,9 +180,9 @@ class ElementWalk {
       advance();
       if (!atOrigin()) return kGoOn;
       // Round the list without finding its place: one that the message has a place for is a
-      // repetition, and the rest is left unread; any other is unknown, and the rest is read
-      // (Q.931 5.8.7.1).
-      return hasPlace() ? Outcome{result_} : skipUnknown();
+      // repetition, which is ignored (Q.931 4.5.1); any other is unknown (Q.931 5.8.7.1). Either
+      // way the rest of the message is read.
+      return hasPlace() ? skipRepetition() : skipUnknown();
     }
     const bool matches = idInCodeset() == desc().elmtId && arrival_.kind == desc().kind &&
                          !desc().is(kNotInVariant, cb_.swtch);
@@ -425,6 +425,15 @@ class ElementWalk {
 
   Outcome skipUnknown() {
     if (!run_.lenient()) return mfMsgRet(cb_, UnknownElement);
+    return skipArrival(UnknownElement);
+  }
+
+  // The first of them is the one taken, and the message is handled as if the others were not
+  // there, whatever the profile.
+  Outcome skipRepetition() { return skipArrival(std::nullopt); }
+
+  // Steps over the element, noting `cause` for it.
+  Outcome skipArrival(std::optional<MfErrCode> cause) {
     if (arrival_.kind == MfElmtKind::Variable) {
       const std::optional<U8> length = in_.peek(1);
       if (!length) return endRecovered(InvalidMessage);
@@ -432,7 +441,7 @@ class ElementWalk {
     } else {
       consume(1);
     }
-    recover(UnknownElement);
+    if (cause) recover(*cause);
     // A shift that finds no place, as a second one or one inside a locked codeset, still governs
     // the element after it, or the elements after it.
     if (nonLockingShiftArrived()) refuseNonLockingShift();

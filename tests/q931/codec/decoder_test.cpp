@@ -173,8 +173,10 @@ TEST(Decoder, OrderAndUnknownElements) {
       {"a fifth progress", 14, kAsUser, kSetup + fourProgress + kProgress + kCalled, 7,
        "04 18 1E 1E 1E 1E 70", "99 1E"},
       {"found in the second pass", 14, kAsUser, "46 79 01 80" + kChannel, 2, "18 79", ""},
-      {"no place left: the rest is unread", 14, kAsUser,
-       "7D" + kCause + "14 01 0A 28 01 41 28 01 42 08 02 81 91", 0, "08 14 28", ""},
+      // A repetition that the message has no place for is ignored, and the rest of it read: here
+      // the second Cause of a STATUS, after a second Display.
+      {"a repetition past the last place", 14, kAsUser,
+       "7D" + kCause + "14 01 0A 28 01 41 28 01 42 08 02 81 91", 2, "08 08 14 28", ""},
       {"unknown", 14, kAsUser, kSetup + "7F 02 00 00" + kCalled, 7, "04 18 70", "99 7F"},
       {"unknown without length", 14, kAsUser, kSetup + "7F", 7, "04 18", "95 7F"},
       // Going round the list past a last place for a rest, it leaves the rest of the message to be
