@@ -247,9 +247,10 @@ typedef struct InDlcCfg {
   TmrCfg tRstAck;    /* from a received RESTART of all interfaces to our acknowledgement */
   TmrCfg tSpid;      /* variants 2 and 5: wait for the answer to the SPID */
   /* The terminal's service profile identifier, up to 24 octets. A terminal of variant 2 or 5 needs
-   * one: without it the network rejects variant 2's initialisation, and variant 5's, without
-   * keepLnk, never begins. On the network side of variant 2, the SPID that the terminal must send
-   * for mimId1 and mimId2 to be assigned. */
+   * one: without it variant 2's terminal asks to be initialised without a SPID and places calls
+   * once it has given that up, and variant 5's initialisation, without keepLnk, never begins. On
+   * the network side of variant 2, the SPID that the terminal must send for mimId1 and mimId2 to
+   * be assigned. */
   TknStr24 spid;
   /* The two endpoint values that the network side assigns to the terminal in a management
    * information message; 0 on any other side. */

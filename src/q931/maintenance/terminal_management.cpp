@@ -4,6 +4,7 @@
 
 #include "q931/call/channel/identification.h"
 #include "q931/core/cause.h"
+#include "q931/core/link/endpoint.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
 #include "q931/core/sending.h"
@@ -82,17 +83,20 @@ Result onReject(InCb& link, const IeCs6Id7A& mim) {
 
   stopEvery(link, LinkTimer::TSpid);
   if (link.epState != InEpState::SpidSent) return kOk;
-  link.epState = InEpState::Unused;
   inGenAlarm(alarms::kEndpointInitFailed, link.suId);
+  endMimInitialisation(link, InEpState::Unused);
   return kOk;
 }
 
+// A terminal whose own request is outstanding waits for the answer to it, or for TSPID: stopping
+// TSPID there would leave it waiting for good, placing no calls, when the network asks because it
+// has no identifiers for the SPID offered.
 Result onInitialise(InCb& link, const IeCs6Id7A& mim) {
+  if (!link.isNetwork() && link.epState == InEpState::SpidSent) return kOk;
   stopEvery(link, LinkTimer::TSpid);
   if (link.isNetwork() && inMimCmpId(link, mim.paramVal)) return inGenMimAssign(link);
 
   link.mimCnt = 0;
-  if (!link.isNetwork() && link.epState == InEpState::SpidSent) return kOk;
   return inGenMimInitReq(link);
 }
 
@@ -159,13 +163,13 @@ Result onCallQuery(InCb& link, const IeCs6Id7A& mim) {
 Result takeIdentifiers(InCb& link, std::span<const U8> identifiers) {
   if (identifiers.size() < 2) return inGenMimRej(link, MimRejection::Unexpected);
   stopEvery(link, LinkTimer::TSpid);
-  link.epState = InEpState::Assigned;
   link.epId2 = identifiers[0];
   link.epId1 = identifiers[1];
   inGenMimAckUsid(link);
 
   const auto interfaceAndCes = static_cast<U8>((link.suId & 0x3F) | link.ces << 6);
   inGenLmStaInd(alarms::kEndpointAssigned, interfaceAndCes, link.epId2, link.epId1);
+  endMimInitialisation(link, InEpState::Assigned);
   return kOk;
 }
 

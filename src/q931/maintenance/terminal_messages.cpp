@@ -92,11 +92,12 @@ U8 serviceStatusOf(const InCb& link) {
                                                   : QVL_CHANGE_STATUS_OUT_OF_SERVICE;
 }
 
-// The terminal offers its SPID; the network asks for it.
+// The terminal offers its SPID; the network asks for it. A terminal without a SPID asks as the
+// network does, since the parameter cannot be empty.
 Result inGenMimInitReq(InCb& link) {
   if (!link.interface->mimInit) return kOk;
   IeCs6Id7A mim = mimOf(MimClass::Management, MimKind::Request, MimOperation::Initialise);
-  if (link.interface->intfType == InIntfType::User) {
+  if (link.interface->intfType == InIntfType::User && link.spid.len != 0) {
     mim = with(mim, MimParameter::Spid, octetsOf(link.spid));
   }
   inStartCbTmr(LinkTimer::TSpid, link);

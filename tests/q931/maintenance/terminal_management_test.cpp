@@ -19,12 +19,15 @@ constexpr const char* kAssigned = "A3 81 82 02 05 01";
 
 class TerminalManagement : public HostTest {
  protected:
-  void bringUpAs(Side side, bool initialises = true) {
-    SpanConfig& span = config.addSpan({.side = side, .variant = 2, .line = LineType::BasicRate});
+  // A bus terminal keeps no link, and asks for one for each call.
+  void bringUpAs(Side side, bool initialises = true, bool onBus = false) {
+    SpanConfig& span = config.addSpan(
+        {.side = side, .variant = 2, .line = LineType::BasicRate, .multipoint = onBus});
     span.interface.mimOpt = initialises;
+    if (onBus) span.interface.keepLnk = 0;
     InDlcCfg& link = span.dataLinks[0];
     link.tSpid = timer(5);
-    setString(link.spid, std::string_view("1234"));
+    if (!spid.empty()) setString(link.spid, spid);
     if (side == Side::Network) {
       link.mimId1 = 5;
       link.mimId2 = 1;
@@ -51,6 +54,7 @@ class TerminalManagement : public HostTest {
     qvl_isdn_service_request(0, &event, 0, 0, 0);
   }
 
+  std::string_view spid = "1234";
   std::vector<Octets> sentAtLinkUp;
 };
 
@@ -78,6 +82,29 @@ TEST_F(TerminalManagement, AnUnansweredOfferIsRepeatedOnce) {
       {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
 }
 
+// A terminal without a SPID asks to be initialised without one, as the network asks a terminal;
+// given no identifiers, it gives up at the second TSPID and places its calls.
+TEST_F(TerminalManagement, ATerminalWithoutSpidAsksWithoutOne) {
+  spid = "";
+  bringUpAs(Side::User);
+  // 08 01 00 00 F7 96 7A 04 03 80 81 81: MIM, initialisation request (class 1, operation 1)
+  const std::string request = asked("81 81");
+  ASSERT_EQ(sentAtLinkUp.size(), 1U);
+  EXPECT_EQ(toHex(sentAtLinkUp[0]), request);
+
+  receive(asked("81 81"));  // the network asks in its turn: the request stands
+  expectSent({});
+  advanceTicks(5);
+  expectSent({request});
+  advanceTicks(5);
+  expectSent({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+}
+
 // The peer releases the link while the terminal's offer is unanswered: the offer is made again on
 // the link that comes back, and is repeated once there.
 TEST_F(TerminalManagement, AnOfferLostWithTheLinkIsMadeAgainOnTheNext) {
@@ -93,6 +120,38 @@ TEST_F(TerminalManagement, AnOfferLostWithTheLinkIsMadeAgainOnTheNext) {
   expectSent({});
   expectQ931Alarms(
       {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+}
+
+// A call asked for while a bus terminal's link is down waits for the link, and then for the
+// terminal's initialisation, which starts again with each link: the network does not take a SETUP
+// from a terminal it has not yet initialised. The SETUP goes out when the network has assigned the
+// identifiers, or when the terminal has given the initialisation up.
+class TerminalOnBus : public TerminalManagement, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(AssignedAndGivenUp, TerminalOnBus, ::testing::Bool());
+
+TEST_P(TerminalOnBus, ACallThatWaitsForTheLinkWaitsForTheInitialisationToo) {
+  const bool assigned = GetParam();
+  bringUpAs(Side::User, true, true);
+  receive(asked(kAssign));
+  peer().release();
+  clearRecords();
+  takeSent();
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({asked(kOfferSpid)});
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  const char* setup = "08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34";
+  if (assigned) {
+    receive(asked(kAssign));
+    expectSent({answered(kAssigned), setup});
+  } else {
+    advanceTicks(5);
+    expectSent({asked(kOfferSpid)});
+    advanceTicks(5);
+    expectSent({setup});
+  }
+  advanceTicks(40);  // T303 runs from the SETUP
+  expectSent({setup});
 }
 
 TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {

@@ -4,6 +4,7 @@
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
 #include "q931/core/indications.h"
+#include "q931/core/link/endpoint.h"
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -42,12 +43,18 @@ void compareStates(Call call, U8 cause) {
   }
 }
 
+// The network takes no SETUP from a terminal that it has not yet initialised.
+bool awaitsInitialisation(Call call) {
+  return call.follows(kInitialisesWithMim) && call.link.epState == InEpState::SpidSent;
+}
+
 void sendKeptSetup(Call call) {
   if (!call->setupMsg) return;
   if (call.link.epState == InEpState::ToDo) {
     inGenRelInd(call, QVL_CAUSE_OUTGOING_CALLS_BARRED);
     return;
   }
+  if (awaitsInitialisation(call)) return;
   inSendMsg(call.link, copyFor(call.link, call->setupMsg));
   countSent(call.interface, Msg::Setup);
   start(call, CallTimer::T303);
@@ -110,6 +117,10 @@ void confirmTemporaryFailure(InNtc& call) {
 }
 
 }  // namespace
+
+void sendSetupHeldForInitialisation(Call call) {
+  if (hasUnsentSetup(call)) sendKeptSetup(call);
+}
 
 bool sendKeptRegister(Call call) {
   if (!call->isIn(CallState::Null) || call->evntType != QVL_MSG_REGISTER || !call->rxMsg) {

@@ -1,5 +1,7 @@
 #include "q931/core/link/endpoint.h"
 
+#include "q931/core/call_references.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -120,7 +122,7 @@ Result inPrcTSpid(InCb& link) {
   if (kInitialisesWithMim.has(interface.swtch)) {
     if (isLastAttempt(link)) {
       inGenAlarm(alarms::kEndpointInitFailed, link.suId);
-      link.epState = InEpState::Unused;
+      endMimInitialisation(link, InEpState::Unused);
     } else if (interface.mimInit) {
       inGenMimInitReq(link);
     }
@@ -131,6 +133,11 @@ Result inPrcTSpid(InCb& link) {
     sendSpid(link);
   }
   return kOk;
+}
+
+void endMimInitialisation(InCb& link, InEpState outcome) {
+  link.epState = outcome;
+  if (link.isUp()) forEachCall(link, sendSetupHeldForInitialisation);
 }
 
 void stopSpidTimer(InCb& link) {

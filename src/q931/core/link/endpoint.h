@@ -14,6 +14,9 @@ constexpr VariantSet kInitialisesWithMim{2};
 // `information` is the network's message, or null when the link has just come up.
 Result inInitEndPoint(InCb& link, const Pdu* information);
 Result inPrcTSpid(InCb& link);
+// A terminal of variant 2 is through with its management initialisation, `outcome` being
+// `Assigned` or `Unused` (given up): the calls that waited for it are placed.
+void endMimInitialisation(InCb& link, InEpState outcome);
 // For a link that goes down: an unfinished initialisation is no longer supervised, and a request
 // that was outstanding is made again on the next link.
 void stopSpidTimer(InCb& link);

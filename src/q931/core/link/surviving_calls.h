@@ -10,6 +10,10 @@ namespace qvl {
 // Sends a REGISTER that waited for the link. False if the call has none.
 bool sendKeptRegister(Call call);
 
+// A terminal of variant 2 places no call while its initialisation is under way: a SETUP that waited
+// for the link waits for that too, and goes out once it is through.
+void sendSetupHeldForInitialisation(Call call);
+
 // The link has come up: on the user side, and on a network side that restarts a link without calls.
 void resumeUserCall(Call call);
 void reviewCallInPlaceOfRestart(Call call);
