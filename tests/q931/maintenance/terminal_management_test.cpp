@@ -154,6 +154,25 @@ TEST_P(TerminalOnBus, ACallThatWaitsForTheLinkWaitsForTheInitialisationToo) {
   expectSent({setup});
 }
 
+// The link goes while the call waits for the initialisation: the call ends with it.
+TEST_F(TerminalManagement, ACallWaitingForTheInitialisationEndsWithTheLink) {
+  bringUpAs(Side::User, true, true);
+  receive(asked(kAssign));
+  peer().release();
+  clearRecords();
+  takeSent();
+
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({asked(kOfferSpid)});
+  peer().release();
+  // The link was up, the call is released, the link is down.
+  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(told[1].suInstId, call.suInstId);
+  EXPECT_EQ(told[1].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  advanceTicks(40);
+  expectSent({});
+}
+
 TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {
   bringUpAs(Side::Network);
   receive("08 01 00 00 F7 96 7A 04 02 81 81 81");  // malformed, as the very first message
