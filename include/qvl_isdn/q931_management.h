@@ -85,9 +85,12 @@ enum {
  * while the data link has calls or is being released; a data link of a bus whose interface keeps
  * others is released first (Q.921 would keep its connection), and goes once the release is
  * confirmed (QVL_Q931_EVENT_LINK_RELEASED); a deleted data link that is lost meanwhile is not
- * reported down. Deleting an interface's last data link deletes the interface at once, and Q.921
- * deletes its DLSAP without releasing the connection: DISABLE the link first for the peer to hear
- * of it, and configure the DLSAP in Q.921 again before the interface is configured and bound again.
+ * reported down, and takes no new call (a connect request on it ends with cause 27, destination
+ * out of order). DISABLE_UNBIND of a D channel whose deletion waits for its release unbinds Q.921
+ * at once, which ends the release as its confirm would. Deleting an interface's last data link
+ * deletes the interface at once, and Q.921 deletes its DLSAP without releasing the connection:
+ * DISABLE the link first for the peer to hear of it, and configure the DLSAP in Q.921 again before
+ * the interface is configured and bound again.
  * A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT, or for
  * ALL_SAPS with QVL_REASON_FAILED.
  *

@@ -71,6 +71,9 @@ struct InPcb {
   S16 lnkNmb = 0;
   InPcbState state = InPcbState::Unbound;
   U8 bndRetry = 0;
+  // LAPD has been unbound, and has deleted its DLSAP with every connection: until the next bind
+  // there is nothing to unbind.
+  bool unboundFromLapd = false;
   Pst pst{};
   U8 swtch = 0;
   InIntfType intfType = InIntfType::User;

@@ -421,6 +421,76 @@ TEST_F(GroupControlTest, TheBackupInheritsTheGroupOfADeletedPrimary) {
   EXPECT_EQ(channelState(1, 3), kMissing);
 }
 
+// Q.931's requests to LAPD are traced, so that the unbinds, which LAPD answers with nothing, can
+// be counted.
+class GroupDeletionTest : public GroupControlTest {
+ protected:
+  void traceRequestsToLapd() {
+    act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, 0,
+        {.subAction = QVL_SUBACTION_TRACE_MASK, .val = {.trcMask = QVL_TRACE_LOWER}});
+  }
+  int unbinds() {
+    const std::string lines = log.take();
+    int count = 0;
+    for (std::size_t at = lines.find(kUnbind); at != std::string::npos;
+         at = lines.find(kUnbind, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  static constexpr const char* kUnbind = "InLiDatUbndReq(";
+  LogCapture log;
+};
+
+// The active D channel, disabled in favour of the backup, is deleted while its release waits for
+// the peer, then disabled and unbound: LAPD is unbound once, at once, which ends the release, and
+// the backup takes over. The confirm said done while the unbind, and the backup's turn, waited for
+// the release's end, where LAPD was unbound twice.
+TEST_F(GroupDeletionTest, DisablingAndUnbindingADChannelThatWaitsForItsReleaseEndsTheRelease) {
+  bringUpGroup(true);
+  traceRequestsToLapd();
+  peer(0).mode = Q921Peer::Mode::Silent;
+  takeFrames(0);
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"}, 0);  // DISC, P=1, TEI 0
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  expectIndications({});
+  log.take();
+
+  EXPECT_EQ(onInterface(QVL_Q931_ACTION_DISABLE_UNBIND), kConfirmed);
+  EXPECT_EQ(unbinds(), 1);
+  expectQ931Alarms({kLinkReleased});
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, 1);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  EXPECT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
+
+  receiveFrame("02 01 73", 0);  // UA, F=1: LAPD has no DLSAP for it
+  expectFrames({}, 0);
+  expectQ931Alarms({});
+  expectIndications({});
+  EXPECT_EQ(unbinds(), 0);
+  placeCall(speechCall(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2)), {1});
+  // SETUP: sending complete, speech, channel 1 of interface 2 exclusive, called number 1234
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"}, {1});
+}
+
+// A D channel switched over to the backup is released and unbound; deleting it does not unbind it
+// again.
+TEST_F(GroupDeletionTest, ADChannelSwitchedOverIsUnboundOnceWhenItIsDeleted) {
+  bringUpGroup(true);
+  traceRequestsToLapd();
+  log.take();
+  EXPECT_EQ(onInterface(QVL_Q931_ACTION_SWITCH_OVER), kConfirmed);
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(unbinds(), 1);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  EXPECT_EQ(unbinds(), 0);
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
 using TeardownTest = ManagementTest;
 
 TEST_F(TeardownTest, DeletionWaitsForTheCallsOfALink) {
@@ -473,6 +543,52 @@ TEST_F(TeardownTest, TheLastLinkGoesAtOnceSoThatItsInterfaceCanBeAddedAgain) {
   expectQ931Alarms({});
   EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_IN_SERVICE);
   expectErrors({14181, 14250});  // the status requests that find no link, and no interface
+}
+
+// A call that the host places on a link it has deleted ends at once with "destination out of
+// order", as on a link that is down: the link takes no new call. Here the terminal's link waits for
+// its release, which the call asked LAPD to follow with an establishment, so that the link stayed.
+TEST_F(TeardownTest, ALinkThatWaitsForItsReleaseTakesNoNewCall) {
+  bringUp({.side = Side::User, .line = LineType::BasicRate, .multipoint = true});
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));  // which brings the link up
+  takeFrames();
+  peer().mode = Q921Peer::Mode::Silent;
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({
+      "00 01 02 00 08 01 01 5A 08 02 80 A9",  // I, N(S) 1: RELEASE COMPLETE, temporary failure
+      "00 01 53",                             // DISC, P=1, TEI 0
+  });
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  clearRecords();
+
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectReleased(call, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+  expectIndications({});
+  receiveFrame("00 01 73");  // UA, F=1
+  expectFrames({});
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(linkState(0), kMissing);
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
+// The same where the deletion waits for a call: the new call's SETUP went out, and held the link.
+TEST_F(TeardownTest, ALinkThatWaitsForItsCallsTakesNoNewCall) {
+  bringUp();
+  const TestCall first = connect();
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+
+  const TestCall second = placeCall(speechCall(primaryChannel(2)));
+  expectReleased(second, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+  expectIndications({});
+  expectSent({});
+  EXPECT_EQ(channelState(2), QVL_Q931_CHAN_IDLE);
+
+  first.disconnect();
+  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+  receive("08 02 80 01 4D 08 02 80 90");       // RELEASE, normal clearing
+  expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing
+  expectReleased(first, QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(interfaceState(0), kMissing);
 }
 
 // A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its

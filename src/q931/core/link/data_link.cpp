@@ -1,5 +1,7 @@
 #include "q931/core/link/data_link.h"
 
+#include <utility>
+
 #include "q931/core/generators.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
@@ -38,12 +40,14 @@ void requestRelease(InCb& link, ReleaseReason reason) {
 
 void requestBind(InPcb& interface) {
   interface.state = InPcbState::Binding;
+  interface.unboundFromLapd = false;
   inStartPcbTmr(PcbTimer::Bind, interface);
   InLiDatBndReq(&interface.pst, interface.suId, interface.lnkNmb, kCallControlSapi);
 }
 
 void requestUnbind(InPcb& interface) {
   interface.state = InPcbState::Unbound;
+  if (std::exchange(interface.unboundFromLapd, true)) return;
   InLiDatUbndReq(&interface.pst, interface.lnkNmb, kCallControlSapi, raw(ReleaseReason::Normal));
 }
 

@@ -24,9 +24,14 @@ void establishLink(InCb& link);
 // Asks LAPD to release the link, under the release retry timer. The caller sets the link's states.
 void requestRelease(InCb& link, ReleaseReason reason);
 
-// Each sets the interface's state and sends the request; a bind is supervised.
+// Each sets the interface's state and sends the request; a bind is supervised. LAPD deletes the
+// DLSAP that is unbound, so an interface is unbound from it once until it is bound again.
 void requestBind(InPcb& interface);
 void requestUnbind(InPcb& interface);
+
+// Unbinds the interface of a link that is being released, and ends the release as its confirm
+// would.
+Result unbindDuringRelease(InCb& link);
 
 // Tell the layer manager, whatever `dlcOpt` says.
 void reportLinkUp(const InCb& link);

@@ -244,6 +244,15 @@ Result releaseConfirmed(S16 suId, U8 ces) {
 
 }  // namespace
 
+// LAPD deletes the DLSAP that is unbound, and the connection with it, so a release under way ends
+// there: no confirm is to come.
+Result unbindDuringRelease(InCb& link) {
+  requestUnbind(*link.interface);
+  link.relRetry = 0;
+  stopEvery(link, LinkTimer::ReleaseRetry);
+  return linkReleased(link);
+}
+
 // The request is repeated once. After that the link is taken as released.
 Result retryRelease(InCb& link) {
   if (link.relRetry == 0) {

@@ -172,8 +172,9 @@ bool releaseBeforeRemoval(InCb& link) {
 }
 
 // A deleted link that waits for its release. LAPD goes on with the release whatever becomes of
-// the interface, and the link goes with its confirm, or when its supervision gives up; enabling or
-// disabling it changes nothing.
+// the interface in Q.931, and the link goes with its confirm, or when its supervision gives up;
+// enabling or disabling it changes nothing. Disabling and unbinding it unbinds LAPD, which ends the
+// release at once.
 bool goesWithItsRelease(const InCb& link) {
   return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
 }
@@ -263,7 +264,10 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
 Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
   InCb* link = nullptr;
   if (const Reason refusal = InGetCb(ctld, interface, ces, link)) return refusal;
-  if (link != nullptr && goesWithItsRelease(*link)) return kDone;
+  if (link != nullptr && goesWithItsRelease(*link)) {
+    if (action == QVL_Q931_ACTION_DISABLE_UNBIND) unbindDuringRelease(*link);
+    return kDone;
+  }
 
   if (interface.nfas) {
     const Reason outcome = inDisBkupDChan(interface, ctld, link, action);

@@ -189,6 +189,8 @@ void inInitPcb(InPcb& interface, const InDlSapCfg& cfg, bool isNew) {
     interface.pst = postOf(cfg, cfg.dstProcId, cfg.dstEnt, cfg.dstInst);
   }
   interface.suId = cfg.suId;
+  // Another DLSAP of LAPD is not unbound by the unbind of this one.
+  if (interface.lnkNmb != cfg.spId) interface.unboundFromLapd = false;
   interface.lnkNmb = cfg.spId;
   interface.intfType = static_cast<InIntfType>(cfg.intfType);
   interface.p2mp = cfg.bcastOffer == QVL_Q931_POINT_TO_MULTIPOINT;

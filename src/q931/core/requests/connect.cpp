@@ -133,6 +133,8 @@ Result checkTerminal(Call call) {
 }
 
 Result placeOnLink(Call call, U16 callRef, ConEvnt& setup) {
+  // A link being deleted takes no new call: it is refused as on a link that is down for good.
+  if (call.link.delPend) return refuseWithRelease(call, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
   switch (call.link.state) {
     case InCbState::Establishing:
     case InCbState::Down: break;  // the user side waits for the link, the network side gives up
