@@ -209,6 +209,8 @@ Result LdLiMacDiscInd(Pst*, S16 suId, S16 reason) {
   BdPhyLnkCb* link = findBoundLink(suId, kDiscIndFaults);
   if (link == nullptr) return kFailed;
   bdStopConTmr(*link);
+  // TEI checks wait for the line, which takes their requests and answers: its return asks again.
+  bdStopT201(*link);
   link->lineHeard = true;
   if (std::exchange(link->macState, BdMacState::Down) != BdMacState::Down) bdDrpLnkQueues(*link);
   // What waited for a release goes ahead once the line has released every connection, as a

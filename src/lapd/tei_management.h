@@ -32,7 +32,7 @@ void bdT202Exp(BdDlcCb& dlc);
 void bdTeiChkProc(BdPhyLnkCb& link, U8 tei);
 void bdT201Exp(BdPhyLnkCb& link);
 // The line is up again: the passes of the checks that its loss cut short, or that began while it
-// was down, start again with their requests, since requests and answers went with it.
+// was not up, start again with their requests, since requests and answers went with it.
 void askForChecksAgain(BdPhyLnkCb& link);
 // One tick of the periodic check of all TEIs.
 void bdChkTeiTmr(BdPhyLnkCb& link);

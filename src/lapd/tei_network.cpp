@@ -25,11 +25,11 @@ void beginPass(BdTeiEnt& entry) {
 
 // Sends the request of the passes that begin now, under T201: for the one TEI, or for all (Ai 127)
 // where several begin together, which each terminal answers once with every TEI it holds. A request
-// sent while the line is not up would be lost, and its pass judged without it: the line's return
-// sends it.
+// sent while the line is not up would be lost, and its pass judged without it: the passes wait for
+// the line, whose return sends it.
 void askForAnswers(BdPhyLnkCb& link, U8 ai) {
-  bdStartT201(link);
   if (link.macState != BdMacState::Up) return;
+  bdStartT201(link);
   link.allTeisAsked = ai == kGroupTei;
   sendTeiMessage(link, 0, BdTeiMsgType::CheckRequest, ai,
                  {4453, "bdTeiChkProc(): MBDUDatReq failed\n"});
@@ -193,6 +193,7 @@ void askForChecksAgain(BdPhyLnkCb& link) {
     again.add(tei);
   }
   bdStopT201(link);
+  link.allTeisAsked = false;
   again.send(link);
 }
 

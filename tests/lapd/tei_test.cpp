@@ -369,8 +369,9 @@ TEST_F(NetworkTei, TakesEachTeiOfAnAnswerOnce) {
   onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});
 }
 
-// The line's loss took the second pass's answer. Its return starts the pass again, with its
-// request; without that the pass ran out unanswered, and freed the TEI of a terminal that keeps it.
+// The line's loss took the second pass's answer. The check waits for the line, and its return
+// starts the pass again with its request: without that the pass ran out unanswered, and freed the
+// TEI of a terminal that keeps it.
 TEST_F(NetworkTei, CheckCutShortByTheLineIsAskedForAgain) {
   startWithTwoTerminals();
   onFrame("FC FF 03 0F 00 00 07 83", {kCheck65});  // identity verify, TEI 65
@@ -378,6 +379,7 @@ TEST_F(NetworkTei, CheckCutShortByTheLineIsAskedForAgain) {
   setAlarm(true);
   expect({}, {"DiscInd 9"});  // the connection on TEI 64, whose TEI a check of its own now asks for
   expectLapdAlarms({{1, 4, 263}});
+  onTicks(2 * kT201, {});  // while the line is being connected again, the checks wait
   setAlarm(false);
   expect({kCheckAll});
   receiveFrame(kHere64);
