@@ -61,19 +61,23 @@ enum {
  * A user side without keepLnk, or on a bus, whose data link is down asks for it first, and SETUP
  * follows when it is up.
  * Refused at once, before anything is sent:
- *   - cc_sta_cfm with spInstId 0 and a cause: the event is faulty, no id is free (47), or
- *   - cc_sta_cfm with the new spInstId and a cause: no such interface or CES, or an NFAS D channel
- *     that is not the active one (3), dChan or ces out of range (111), no free call reference
- *     (17), the SAP's variant is not the interface's (88), memory below resThr (42, with the alarm
+ *   - cc_sta_cfm with the host's suInstId, spInstId 0, a Call state of 0 and a cause: the event
+ *     is faulty, no id is free (47), no such interface or CES, or an NFAS D channel that is not
+ *     the active one (3), dChan or ces out of range (111), no free call reference (17), the SAP's
+ *     variant is not the interface's (88), memory below resThr (42, with the alarm
  *     RESOURCE_SHORTAGE), the interface is restarting (27), too few digits where the variant has
- *     no overlap sending (28), or
- *   - cc_rel_ind with a cause: no channel can be had (6, 34, 44, 82); on a user side with
- *     keepLnk, the interface is out of service or, point-to-point, its data link is down (111);
- *     on a network side's point-to-point interface, it is out of service (111) or its data link
- *     is down (27).
+ *     no overlap sending (28). The call is gone, and no later callback names it. Or
+ *   - cc_rel_ind with the new spInstId and a cause: no channel can be had (6, 34, 44, 82); on a
+ *     user side with keepLnk, the interface is out of service or, point-to-point, its data link
+ *     is down (111); on a network side's point-to-point interface, it is out of service (111) or
+ *     its data link is down (27).
  * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19); by T310, which on
  * the user side of most variants only reports, with cc_sta_cfm and cause 102, and leaves the
- * clearing to the host; and by the peer, with cc_disc_ind or cc_rel_ind. */
+ * clearing to the host; and by the peer, with cc_disc_ind or cc_rel_ind.
+ * Overlap sending: without sndCmplt the called number may be partial. The peer's SETUP ACKNOWLEDGE
+ * comes as cc_cnst_ind with QVL_MSG_SETUP_ACK; send each further digit with qvl_isdn_con_status,
+ * QVL_MSG_INFORMATION and a calledNmb that holds only the new digits, and sndCmplt with the last.
+ */
 QVL_ISDN_API uint16_t qvl_isdn_con_request(uint32_t spId, uint32_t suInstId, ConEvnt* conEvnt,
                                            int16_t dChan, uint8_t ces);
 
@@ -96,6 +100,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_response(uint32_t spId, uint32_t suInstId, ui
 
 /* Reports how far a call has got: CALL PROCEEDING, ALERTING, PROGRESS, SETUP ACKNOWLEDGE,
  * INFORMATION and the like, by evntType. Nothing answers it but the far end's next message.
+ * A SETUP without Sending complete (cc_con_ind with sndCmplt absent) gets no SETUP ACKNOWLEDGE
+ * unless the host sends one with QVL_MSG_SETUP_ACK; each INFORMATION that follows comes as
+ * cc_cnst_ind with QVL_MSG_INFORMATION and only its own digits.
  * INFORMATION with both ids 0 goes out on the dummy call reference; with spInstId 0 and an
  * suInstId, it opens a call reference of its own (variants 1 and 14, user side).
  * Refused: cc_sta_cfm with both ids 0 for an unknown call (81), an interface or CES that is not
@@ -135,7 +142,9 @@ QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId,
 QVL_ISDN_API uint16_t qvl_isdn_info_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             InfoEvnt* infoEvnt);
 
-/* Asks to hold a call (HOLD), with action QVL_CALL_ACTION_HOLD; suspending is not served.
+/* Asks to hold a call (HOLD), with action QVL_CALL_ACTION_HOLD. Suspending is not served: with
+ * QVL_CALL_ACTION_SUSPEND an active call on the user side sends nothing and gets no answer; any
+ * other call gets cc_sta_cfm with cause 101, or 98 in variants 2, 3 and 4.
  *   1. cc_sshl_cfm with that action: without a Cause on HOLD ACKNOWLEDGE, when the channel is
  *      free; with the peer's Cause on HOLD REJECT
  * Refused: cc_sta_cfm with cause 111 when the call is not active, is on hold or being held
@@ -151,8 +160,9 @@ QVL_ISDN_API uint16_t qvl_isdn_suspend_request(uint32_t spId, uint32_t suInstId,
 QVL_ISDN_API uint16_t qvl_isdn_suspend_response(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                 SsHlEvnt* ssHlEvnt, uint8_t action);
 
-/* Asks to retrieve a held call (RETRIEVE), with action QVL_CALL_ACTION_RETRIEVE; resuming is not
- * served. Here alone dChan has 8 bits.
+/* Asks to retrieve a held call (RETRIEVE), with action QVL_CALL_ACTION_RETRIEVE. Resuming is not
+ * served: with QVL_CALL_ACTION_RESUME nothing is sent, and on the user side no callback comes
+ * either. Here alone dChan has 8 bits.
  *   1. cc_rmrt_cfm with that action: without a Cause on RETRIEVE ACKNOWLEDGE, which gives the
  *      channel; with the peer's Cause on RETRIEVE REJECT; with our Cause (6, 44, 96 and the like)
  *      on a RETRIEVE ACKNOWLEDGE whose channel the call cannot have, which is answered with

@@ -47,7 +47,9 @@ enum {
   QVL_SUBACTION_GROUP_BY_PROC = 6 /* the members of a group that have a given processor id */
 };
 
-/* Bits of a layer's trace mask: the primitives that it writes to the log output. */
+/* Bits of a layer's trace mask: the primitives that it writes to the log output. The library that
+ * a host loads opens no log output, so these lines go nowhere; the frame and message traces of
+ * QVL_SUBACTION_TRACE are what reach the host, through q921_trc_ind and q931_trc_ind. */
 enum { QVL_TRACE_MANAGEMENT = 2, QVL_TRACE_UPPER = 4, QVL_TRACE_LOWER = 8 };
 
 /* The `trcLen` of a control request that traces every frame or message in full. */

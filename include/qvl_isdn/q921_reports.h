@@ -1,4 +1,6 @@
-/* What the Q.921 (LAPD) layer reports: alarms, traces, status and statistics. */
+/* What the Q.921 (LAPD) layer reports: alarms and traces; and what it keeps as status and
+ * statistics, which no export reads: qvl_isdn_q921_cntrl refuses a record whose msgType is not
+ * QVL_MNGMT_CONTROL. */
 #ifndef QVL_ISDN_Q921_REPORTS_H
 #define QVL_ISDN_Q921_REPORTS_H
 

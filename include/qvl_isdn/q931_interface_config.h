@@ -240,7 +240,10 @@ typedef struct InDlcCfg {
   /* Flag: the link's establishment is reported, by QVL_Q931_EVENT_UP and by a restart confirm to
    * call control. */
   uint8_t rptLnk;
-  TmrCfg tCon;       /* wait for establishment; then waiting calls fail and it is asked for again */
+  /* Wait for establishment. When it runs out with the link still down, every call of the link,
+   * active ones too, ends with cc_rel_ind and cause 41, on either side, and the link is asked for
+   * again (not on a user side without keepLnk). A call outlasts an outage only while tCon runs. */
+  TmrCfg tCon;
   TmrCfg tDiscRetry; /* wait for release; it is asked for once more, then taken as done */
   TmrCfg tCb4;       /* never started */
   TmrCfg t332i;      /* from the interface's SERVICE to its acknowledgement */

@@ -1,4 +1,5 @@
-/* What the Q.931 layer reports when asked: status and statistics. */
+/* What the Q.931 layer keeps as status and statistics. No export reads them: qvl_isdn_q931_cntrl
+ * takes every record as a control request, whatever its msgType. */
 #ifndef QVL_ISDN_Q931_STATUS_H
 #define QVL_ISDN_Q931_STATUS_H
 
