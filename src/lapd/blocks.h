@@ -161,6 +161,9 @@ struct BdDlSapCb {
   BdSapState state = BdSapState::Configured;
   Pst pst{};  // to layer 3
 
+  // Beside the connections, which the tick walks.
+  bool deleted = false;  // its connections are inert, and go with it when the last entry ends
+  bool autoTei = false;
   std::span<BdDlcCb*> dlcTbl;  // by CES
   std::span<BdDlcCb*> teiTbl;  // by TEI, through teiSlot
   BdDlcCb* bcDlc = nullptr;
@@ -172,9 +175,7 @@ struct BdDlSapCb {
   U16 t200Val = 0;
   U16 t203Val = 0;
   U8 modulus = 0;
-  bool autoTei = false;
 
-  bool deleted = false;  // its connections are inert, and go with it when the last entry ends
   BdDlSapCb* nextDeleted = nullptr;
 
   S16 nmbCes() const { return static_cast<S16>(dlcTbl.size()); }
@@ -203,32 +204,34 @@ struct BdPhyLnkCb {
   Pst pst{};               // to the physical layer
   std::array<BdDlSapCb*, kSapiOfSlot.size()> saps{};
 
+  // What the tick reads of every link, together in the block's first two lines.
+  U32 macFrmCnt = 0;   // frames at the physical layer; a forced UA takes it past maxMacFrms
+  U32 macSilence = 0;  // hundredths of a second for which none of them has been confirmed
+  Countdown conTmr;
+  Countdown bndTmr;
+  Countdown t201Tmr;
+  Countdown auditTmr;
+  bool auditDone = false;
+  U8 side = QVL_Q921_SIDE_USER;
+
   bool memBusy = false;
   bool frmTrc = false;
   S16 trcLen = 0;
   std::array<U32, QVL_Q921_COUNTERS> sts{};
 
-  U32 macFrmCnt = 0;   // frames at the physical layer; a forced UA takes it past maxMacFrms
-  U32 macSilence = 0;  // hundredths of a second for which none of them has been confirmed
   U16 macFailCnt = 0;
   bool macLosing = false;      // the physical layer's disconnection is releasing the connections
   BdDlcCb* outHead = nullptr;  // the output-wait list
   BdDlcCb* outTail = nullptr;
   U32 outCnt = 0;
 
-  Countdown conTmr;
-  Countdown bndTmr;
   U8 bndRetry = 0;
 
   std::span<BdTeiEnt> teiLst;  // network side: the TEIs from lowDynTei to 126
-  Countdown t201Tmr;
-  bool allTeisAsked = false;  // the check's pass under T201 asked every terminal for all its TEIs
-  Countdown auditTmr;
-  bool auditDone = false;
-  U8 lnkTei = kNoTei;  // user side
+  bool allTeisAsked = false;   // the check's pass under T201 asked every terminal for all its TEIs
+  U8 lnkTei = kNoTei;          // user side
   U16 ri = 0;
 
-  U8 side = QVL_Q921_SIDE_USER;
   bool sabmAllowed = false;
   U8 lnkVariant = 0;
   U8 maxMacFrms = 0;

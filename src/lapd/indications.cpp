@@ -46,6 +46,7 @@ void bdDiscInd(BdDlcCb& dlc, BdRelReason reason) {
 }
 
 void repeatLostDiscInd(BdDlcCb& dlc) {
+  if (!dlc.discIndOwed) return;
   const std::optional<BdRelReason> owed = std::exchange(dlc.discIndOwed, std::nullopt);
   if (owed && dlc.isReleased()) bdDiscInd(dlc, *owed);
 }

@@ -12,6 +12,7 @@
 #include "lapd/output.h"
 #include "lapd/state_machine.h"
 #include "lapd/tei_management.h"
+#include "services/memory/thread_slots.h"
 #include "services/timer/timer.h"
 
 namespace qvl::lapd {
@@ -46,6 +47,8 @@ void bdChkConTmr(BdPhyLnkCb& link) {
 // never be established again, so frames that stay unconfirmed are written off.
 void recoverLostCredit(BdPhyLnkCb& link) {
   constexpr U32 kLongestWaitForConfirm = 2 * kTicksPerSecond;
+  // The tick only reads the block of a link that has nothing at the physical layer.
+  if (link.macFrmCnt == 0 && link.macSilence == 0) return;
   link.macSilence = link.macFrmCnt != 0 ? link.macSilence + bdg.tmrRes : 0;
   if (link.macSilence <= std::max<U32>(kLongestWaitForConfirm, bdg.tmrRes)) return;
   link.macSilence = 0;
@@ -79,12 +82,51 @@ void bdT201Tick(BdPhyLnkCb& link) {
   if (link.t201Tmr.tick()) bdT201Exp(link);
 }
 
+// The blocks of a link, of its DLSAPs, of their tables and of their connections lie apart in the
+// region, each found through the one before, and nothing keeps them in the cache from one tick to
+// the next. So the walk asks for each a few links ahead, one step further down at each link:
+// the loads that would wait one after the other overlap. Only a hint: it changes nothing.
+class FetchAhead {
+ public:
+  static void forLink(S32 lnkNmb) {
+    withLink(lnkNmb + 4, [](const BdPhyLnkCb& link) {
+      fetch(&link);
+      fetch(reinterpret_cast<const U8*>(&link) + kCacheLine);
+    });
+    withSaps(lnkNmb + 3, [](const BdDlSapCb& sap) { fetch(&sap); });
+    withSaps(lnkNmb + 2,
+             [](const BdDlSapCb& sap) { fetch(static_cast<const void*>(sap.dlcTbl.data())); });
+    withSaps(lnkNmb + 1, [](const BdDlSapCb& sap) {
+      for (const BdDlcCb* dlc : sap.dlcTbl) fetch(dlc);
+    });
+  }
+
+ private:
+  static void fetch(const void* address) { __builtin_prefetch(address); }
+
+  template <typename Visit>
+  static void withLink(S32 lnkNmb, Visit visit) {
+    if (!isLinkNumber(lnkNmb)) return;
+    if (const BdPhyLnkCb* link = linkOf(lnkNmb)) visit(*link);
+  }
+
+  template <typename Visit>
+  static void withSaps(S32 lnkNmb, Visit visit) {
+    withLink(lnkNmb, [&](const BdPhyLnkCb& link) {
+      for (const BdDlSapCb* sap : link.saps) {
+        if (sap != nullptr) visit(*sap);
+      }
+    });
+  }
+};
+
 // One period's walk over the links. It ends early when a memory level cannot be read.
 class Tick {
  public:
   Result run() {
     // An expiry may lead to a shut-down, so the table is looked up anew for each link.
     for (S32 lnkNmb = 0; isLinkNumber(lnkNmb) && !failed_; ++lnkNmb) {
+      FetchAhead::forLink(lnkNmb);
       if (BdPhyLnkCb* link = linkOf(lnkNmb)) tickLink(*link);
     }
     return failed_ ? kFailed : kOk;
@@ -105,22 +147,25 @@ class Tick {
     if (!link.isBound()) return;
     recoverLostCredit(link);
     // A line's loss is when most release indications are owed, and it may last.
-    forEachDlc(link, [this](BdDlcCb& dlc) {
-      if (!failed_ && !dlc.sap->deleted) repeatLostDiscInd(dlc);
+    forEachSap(link, [this](BdDlSapCb& sap) {
+      forEachDlc(sap, [&](BdDlcCb& dlc) {
+        if (!failed_ && !sap.deleted) repeatLostDiscInd(dlc);
+      });
     });
     if (link.macState == BdMacState::Down) return;
     bdChkConTmr(link);
     if (counts(link.t201Tmr, link, 4430)) bdT201Tick(link);
-    link.auditDone = false;
+    if (link.auditDone) link.auditDone = false;
     forEachSap(link, [&](BdDlSapCb& sap) {
       const bool audited = link.isNetwork() && sap.autoTei && !link.auditDone;
       if (audited && counts(link.auditTmr, link, 4431)) bdChkTeiTmr(link);
-      forEachDlc(sap, [this](BdDlcCb& dlc) { tickDlc(dlc); });
+      forEachDlc(sap, [&](BdDlcCb& dlc) { tickDlc(sap, dlc); });
     });
   }
 
-  void tickDlc(BdDlcCb& dlc) {
-    const auto goesOn = [&] { return !failed_ && !dlc.sap->deleted; };
+  // The DLSAP is the connection's own, read where the walk has it.
+  void tickDlc(const BdDlSapCb& sap, BdDlcCb& dlc) {
+    const auto goesOn = [&] { return !failed_ && !sap.deleted; };
     if (goesOn()) bdCongTick(dlc);
     if (goesOn() && counts(dlc.t200Tmr, *dlc.cb, 4432)) bdT200Tick(dlc);
     if (goesOn()) bdT202Tick(dlc);
