@@ -3,6 +3,7 @@
 #include "q931/core/layer.h"
 #include "q931/core/lookup.h"
 #include "services/stack_lock.h"
+#include "support/allocation_faults.h"
 #include "support/log_capture.h"
 
 namespace qvl::test {
@@ -589,6 +590,29 @@ TEST_F(TeardownTest, ALinkThatWaitsForItsCallsTakesNoNewCall) {
   expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing
   expectReleased(first, QVL_CAUSE_NORMAL_CLEARING);
   EXPECT_EQ(interfaceState(0), kMissing);
+}
+
+// With tDiscRetry off, a terminal's link whose DISC request finds no memory to be posted in goes
+// at once, as its supervision would have given it up, where it waited for good for a confirm that
+// could not come, though the host was told that it was deleted.
+TEST_F(TeardownTest, ABusLinkWhoseUnsupervisedReleaseIsNeverPostedGoesAtOnce) {
+  config.couple({.management = true});  // so that the deletion's one allocation is the DISC's post
+  config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2})
+      .dataLinks[1]
+      .tDiscRetry = {};
+  bringUp();
+  takeFrames();
+  {
+    const AllocationFaults faults(1);
+    EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+    settle();
+    EXPECT_EQ(faults.allocations(), 1U);
+  }
+  expectFrames({});
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(linkState(0, 1), kMissing);
+  EXPECT_EQ(linkState(0, 0), QVL_Q931_LINK_UP);
+  expectErrors({59, 14182});  // no memory for the post; the status request finds no link
 }
 
 // A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its

@@ -35,7 +35,11 @@ void establishLink(InCb& link) {
 void requestRelease(InCb& link, ReleaseReason reason) {
   link.relRetry = 0;
   inStartCbTmr(LinkTimer::ReleaseRetry, link);
-  InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, raw(reason));
+  const Result posted =
+      InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, raw(reason));
+  // A request that could not be posted is not answered, and without its supervision nothing asks
+  // for it again.
+  if (posted != kOk && !isRunning(link, LinkTimer::ReleaseRetry)) endUnheardRelease(link);
 }
 
 void requestBind(InPcb& interface) {

@@ -32,6 +32,9 @@ void requestUnbind(InPcb& interface);
 // Unbinds the interface of a link that is being released, and ends the release as its confirm
 // would.
 Result unbindDuringRelease(InCb& link);
+// A release that LAPD never got, and that nothing asks for again, ends as the last expiry of its
+// supervision would: once the running procedure is over, and has set the link's states.
+void endUnheardRelease(const InCb& link);
 
 // Tell the layer manager, whatever `dlcOpt` says.
 void reportLinkUp(const InCb& link);

@@ -242,7 +242,16 @@ Result releaseConfirmed(S16 suId, U8 ces) {
   return kOk;
 }
 
+Result endReleaseIfStillDown(S16 suId, U8 ces) {
+  const InPcb* interface = findInterface(suId);
+  InCb* link = interface != nullptr ? findLink(*interface, ces) : nullptr;
+  if (link == nullptr || isGone(*link) || link->state != InCbState::Down) return kOk;
+  return linkReleased(*link);
+}
+
 }  // namespace
+
+void endUnheardRelease(const InCb& link) { admit(endReleaseIfStillDown, link.suId, link.ces); }
 
 // LAPD deletes the DLSAP that is unbound, and the connection with it, so a release under way ends
 // there: no confirm is to come.
