@@ -37,12 +37,14 @@ void forgetEndpoint(InCb& link, BdRelReason reason) {
   if (link.tmrCfg[LinkDuration::TSpid].enb == 0) return;
   const bool byMim = kInitialisesWithMim.has(interface.swtch) && interface.mimInit;
   const bool byInformation = kInitialisesWithInformation.has(interface.swtch);
+  // The network side of variant 5 leaves the SPID to its host, and keeps no endpoint state.
+  const bool keepsState = byMim || (byInformation && !interface.isNetwork());
 
   if (reason == BdRelReason::TeiDropped && (byMim || byInformation)) {
-    link.epState = InEpState::ToDo;
+    if (keepsState) link.epState = InEpState::ToDo;
     inGenAlarm(alarms::kEndpointInitFailed, link.suId);
   }
-  if (interface.p2mp && (byMim || (byInformation && !interface.dlPerm))) {
+  if (interface.p2mp && (byMim || (keepsState && !interface.dlPerm))) {
     link.epState = InEpState::ToDo;
   }
 }
