@@ -285,8 +285,7 @@ constexpr InMsgCompTbl kNetworkTable = tableOf(kNetworkUsual, kNetworkDeviations
 constexpr InMsgCompTbl kUserTable = tableOf(kUserUsual, kUserDeviations);
 
 // Another terminal may answer an offer that one has answered already. Once one has the call, what
-// the others send is for the offer to deal with (Q.931 5.2.9): answers are released, the rest
-// dropped.
+// the others send is for the offer to deal with (Q.931 5.2.9).
 bool isLateAnswerToBroadcast(Call call, Msg message) {
   if (isSettledOffer(call)) return &call.link != call->cb;
   return isAnsweredOffer(call) && (message == Msg::Alerting || message == Msg::CallProceeding ||

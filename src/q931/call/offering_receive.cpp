@@ -178,7 +178,7 @@ Result answerForNoCall(Call call, Msg message) {
 // Nothing that another terminal sends may touch a call that has found its own. While T312 runs the
 // call is still offered to the terminals that have not answered, so whatever one of them sends,
 // but for what says that it has cleared, makes it a user not selected, released at once (Q.931
-// 5.2.8): a DISCONNECT that went unanswered would hold the terminal until its T305. A RELEASE
+// 5.2.9): a DISCONNECT that went unanswered would hold the terminal until its T305. A RELEASE
 // concerns a call reference that we still know, so it is completed as any other (Q.931 5.3.4).
 // Once T312 has run out the offer is over for them, and each is answered as one that has left it.
 void turnAwayLatecomer(Call call, Msg message) {

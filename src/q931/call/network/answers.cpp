@@ -244,7 +244,7 @@ Result inNetE06S07(Call call) {
 }
 
 // A terminal's first answer in Connect Request: another has connected first, so this one is not
-// selected (Q.931 5.2.8), as one that answers after the call was given.
+// selected (Q.931 5.2.9), as one that answers after the call was given.
 Result inNetENDS08(Call call) {
   if (!call.isBroadcastOffer()) return inNetMSGINV(call);
   return releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);
