@@ -151,6 +151,8 @@ bool speaksForOneTerminal(Call call) {
   return isOpenOffer(call) && call->curLink == &call.link && !holdsCall(call);
 }
 
+bool comesFromLatecomer(Call call) { return isSettledOffer(call) && !holdsCall(call); }
+
 Result clearTerminalAlone(Call call, const IeCause& cause, Msg with) {
   const bool counted = enlistTerminal(call);
   const bool releases = with == Msg::Release && counted;

@@ -32,6 +32,9 @@ bool holdsCall(Call call);
 // The message being served came from a terminal of an open offer that does not hold the call, so
 // whatever it makes us clear concerns that terminal alone.
 bool speaksForOneTerminal(Call call);
+// The message being served came from a terminal other than the one that has the call: whatever it
+// is, the offer answers it, and the call is not touched.
+bool comesFromLatecomer(Call call);
 // Clears that terminal alone with RELEASE under its T308, or with RELEASE COMPLETE.
 Result clearTerminalAlone(Call call, const IeCause& cause, Msg with);
 

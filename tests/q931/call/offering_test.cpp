@@ -533,6 +533,33 @@ TEST_F(OfferingTest, AwardedCallCanBeHeldAndRetrieved) {
   expectTold(kB, {"0F", "28", "33 18 01 89"});
 }
 
+// On variant 1, which holds calls, B has the call. C's HOLD (24) while T312 runs makes it a user
+// not selected: RELEASE, non-selected user clearing (4D 08 02 82 9A). Once T312 has run out A's
+// RETRIEVE, B1 exclusive (31 18 01 89), is answered as for no call: RELEASE COMPLETE, invalid call
+// reference value (5A 08 02 82 D1). Call control hears of neither, and B can still hold its call:
+// HOLD ACKNOWLEDGE (28).
+TEST_F(OfferingTest, LatecomersCannotHoldTheCall) {
+  addBus(1);
+  bringUp();
+  offer();
+  connectWinner(kB);
+  says(kC, "24");
+  expectTold(kC, {"4D 08 02 82 9A"});
+  says(kC, "5A");
+  advanceTicks(kT312 + 1);
+  says(kA, "31 18 01 89");
+  expectTold(kA, {"5A 08 02 82 D1"});
+  expectIndications({});
+
+  says(kB, "24");
+  expectIndication(Cc::SsHlInd);
+  call.suspendResponse(QVL_CALL_ACTION_HOLD);
+  expectTold(kB, {"28"});
+  for (const Endpoint terminal : {kA, kC}) expectTold(terminal, {});
+  hangUp();
+  expectNothingHeld();
+}
+
 // Each of these clears one terminal, which leaves the offer to the others: A gets the call.
 TEST_F(OfferingTest, WhatOneTerminalSendsEndsItsOwnPartAlone) {
   struct Case {

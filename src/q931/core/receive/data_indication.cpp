@@ -143,7 +143,8 @@ Result serveCall(Reception& rx) {
     if (isPresent(rx.pdu.body.facility.facility[0])) inGenQSigFacInd(rx.ntc, call.link, rx.pdu);
     return kOk;
   }
-  if (rx.isHoldOrRetrieve()) {
+  // Only the terminal that has an offered call may hold it or take it back.
+  if (rx.isHoldOrRetrieve() && !comesFromLatecomer(call)) {
     inProcHoldRetrMsg(call);
     return kOk;
   }
