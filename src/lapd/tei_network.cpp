@@ -23,6 +23,11 @@ void beginPass(BdTeiEnt& entry) {
   if (entry.chkCnt < kLastPass) ++entry.chkCnt;
 }
 
+// A TEI that joins a pass whose request its terminal has not answered for it. An answer that comes
+// still counts, but the pass is not one of the TEI's two: Q.921 asks twice before it takes a TEI as
+// free, and its own passes begin at the next.
+void joinPass(BdTeiEnt& entry) { entry = {.inUse = entry.inUse, .chkPend = true}; }
+
 // Sends the request of the passes that begin now, under T201: for the one TEI, or for all (Ai 127)
 // where several begin together, which each terminal answers once with every TEI it holds. A request
 // sent while the line is not up would be lost, and its pass judged without it: the passes wait for
@@ -173,14 +178,19 @@ void bdTeiChkProc(BdPhyLnkCb& link, U8 tei) {
   if (tei == kGroupTei) {
     const bool underWay = anyCheckPending(link);
     for (BdTeiEnt& entry : link.teiLst) {
-      if (!entry.chkPend) beginPass(entry);
+      if (entry.chkPend) continue;
+      if (underWay) {
+        joinPass(entry);
+      } else {
+        beginPass(entry);
+      }
     }
     if (underWay) return;
   } else {
     BdTeiEnt* entry = teiEntry(link, tei);
     if (entry == nullptr || entry->chkPend) return;
+    if (link.allTeisAsked) return joinPass(*entry);
     beginPass(*entry);
-    if (link.allTeisAsked) return;
   }
   askForAnswers(link, tei);
 }
@@ -190,6 +200,7 @@ void askForChecksAgain(BdPhyLnkCb& link) {
   for (U8 tei = link.lowDynTei; BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
     if (!entry->chkPend) continue;
     entry->rsp1 = entry->rsp2 = false;
+    entry->chkCnt = std::max(entry->chkCnt, U8{1});  // one that joined the pass is asked for now
     again.add(tei);
   }
   bdStopT201(link);

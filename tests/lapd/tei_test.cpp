@@ -388,6 +388,22 @@ TEST_F(NetworkTei, CheckCutShortByTheLineIsAskedForAgain) {
   onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});  // both are held still
 }
 
+// The TEIs that a denial checks join the check of TEI 65 under way, whose request asked for none of
+// them: that pass is not one of their two. The terminal on TEI 64 lost the first request for it,
+// and answers the second; without this, TEI 64 was freed after one request, and its connection
+// with it.
+TEST_F(NetworkTei, JoiningACheckUnderWayIsAskedForTwice) {
+  startWithTwoTerminals();
+  onFrame("FC FF 03 0F 00 00 07 83", {kCheck65});  // identity verify, TEI 65: its check
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied});   // none is left: the TEIs held join the check
+  receiveFrame(kHere65);
+  onTicks(kT201, {kCheckAll});  // TEI 65 is in use; those that joined are asked for
+  onTicks(kT201, {kCheckAll});  // nobody answered: they are asked for again
+  receiveFrame(kHere64);
+  onTicks(kT201, {});
+  onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});  // both are held still
+}
+
 // The terminal on TEI 64 has lost it and asks again while the network still holds it. TEI 66 is
 // free, but with no connection for it each SABME of the terminal's would be answered with DM: the
 // request is denied, and the denial checks the TEIs held. The terminal on TEI 65 answers each pass;
@@ -487,7 +503,7 @@ TEST_F(NetworkTei, AuditJoinsTheCheckThatItFindsRunning) {
   onFrame("FC FF 03 0F 00 00 07 FB", {"FE FF 03 0F 00 00 04 FB"});  // verify 125; check
   receiveFrame("FC FF 03 0F 00 00 05 FB");
   onTicks(5, {});                                   // the audit
-  onTicks(kT201 - 5, {"FE FF 03 0F 00 00 04 FD"});  // 125 is in use; 126 is asked for again
+  onTicks(kT201 - 5, {"FE FF 03 0F 00 00 04 FD"});  // 125 is in use; 126 is asked for
   receiveFrame("FC FF 03 0F 00 00 05 FD");
   onTicks(kT201, {});
   onFrame("FC FF 03 0F 12 34 01 FF", {kDenied, kCheckAll});  // both are held still
