@@ -240,7 +240,7 @@ TEST_F(CallRequestsTest, InformationOpensOneCallWithOneReference) {
   expectNothingHeld();
 }
 
-TEST_F(CallRequestsTest, ResumeRequestsForOneIdentityShareABlock) {
+TEST_F(CallRequestsTest, ResumeRequestsForAnotherVariantOrNoLinkAreRefused) {
   config.addSpan({.side = Side::User});
   config.addSpan({.side = Side::User, .variant = 1});
   bringUp();
@@ -252,16 +252,28 @@ TEST_F(CallRequestsTest, ResumeRequestsForOneIdentityShareABlock) {
   stray.resume(QVL_CALL_ACTION_RESUME);
   expectAnswer(Cc::RmRtCfm, QVL_CAUSE_PROTOCOL_ERROR);
   expectNothingHeld();
+}
 
-  // Both have the interface's identity, which is empty.
-  const TestCall call = newCall();
-  call.resume(QVL_CALL_ACTION_RESUME);
-  const S64 oneCall = memory.leaked();
-  call.resume(QVL_CALL_ACTION_RESUME);
-  EXPECT_GT(oneCall, 0);
-  EXPECT_EQ(memory.leaked(), oneCall);
-  call.release();
-  expectNothingHeld();
+// The user side does not resume calls. A request sends nothing and tells the host nothing, and the
+// block that it took for its Call identity (its own, or the interface's empty one) is given back.
+TEST_F(CallRequestsTest, AResumeRequestOnTheUserSideHoldsNothing) {
+  bringUp({.side = Side::User});
+  const auto resumeEach = [this] {
+    for (const std::string_view identity : {"", "ax", "bx", "", "ax"}) {
+      RmRtEvnt event{};
+      if (!identity.empty()) {
+        event.callId = {kPresent};
+        setString(event.callId.callId, identity);
+      }
+      newCall().resume(QVL_CALL_ACTION_RESUME, event);
+    }
+    expectSent({});
+    expectIndications({});
+    expectNothingHeld();
+  };
+  resumeEach();
+  loseLink();
+  resumeEach();
 }
 
 }  // namespace
