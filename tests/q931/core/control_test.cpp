@@ -777,6 +777,29 @@ TEST_P(BusLinkReleaseAcrossUnbindTest, TheLinkStillGoes) {
   EXPECT_EQ(linkState(0, 1), kMissing);
 }
 
+// Only an NFAS D channel is disabled and unbound: a deleted terminal's link that waits for its
+// release is refused it, where the unbind took the interface, with the other terminal's link, from
+// LAPD, and the released link went before its confirm.
+TEST_F(TeardownTest, ABusLinkThatWaitsForItsReleaseIsNotUnbound) {
+  config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  bringUp();
+  peer().mode = Q921Peer::Mode::Silent;
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+  expectFrames({"02 03 53"});  // DISC, P=1, TEI 1
+  EXPECT_EQ(onInterface(QVL_Q931_ACTION_DISABLE_UNBIND, 0, {.ces = 1}),
+            refused(QVL_REASON_INVALID_ACTION));
+  expectQ931Alarms({});
+  EXPECT_EQ(linkState(0, 1), QVL_Q931_LINK_DOWN);
+
+  injectFrame(0, hex("02 03 73"));  // UA, F=1, TEI 1
+  settle();
+  expectFrames({});
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(linkState(0, 1), kMissing);
+  EXPECT_EQ(linkState(0, 0), QVL_Q931_LINK_UP);
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_IN_SERVICE);
+}
+
 TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   config.addSpan().interface.t316c = timer(10);
   config.addSpan().interface.t316 = timer(10);

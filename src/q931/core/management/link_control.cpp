@@ -264,6 +264,9 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
 Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
   InCb* link = nullptr;
   if (const Reason refusal = InGetCb(ctld, interface, ces, link)) return refusal;
+  // Only an NFAS D channel is unbound or switched over by its disabling: the unbind of a bus
+  // would take every terminal's link with it.
+  if (!interface.nfas && action != QVL_ACTION_DISABLE) return QVL_REASON_INVALID_ACTION;
   if (link != nullptr && goesWithItsRelease(*link)) {
     if (action == QVL_Q931_ACTION_DISABLE_UNBIND) unbindDuringRelease(*link);
     return kDone;
@@ -273,7 +276,6 @@ Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
     const Reason outcome = inDisBkupDChan(interface, ctld, link, action);
     if (outcome != kDone) return outcome == kReleaseRequested ? kDone : outcome;
   } else {
-    if (action != QVL_ACTION_DISABLE) return QVL_REASON_INVALID_ACTION;
     inClrCtldPcbCalls(ctld, link, link);
   }
 
