@@ -422,6 +422,27 @@ TEST_F(GroupControlTest, TheBackupInheritsTheGroupOfADeletedPrimary) {
   EXPECT_EQ(channelState(1, 3), kMissing);
 }
 
+// The active D channel deleted at once, its link up: the backup, whose link is up and waits for
+// its activation, inherits the group and is activated, as when the primary's link is lost, where it
+// waited for good and the group's calls found no D channel.
+TEST_F(GroupControlTest, TheBackupOfADeletedActivePrimaryTakesOver) {
+  bringUpGroup(true);
+  ASSERT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVATING);
+  takeFrames(0);
+  takeFrames(1);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0), kConfirmed);
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, 1);
+  expectFrames({}, 1);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  EXPECT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
+
+  placeCall(speechCall(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2)), {1});
+  // SETUP: sending complete, speech, channel 1 of interface 2 exclusive, called number 1234
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"}, {1});
+}
+
 // Q.931's requests to LAPD are traced, so that the unbinds, which LAPD answers with nothing, can
 // be counted.
 class GroupDeletionTest : public GroupControlTest {

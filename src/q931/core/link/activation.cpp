@@ -21,12 +21,13 @@ InCb* expectedPartner(const InPcb& interface) {
   return partner;
 }
 
+// The link is active before a deleted partner goes, which would otherwise hand it the group to be
+// activated again.
 void activateAtOnce(InCb& link) {
-  if (InCb* partner = link.interface->hasBackup() ? expectedPartner(*link.interface) : nullptr) {
-    inMoveCallRefList(link, *partner);
-    if (partner->delPend) inUnBndCb(*partner);
-  }
+  InCb* partner = link.interface->hasBackup() ? expectedPartner(*link.interface) : nullptr;
+  if (partner != nullptr) inMoveCallRefList(link, *partner);
   link.bkupState = InDChBkupState::Active;
+  if (partner != nullptr && partner->delPend) inUnBndCb(*partner);
   inGenRstCfm(link, QVL_RESTART_CFM_ACTIVATED);
 }
 

@@ -60,7 +60,7 @@ bool hasLinks(const InPcb& interface) {
 }
 
 // The members go to the backup, which becomes the primary. Without one they go with the D channel.
-void handOverGroup(const InPcb& primary) {
+InPcb* handOverGroup(const InPcb& primary) {
   InPcb* heir = primary.bkupCfg ? findInterface(primary.bkupId) : nullptr;
   for (InCtldPcb* member : interfacesOf(primary)) {
     stopAllTimers(*member);
@@ -70,18 +70,30 @@ void handOverGroup(const InPcb& primary) {
       inFreeCtldPcb(*member);
     }
   }
-  if (heir == nullptr) return;
+  if (heir == nullptr) return nullptr;
   heir->bkupCfg = false;
   heir->primId = heir->suId;
+  return heir;
 }
 
-void leaveGroup(const InPcb& interface) {
-  if (interface.suId == interface.primId) {
-    handOverGroup(interface);
+// The D channel that is left to the group, if any.
+InPcb* leaveGroup(const InPcb& interface) {
+  if (interface.suId == interface.primId) return handOverGroup(interface);
+  InPcb* primary = findInterface(interface.primId);
+  if (primary == nullptr || primary->bkupId != interface.suId) return nullptr;
+  primary->bkupCfg = false;
+  return primary;
+}
+
+// The D channel left to the group takes over as it would from a lost partner: one whose link is
+// up and waits for its activation is activated, or the group's calls would find no D channel.
+void takeOverGroup(InPcb* remaining) {
+  InCb* link = remaining != nullptr ? findLink(*remaining, 0) : nullptr;
+  if (link == nullptr || !link->isUp() || link->bkupState != InDChBkupState::Activating ||
+      isRunning(*link, LinkTimer::T332I)) {
     return;
   }
-  InPcb* primary = findInterface(interface.primId);
-  if (primary != nullptr && primary->bkupId == interface.suId) primary->bkupCfg = false;
+  inActvInt(*link);
 }
 
 // Takes a call from an upper SAP that is being unbound.
@@ -201,8 +213,11 @@ Result inUnBndCb(InCb& link) {
   if (hasLinks(interface)) return kOk;
 
   requestUnbind(interface);
-  if (interface.nfas) leaveGroup(interface);
-  return inFreePcb(interface);
+  if (!interface.nfas) return inFreePcb(interface);
+  InPcb* remaining = leaveGroup(interface);
+  const Result freed = inFreePcb(interface);
+  takeOverGroup(remaining);
+  return freed;
 }
 
 Result inUnBndTSAP(S16 spId) {
