@@ -47,6 +47,24 @@ class TerminalManagement : public HostTest {
     clearRecords();
   }
 
+  // A bus terminal that was initialised on its link, which the peer has released.
+  void bringUpBusTerminalAndLoseItsLink() {
+    bringUpAs(Side::User, true, true);
+    receive(asked(kAssign));
+    peer().release();
+    clearRecords();
+    takeSent();
+  }
+
+  // The terminal asks for a call while its link is down: the link comes back, and the call waits
+  // while the terminal offers its SPID again.
+  TestCall holdACallForTheInitialisation() {
+    bringUpBusTerminalAndLoseItsLink();
+    const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    expectSent({asked(kOfferSpid)});
+    return call;
+  }
+
   static void requestService(U8 status) {
     IeChnlId dChannel = basicChannel(QVL_CHAN_SEL_NONE);
     dChannel.dChanInd = token(QVL_CHAN_IS_D_CHANNEL);
@@ -131,14 +149,7 @@ INSTANTIATE_TEST_SUITE_P(AssignedAndGivenUp, TerminalOnBus, ::testing::Bool());
 
 TEST_P(TerminalOnBus, ACallThatWaitsForTheLinkWaitsForTheInitialisationToo) {
   const bool assigned = GetParam();
-  bringUpAs(Side::User, true, true);
-  receive(asked(kAssign));
-  peer().release();
-  clearRecords();
-  takeSent();
-
-  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  expectSent({asked(kOfferSpid)});
+  holdACallForTheInitialisation();
   // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
   const char* setup = "08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34";
   if (assigned) {
@@ -154,21 +165,55 @@ TEST_P(TerminalOnBus, ACallThatWaitsForTheLinkWaitsForTheInitialisationToo) {
   expectSent({setup});
 }
 
-// The link goes while the call waits for the initialisation: the call ends with it.
-TEST_F(TerminalManagement, ACallWaitingForTheInitialisationEndsWithTheLink) {
-  bringUpAs(Side::User, true, true);
-  receive(asked(kAssign));
-  peer().release();
-  clearRecords();
-  takeSent();
+// The network refuses the initialisation while a call waits for it: the terminal gives the
+// initialisation up and places the call.
+struct Refusal {
+  const char* name;
+  const char* answer;
+};
 
-  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  expectSent({asked(kOfferSpid)});
+class RefusedInitialisation : public TerminalManagement,
+                              public ::testing::WithParamInterface<Refusal> {};
+INSTANTIATE_TEST_SUITE_P(
+    ByTheNetwork, RefusedInitialisation,
+    ::testing::Values(
+        // MIM, reject (class 0, kind 5), reason 1
+        Refusal{"Rejected", "08 01 80 00 F7 96 7A 04 03 80 D0 81"},
+        // RELEASE COMPLETE on the global call reference, Cause: public network serving the local
+        // user, 97 message type non-existent or not implemented: a network without the procedure
+        Refusal{"NotKnown", "08 01 80 5A 08 02 82 E1"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(RefusedInitialisation, ACallWaitingForTheInitialisationIsPlaced) {
+  holdACallForTheInitialisation();
+  clearRecords();  // the link's return
+  receive(GetParam().answer);
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  const char* setup = "08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34";
+  expectSent({setup});
+  advanceTicks(5);  // TSPID was stopped
+  expectSent({});
+  // CALL PROCEEDING, reference 81: B1 exclusive
+  receive("08 01 81 02 18 01 89");
+  expectIndications({Cc::CnStInd});
+}
+
+// The link goes while the call waits for the initialisation: the call ends with it, and its SETUP
+// does not go out on the next link, however that initialisation ends.
+TEST_F(TerminalManagement, ACallWaitingForTheInitialisationEndsWithTheLink) {
+  const TestCall call = holdACallForTheInitialisation();
   peer().release();
   // The link was up, the call is released, the link is down.
   const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RelInd, Cc::RstCfm});
   EXPECT_EQ(told[1].suInstId, call.suInstId);
   EXPECT_EQ(told[1].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+
+  peer().establish();
+  expectSent({asked(kOfferSpid)});
+  receive(asked(kAssign));
+  expectSent({answered(kAssigned)});
   advanceTicks(40);
   expectSent({});
 }

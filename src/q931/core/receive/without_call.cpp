@@ -39,13 +39,14 @@ bool isAllowedOnGlobalReference(const Reception& rx) {
   return rx.is(Msg::Facility) && !rx.follows(kHasNoGlobalFacility);
 }
 
-// RELEASE COMPLETE is how a network that does not know the procedure answers the SPID.
+// RELEASE COMPLETE is how a network that does not know the procedure answers the SPID: the
+// terminal gives the initialisation up, and places the calls that waited for it.
 void abandonInitialisation(const Reception& rx) {
   InCb& link = *rx.link;
   if (!rx.follows(kInitialisesWithMim) || link.isEndpointSettled()) return;
-  link.epState = InEpState::Unused;
   stopEvery(link, LinkTimer::TSpid);
   rx.refuse(alarms::kEndpointInitFailed);
+  endMimInitialisation(link, InEpState::Unused);
 }
 
 // In variant 5 the network's INFORMATION goes on with the terminal's initialisation, and the
