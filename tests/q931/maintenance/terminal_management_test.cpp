@@ -26,7 +26,7 @@ class TerminalManagement : public HostTest {
     span.interface.mimOpt = initialises;
     if (onBus) span.interface.keepLnk = 0;
     InDlcCfg& link = span.dataLinks[0];
-    link.tSpid = timer(5);
+    link.tSpid = tSpid;
     if (!spid.empty()) setString(link.spid, spid);
     if (side == Side::Network) {
       link.mimId1 = 5;
@@ -73,6 +73,7 @@ class TerminalManagement : public HostTest {
   }
 
   std::string_view spid = "1234";
+  TmrCfg tSpid = timer(5);
   std::vector<Octets> sentAtLinkUp;
 };
 
@@ -198,6 +199,20 @@ TEST_P(RefusedInitialisation, ACallWaitingForTheInitialisationIsPlaced) {
   // CALL PROCEEDING, reference 81: B1 exclusive
   receive("08 01 81 02 18 01 89");
   expectIndications({Cc::CnStInd});
+}
+
+// Without TSPID nothing would end the wait: the SETUP goes out with the request, and T303 repeats
+// it.
+TEST_F(TerminalManagement, ACallDoesNotWaitForAnInitialisationWithoutTSpid) {
+  tSpid = {};
+  bringUpBusTerminalAndLoseItsLink();
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  const char* setup = "08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34";
+  expectSent({asked(kOfferSpid), setup});
+  advanceTicks(40);
+  expectSent({setup});
 }
 
 // The link goes while the call waits for the initialisation: the call ends with it, and its SETUP

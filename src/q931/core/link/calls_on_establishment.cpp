@@ -43,9 +43,12 @@ void compareStates(Call call, U8 cause) {
   }
 }
 
-// The network takes no SETUP from a terminal that it has not yet initialised.
+// The network takes no SETUP from a terminal that it has not yet initialised. The call waits while
+// TSPID watches over the initialisation: without TSPID nothing would end the wait, and the SETUP
+// goes out at once, for T303 to repeat.
 bool awaitsInitialisation(Call call) {
-  return call.follows(kInitialisesWithMim) && call.link.epState == InEpState::SpidSent;
+  return call.follows(kInitialisesWithMim) && call.link.epState == InEpState::SpidSent &&
+         isRunning(call.link, LinkTimer::TSpid);
 }
 
 void sendKeptSetup(Call call) {
