@@ -206,7 +206,8 @@ typedef struct InSts {
   int32_t callsCnct;     /* calls that became active */
   int32_t callsDisc;     /* calls cleared by a DISCONNECT, sent or received */
   uint16_t nmbActvCalls; /* calls that are active now */
-  uint8_t lastCauseTx;   /* value of the last Cause sent, 0..127 */
+  uint8_t lastCauseTx;   /* value of the last Cause sent in STATUS, PROGRESS, RELEASE, RELEASE
+                          * COMPLETE or RESUME REJECT, 0..127 */
   uint8_t lastDgnTx;     /* first octet of the last diagnostic sent */
   uint8_t lastCauseRx;   /* value of the last Cause received in a clearing message */
   uint8_t lastDgnRx;     /* first octet of the last diagnostic received in one */

@@ -300,14 +300,15 @@ TEST_F(ControlTest, ReportsStatusAndStatistics) {
 }
 
 // The network side refuses the terminal's SUSPEND with SUSPEND REJECT, requested facility not
-// implemented (21 08 02 82 C5), but the statistics keep no count of suspension: both stay 0, as
-// the other messages go on being counted.
+// implemented (21 08 02 82 C5), but the statistics keep no count of suspension: both stay 0, and
+// the cause is not taken for the last one sent, as the other messages go on being counted.
 TEST_F(ControlTest, CountsNoSuspension) {
   bringUp();
   connect();
   statistics(QVL_STATISTICS_CLEAR);
   receive(Octets{0x08, 0x02, 0x80, 0x01, 0x25});  // SUSPEND
   expectSent({"08 02 00 01 21 08 02 82 C5"});
+  EXPECT_EQ(statistics(QVL_STATISTICS_KEEP).body.sts.lastCauseTx, 0);
   receive(Octets{0x08, 0x02, 0x80, 0x01, 0x75});  // STATUS ENQUIRY
   expectSent({"08 02 00 01 7D 08 02 82 9E 14 01 0A"});
   const InSts counted = statistics(QVL_STATISTICS_KEEP).body.sts;
@@ -315,6 +316,68 @@ TEST_F(ControlTest, CountsNoSuspension) {
   EXPECT_EQ(counted.suspRejTx, 0);
   EXPECT_EQ(counted.statEnqRx, 1);
   EXPECT_EQ(counted.statusTx, 1);
+  EXPECT_EQ(counted.lastCauseTx, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+}
+
+// Of the resumption the statistics count only the RESUME and RESUME REJECT that we send, and of
+// the call-independent messages only those we send: what the terminal sends of them leaves its
+// counter at 0, and our answer is counted. The active call is ours, call reference 1; the others
+// are the terminal's and new to us.
+TEST_F(ControlTest, CountsNoneOfSomeMessagesReceived) {
+  using Counter = S32 InSts::*;
+  struct Case {
+    const char* message;
+    Octets received;
+    std::string answer;
+    Counter stays;
+    Counter counts;
+  };
+  const Case cases[] = {
+      // RESUME REJECT, no call suspended (85), with the location user and recommendation Q.931.
+      {"RESUME",
+       {0x08, 0x02, 0x00, 0x05, 0x26},
+       "08 02 80 05 22 08 03 00 80 D5",
+       &InSts::resumeRx,
+       &InSts::resumeRejTx},
+      // STATUS, message not compatible with the call state (101) naming the message, Active.
+      {"RESUME ACKNOWLEDGE",
+       {0x08, 0x02, 0x80, 0x01, 0x2E},
+       "08 02 00 01 7D 08 03 82 E5 2E 14 01 0A",
+       &InSts::resumeAckRx,
+       &InSts::statusTx},
+      {"RESUME REJECT",
+       {0x08, 0x02, 0x80, 0x01, 0x22, 0x08, 0x02, 0x80, 0xD5},
+       "08 02 00 01 7D 08 03 82 E5 22 14 01 0A",
+       &InSts::resumeRejRx,
+       &InSts::statusTx},
+      // RELEASE COMPLETE, invalid call reference value (81).
+      {"type 0x6A",
+       {0x08, 0x02, 0x00, 0x07, 0x6A},
+       "08 02 80 07 5A 08 02 82 D1",
+       &InSts::msg6ARx,
+       &InSts::relCmpltTx},
+      {"type 0x72",
+       {0x08, 0x02, 0x00, 0x07, 0x72},
+       "08 02 80 07 5A 08 02 82 D1",
+       &InSts::msg72Rx,
+       &InSts::relCmpltTx},
+      {"REGISTER",
+       {0x08, 0x02, 0x00, 0x07, 0x64},
+       "08 02 80 07 5A 08 02 82 D1",
+       &InSts::regRx,
+       &InSts::relCmpltTx},
+  };
+  bringUp();
+  connect();
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.message);
+    statistics(QVL_STATISTICS_CLEAR);
+    receive(each.received);
+    expectSent({each.answer});
+    const InSts counted = statistics(QVL_STATISTICS_KEEP).body.sts;
+    EXPECT_EQ(counted.*each.stays, 0);
+    EXPECT_EQ(counted.*each.counts, 1);
+  }
 }
 
 // Span 0 carries the active D channel and span 1 any backup; 2 and 3 are members.

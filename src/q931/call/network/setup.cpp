@@ -163,7 +163,6 @@ Result inNetE10S10(Call call) {
   Pdu reject = emptyPdu(Msg::SuspendReject);
   IeCause& cause = reject.body.suspendReject.cause[0];
   cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_FACILITY_NOT_IMPLEMENTED);
-  noteCauseSent(call.interface, cause);
   return send(call, reject);
 }
 
