@@ -9,7 +9,7 @@ namespace qvl::test {
 namespace {
 
 constexpr Endpoint kA{0, 0}, kB{0, 1}, kC{0, 2};
-constexpr int kT303 = 40, kT304 = 70, kT308 = 20, kT310 = 80, kT312 = 60;
+constexpr int kT303 = 40, kT304 = 70, kT308 = 20, kT310 = 80, kT312 = 60, kT322 = 40;
 
 class OfferingTest : public HostTest {
  protected:
@@ -30,6 +30,16 @@ class OfferingTest : public HostTest {
   void startBus() {
     addBus();
     bringUp();
+  }
+
+  // The call offered on a bus whose STATUS ENQUIRY waits kT322 for its answer, and which also
+  // enquires of each active call when its data link is established again.
+  void offerWithEnquiries() {
+    InDlSapCfg& cfg = addBus();
+    cfg.t322 = timer(kT322);
+    cfg.staEnq = 1;
+    bringUp();
+    offer();
   }
 
   void offer(U8 channel = QVL_CHAN_SEL_B1) {
@@ -609,7 +619,6 @@ TEST_F(OfferingTest, WhatOneTerminalSendsEndsItsOwnPartAlone) {
 // Call control's STATUS ENQUIRY goes to the terminal that takes part, B, and not to A, which has
 // not answered; B's STATUS answers it, and A's STATUS with the Null state ends nothing.
 TEST_F(OfferingTest, StatusEnquiryAsksTheTerminalsThatTakePart) {
-  constexpr int kT322 = 40;
   addBus().t322 = timer(kT322);
   bringUp();
   offer();
@@ -636,12 +645,7 @@ TEST_F(OfferingTest, StatusEnquiryAsksTheTerminalsThatTakePart) {
 // offer, C reports Call Present (7D 08 02 80 E5 14 01 06) and still takes part. So T322 runs on,
 // and at its expiry the enquiry goes to B again, whose STATUS, Call Received, ends it.
 TEST_F(OfferingTest, StatusOfATerminalNotAskedLeavesTheEnquiryRunning) {
-  constexpr int kT322 = 40;
-  InDlSapCfg& cfg = addBus();
-  cfg.t322 = timer(kT322);
-  cfg.staEnq = 1;
-  bringUp();
-  offer();
+  offerWithEnquiries();
   says(kB, "01");
   expectIndication(Cc::CnStInd);
   call.status();
@@ -667,12 +671,7 @@ TEST_F(OfferingTest, StatusOfATerminalNotAskedLeavesTheEnquiryRunning) {
 // has not answered. At the second expiry of T322 call control hears that the call ended with
 // temporary failure (41), and B and C are released with RELEASE of that cause (82 A9).
 TEST_F(OfferingTest, UnansweredEnquiryWithdrawsTheOfferFromItsTerminals) {
-  constexpr int kT322 = 40;
-  InDlSapCfg& cfg = addBus();
-  cfg.t322 = timer(kT322);
-  cfg.staEnq = 1;
-  bringUp();
-  offer();
+  offerWithEnquiries();
   says(kB, "01");
   says(kC, "01");
   expectIndication(Cc::CnStInd);
