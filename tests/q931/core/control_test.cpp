@@ -676,6 +676,55 @@ TEST_F(TeardownTest, ALinkThatWaitsForItsCallsTakesNoNewCall) {
   EXPECT_EQ(interfaceState(0), kMissing);
 }
 
+// The user's SETUP on a link whose deletion waits for its calls is refused with RELEASE COMPLETE,
+// temporary failure, as the calls that the link's removal takes are: call control hears nothing of
+// it, and the link still goes with its last call. Where it was offered, the new call held the link.
+TEST_F(TeardownTest, ALinkThatWaitsForItsCallsTakesNoCallFromThePeer) {
+  bringUp();
+  const TestCall first = connect();
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+
+  // SETUP, reference 5: speech, channel 2 exclusive, called number 1234
+  receive("08 02 00 05 05 04 03 80 90 A3 18 03 A9 83 82 70 05 81 31 32 33 34");
+  expectSent({"08 02 80 05 5A 08 02 82 A9"});  // RELEASE COMPLETE, temporary failure
+  expectIndications({});
+  EXPECT_EQ(channelState(2), QVL_Q931_CHAN_IDLE);
+
+  first.disconnect();
+  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+  receive("08 02 80 01 4D 08 02 80 90");       // RELEASE, normal clearing
+  expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing
+  expectReleased(first, QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
+// A terminal whose link is deleted while its release waits for the network takes no part in a
+// broadcast offer: the SETUP draws nothing, where it asked LAPD for the link again and the link
+// stayed for the call.
+TEST_F(TeardownTest, ATerminalWhoseLinkWaitsForItsReleaseTakesNoOffer) {
+  bringUp({.side = Side::User, .line = LineType::BasicRate, .multipoint = true});
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));  // which brings the link up
+  takeFrames();
+  peer().mode = Q921Peer::Mode::Silent;
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({
+      "00 01 02 00 08 01 01 5A 08 02 80 A9",  // I, N(S) 1: RELEASE COMPLETE, temporary failure
+      "00 01 53",                             // DISC, P=1, TEI 0
+  });
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  clearRecords();
+
+  // UI, broadcast: SETUP, reference 5: speech, B2 exclusive
+  receiveFrame("02 FF 03 08 01 05 05 04 03 80 90 A3 18 01 8A");
+  expectFrames({});
+  expectIndications({});
+  receiveFrame("00 01 73");  // UA, F=1
+  expectFrames({});
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(linkState(0), kMissing);
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
 // With tDiscRetry off, a terminal's link whose DISC request finds no memory to be posted in goes
 // at once, as its supervision would have given it up, where it waited for good for a confirm that
 // could not come, though the host was told that it was deleted.

@@ -125,9 +125,18 @@ bool refuseEmptyNotification(Reception& rx) {
   return rx.is(Msg::Notify);
 }
 
+// A link being deleted takes no new call, or its deletion could wait for good. The peer hears what
+// the calls that the link's removal ends hear, and call control hears nothing.
+bool opensCallOnGoingLink(const Reception& rx) {
+  return rx.link->delPend && rx.is(Msg::Setup) && rx.ntc->state == CallState::Null;
+}
+
 Result serveCall(Reception& rx) {
   if (rx.link->state == InCbState::Restarting || rx.ctld.isRestarting()) {
     return inGenAlarm(alarms::kRestartPending, rx.ctld.ctldId);
+  }
+  if (opensCallOnGoingLink(rx)) {
+    return answerWithReleaseComplete(rx, rx.cause(QVL_CAUSE_TEMPORARY_FAILURE));
   }
   // On the reference of a call in progress, RESUME is just a message out of place.
   if (rx.is(Msg::Resume) && rx.ntc->state == CallState::Null) {

@@ -210,6 +210,9 @@ Result receiveSetup(Reception& rx) {
       return okIfConsumed(result);
     }
   }
+  // A terminal whose link is being deleted takes no part in an offer: the link would be asked for
+  // again, or held, for the call.
+  if (rx.link->delPend) return kOk;
   if (!rx.interface.p2mp && !rx.link->isUp()) return rx.refuse(alarms::kInvalidLinkState);
 
   rx.link->gcrFlag = rx.flag;
