@@ -506,6 +506,38 @@ TEST_F(GroupControlTest, TheBackupOfADeletedActivePrimaryTakesOver) {
   expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"}, {1});
 }
 
+// The backup carries the signalling after a switch-over, and the primary, bound and enabled again,
+// is up and waits as its standby. Deleting the backup leaves the group to the primary, which is
+// activated at once and carries the group's calls.
+TEST_F(GroupControlTest, ThePrimaryOfADeletedActiveBackupTakesOver) {
+  bringUpGroup(true);
+  EXPECT_EQ(onInterface(QVL_Q931_ACTION_SWITCH_OVER), kConfirmed);
+  settle();  // the release is confirmed, and LAPD unbound
+  ASSERT_EQ(configure(config.spans[0].lapdSap), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_ENABLE), kConfirmed);
+  settle();
+  ASSERT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
+  ASSERT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
+  takeFrames(0);
+  takeFrames(1);
+  clearRecords();
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, 0);
+  expectQ931Alarms({});
+  expectFrames({}, 0);
+  expectFrames({}, 1);  // LAPD is unbound, and deletes its DLSAP without a word to the peer
+  EXPECT_EQ(interfaceState(1), kMissing);
+  EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVE);
+
+  placeCall(speechCall(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2)));
+  // SETUP: sending complete, speech, channel 1 of interface 2 exclusive, called number 1234
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"});
+}
+
 // Q.931's requests to LAPD are traced, so that the unbinds, which LAPD answers with nothing, can
 // be counted.
 class GroupDeletionTest : public GroupControlTest {
