@@ -538,6 +538,30 @@ TEST_F(GroupControlTest, ThePrimaryOfADeletedActiveBackupTakesOver) {
   expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"});
 }
 
+// The unbind of a disabled D channel finds no memory to be posted in, so LAPD keeps its DLSAP with
+// the established link. Deleting the D channel then unbinds it, where Q.931 took the interface for
+// unbound from LAPD and sent nothing, and LAPD went on answering the peer on the deleted channel.
+TEST_F(GroupControlTest, AnUnbindThatWasNeverPostedIsSentWithTheDeletion) {
+  config.couple({.management = true});  // so that the control's one allocation is the unbind's post
+  bringUpGroup(false);
+  takeFrames(0);
+  {
+    const AllocationFaults faults(1);
+    EXPECT_EQ(onInterface(QVL_Q931_ACTION_DISABLE_UNBIND), kConfirmed);
+    settle();
+    EXPECT_EQ(faults.allocations(), 1U);
+  }
+  expectErrors({59});  // no memory for the post
+  expectFrames({}, 0);
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  receiveFrame("00 01 53", 0);  // DISC, P=1, TEI 0: LAPD has no DLSAP left to answer it
+  expectFrames({}, 0);
+  expectQ931Alarms({});
+  expectErrors({14250});  // the status request that finds no interface
+}
+
 // Q.931's requests to LAPD are traced, so that the unbinds, which LAPD answers with nothing, can
 // be counted.
 class GroupDeletionTest : public GroupControlTest {

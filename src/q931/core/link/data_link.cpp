@@ -1,7 +1,5 @@
 #include "q931/core/link/data_link.h"
 
-#include <utility>
-
 #include "q931/core/generators.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
@@ -51,8 +49,9 @@ void requestBind(InPcb& interface) {
 
 void requestUnbind(InPcb& interface) {
   interface.state = InPcbState::Unbound;
-  if (std::exchange(interface.unboundFromLapd, true)) return;
-  InLiDatUbndReq(&interface.pst, interface.lnkNmb, kCallControlSapi, raw(ReleaseReason::Normal));
+  if (interface.unboundFromLapd) return;
+  interface.unboundFromLapd = InLiDatUbndReq(&interface.pst, interface.lnkNmb, kCallControlSapi,
+                                             raw(ReleaseReason::Normal)) == kOk;
 }
 
 void reportLinkUp(const InCb& link) {

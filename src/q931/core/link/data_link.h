@@ -25,7 +25,8 @@ void establishLink(InCb& link);
 void requestRelease(InCb& link, ReleaseReason reason);
 
 // Each sets the interface's state and sends the request; a bind is supervised. LAPD deletes the
-// DLSAP that is unbound, so an interface is unbound from it once until it is bound again.
+// DLSAP that is unbound, so an interface is unbound from it once until it is bound again; an
+// unbind that could not be posted does not count.
 void requestBind(InPcb& interface);
 void requestUnbind(InPcb& interface);
 
