@@ -88,14 +88,28 @@ Result onReject(InCb& link, const IeCs6Id7A& mim) {
   return kOk;
 }
 
+bool isRequestOutstanding(const InCb& link) {
+  return link.epState == InEpState::SpidSent && isRunning(link, LinkTimer::TSpid);
+}
+
 // A terminal whose own request is outstanding waits for the answer to it, or for TSPID: stopping
 // TSPID there would leave it waiting for good, placing no calls, when the network asks because it
 // has no identifiers for the SPID offered.
+//
+// The network answers a SPID it has no identifiers for with a request of its own. While that is
+// outstanding, a terminal's repeated offer is answered with the request again, but TSPID and its
+// count go on: were each offer to start the request afresh, a terminal that starts again whenever
+// the network asks would trade requests with the network for ever.
 Result onInitialise(InCb& link, const IeCs6Id7A& mim) {
   if (!link.isNetwork() && link.epState == InEpState::SpidSent) return kOk;
-  stopEvery(link, LinkTimer::TSpid);
-  if (link.isNetwork() && inMimCmpId(link, mim.paramVal)) return inGenMimAssign(link);
+  const bool repeated = link.isNetwork() && isRequestOutstanding(link);
+  if (link.isNetwork() && inMimCmpId(link, mim.paramVal)) {
+    stopEvery(link, LinkTimer::TSpid);
+    return inGenMimAssign(link);
+  }
+  if (repeated) return repeatMimInitReq(link);
 
+  stopEvery(link, LinkTimer::TSpid);
   link.mimCnt = 0;
   return inGenMimInitReq(link);
 }

@@ -96,12 +96,16 @@ U8 serviceStatusOf(const InCb& link) {
 // network does, since the parameter cannot be empty.
 Result inGenMimInitReq(InCb& link) {
   if (!link.interface->mimInit) return kOk;
+  inStartCbTmr(LinkTimer::TSpid, link);
+  link.epState = InEpState::SpidSent;
+  return repeatMimInitReq(link);
+}
+
+Result repeatMimInitReq(InCb& link) {
   IeCs6Id7A mim = mimOf(MimClass::Management, MimKind::Request, MimOperation::Initialise);
   if (link.interface->intfType == InIntfType::User && link.spid.len != 0) {
     mim = with(mim, MimParameter::Spid, octetsOf(link.spid));
   }
-  inStartCbTmr(LinkTimer::TSpid, link);
-  link.epState = InEpState::SpidSent;
   return request(link, mim);
 }
 

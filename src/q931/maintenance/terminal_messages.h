@@ -38,6 +38,9 @@ U8 serviceStatusOf(const InCb& link);
 
 // Requests. (inGenMimInitReq is one too.)
 Result inGenMimSrvMsg(InCb& link, U8 status);
+// The initialisation request once more, while the one sent is still supervised: neither TSPID nor
+// its count starts again.
+Result repeatMimInitReq(InCb& link);
 
 // Answers.
 Result inGenMimRej(InCb& link, MimRejection reason);

@@ -20,7 +20,7 @@ constexpr const char* kAssigned = "A3 81 82 02 05 01";
 class TerminalManagement : public HostTest {
  protected:
   // A bus terminal keeps no link, and asks for one for each call.
-  void bringUpAs(Side side, bool initialises = true, bool onBus = false) {
+  void addSpanAs(Side side, bool initialises = true, bool onBus = false) {
     SpanConfig& span = config.addSpan(
         {.side = side, .variant = 2, .line = LineType::BasicRate, .multipoint = onBus});
     span.interface.mimOpt = initialises;
@@ -32,7 +32,10 @@ class TerminalManagement : public HostTest {
       link.mimId1 = 5;
       link.mimId2 = 1;
     }
+  }
 
+  void bringUpAs(Side side, bool initialises = true, bool onBus = false) {
+    addSpanAs(side, initialises, onBus);
     configureAll();
     peer().mode = Q921Peer::Mode::Automatic;
     bindLapd();
@@ -93,12 +96,18 @@ TEST_F(TerminalManagement, ATerminalOffersItsSpidAndTakesItsIdentifiers) {
   expectSent({});
 }
 
+// A terminal that has given up starts again when the network asks.
 TEST_F(TerminalManagement, AnUnansweredOfferIsRepeatedOnce) {
   bringUpAs(Side::User);
   advanceTicks(20);
   expectSent({asked(kOfferSpid)});
   expectQ931Alarms(
       {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+
+  receive(asked("81 81"));  // the network's initialisation request, without SPID
+  expectSent({asked(kOfferSpid)});
+  advanceTicks(5);
+  expectSent({asked(kOfferSpid)});
 }
 
 // A terminal without a SPID asks to be initialised without one, as the network asks a terminal;
@@ -244,6 +253,76 @@ TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {
   }
   receive(asked(kOfferSpid));
   expectSent({answered(kAssign)});
+}
+
+// The management information messages among a span's frames: the layer-3 part of each I frame
+// whose message type is F7.
+std::vector<std::string> mimsIn(const std::vector<Octets>& frames) {
+  constexpr std::size_t kHeader = 4;  // address and control of an I frame
+  std::vector<std::string> mims;
+  for (const Octets& frame : frames) {
+    const bool informationFrame = frame.size() > kHeader + 4 && (frame[2] & 1) == 0;
+    if (!informationFrame || frame[kHeader + 4] != 0xF7) continue;
+    mims.push_back(toHex(Octets(frame.begin() + kHeader, frame.end())));
+  }
+  return mims;
+}
+
+// Our own network and terminal, the terminal's SPID unknown to the network: each side's requests
+// are repeated once and given up, and neither side's request starts the other's afresh.
+TEST_F(TerminalManagement, OurTwoSidesGiveUpAnUnknownSpid) {
+  addSpanAs(Side::Network);
+  spid = "9999";
+  addSpanAs(Side::User);
+  loopSpans();
+  configureAll();
+  bindLapd();
+  bindQ931();
+  // 08 01 00 00 F7 96 7A 08 03 80 81 81 81 04 39 39 39 39: initialisation request, SPID 9999
+  const std::string offer = asked("81 81 81 04 39 39 39 39");
+  // 08 01 00 00 F7 96 7A 04 03 80 81 81: the network's initialisation request, without SPID
+  const std::string request = asked("81 81");
+  EXPECT_THAT(mimsIn(takeFrames(1)), testing::ElementsAre(offer));
+  EXPECT_THAT(mimsIn(takeFrames(0)), testing::ElementsAre(request));
+  clearRecords();
+
+  advanceTicks(5);  // TSPID on both sides: each repeats, and the network answers the repetition
+  EXPECT_THAT(mimsIn(takeFrames(1)), testing::ElementsAre(offer));
+  EXPECT_THAT(mimsIn(takeFrames(0)), testing::ElementsAre(request, request));
+  expectQ931Alarms({});
+  advanceTicks(5);
+  const Alarm givenUp{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED,
+                      QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED};
+  expectQ931Alarms({givenUp, givenUp});
+  advanceTicks(1000);
+  EXPECT_THAT(mimsIn(takeFrames(1)), testing::IsEmpty());
+  EXPECT_THAT(mimsIn(takeFrames(0)), testing::IsEmpty());
+  expectQ931Alarms({});
+}
+
+// The terminal repeats its offer of a SPID unknown to the network while the network's own request
+// is outstanding: the network answers with its request again, but goes on supervising the first,
+// which it repeats once on TSPID and then gives up. Were each offer to start the network's request
+// afresh, a terminal that starts again whenever the network asks would trade requests with it for
+// ever.
+TEST_F(TerminalManagement, ARepeatedOfferDoesNotStartTheNetworksRequestAfresh) {
+  bringUpAs(Side::Network);
+  // 08 01 00 00 F7 96 7A 08 03 80 81 81 81 04 31 32 33 35: initialisation request, SPID 1235
+  const std::string unknown = asked("81 81 81 04 31 32 33 35");
+  // 08 01 00 00 F7 96 7A 04 03 80 81 81: the network's initialisation request, without SPID
+  const std::string request = asked("81 81");
+  receive(unknown);
+  expectSent({request});
+  advanceTicks(3);
+  receive(unknown);
+  expectSent({request});
+  advanceTicks(2);  // TSPID of the first request
+  expectSent({request});
+  expectQ931Alarms({});
+  advanceTicks(5);
+  expectSent({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
 }
 
 TEST_F(TerminalManagement, ANetworkThatDoesNotInitialiseSaysSo) {
