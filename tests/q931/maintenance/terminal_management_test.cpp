@@ -242,6 +242,54 @@ TEST_F(TerminalManagement, ACallWaitingForTheInitialisationEndsWithTheLink) {
   expectSent({});
 }
 
+// Call control gives up a call whose SETUP has not gone out, as it waits for the link or for the
+// terminal's initialisation: the network has not heard of the call, which ends at once with cause
+// 111 as for a link that is down, and nothing of it goes out afterwards.
+struct UnsentCall {
+  const char* name;
+  bool waitsForLink;
+  bool byRelease;
+};
+
+class UnsentCallGivenUp : public TerminalManagement,
+                          public ::testing::WithParamInterface<UnsentCall> {};
+INSTANTIATE_TEST_SUITE_P(
+    ByCallControl, UnsentCallGivenUp,
+    ::testing::Values(UnsentCall{"DisconnectedWaitingForTheLink", true, false},
+                      UnsentCall{"ReleasedWaitingForTheLink", true, true},
+                      UnsentCall{"DisconnectedWaitingForTheInitialisation", false, false},
+                      UnsentCall{"ReleasedWaitingForTheInitialisation", false, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(UnsentCallGivenUp, EndsAtOnceWithNothingSent) {
+  const UnsentCall& row = GetParam();
+  bringUpBusTerminalAndLoseItsLink();
+  if (row.waitsForLink) peer().mode = Q921Peer::Mode::Silent;
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  if (!row.waitsForLink) expectSent({asked(kOfferSpid)});
+  clearRecords();
+
+  if (row.byRelease) {
+    call.release(QVL_CAUSE_USER_BUSY);
+  } else {
+    call.disconnect(QVL_CAUSE_USER_BUSY);
+  }
+  const Indication ended = expectIndication(Cc::RelInd);
+  EXPECT_EQ(ended.suInstId, call.suInstId);
+  EXPECT_EQ(ended.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectSent({});
+
+  if (row.waitsForLink) {
+    peer().mode = Q921Peer::Mode::Automatic;
+    advanceTicks(10);  // T200: the SABME again, which the peer now answers
+    expectSent({asked(kOfferSpid)});
+  }
+  receive(asked(kAssign));
+  expectSent({answered(kAssigned)});
+  advanceTicks(60);
+  expectSent({});
+}
+
 TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {
   bringUpAs(Side::Network);
   receive("08 01 00 00 F7 96 7A 04 02 81 81 81");  // malformed, as the very first message

@@ -91,12 +91,6 @@ void resumeMultipointCall(Call call) {
   }
 }
 
-// T303 starts when the SETUP goes out.
-bool hasUnsentSetup(Call call) {
-  return call->isIn(CallState::CallInitiated) && call->setupMsg &&
-         !isRunning(call.ntc, CallTimer::T303);
-}
-
 void resumePointToPointCall(Call call) {
   if (hasUnsentSetup(call)) {
     sendKeptSetup(call);
@@ -120,6 +114,12 @@ void confirmTemporaryFailure(InNtc& call) {
 }
 
 }  // namespace
+
+// T303 starts when the SETUP goes out.
+bool hasUnsentSetup(Call call) {
+  return call->isIn(CallState::CallInitiated) && call->setupMsg &&
+         !isRunning(call.ntc, CallTimer::T303);
+}
 
 void sendSetupHeldForInitialisation(Call call) {
   if (hasUnsentSetup(call)) sendKeptSetup(call);

@@ -14,6 +14,10 @@ bool sendKeptRegister(Call call);
 // for the link waits for that too, and goes out once it is through.
 void sendSetupHeldForInitialisation(Call call);
 
+// The call's SETUP waits for the link, or for the terminal's initialisation: the peer has not heard
+// of the call.
+bool hasUnsentSetup(Call call);
+
 // The link has come up: on the user side, and on a network side that restarts a link without calls.
 void resumeUserCall(Call call);
 void reviewCallInPlaceOfRestart(Call call);

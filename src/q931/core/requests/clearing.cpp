@@ -2,6 +2,7 @@
 #include "q931/call/common_handlers.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
 #include "q931/core/requests/request.h"
@@ -25,8 +26,13 @@ InNtc* callToClear(Requester from, Complaint unknownSpInstId, Complaint unknownS
   return nullptr;
 }
 
-// An offer to all terminals does not depend on any one data link.
-bool canBeCleared(Call call) { return call.interface.offersByBroadcast() || call.link.isUp(); }
+// An offer to all terminals does not depend on any one data link. A call whose SETUP has not gone
+// out, as it waits for the link or for the terminal's initialisation, has nothing to clear with the
+// peer: DISCONNECT or RELEASE would name a call reference that the peer never had.
+bool canBeCleared(Call call) {
+  if (call.interface.offersByBroadcast()) return true;
+  return call.link.isUp() && !hasUnsentSetup(call);
+}
 
 bool isWithoutDisconnect(Call call) {
   return call->dChnlCall && call.interface.facOpt == QVL_Q931_FACILITY_QSIG &&
