@@ -119,8 +119,8 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  *   1. cc_rel_ind when the clearing is over: the peer's RELEASE has been answered with RELEASE
  *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
- *   link is down (but for a call offered to all terminals), which ends the call without a word to
- *   the peer. */
+ *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
+ *   out, which ends the call without a word to the peer. */
 QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             DiscEvnt* discEvnt);
 
@@ -131,8 +131,8 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *   An incoming call that has had no answer yet, and one cleared with RELEASE COMPLETE, end at
  *   once without a callback.
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
- *   link is down (but for a call offered to all terminals), which ends the call without a word to
- *   the peer. */
+ *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
+ *   out, which ends the call without a word to the peer. */
 QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RelEvnt* relEvnt);
 
