@@ -161,6 +161,44 @@ TEST_F(OfferingTest, BlockOutlivesACallThatEndsBeforeTheOthersHaveCleared) {
   expectNothingHeld();
 }
 
+// The call has ended while T312 runs, so the offer waits in Call Abort for the terminals that take
+// part: B got the call and hung up (A, released as not selected, has yet to complete), or call
+// control cleared the call that A and B ring for. C, which never answered, now clears its side:
+// DISCONNECT, normal call clearing (45 08 02 80 90), answered as any first message in Call Abort
+// with RELEASE, recovery on timer expiry (4D 08 02 82 E6), under C's own T308. C's RELEASE
+// COMPLETE ends its part, and the offer ends with the last terminal's, unheard by call control.
+TEST_F(OfferingTest, TerminalThatClearsInCallAbortIsReleased) {
+  for (const bool awarded : {true, false}) {
+    SCOPED_TRACE(awarded ? "B had the call" : "call control cleared");
+    config.spans.clear();
+    startBus();
+    std::vector<Endpoint> releasing{kA};
+    if (awarded) {
+      connectB();
+      hangUp();
+    } else {
+      offer();
+      says(kA, "01");
+      says(kB, "01");
+      expectIndication(Cc::CnStInd);
+      call.disconnect();
+      for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 90"});
+      releasing.push_back(kB);
+    }
+    says(kC, "45 08 02 80 90");
+    expectTold(kC, {"4D 08 02 82 E6"});
+    says(kC, "5A");
+    for (const Endpoint terminal : releasing) says(terminal, "5A");
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    advanceTicks(kT312 + kT308);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectIndications(awarded ? std::vector<Cc>{} : std::vector<Cc>{Cc::RelInd});
+    expectNothingHeld();
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // C, which has not answered, refuses the call that B has: by RELEASE COMPLETE, user busy, or by
 // RELEASE, normal clearing, which is completed with a plain RELEASE COMPLETE (5A), as any
 // terminal's RELEASE of a call reference we know. C has left the offer: its DISCONNECT and CONNECT

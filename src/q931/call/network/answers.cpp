@@ -250,7 +250,8 @@ Result inNetENDS08(Call call) {
   return releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);
 }
 
-// A terminal's first message in Call Abort: the offer has been given up.
+// A terminal's first message in Call Abort: the offer has been given up. A terminal that clears
+// before it has answered is released as one that answers now (Q.931 5.3.3).
 Result inCallAbortAllStates(Call call) {
   if (!call.interface.p2mp || !call.follows(kTracksTerminals)) {
     return logFault(14596, call.interface.p2mp ? 1 : 0,
@@ -261,7 +262,8 @@ Result inCallAbortAllStates(Call call) {
     case Msg::Alerting:
     case Msg::CallProceeding:
     case Msg::Connect:
-    case Msg::SetupAck: return releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
+    case Msg::SetupAck:
+    case Msg::Disconnect: return releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
     case Msg::Release: return inIntReleaseCmpltInd(call);
     case Msg::ReleaseComplete: return kOk;
     default:

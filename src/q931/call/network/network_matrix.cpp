@@ -86,7 +86,8 @@ constinit const Matrix InNetMtrx{
       {{IncomingProceeding}, inNetE14S09},
       {{DisconnectRequest, ReleaseRequest}, inIgnEvntAlarm},
       {{DisconnectIndication}, inNetE14S12},
-      {{InbandDisconnect}, inNetE14S18}}},
+      {{InbandDisconnect}, inNetE14S18},
+      {{CallAbort}, inCallAbortAllStates}}},
   {Msg::Release, inNetE15SND, {
       {{Null}, inNetE15S00},
       {{DisconnectIndication}, inNetE15S12},
