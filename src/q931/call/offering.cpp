@@ -39,6 +39,7 @@ void dismissTerminal(Call call) {
   call->cesState[call.link.ces] = InCesState::None;
   call->cesCb[call.link.ces] = nullptr;
   call->cesLeft.set(call.link.ces);
+  call->cesAsked.reset(call.link.ces);
   --call->nmbResp;
 }
 
@@ -298,14 +299,20 @@ void sendToTerminals(InNtc& call, const Message& message) {
   });
 }
 
-bool sendToTerminals(InNtc& call, Pdu& pdu) {
-  bool sent = false;
+bool askTerminals(InNtc& call, Pdu& enquiry) {
+  call.cesAsked.reset();
   forEachTerminal(call, [&](Call terminal) {
     if (isReleasing(terminal)) return;
-    send(terminal, pdu);
-    sent = true;
+    send(terminal, enquiry);
+    call.cesAsked.set(terminal.link.ces);
   });
-  return sent;
+  return call.cesAsked.any();
+}
+
+bool answersEnquiry(Call call) {
+  if (!takesPart(call) || !call->cesAsked.test(call.link.ces)) return false;
+  call->cesAsked.reset(call.link.ces);
+  return call->cesAsked.none();
 }
 
 void sendStatusToTerminals(InNtc& call, const IeCause& cause) {

@@ -92,8 +92,11 @@ void refuseOffer(Call call);
 
 // Sends a copy of the message to each terminal that takes part and is not being released.
 void sendToTerminals(InNtc& call, const Message& message);
-// Sends the message to each of them, encoded for its data link. False if there was none.
-bool sendToTerminals(InNtc& call, Pdu& pdu);
+// Sends each of them STATUS ENQUIRY, encoded for its data link, and awaits each one's STATUS. False
+// if there was none.
+bool askTerminals(InNtc& call, Pdu& enquiry);
+// The terminal's STATUS answers our enquiry. True if no other answer is awaited.
+bool answersEnquiry(Call call);
 // Sends each of them STATUS.
 void sendStatusToTerminals(InNtc& call, const IeCause& cause);
 Result inCpySendMsg(InCb& link, const Message& message);

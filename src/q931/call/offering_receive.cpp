@@ -207,11 +207,12 @@ void takeFirstMessage(Call call) {
   if (isSettledOffer(call)) attachToLink(call, call.link);
 }
 
-// STATUS from a terminal. Our STATUS ENQUIRY asked only the terminals that take part, so only
-// theirs answers it. One that reports the Null state has left the offer.
+// STATUS from a terminal. Our STATUS ENQUIRY asked the terminals that took part and were not being
+// released, and its T322 guards the answer of each: it stops when the last of them has answered.
+// One that reports the Null state has left the offer.
 Result takeTerminalStatus(Call call) {
   countReceived(call);
-  if (takesPart(call)) stopEvery(call, CallTimer::T322);
+  if (answersEnquiry(call)) stopEvery(call, CallTimer::T322);
   if (!reportsNull(call, Msg::Status)) return kOk;
   if (takesPart(call)) return inIntReleaseCmpltInd(call);
   refuseOffer(call);

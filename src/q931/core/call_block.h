@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <span>
 
 #include "q931/core/blocks.h"
@@ -13,6 +12,24 @@ namespace qvl {
 
 // The terminals that can take part in a broadcast offer: CES 0 to 7.
 constexpr U8 kMaxOfferedTerminals = 8;
+
+// Some of them, by CES, in one octet: a call block holds several such sets.
+class TerminalSet {
+ public:
+  bool test(U8 ces) const { return (bits_ & bit(ces)) != 0; }
+  void set(U8 ces) { bits_ |= bit(ces); }
+  void reset(U8 ces) { bits_ &= static_cast<U8>(~bit(ces)); }
+  void reset() { bits_ = 0; }
+  bool any() const { return bits_ != 0; }
+  bool none() const { return bits_ == 0; }
+
+ private:
+  static constexpr U8 bit(U8 ces) {
+    return ces < kMaxOfferedTerminals ? static_cast<U8>(1U << ces) : 0;
+  }
+  U8 bits_ = 0;
+};
+static_assert(kMaxOfferedTerminals <= 8, "a TerminalSet holds them in one octet");
 
 // A list of channel numbers.
 struct InChnAllocTbl {
@@ -113,7 +130,8 @@ struct InNtc {
   U8 nmbResp = 0;        // terminals that answered and have not finished clearing
   std::array<InCb*, kMaxOfferedTerminals> cesCb{};
   std::array<InCesState, kMaxOfferedTerminals> cesState{};
-  std::bitset<kMaxOfferedTerminals> cesLeft;  // terminals that have left the offer, by CES
+  TerminalSet cesLeft;   // terminals that have left the offer
+  TerminalSet cesAsked;  // terminals whose STATUS our enquiry awaits
 
   InCallRefEnt callRefEnt;
   InCallIdEnt callIdEnt;

@@ -95,7 +95,7 @@ Result inGenStaEnq(Call call) {
 
 Result inGenStaEnq(Call call, Pdu& enquiry) {
   if (isOpenOffer(call) && !holdsCall(call)) {
-    if (sendToTerminals(call, enquiry)) start(call, CallTimer::T322);
+    if (askTerminals(call, enquiry)) start(call, CallTimer::T322);
     return kOk;
   }
   start(call, CallTimer::T322);

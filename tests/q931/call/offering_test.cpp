@@ -705,6 +705,37 @@ TEST_F(OfferingTest, StatusOfATerminalNotAskedLeavesTheEnquiryRunning) {
   expectNothingHeld();
 }
 
+// The enquiry waits for each terminal that it asked. A, B and C ring; A hangs up (DISCONNECT,
+// normal call clearing) and is released with RELEASE of its cause (4D 08 02 80 90), so call
+// control's STATUS ENQUIRY asks B and C alone. A's STATUS (message not compatible with call state,
+// Disconnect Request: 7D 08 02 80 E5 14 01 0B) answers nothing it was asked, and B's (response to
+// STATUS ENQUIRY, Call Received: 7D 08 02 80 9E 14 01 07) leaves C's answer owed: at T322 the
+// enquiry goes to B and C again. Their two answers end it.
+TEST_F(OfferingTest, EnquiryWaitsForEachTerminalItAsked) {
+  offerWithEnquiries();
+  for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "01");
+  expectIndication(Cc::CnStInd);
+  says(kA, "45 08 02 80 90");
+  expectTold(kA, {"4D 08 02 80 90"});
+  call.status();
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  says(kA, "7D 08 02 80 E5 14 01 0B");
+  says(kB, "7D 08 02 80 9E 14 01 07");
+  advanceTicks(kT322);
+  expectTold(kA, {});
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  for (const Endpoint terminal : {kC, kB}) says(terminal, "7D 08 02 80 9E 14 01 07");
+  advanceTicks(kT322 + 1);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+  says(kA, "5A");
+  connectWinner(kC, kB);
+  says(kB, "5A");
+  hangUp(kC);
+  expectNothingHeld();
+}
+
 // Unanswered, the enquiry is repeated to the terminals that take part, B and C, and not to A, which
 // has not answered. At the second expiry of T322 call control hears that the call ended with
 // temporary failure (41), and B and C are released with RELEASE of that cause (82 A9).
