@@ -275,12 +275,16 @@ void refuseOffer(Call call) {
   passOfferOn(call, call.link);
 }
 
-void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell) {
+void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell, void (*endHeldCall)(Call)) {
   if (!link.interface->offersByBroadcast()) return;
   for (InNtc* offer : link.interface->bcastNtc) {
     if (offer == nullptr) continue;
     passOfferOn(*offer, link);
     const Call terminal(*offer, link);
+    if (holdsCall(terminal) && endHeldCall != nullptr) {
+      endHeldCall(terminal);
+      continue;
+    }
     if (isSettledOffer(terminal) && holdsCall(terminal)) continue;  // the terminal's own call
     if (!holdsCall(terminal) && !takesPart(terminal)) continue;
     keepCauseOfEnd(*offer, cause.causeVal.val);

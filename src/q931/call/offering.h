@@ -67,8 +67,11 @@ void keepCauseOfEnd(InNtc& call, U8 cause);
 void awardCall(Call call);
 // The terminal's data link is taken out of use. It leaves each offer that it takes part in, told
 // with RELEASE COMPLETE unless it is being released already or `tell` is false, and an offer that
-// it held, or that no other terminal is left to take, ends. The calls that it has are not touched.
-void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell);
+// it held, or that no other terminal is left to take, ends. Each call that it has, or has answered
+// first and waits to be given, is ended by `endHeldCall`; without one, the calls that it has are
+// not touched.
+void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell,
+                        void (*endHeldCall)(Call) = nullptr);
 
 // The data link is taken out of use, or its terminal leaves the offer. An open offer that went out
 // from that link, and that the terminal does not hold, goes on from the link of a terminal that can

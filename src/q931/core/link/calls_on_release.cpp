@@ -106,21 +106,10 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
     forEachCall(link, [&](Call call) {
       keepOrRelease(call, networkKeeps(call) && !isLostForGood(link, reason));
     });
-    if (!link.interface->p2mp) return;
     // Before a terminal has an offered call, its data link is only where the offer was sent from.
     // A call that the terminal has is in none of the link's lists, so it cannot wait for the link.
-    for (InNtc* offer : link.interface->bcastNtc) {
-      if (offer == nullptr) continue;
-      passOfferOn(*offer, link);
-      const Call terminal(*offer, link);
-      if (holdsCall(terminal)) {
-        keepOrRelease(terminal, false);
-      } else if (takesPart(terminal)) {
-        keepCauseOfEnd(*offer, QVL_CAUSE_TEMPORARY_FAILURE);
-        inIntReleaseCmpltInd(terminal);
-      }
-    }
-    endStrandedOffers(link);
+    withdrawOffersFrom(link, plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_TEMPORARY_FAILURE),
+                       false, [](Call terminal) { keepOrRelease(terminal, false); });
   });
 }
 
