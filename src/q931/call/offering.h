@@ -60,8 +60,8 @@ Result inIntCesCleared(Call call);
 // The terminal has finished clearing, or is out of reach. The call ends if it was the terminal's
 // own, or if no other terminal is left to take it.
 Result inIntReleaseCmpltInd(Call call);
-// The terminal is lost for that cause, which the offer ends with if it ends with the terminal and
-// has no cause of its own.
+// The terminal is lost for that cause. An offer that has no cause of its own keeps it, and ends
+// with it unless a terminal that clears later gives one.
 void keepCauseOfEnd(InNtc& call, U8 cause);
 // The terminal gets the call: it leaves the offer, and all others are released.
 void awardCall(Call call);
