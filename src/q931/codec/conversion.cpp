@@ -78,17 +78,19 @@ class Supply {
 void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch) {
   if (mode == MfMode::Clear) return;
   for (const MfPlace& place : mfRow(dstIdx).elmtLst) {
-    if (place.desc->is(kMandatory, swtch)) mfFillTkns(*place.desc, recordAt(dst, place), swtch);
+    if (!place.mayBeMandatory || !place.desc->is(kMandatory, swtch)) continue;
+    mfFillTkns(*place.desc, recordAt(dst, place), swtch);
   }
 }
 
 // Between two structures of one layout each place takes its own: a search would find no other.
 void mfCopyElmts(void* dst, MfElmtLst list, const void* src, U8 swtch) {
-  for (const MfPlace& place : list) {
-    const U8* record = recordAt(src, place);
-    if (*record == QVL_ABSENT || place.desc->is(kNotInVariant, swtch)) continue;
-    mfFillTkns(*place.desc, recordAt(dst, place), record);
-  }
+  eachPlaceInUse(list, src, false, [&](const MfPlace& place, std::size_t /*at*/) {
+    if (!place.desc->is(kNotInVariant, swtch)) {
+      mfFillTkns(*place.desc, recordAt(dst, place), recordAt(src, place));
+    }
+    return true;
+  });
 }
 
 // Each place of the target takes, in its order, the next of its element that the source supplies.
@@ -115,16 +117,19 @@ void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
   };
   std::array<Move, kMaxPlaces> moves;
   std::size_t count = 0;
-  for (std::size_t at = 0; at < from.size(); ++at) {
-    const MfPlace& place = from[at];
-    if (*recordAt(src.str, place) == QVL_ABSENT) continue;
-    if (!place.isAlone) return mfSupplyElmts(dst, to, src, swtch);
-    const U8 target = placeOf(dstIdx, to, *place.desc);
-    if (target == kNoPlace) continue;
-    if (!to[target].isAlone) return mfSupplyElmts(dst, to, src, swtch);
-    if (place.desc->is(kNotInVariant, swtch) || to[target].desc->is(kNotInVariant, swtch)) continue;
-    moves[count++] = {static_cast<U8>(at), target};
-  }
+  const bool eachAlone =
+      eachPlaceInUse(from, src.str, false, [&](const MfPlace& place, std::size_t at) {
+        if (!place.isAlone) return false;
+        const U8 target = placeOf(dstIdx, to, *place.desc);
+        if (target == kNoPlace) return true;
+        if (!to[target].isAlone) return false;
+        if (place.desc->is(kNotInVariant, swtch) || to[target].desc->is(kNotInVariant, swtch)) {
+          return true;
+        }
+        moves[count++] = {static_cast<U8>(at), target};
+        return true;
+      });
+  if (!eachAlone) return mfSupplyElmts(dst, to, src, swtch);
   for (const Move& move : std::span(moves).first(count)) {
     const MfPlace& target = to[move.to];
     mfFillTkns(*target.desc, recordAt(dst, target), recordAt(src.str, from[move.from]));

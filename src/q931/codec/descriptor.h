@@ -222,9 +222,14 @@ struct MfPlace {
   bool mayBeMandatory = false;  // the element's, kept here so that an absent place is passed by
                                 // without a look at its descriptor
   // Worked out when the list compiles:
-  U8 nextOfIndex = kNoPlace;  // the next place of the list with the same element index
-  bool isAlone = true;        // no other place of the list has the same element
+  U8 nextOfIndex = kNoPlace;        // the next place of the list with the same element index
+  bool isAlone = true;              // no other place of the list has the same element
+  bool blockMayBeMandatory = true;  // at the first place of each kPlaceBlock: any of them may be
 };
+
+// A list's places are looked at in blocks of this many, so that a block whose places are all absent
+// and none of them may be mandatory is passed by with one test.
+constexpr std::size_t kPlaceBlock = 8;
 
 using MfElmtLst = std::span<const MfPlace>;
 

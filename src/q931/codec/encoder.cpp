@@ -62,26 +62,28 @@ MfErrCode encodeElement(MfRun& run, U8* record) {
 
 MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure) {
   MfCb& cb = run.cb;
-  for (const MfPlace& place : list) {
-    // Most places of a structure are absent and never needed: they cost a look at the place.
+  MfErrCode error = Ok;
+  // Most places of a structure are absent and never needed: the walk passes them by.
+  eachPlaceInUse(list, structure, true, [&](const MfPlace& place, std::size_t /*at*/) {
     U8* record = recordAt(structure, place);
-    if (*record == QVL_ABSENT && !place.mayBeMandatory) continue;
-
     const MfElmtDesc& desc = *place.desc;
     if (desc.is(kNotInVariant, cb.swtch)) *record = QVL_ABSENT;
-    if (*record == QVL_ABSENT && !run.isMandatory(desc)) continue;
+    if (*record == QVL_ABSENT && !run.isMandatory(desc)) return true;
 
     run.elmtDesc = &desc;
     noteElement(cb, desc, static_cast<U8>(desc.elmtId));
-    if (*record == QVL_ABSENT) return mfMsgRet(cb, MandatoryMissing);
+    if (*record == QVL_ABSENT) {
+      error = mfMsgRet(cb, MandatoryMissing);
+      return false;
+    }
 
     const std::size_t start = run.out->size();
-    const MfErrCode error = encodeElement(run, record);
+    error = encodeElement(run, record);
     if (error != Ok || *record == QVL_ABSENT) run.out->rollBackTo(start);
     cb.octIdx = static_cast<U16>(run.out->size());
-    if (error != Ok) return error;
-  }
-  return Ok;
+    return error == Ok;
+  });
+  return error;
 }
 
 // The header is the one place of its list, in every variant, and mandatory, so it needs no walk,

@@ -45,6 +45,34 @@ inline void storeValue(U8* record, const MfTknDesc& token, U8 pres, U32 value) {
   }
 }
 
+// Calls `visit(place, at)` on each place of `list` in turn whose record is not absent, and with
+// `mandatoryToo` on each that may be mandatory as well; stops when it answers false. Most places
+// of a structure are absent, so they are passed by a block at a time.
+template <typename Visit>
+bool eachPlaceInUse(MfElmtLst list, const void* structure, bool mandatoryToo, Visit visit) {
+  const U8* records = static_cast<const U8*>(structure);
+  const auto look = [&](std::size_t at) {
+    const MfPlace& place = list[at];
+    const bool inUse =
+        records[place.offset] != QVL_ABSENT || (mandatoryToo && place.mayBeMandatory);
+    return !inUse || visit(place, at);
+  };
+  const std::size_t blocksEnd = list.size() - list.size() % kPlaceBlock;
+  std::size_t at = 0;
+  for (; at < blocksEnd; at += kPlaceBlock) {
+    U8 presence = QVL_ABSENT;
+    for (std::size_t in = at; in < at + kPlaceBlock; ++in) presence |= records[list[in].offset];
+    if (presence == QVL_ABSENT && !(mandatoryToo && list[at].blockMayBeMandatory)) continue;
+    for (std::size_t in = at; in < at + kPlaceBlock; ++in) {
+      if (!look(in)) return false;
+    }
+  }
+  for (; at < list.size(); ++at) {
+    if (!look(at)) return false;
+  }
+  return true;
+}
+
 // The length that a string slot claims, which may be more than it can hold.
 inline std::size_t claimedLength(const U8* record, const MfTknDesc& token) {
   return record[token.offset + offsetof(TknStr256, len)];

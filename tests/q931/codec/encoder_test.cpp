@@ -1,4 +1,5 @@
 // The encoder and the event check: what is left out, and what ends a message.
+#include <algorithm>
 #include <functional>
 
 #include "q931/codec/codec_cases.h"
@@ -84,6 +85,42 @@ TEST(Encoder, AFullOutputEndsTheMessageAtAWholeElement) {
     EXPECT_EQ(result, MfErrCode::NoRoom);
     EXPECT_EQ(out.size() + room - MfOctets::kCapacity, *(std::ranges::upper_bound(ends, room) - 1));
   }
+}
+
+// Absent places are passed by in blocks; none that is mandatory may be passed by with them,
+// wherever it lies in its list.
+TEST(Encoder, AnEmptyMessageLacksItsFirstMandatoryElement) {
+  constexpr U8 kVariants[] = {0, 1, 2, 3, 4, 5, 6, 8, 14, 18, 19};
+  int checked = 0;
+  for (const U8 swtch : kVariants) {
+    for (const U32 side : {kAsUser, kAsNetwork}) {
+      const U16 direction = side == kAsUser ? kToNetwork : kToUser;
+      for (const MfMsgDesc& row : mfMsgTbl) {
+        MfCb cb;
+        MfOctets out;
+        // A row that the header does not choose is another's in that variant.
+        if (mfEncHdr(cb, headerOf(row.msgIdx, swtch), out, swtch, side) != MfErrCode::Ok ||
+            cb.msgDesc != &row) {
+          continue;
+        }
+        const auto mandatory = std::ranges::find_if(row.elmtLst, [&](const MfPlace& place) {
+          return place.desc->is(kMandatory, swtch) && place.desc->is(direction, swtch);
+        });
+        MfMsgStr msg{};
+        const MfErrCode result = mfEncMsg(cb, msg, out);
+        SCOPED_TRACE(testing::Message() << "variant " << int{swtch} << ", message 0x" << std::hex
+                                        << int{row.msgType} << ", side " << side);
+        if (mandatory == row.elmtLst.end()) {
+          EXPECT_EQ(result, MfErrCode::Ok);
+        } else {
+          EXPECT_EQ(result, MfErrCode::MandatoryMissing);
+          EXPECT_EQ(cb.err[0].elmtIdx, raw(mandatory->desc->elmtIdx));
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST(EventCheck, DropsWhatIsOptionalAndFailsOnWhatIsMandatory) {

@@ -4,6 +4,7 @@
 // that leaves a member out, or has two in the wrong order, does not compile.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -260,6 +261,18 @@ constexpr void indexPlaces(std::array<MfPlace, Count>& places) {
   }
 }
 
+// Tells the first place of each block whether any place of the block may be mandatory.
+template <std::size_t Count>
+constexpr void markBlocks(std::array<MfPlace, Count>& places) {
+  for (std::size_t first = 0; first < Count; first += kPlaceBlock) {
+    bool mayBeMandatory = false;
+    for (std::size_t at = first; at < std::min(first + kPlaceBlock, Count); ++at) {
+      mayBeMandatory = mayBeMandatory || places[at].mayBeMandatory;
+    }
+    places[first].blockMayBeMandatory = mayBeMandatory;
+  }
+}
+
 template <typename Structure, typename... Parts>
 constexpr auto layout(const Parts&... parts) {
   auto places = joined<MfPlace>(parts...);
@@ -271,6 +284,7 @@ constexpr auto layout(const Parts&... parts) {
   }
   if (end != sizeof(Structure)) catalogueIsWrong("the last member is missing");
   indexPlaces(places);
+  markBlocks(places);
   return Layout<Structure, (kCountOf<Parts> + ...)>{places};
 }
 
