@@ -82,6 +82,7 @@ class ElementWalk {
     U16 codesetToRestore;   // the one in force when the shift came
     Position before;        // where the shift began to look for its place
     std::size_t elementAt;  // the first octet of the element that it governs
+    bool refused;           // the message does not take the shift
     bool elementTaken = false;
   };
 
@@ -178,11 +179,7 @@ class ElementWalk {
     }
     if (*record() != QVL_ABSENT) {
       advance();
-      if (!atOrigin()) return kGoOn;
-      // Round the list without finding its place: one that the message has a place for is a
-      // repetition, which is ignored (Q.931 4.5.1); any other is unknown (Q.931 5.8.7.1). Either
-      // way the rest of the message is read.
-      return hasPlace() ? skipRepetition() : skipUnknown();
+      return atOrigin() ? skipWithoutPlace() : kGoOn;
     }
     const bool matches = idInCodeset() == desc().elmtId && arrival_.kind == desc().kind &&
                          !desc().is(kNotInVariant, cb_.swtch);
@@ -223,8 +220,8 @@ class ElementWalk {
   Outcome passOverRest() {
     if (!advance()) return kGoOn;
     if (!arrived_) return result_;
-    recover(UnknownElement);
-    return atOrigin() ? skipUnknown() : kGoOn;
+    if (!isRepetition()) recover(UnknownElement);
+    return atOrigin() ? skipWithoutPlace() : kGoOn;
   }
 
   // Sending complete and More data may stand anywhere in the message (Q.931 4.5.1).
@@ -304,13 +301,14 @@ class ElementWalk {
 
   // ---- A non-locking shift: it governs the one element after it (Q.931 4.5.4) ----
 
-  // `place` is the shift's record, or null when the message does not take the shift.
-  void beginNonLockingShift(U8* place) {
+  // `place` is the shift's record, or null when it has none.
+  void beginNonLockingShift(U8* place, bool refused) {
     nonLockingShift_ = NonLockingShift{.place = place,
                                        .codeset = codesetOf(arrival_.octet),
                                        .codesetToRestore = mfCodeset_,
                                        .before = arrivedAt_,
-                                       .elementAt = in_.position()};
+                                       .elementAt = in_.position(),
+                                       .refused = refused};
   }
 
   // Whether the element is taken or skipped. A locking shift in its place has ended it already.
@@ -345,13 +343,33 @@ class ElementWalk {
   // codeset, and there it is unknown (Q.931 5.8.7.1). A shift to the codeset in force shifts
   // nothing.
   void refuseNonLockingShift() {
-    beginNonLockingShift(nullptr);
+    beginNonLockingShift(nullptr, true);
     if (codesetOf(arrival_.octet) == mfCodeset_) endNonLockingShift();
+  }
+
+  // Each non-locking shift governs the element after it, and a message may hold several (Q.931
+  // 4.5.3): one that finds its place taken by an earlier shift shifts as that one did, and its
+  // element looks for its place from where the earlier one's was found.
+  void shiftAgain() {
+    beginNonLockingShift(nullptr, false);
+    const U16 shifted = codesetOf(arrival_.octet);
+    if (shifted == mfCodeset_) {
+      endNonLockingShift();
+      return;
+    }
+    current_ = origin_ = shiftedAt_.value_or(firstPlaceForArrival());
+    mfCodeset_ = shifted;
+  }
+
+  std::size_t firstPlaceForArrival() const {
+    const auto found =
+        std::ranges::find_if(list_, [&](const MfPlace& place) { return isPlaceFor(place); });
+    return static_cast<std::size_t>(found - list_.begin());
   }
 
   // A shift that the message does not take, until the element that it governs is skipped.
   const NonLockingShift* refusedShift() const {
-    return nonLockingShift_ && nonLockingShift_->place == nullptr ? &*nonLockingShift_ : nullptr;
+    return nonLockingShift_ && nonLockingShift_->refused ? &*nonLockingShift_ : nullptr;
   }
   bool refusedShiftGoverns() const { return refusedShift() != nullptr && !arrived_; }
 
@@ -372,7 +390,7 @@ class ElementWalk {
   // ---- It does not belong in the current place ----
 
   Outcome passOver() {
-    if (checksOrder()) {
+    if (checksOrder() && !repeatsTheLast()) {
       const U16 expected = mfCodeset_ != 0 ? desc().elmtId : static_cast<U8>(desc().elmtId);
       if (idInCodeset() > expected && isMandatory(desc())) return lacks(desc());
       if (idInCodeset() < expected) return skipOutOfSequence();
@@ -381,9 +399,14 @@ class ElementWalk {
       consume(1);
       return kGoOn;
     }
-    if (advance()) recover(UnknownElement);
-    return atOrigin() ? skipUnknown() : kGoOn;
+    if (advance() && !isRepetition()) recover(UnknownElement);
+    return atOrigin() ? skipWithoutPlace() : kGoOn;
   }
+
+  // Round the list without finding its place: one that the message has a place for is a
+  // repetition, which is ignored (Q.931 5.8.5.2); any other is unknown (Q.931 5.8.7.1). Either way
+  // the rest of the message is read.
+  Outcome skipWithoutPlace() { return isRepetition() ? skipRepetition() : skipUnknown(); }
 
   // A bare element of codeset 0 that the message has a place for: the look-ahead took it, or
   // ignores it as a repetition (Q.931 5.8.5.2). Any other bare element is an unknown one of its
@@ -398,10 +421,25 @@ class ElementWalk {
 
   // Whether the message has a place, filled or not, for the element that is looking for one.
   bool hasPlace() const {
-    return std::ranges::any_of(list_, [&](const MfPlace& place) {
-      return place.desc->elmtId == idInCodeset() && place.desc->kind == arrival_.kind &&
-             !place.desc->is(kNotInVariant, cb_.swtch);
-    });
+    return std::ranges::any_of(list_, [&](const MfPlace& place) { return isPlaceFor(place); });
+  }
+
+  bool isPlaceFor(const MfPlace& place) const {
+    return place.desc->elmtId == idInCodeset() && place.desc->kind == arrival_.kind &&
+           !place.desc->is(kNotInVariant, cb_.swtch);
+  }
+
+  // Whether every place that the message has for it is taken already.
+  bool isRepetition() const {
+    return hasPlace() && std::ranges::none_of(list_, [&](const MfPlace& place) {
+             return isPlaceFor(place) && *recordAt(structure_, place) == QVL_ABSENT;
+           });
+  }
+
+  // An element the same as the one before it is no element out of sequence, which would have to
+  // be lower (Q.931 5.8.5.1), but one more of its kind.
+  bool repeatsTheLast() const {
+    return isPlaceFor(list_[origin_]) && *recordAt(structure_, list_[origin_]) != QVL_ABSENT;
   }
 
   bool checksOrder() const {
@@ -444,7 +482,13 @@ class ElementWalk {
     if (cause) recover(*cause);
     // A shift that finds no place, as a second one or one inside a locked codeset, still governs
     // the element after it, or the elements after it.
-    if (nonLockingShiftArrived()) refuseNonLockingShift();
+    if (nonLockingShiftArrived()) {
+      if (cause) {
+        refuseNonLockingShift();
+      } else {
+        shiftAgain();
+      }
+    }
     if (lockingShiftArrived()) lockWithoutPlace();
     return kGoOn;
   }
@@ -467,6 +511,7 @@ class ElementWalk {
     if (nonLockingShift_) {
       mfCodeset_ = nonLockingShift_->codesetToRestore;
       nonLockingShift_->elementTaken = true;
+      shiftedAt_ = current_;
     }
     if (arrival_.kind == MfElmtKind::WithValue) return takeContents(1);
 
@@ -579,7 +624,7 @@ class ElementWalk {
     if (locking) {
       nonLockingShift_.reset();
     } else {
-      beginNonLockingShift(record());
+      beginNonLockingShift(record(), false);
     }
     mfCodeset_ = codesetOf(arrival_.octet);
     return !locking || mfCodeset_ > savedCodeset_;
@@ -605,6 +650,7 @@ class ElementWalk {
   U16 savedCodeset_ = 0;  // the one before the last locking shift
   bool lockingShiftSeen_ = false;
   std::optional<NonLockingShift> nonLockingShift_;  // while its element is still due
+  std::optional<std::size_t> shiftedAt_;  // the place of the element that a shift governed last
 };
 
 }  // namespace

@@ -170,11 +170,15 @@ TEST(Decoder, OrderAndUnknownElements) {
        "96 04"},
       {"not to a terminal", 14, kAsUser, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04", "04"},
       {"nor in 1", 1, kAsNetwork, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04", "04"},
-      {"a fifth progress", 14, kAsUser, kSetup + fourProgress + kProgress + kCalled, 7,
-       "04 18 1E 1E 1E 1E 70", "99 1E"},
+      // A repetition beyond the places that the message has is ignored (Q.931 5.8.5.2), wherever
+      // it stands, and the rest of the message read. One the same as the element before it is
+      // not out of sequence.
+      {"a fifth progress", 14, kAsUser, kSetup + fourProgress + kProgress + kCalled, 2,
+       "04 18 1E 1E 1E 1E 70", ""},
+      {"a repetition before empty places", 1, kAsUser, "05 D1 D1" + kBearer + kChannel, 2,
+       "D0 04 18", ""},
       {"found in the second pass", 14, kAsUser, "46 79 01 80" + kChannel, 2, "18 79", ""},
-      // A repetition that the message has no place for is ignored, and the rest of it read: here
-      // the second Cause of a STATUS, after a second Display.
+      // Here the second Cause of a STATUS, after a second Display.
       {"a repetition past the last place", 14, kAsUser,
        "7D" + kCause + "14 01 0A 28 01 41 28 01 42 08 02 81 91", 2, "08 08 14 28", ""},
       {"unknown", 14, kAsUser, kSetup + "7F 02 00 00" + kCalled, 7, "04 18 70", "99 7F"},
@@ -238,8 +242,8 @@ TEST(Decoder, Shifts) {
 TEST(Decoder, TheElementsAfterALockingShiftThatIsNotTaken) {
   expectWalks({
       {"unknown, and need not be understood", 14, kAsUser, "01 95 01 01 00", 7, "", "99 01"},
-      {"known in its codeset", 19, kAsUser, kSetup + kCalled + "9D 31 01 81 95 32 01 81", 7,
-       "04 18 70 90 531 532", "99 95"},
+      {"known in its codeset", 19, kAsUser, kSetup + kCalled + "9D 31 01 81 95 32 01 81", 2,
+       "04 18 70 90 531 532", ""},
       {"not a Display", 14, kAsUser, "01 96 28 01 41", 7, "", "99 28"},
       {"a second one shifts on", 19, kAsUser, "01 95 96 01 01 00", 7, "90", "99 01"},
       {"one that leads down shifts nothing", 19, kAsUser, "01 96 95 01 01 00", 7, "90", "99 01"},
@@ -292,6 +296,14 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
       {"refused, then a locking shift", 3, kAsUser, "01 9D 96 01 01 00", 0, "96 rest", "!100 10"},
       {"refused: to codeset 0 it shifts nothing", 19, kAsUser, "01 98" + kProgress, 2, "1E",
        "!100 10"},
+      // A second one finds the shift's place taken, and shifts as the first did (Q.931 4.5.3).
+      {"a second one to the next element of codeset 5", 19, kAsUser,
+       kSetup + "9D 31 01 81 9D 32 01 82" + kCalled, 2, "04 18 70 90 531 532", ""},
+      {"a second one to a repetition", 19, kAsUser, kSetup + kCalled + "9D 31 01 81 9D 31 01 82", 2,
+       "04 18 70 90 531", ""},
+      // A locking shift to codeset 0 leaves the shift's place empty, and the next is no second.
+      {"after a locking shift to codeset 0", 14, kAsNetwork, kSetup + "90 9E 7B 01 00" + kCalled, 7,
+       "04 18 70", "!99 7B"},
       // Without a place, as a second shift or inside a locked codeset, it governs its element too.
       {"no place left: its element is codeset 5's", 19, kAsUser, "01 9D 32 01 81 9D" + kProgress, 7,
        "90 532", "99 1E"},
@@ -301,6 +313,10 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
   const IeShift alone = decode("01 9D 96", 19, kAsUser).msg.alerting.shiftNonLck;
   EXPECT_EQ(valueOf(alone.codeSet), QVL_CODESET_NETWORK);
   EXPECT_EQ(valueOf(alone.nonLocking), QVL_SHIFT_LOCKING);
+  const SetupMsg twice =
+      decode(kSetup + "9D 31 01 81 9D 32 01 82" + kCalled, 19, kAsUser).msg.setup;
+  EXPECT_EQ(valueOf(twice.cs5Id31.value), 1);
+  EXPECT_EQ(valueOf(twice.cs5Id32.value), 2);
   // The codeset 5 element that is taken is the one after the shifted one.
   EXPECT_EQ(valueOf(decode("01 95 9E 32 01 81 32 01 82", 19, kAsUser).msg.alerting.cs5Id32.value),
             2);

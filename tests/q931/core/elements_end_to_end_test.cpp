@@ -124,6 +124,52 @@ TEST_F(ElementsEndToEndTest, TheElementAfterARefusedNonLockingShiftTakesNothingA
   EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
 }
 
+// Repetitions beyond the places that a message has for an element are ignored (Q.931 5.8.5.2): a
+// fifth Progress indicator, after the fourth, is no element out of sequence and gets no STATUS.
+TEST_F(ElementsEndToEndTest, AFifthProgressIndicatorIsIgnored) {
+  bringUpUserSpansOfVariant(0, 1);
+  placeProceedingCall(0);
+  // Each from the public network serving the local user, coded by the ITU.
+  receive(
+      "08 02 80 01 01 "  // ALERTING
+      "1E 02 81 81 "     // Progress indicator: not end-to-end ISDN
+      "1E 02 81 82 "     // destination not ISDN
+      "1E 02 81 83 "     // origination not ISDN
+      "1E 02 81 88 "     // in-band information now available
+      "1E 02 81 84");    // a fifth: returned to ISDN
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::CnStInd});
+  const CnStEvnt event = told[0].as<CnStEvnt>();
+  const U8 described[] = {QVL_PROGRESS_NOT_END_TO_END_ISDN, QVL_PROGRESS_DESTINATION_NOT_ISDN,
+                          QVL_PROGRESS_ORIGIN_NOT_ISDN, QVL_PROGRESS_INBAND_AVAILABLE};
+  for (std::size_t i = 0; i < std::size(described); ++i) {
+    ASSERT_TRUE(event.progInd[i].eh.pres) << i;
+    EXPECT_EQ(event.progInd[i].progDesc.val, described[i]) << i;
+  }
+}
+
+// Each non-locking shift governs the one element after it, and a message may hold several (Q.931
+// 4.5.3): the second finds the shift's place taken, and its element is read in codeset 5 all the
+// same.
+TEST_F(ElementsEndToEndTest, EachNonLockingShiftOfASetupGovernsItsElement) {
+  bringUp({.side = Side::User, .variant = 19});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+      "04 03 80 90 A2 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 mu-law
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "70 02 81 31 "     // Called party number: unknown type, ISDN plan, "1"
+      "9D 31 01 81 "     // non-locking shift to codeset 5, and its element 31 with value 1
+      "9D 32 01 82");    // another, and codeset 5's element 32 with value 2
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::ConInd});
+  const ConEvnt setup = told[0].as<ConEvnt>();
+  EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
+  ASSERT_TRUE(setup.cs5Id31.eh.pres);
+  EXPECT_EQ(setup.cs5Id31.value.val, 1);
+  ASSERT_TRUE(setup.cs5Id32.eh.pres);
+  EXPECT_EQ(setup.cs5Id32.value.val, 2);
+}
+
 // An unknown element that finds no place leaves the elements after it to be read (Q.931 5.8.7.1).
 TEST_F(ElementsEndToEndTest, AnUnknownSingleOctetElementLeavesTheRestOfTheSetupToBeRead) {
   const S16 variants[] = {3, 4};
