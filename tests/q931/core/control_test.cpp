@@ -333,10 +333,11 @@ TEST_F(ControlTest, CountsNoneOfSomeMessagesReceived) {
     Counter counts;
   };
   const Case cases[] = {
-      // RESUME REJECT, no call suspended (85), with the location user and recommendation Q.931.
+      // RESUME REJECT, no call suspended (85), from the public network serving the local user,
+      // with recommendation Q.931.
       {"RESUME",
        {0x08, 0x02, 0x00, 0x05, 0x26},
-       "08 02 80 05 22 08 03 00 80 D5",
+       "08 02 80 05 22 08 03 02 80 D5",
        &InSts::resumeRx,
        &InSts::resumeRejTx},
       // STATUS, message not compatible with the call state (101) naming the message, Active.

@@ -94,7 +94,7 @@ const Exchange kWithoutCall[] = {
      {"08 02 80 09 5A 08 02 82 D1"}},
     {"RestartOnCallDropped", 19, User, "08 02 00 09 46 79 01 87", {}, {kInvalidMessage}},
     {"ResumeAtTerminal", 14, User, "08 02 00 09 26", {}, {kInvalidMessage}},
-    {"ResumeOfNoCall", 14, Network, "08 02 00 09 26 10 01 31", {"08 02 80 09 22 08 03 00 80 D5"}},
+    {"ResumeOfNoCall", 14, Network, "08 02 00 09 26 10 01 31", {"08 02 80 09 22 08 03 02 80 D5"}},
 
     {"GlobalUnknownType", 14, Network, "08 02 00 00 7F", {"08 02 80 00 7D 08 02 82 D1 14 01 00"}},
     {"GlobalUnknownTypeDropped", 18, Network, "08 02 00 00 7F", {}, {kInvalidMessage}},

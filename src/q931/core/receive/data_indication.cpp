@@ -91,7 +91,10 @@ void rejectResume(const Reception& rx, U8 cause) {
   statistics.lastDgnTx = 0;
 
   Pdu reject = defaultPdu(Msg::ResumeReject, rx.interface.swtch);
-  reject.body.resumeReject.cause[0] = rx.cause(cause);
+  IeCause& sent = reject.body.resumeReject.cause[0];
+  sent = rx.cause(cause);
+  // Like this side's other answers, it says that the cause arose in the network serving the user.
+  set(sent.location, ownLocation(rx.interface));
   send(*rx.link, headerOf(rx.call(), Msg::ResumeReject), reject);
 }
 
