@@ -166,7 +166,8 @@ TEST_F(OfferingTest, BlockOutlivesACallThatEndsBeforeTheOthersHaveCleared) {
 // control cleared the call that A and B ring for. C, which never answered, now clears its side:
 // DISCONNECT, normal call clearing (45 08 02 80 90), answered as any first message in Call Abort
 // with RELEASE, recovery on timer expiry (4D 08 02 82 E6), under C's own T308. C's RELEASE
-// COMPLETE ends its part, and the offer ends with the last terminal's, unheard by call control.
+// COMPLETE ends its part, and the offer ends with the last terminal's: call control, which
+// cleared, then hears the release with its own cause.
 TEST_F(OfferingTest, TerminalThatClearsInCallAbortIsReleased) {
   for (const bool awarded : {true, false}) {
     SCOPED_TRACE(awarded ? "B had the call" : "call control cleared");
@@ -192,7 +193,11 @@ TEST_F(OfferingTest, TerminalThatClearsInCallAbortIsReleased) {
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
     advanceTicks(kT312 + kT308);
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
-    expectIndications(awarded ? std::vector<Cc>{} : std::vector<Cc>{Cc::RelInd});
+    if (awarded) {
+      expectIndications({});
+    } else {  // with the cause that call control gave
+      EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+    }
     expectNothingHeld();
     expectErrors({});
     EXPECT_EQ(shutDownLayers(), 0);
