@@ -563,6 +563,26 @@ TEST_F(GroupControlTest, AnUnbindThatWasNeverPostedIsSentWithTheDeletion) {
   expectErrors({14250});  // the status request that finds no interface
 }
 
+// The D channel of a group, deleted while it has a call, goes on carrying that call until it ends:
+// the peer's DISCONNECT reaches call control, and the link goes with the call. It was refused as a
+// message on a D channel out of use (alarm 1/2/5), so that only the host could end the call.
+TEST_F(GroupControlTest, ADeletedDChannelCarriesItsCallsToTheirEnd) {
+  bringUpGroup(false);
+  const TestCall call = connectOn(2);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  clearRecords();
+
+  receive("08 02 80 01 45 08 02 80 90");  // DISCONNECT, normal clearing
+  const Indication disconnected = expectIndication(Cc::DiscInd);
+  EXPECT_EQ(disconnected.suInstId, call.suInstId);
+  expectQ931Alarms({});
+  call.release();
+  expectSent({"08 02 00 01 4D 08 02 80 90"});  // RELEASE, normal clearing, as call control has it
+  receive("08 02 80 01 5A");                   // RELEASE COMPLETE
+  expectIndications({Cc::RelInd});             // which confirms the release
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
 // Q.931's requests to LAPD are traced, so that the unbinds, which LAPD answers with nothing, can
 // be counted.
 class GroupDeletionTest : public GroupControlTest {

@@ -43,10 +43,13 @@ bool isTooShort(const Reception& rx) {
   return rx.ctld.isBasicRate() && octets.size() < headerSize(QVL_Q931_CALL_REF_BASIC_RATE);
 }
 
-// A D channel that does not carry its group's signalling takes only what makes it do so.
+// A D channel that does not carry its group's signalling takes only what makes it do so. One whose
+// deletion waits for its calls still carries theirs.
 Result checkStandbyChannel(const Reception& rx) {
   const InPcb& interface = rx.interface;
-  if (!interface.nfas || rx.link->bkupState == InDChBkupState::Active) return kOk;
+  if (!interface.nfas || rx.link->bkupState == InDChBkupState::Active || rx.link->delPend) {
+    return kOk;
+  }
 
   const bool restarts = rx.follows(kRestartsWhileActivating);
   const bool wanted = restarts ? rx.isServiceOrRestart() : rx.is(Msg::Service, Msg::ServiceAck);
