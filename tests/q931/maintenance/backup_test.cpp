@@ -174,6 +174,38 @@ TEST_F(Backup, ALostDChannelIsReplacedAndComesBackOnceLapdIsConfiguredAgain) {
   expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});
 }
 
+// The backup carries the signalling after the primary was lost, and the primary, back, is up and
+// waits as its standby. Deleting the backup leaves the group to the primary, which announces
+// itself with SERVICE and carries the group's calls once the peer has acknowledged it.
+TEST_F(Backup, ThePrimaryOfADeletedActiveBackupTakesOverWithService) {
+  bringUpGroup(4);
+  lose(kPrimary);
+  expectSent({service(kBackup)}, {kBackup});
+  receive(serviceAck(kBackup), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  bind(kPrimary);
+  ASSERT_TRUE(peer(kPrimary).isEstablished());
+  expectSent({}, {kPrimary});
+  clearRecords();
+
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  expectSent({service(kPrimary)}, {kPrimary});
+  expectIndications({});
+  receive(serviceAck(kPrimary), {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  expectQ931Alarms({});
+  expectFrames({}, kBackup);
+
+  placeCall(speechCall(primaryChannel(5, QVL_CHAN_EXCLUSIVE, 2)), {kPrimary});
+  // SETUP: speech, channel 5 of interface 2 exclusive, called number 1234; variant 4 has no
+  // Sending complete
+  expectSent({"08 02 00 01 05 04 03 80 90 A3 18 04 E9 82 83 85 70 05 81 31 32 33 34"}, {kPrimary});
+}
+
 // The report that the backup is active is all that the host hears of the switch-over: the lost
 // D channel, released for it, is not reported down, neither then nor when its TCON runs out,
 // however the layers are coupled.
