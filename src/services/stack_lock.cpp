@@ -3,12 +3,15 @@
 
 #include <atomic>
 
+#include "services/memory/thread_slots.h"
+
 namespace qvl {
 namespace {
 
-platform::ReentrantMutex stackMutex;
-platform::ReentrantMutex q931Mutex;
-std::atomic<bool> layersShareLock{false};
+// Each on a line of its own: while the layers run apart, their threads take one each.
+alignas(kCacheLine) platform::ReentrantMutex stackMutex;
+alignas(kCacheLine) platform::ReentrantMutex q931Mutex;
+alignas(kCacheLine) std::atomic<bool> layersShareLock{false};
 
 bool shared() { return layersShareLock.load(std::memory_order_acquire); }
 

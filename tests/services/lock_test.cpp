@@ -1,14 +1,15 @@
-// Locks, the reader/writer lock and the stack lock.
+// Locks, the guard of the shared tables and the stack lock.
 #include "services/lock.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
 #include <future>
-#include <list>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "services/memory/thread_slots.h"
 #include "services/stack_lock.h"
 #include "support/error_capture.h"
 
@@ -111,41 +112,64 @@ TEST(Lock, RefusesWhenClosedOrOfAnUnknownType) {
   EXPECT_THAT(takeErrorCodes(), ElementsAre(151, 152, 153, 154));
 }
 
-TEST(TableLock, AdmitsTwentyReadersOrOneWriter) {
-  static TableLock table;
-  ASSERT_EQ(table.init(), kOk);
-  std::list<TableReader> readers;
-  for (int i = 0; i < 20; ++i) readers.emplace_back(table);
-  auto reader = elsewhere([] { return static_cast<bool>(TableReader(table)); });
-  EXPECT_TRUE(blocks(reader));
-  readers.erase(std::next(readers.begin()), readers.end());
-  EXPECT_TRUE(reader.get());
+TEST(TableGuard, AdmitsReadersOrOneWriterAndLetsAReaderReadAgain) {
+  static TableGuard table{SharedTable::Tasks};
+  table.open = true;
+  std::optional<GuardedRead> reading(std::in_place, table);
+  ASSERT_TRUE(*reading);
+  EXPECT_TRUE(elsewhere([] { return static_cast<bool>(GuardedRead(table)); }).get());
 
-  auto writer = elsewhere([] { return static_cast<bool>(TableWriter(table)); });
+  auto writer = elsewhere([] { return static_cast<bool>(GuardedWrite(table)); });
   EXPECT_TRUE(blocks(writer));
-  readers.clear();
+  {
+    // A reader that reads again is not held up by the writer that waits for it.
+    const GuardedRead again(table);
+    EXPECT_TRUE(again);
+  }
+  EXPECT_TRUE(blocks(writer));
+  reading.reset();
   EXPECT_TRUE(writer.get());
 
+  // Another table's readers neither wait for this one's writer nor hold it up.
+  static TableGuard regions{SharedTable::Regions};
+  regions.open = true;
+  const GuardedRead readingRegions(regions);
+  std::promise<void> written;
+  std::promise<void> release;
+  auto holder = elsewhere([&] {
+    const GuardedWrite writing(table);
+    written.set_value();
+    release.get_future().wait();
+    return static_cast<bool>(writing);
+  });
+  written.get_future().wait();
+  auto reader = elsewhere([] { return static_cast<bool>(GuardedRead(table)); });
+  EXPECT_TRUE(blocks(reader));
+  EXPECT_TRUE(elsewhere([] { return static_cast<bool>(GuardedRead(regions)); }).get());
+  release.set_value();
+  EXPECT_TRUE(holder.get());
+  EXPECT_TRUE(reader.get());
+
   captureErrors();
-  ASSERT_EQ(table.destroy(), kOk);
-  EXPECT_FALSE(TableReader(table));
-  EXPECT_FALSE(TableWriter(table));
+  table.open = false;
+  EXPECT_FALSE(GuardedRead(table));
+  EXPECT_FALSE(GuardedWrite(table));
   EXPECT_THAT(takeErrorTexts(), ElementsAre("Could not lock the Semaphore"));
 }
 
-TEST(TableLock, ConcurrentWritersNeitherStarveEachOtherNorShowHalfAChange) {
+TEST(TableGuard, ConcurrentWritersNeitherStarveEachOtherNorShowHalfAChange) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 2000;
-  static TableLock table;
-  ASSERT_EQ(table.init(), kOk);
+  static TableGuard table{SharedTable::Tasks};
+  table.open = true;
   int first = 0;
   int second = 0;
   std::vector<std::jthread> threads(kThreads);
   for (std::jthread& thread : threads) {
     thread = std::jthread([&] {
       for (int round = 0; round < kRounds; ++round) {
-        if (const TableWriter writer{table}) second = ++first;
-        const TableReader reader(table);
+        if (const GuardedWrite writer{table}) second = ++first;
+        const GuardedRead reader(table);
         ASSERT_EQ(first, second);
       }
     });

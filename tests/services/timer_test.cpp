@@ -156,7 +156,7 @@ TEST_F(TimerTest, ALiveTimerOutlastsItsOwnersThread) {
   Buffer* terminate = makeTaskEvent(QVL_MSG_EVENT_TERMINATE, 0, 0).release();
   ASSERT_EQ(ssDmndQPut(&systemTasks.entries[id].queue, terminate, 0, QueueEnd::Tail), kOk);
   {
-    const TableWriter writer(ovraTasks.lock);
+    const GuardedWrite writer(ovraTasks.lock);
     ovraTasks.find(kBob, 0)->systemTask = nullptr;
   }
   gate.open();

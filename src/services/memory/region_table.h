@@ -26,7 +26,7 @@ struct SsRegionEntry {
 };
 
 struct RegionTable {
-  RegionGuard lock;
+  TableGuard lock{SharedTable::Regions};
   U8 count = 0;  // of registered regions
   std::array<SsRegionEntry, kMaxRegions> entries;
 };

@@ -69,24 +69,24 @@ void giveBackThreadSlot() {
   threadReads.own = nullptr;
 }
 
-bool GuardedRead::waitForWriter(RegionGuard& guard, ThreadSlot& slot) {
+bool GuardedRead::waitForWriter(TableGuard& guard, std::atomic<U32>& reads) {
   // Either the writer sees this count, or this reader sees the writer.
   while (guard.writing.load(std::memory_order_seq_cst)) {
-    slot.reads.fetch_sub(1, std::memory_order_release);
+    reads.fetch_sub(1, std::memory_order_release);
     guard.writerGate.lock();
     guard.writerGate.unlock();
-    slot.reads.fetch_add(1, std::memory_order_seq_cst);
+    reads.fetch_add(1, std::memory_order_seq_cst);
   }
   if (guard.open.load(std::memory_order_acquire)) return true;
-  slot.reads.fetch_sub(1, std::memory_order_release);
+  reads.fetch_sub(1, std::memory_order_release);
   return false;
 }
 
-GuardedWrite::GuardedWrite(RegionGuard& guard) : guard_(guard) {
+GuardedWrite::GuardedWrite(TableGuard& guard) : guard_(guard) {
   guard.writerGate.lock();
   guard.writing.store(true, std::memory_order_seq_cst);
-  const auto waitFor = [](const ThreadSlot& slot) {
-    while (slot.reads.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+  const auto waitFor = [table = indexOf(guard.table)](const ThreadSlot& slot) {
+    while (slot.reads[table].load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
   };
   std::ranges::for_each(slotsEverOwned(), waitFor);
   waitFor(spareSlot);

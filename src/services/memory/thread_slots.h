@@ -1,10 +1,11 @@
-// The slots of the threads that use the regions. Taking and giving back memory writes only the
-// calling thread's slot, and the blocks themselves: no cache line that other threads write.
+// The slots of the threads of the library. Taking and giving back memory, posting and taking a
+// message write only the calling thread's slot, and the blocks themselves: no cache line that other
+// threads write.
 //
-// A slot counts its thread's reads of the region table, which a writer waits on, and keeps a few
-// free blocks of each of the first buckets of each region, in front of the bucket. The host's
-// threads, and the library's beyond the slots, share a spare one, which counts their reads and
-// keeps no blocks.
+// A slot counts its thread's reads of the region table and of the task table, which a writer waits
+// on, and keeps a few free blocks of each of the first buckets of each region, in front of the
+// bucket. The host's threads, and the library's beyond the slots, share a spare one, which counts
+// their reads and keeps no blocks.
 #pragma once
 
 #include <array>
@@ -31,15 +32,23 @@ struct BlockCache {
   std::array<U8*, kMaxCachedBlocks> blocks{};
 };
 
+// The tables whose readers count themselves in their threads' slots.
+enum class SharedTable : U8 { Regions, Tasks };
+constexpr std::size_t kSharedTables = 2;
+
+constexpr std::size_t indexOf(SharedTable table) { return static_cast<std::size_t>(table); }
+
 struct alignas(kCacheLine) ThreadSlot {
-  std::atomic<U32> reads{0};  // of the thread, or of all threads that share the spare slot
+  // Of the thread, or of all threads that share the spare slot: one count for each table.
+  std::array<std::atomic<U32>, kSharedTables> reads{};
   std::atomic<bool> taken{false};
   std::array<std::array<BlockCache, kCachedBuckets>, kMaxRegions> caches;
 };
 
-// The region table's guard: a reader counts itself in its own slot, and a writer shuts the door
-// and waits until every count is 0. A thread may read again while it reads.
-struct RegionGuard {
+// A shared table's guard: a reader counts itself in its own slot, and a writer shuts the door and
+// waits until every count is 0. A thread may read again while it reads.
+struct TableGuard {
+  const SharedTable table;
   std::atomic<bool> open{false};
   std::atomic<bool> writing{false};
   platform::Mutex writerGate;  // held by the writer; readers that meet it wait here
@@ -58,7 +67,7 @@ extern ThreadSlot spareSlot;
 // and on the library's beyond the slots, which share the spare one.
 struct ThreadReads {
   ThreadSlot* own = nullptr;
-  U32 depth = 0;  // of the thread's reads under way
+  std::array<U32, kSharedTables> depth{};  // of the thread's reads under way, for each table
 
   ThreadSlot& slot() const { return own != nullptr ? *own : spareSlot; }
 };
@@ -74,7 +83,9 @@ void giveBackThreadSlot();
 // thread that shares the spare slot, or does not read.
 inline BlockCache* cacheOf(Region region, std::size_t bucketIndex) {
   const ThreadReads& me = threadReads;
-  if (me.depth == 0 || me.own == nullptr || bucketIndex >= kCachedBuckets) return nullptr;
+  if (me.depth[indexOf(SharedTable::Regions)] == 0 || me.own == nullptr ||
+      bucketIndex >= kCachedBuckets)
+    return nullptr;
   return &me.own->caches[region][bucketIndex];
 }
 
@@ -86,16 +97,16 @@ inline U32 slotsInUse() { return slotsTaken.load(std::memory_order_relaxed); }
 // Reads the table for a scope. False when the guard is not open.
 class [[nodiscard]] GuardedRead {
  public:
-  explicit GuardedRead(RegionGuard& guard) {
-    ThreadReads& me = threadReads;
-    if (me.depth == 0) {
-      ThreadSlot& slot = me.slot();
-      slot.reads.fetch_add(1, std::memory_order_seq_cst);
+  explicit GuardedRead(TableGuard& guard) : table_(indexOf(guard.table)) {
+    U32& depth = threadReads.depth[table_];
+    if (depth == 0) {
+      std::atomic<U32>& reads = threadReads.slot().reads[table_];
+      reads.fetch_add(1, std::memory_order_seq_cst);
       const bool clear = !guard.writing.load(std::memory_order_seq_cst) &&
                          guard.open.load(std::memory_order_acquire);
-      if (!clear && !waitForWriter(guard, slot)) return;
+      if (!clear && !waitForWriter(guard, reads)) return;
     }
-    ++me.depth;
+    ++depth;
     reading_ = true;
   }
   GuardedRead(const GuardedRead&) = delete;
@@ -107,13 +118,14 @@ class [[nodiscard]] GuardedRead {
     if (!reading_) return;
     reading_ = false;
     ThreadReads& me = threadReads;
-    if (--me.depth == 0) me.slot().reads.fetch_sub(1, std::memory_order_release);
+    if (--me.depth[table_] == 0) me.slot().reads[table_].fetch_sub(1, std::memory_order_release);
   }
 
  private:
   // With the thread's count taken: false, the count given back, when the guard is not open.
-  static bool waitForWriter(RegionGuard& guard, ThreadSlot& slot);
+  static bool waitForWriter(TableGuard& guard, std::atomic<U32>& reads);
 
+  std::size_t table_;
   bool reading_ = false;
 };
 
@@ -121,7 +133,7 @@ class [[nodiscard]] GuardedRead {
 // open. A thread that reads must not write.
 class [[nodiscard]] GuardedWrite {
  public:
-  explicit GuardedWrite(RegionGuard& guard);
+  explicit GuardedWrite(TableGuard& guard);
   GuardedWrite(const GuardedWrite&) = delete;
   GuardedWrite& operator=(const GuardedWrite&) = delete;
   ~GuardedWrite();
@@ -129,7 +141,7 @@ class [[nodiscard]] GuardedWrite {
   explicit operator bool() const { return open_; }
 
  private:
-  RegionGuard& guard_;
+  TableGuard& guard_;
   bool open_;
 };
 

@@ -31,7 +31,7 @@ Result SPostTsk(const Pst* pst, Buffer* mBuf) {
   if (pst->route == QVL_ROUTE_NONE) return ssLogError(ERRCLS_INT_PAR, 504, 0, "No route defined");
 
   // Held to the end, so that the task cannot be detached between the look-up and the append.
-  const TableReader reader(ovraTasks.lock);
+  const GuardedRead reader(ovraTasks.lock);
   if (!reader) return ovraTableClosed(505);
   Pst post = *pst;
   const SsOvraTskEntry* task = destinationOf(post);
@@ -59,7 +59,7 @@ Result SRegCbTsk(U8 ent, U8 inst, PostCallback callback) {
     return ssLogError(ERRCLS_INT_PAR, 0, 0, "SRegCbTsk() : Invalid entity/instance");
   }
   if (callback == nullptr) return ssLogError(ERRCLS_INT_PAR, 0, 0, " SRegCbTsk() : Null pointer");
-  const TableWriter writer(ovraTasks.lock);
+  const GuardedWrite writer(ovraTasks.lock);
   if (!writer) {
     return ssLogError(ERRCLS_DEBUG, 0, 0, "SRegCbTsk() : Could not lock OVRA task table");
   }

@@ -36,7 +36,7 @@ template <typename Change>
 Result withBothTables(Change change) {
   const LockGuard systemTable(systemTasks.lock);
   if (!systemTable) return systemTableClosed();
-  const TableWriter writer(ovraTasks.lock);
+  const GuardedWrite writer(ovraTasks.lock);
   if (!writer) return ovraTableClosed();
   return change();
 }
@@ -90,7 +90,7 @@ Result giveOwnSystemTask(U8 ent, U8 inst, S32 priority) {
 }
 
 bool carriesNoTask(const SsSysTskEntry& systemTask) {
-  const TableReader reader(ovraTasks.lock);
+  const GuardedRead reader(ovraTasks.lock);
   for (const SsOvraTskEntry& task : ovraTasks.entries) {
     if (task.systemTask == &systemTask) return false;
   }
@@ -136,7 +136,7 @@ Result SDeregOvraTsk(U8 ent, U8 inst) {
   if (removeTimersOf(ent, inst) != kOk) {
     return ssLogError(ERRCLS_DEBUG, 403, 0, "Could not deregister task's timer(s)");
   }
-  const TableWriter writer(ovraTasks.lock);
+  const GuardedWrite writer(ovraTasks.lock);
   if (!writer) return ovraTableClosed();
   SsOvraTskEntry* task = ovraTasks.find(ent, inst);
   if (task == nullptr) return ssLogError(ERRCLS_INT_PAR, 412, 0, "Unknown task");
@@ -159,7 +159,7 @@ Result SDeregOvraActv(U8 ent, U8 inst) {
   const LockGuard systemTable(systemTasks.lock);
   if (!systemTable) return systemTableClosed();
 
-  TableReader reader(ovraTasks.lock);
+  GuardedRead reader(ovraTasks.lock);
   if (!reader) return ovraTableClosed();
   const SsOvraTskEntry* task = ovraTasks.find(ent, inst);
   if (task == nullptr) return ssLogError(ERRCLS_INT_PAR, 376, 0, "Unknown task");

@@ -40,7 +40,7 @@ void nsDetachOvraTsk(SsOvraTskEntry& task) { task.systemTask = nullptr; }
 // Waits for the running activation. The caller holds the system-task table.
 Result beginTermination(SsSysTskEntry& entry) {
   const LockGuard activation(entry.entryLock);
-  const TableWriter writer(ovraTasks.lock);
+  const GuardedWrite writer(ovraTasks.lock);
   if (!writer) return ovraTableClosed();
   for (SsOvraTskEntry& task : ovraTasks.entries) {
     if (task.systemTask == &entry) nsDetachOvraTsk(task);
@@ -112,7 +112,7 @@ Result SAttachOvraTsk(U8 ent, U8 inst, U8 tskId) {
   if (entry->terminating) return kFailed;
 
   const LockGuard activation(entry->entryLock);
-  const TableWriter writer(ovraTasks.lock);
+  const GuardedWrite writer(ovraTasks.lock);
   if (!writer) return ovraTableClosed();
   SsOvraTskEntry* task = ovraTasks.find(ent, inst);
   if (task == nullptr) return ssLogError(ERRCLS_INT_PAR, 479, 0, "Unknown task");
@@ -130,7 +130,7 @@ Result SDetachOvraTsk(U8 ent, U8 inst) {
   const LockGuard systemTable(systemTasks.lock);
   if (!systemTable) return systemTableClosed();
 
-  TableReader reader(ovraTasks.lock);
+  GuardedRead reader(ovraTasks.lock);
   if (!reader) return ovraTableClosed();
   SsOvraTskEntry* task = ovraTasks.find(ent, inst);
   if (task == nullptr) return ssLogError(ERRCLS_INT_PAR, 493, 0, "Unknown task");
@@ -140,7 +140,7 @@ Result SDetachOvraTsk(U8 ent, U8 inst) {
 
   // The task may be deregistered meanwhile, but nobody can take over its entry.
   const LockGuard activation(entry->entryLock);
-  const TableWriter writer(ovraTasks.lock);
+  const GuardedWrite writer(ovraTasks.lock);
   if (!writer) return ovraTableClosed();
   nsDetachOvraTsk(*task);
   return kOk;

@@ -41,7 +41,7 @@ Result ssCountQueued(U32 tskId, U32& messages) {
 }
 
 Result ssCountInstances(U32 ent, U32& instances) {
-  const TableReader reader(ovraTasks.lock);
+  const GuardedRead reader(ovraTasks.lock);
   if (!reader) return kFailed;
   instances = 0;
   for (U8 inst = 0; inst <= QVL_INST_MAX; ++inst) {
@@ -51,12 +51,13 @@ Result ssCountInstances(U32 ent, U32& instances) {
 }
 
 Result ssCountActivations(U32 ent, U32 inst, bool reset, U32& activations) {
-  const TableWriter writer(ovraTasks.lock);
+  const GuardedWrite writer(ovraTasks.lock);
   if (!writer) return kFailed;
   SsOvraTskEntry* task = ovraTasks.find(ent, inst);
   if (task == nullptr) return kNothingThere;
-  activations = task->activations;
-  if (reset) task->activations = 0;
+  U32& counted = ovraTasks.activationsOf(*task);
+  activations = counted;
+  if (reset) counted = 0;
   return kOk;
 }
 

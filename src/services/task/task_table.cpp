@@ -22,6 +22,7 @@ SsOvraTskEntry* OvraTaskTable::add(U8 ent, U8 inst) {
   SsOvraTskEntry* task = entries.take();
   if (task == nullptr) return nullptr;
   *task = {.ent = ent, .inst = inst};
+  activationsOf(*task) = 0;
   map_[ent][inst] = entries.indexOf(*task);
   return task;
 }
@@ -34,13 +35,14 @@ void OvraTaskTable::remove(SsOvraTskEntry& task) {
 
 void nsInitTsk() {
   for (SsSysTskEntry& entry : systemTasks.entries) SInitLock(&entry.entryLock, kLockMutex);
-  ovraTasks.lock.init();
+  ovraTasks.lock.open.store(true, std::memory_order_release);
   SInitLock(&systemTasks.lock, kLockMutex);
 }
 
 Result closeTaskTables() {
   SDeInitLock(&systemTasks.lock);
-  return ovraTasks.lock.destroy();
+  if (ovraTasks.lock.open.exchange(false, std::memory_order_acq_rel)) return kOk;
+  return nsLogError(ERRCLS_DEBUG, 158, 0, "Could not destroy semaphore");
 }
 
 Result systemTableClosed(std::source_location where) {

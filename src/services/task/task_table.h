@@ -10,6 +10,7 @@
 
 #include "platform/thread.h"
 #include "services/lock.h"
+#include "services/memory/thread_slots.h"
 #include "services/message/message.h"
 #include "services/slot_table.h"
 #include "services/task/demand_queue.h"
@@ -31,7 +32,9 @@ struct SsSysTskEntry {
 
   SsDmndQ queue;
 
-  SsLock entryLock;  // held by the thread while it serves a message; guards the counters
+  // Held by the thread while it serves a message; guards the counters. Apart from the queue, which
+  // posts write.
+  alignas(kCacheLine) SsLock entryLock;
   DispatchCounters dispatchCounters{};
   QueueCounters queueCounters{};
 
@@ -46,7 +49,6 @@ struct SsOvraTskEntry {
   S16 type = 0;
   U8 priority = 0;
   bool deregistering = false;  // its thread has been asked to finish that
-  U32 activations = 0;         // counted by its thread, as a reader of the table
   ActvFn actvFn = nullptr;
   PostCallback postCallback = nullptr;
   SsSysTskEntry* systemTask = nullptr;  // null while it is not attached
@@ -78,11 +80,22 @@ class OvraTaskTable {
   SsOvraTskEntry* add(U8 ent, U8 inst);
   void remove(SsOvraTskEntry& task);
 
-  TableLock lock;
+  // Counted by the task's thread as a reader of the table, on a line that posts do not read.
+  U32& activationsOf(const SsOvraTskEntry& task) {
+    return activations_[entries.indexOf(task)].count;
+  }
+
+  TableGuard lock{SharedTable::Tasks};
   SlotTable<SsOvraTskEntry, kMaxOvraTasks> entries;
 
  private:
   static constexpr U8 kNoTask = 255;
+
+  struct alignas(kCacheLine) Activations {
+    U32 count = 0;
+  };
+
+  std::array<Activations, kMaxOvraTasks> activations_{};
 
   std::array<std::array<U8, QVL_INST_MAX + 1>, QVL_ENT_NONE> map_;
 };

@@ -22,11 +22,11 @@ SsOvraTskEntry* taskAttachedHere(const SsSysTskEntry& self, const Pst& pst) {
 ActvFn beginActivation(SsSysTskEntry& self, const MsgInfo& info) {
   self.currentEnt = info.pst.dstEnt;
   self.currentInst = info.pst.dstInst;
-  const TableReader reader(ovraTasks.lock);
+  const GuardedRead reader(ovraTasks.lock);
   SsOvraTskEntry* task = reader ? taskAttachedHere(self, info.pst) : nullptr;
   if (task == nullptr || task->actvFn == nullptr) return nullptr;
   if (info.eventType == QVL_MSG_EVENT_TICK && task->type != TSK_PERMANENT) return nullptr;
-  ++task->activations;
+  ++ovraTasks.activationsOf(*task);
   return task->actvFn;
 }
 
@@ -46,7 +46,7 @@ void serveTick(SsSysTskEntry& self, Message tick) {
   Pst pst = info.pst;
   activate(&pst, nullptr);
 
-  const TableReader reader(ovraTasks.lock);
+  const GuardedRead reader(ovraTasks.lock);
   const SsOvraTskEntry* task = reader ? taskAttachedHere(self, info.pst) : nullptr;
   if (task != nullptr) queueForTask(*task, std::move(tick), info.pst.prior);
 }
@@ -65,7 +65,7 @@ void serveTimer(SsSysTskEntry& self, Buffer* expiry) {
 // since. It does not hold for a new task of the same name.
 void serveDeregistration(const SsSysTskEntry& self, Message request) {
   const Pst& pst = msgInfo(request.get()).pst;
-  const TableWriter writer(ovraTasks.lock);
+  const GuardedWrite writer(ovraTasks.lock);
   SsOvraTskEntry* task = writer ? ovraTasks.find(pst.dstEnt, pst.dstInst) : nullptr;
   if (task == nullptr || !task->deregistering) return;
   if (task->systemTask == &self || task->systemTask == nullptr) nsDeregOvraTsk(*task);

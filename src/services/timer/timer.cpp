@@ -36,7 +36,7 @@ Result changeTimer(ErrorCodes codes, U8 ent, U8 inst, S16 period, S16 units, Tmr
   }
   if (fn == nullptr) return ssLogError(ERRCLS_INT_PAR, codes.function, 0, "Null pointer");
   {
-    const TableReader reader(ovraTasks.lock);
+    const GuardedRead reader(ovraTasks.lock);
     if (!reader) return ovraTableClosed(codes.taskTable);
     if (ovraTasks.find(ent, inst) == nullptr) {
       return ssLogError(ERRCLS_INT_PAR, codes.task, 0, "Unknown task");

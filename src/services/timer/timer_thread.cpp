@@ -68,7 +68,7 @@ void queueExpiries(WaitableTimer& timer, const SsOvraTskEntry& task) {
 // While the message still waits in the owner's queue, a further expiry is only counted: it takes
 // no memory however long the owner is kept busy, and the owner gets a call for each.
 void expire(WaitableTimer& timer) {
-  const TableReader reader(ovraTasks.lock);
+  const GuardedRead reader(ovraTasks.lock);
   if (!reader) {
     nsLogError(ERRCLS_DEBUG, 221, 0, "Could not lock OVRA task table");
     return;
@@ -176,7 +176,7 @@ void finishTimerMessage(Buffer* expiry) {
   WaitableTimer& timer = waitables[info.tmrIdx];
   info.inQueue = 0;
   if (timer.due == 0) return;
-  const TableReader reader(ovraTasks.lock);
+  const GuardedRead reader(ovraTasks.lock);
   const SsOvraTskEntry* task = reader ? attachedOwner(timer) : nullptr;
   if (task == nullptr) {
     timer.due = 0;
