@@ -22,7 +22,8 @@ QVL_ISDN_API uint16_t qvl_isdn_init(const qvl_isdn_callbacks* cb);
  * layers without clearing their calls, and joins every thread of the library, which can then be
  * unloaded; its memory region (2.3 MB) is not given back. Afterwards no callback runs, and the
  * library, line and call exports do nothing: those that return a status report failure, and
- * qvl_isdn_phy_stats still returns 0. A process may also exit without this call.
+ * qvl_isdn_phy_stats still returns 0. A process may also exit without this call. It takes no
+ * memory from the region, so it ends as cleanly once that has run out.
  *
  * Returns 0 whatever happened. A second call does nothing, nor does one before qvl_isdn_init. */
 QVL_ISDN_API uint16_t qvl_isdn_free(void);

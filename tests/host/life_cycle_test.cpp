@@ -1,6 +1,7 @@
 // Start-up and shut-down.
 #include "host/callbacks.h"
 #include "services/task/task.h"
+#include "support/allocation_faults.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -13,6 +14,19 @@ using ::testing::IsSupersetOf;
 using ::testing::MatchesRegex;
 using Lines = std::vector<LogLine>;
 using LifeCycle = HostTest;
+
+// What a shut-down that goes well logs.
+Lines cleanShutDown() {
+  Lines lines;
+  for (const std::string task :
+       {"Call Control", "Q.930/Q.931", "LAPD", "Physical Layer", "Stack Manager"}) {
+    for (const std::string step : {"detached ", "de-registered ", "destroyed "}) {
+      lines.push_back({1, "Successfully " + step + task + " Task\n"});
+    }
+  }
+  lines.push_back({1, "Successfully shut-down LibQvl_isdn\n"});
+  return lines;
+}
 
 TEST_F(LifeCycle, LogsEachStepOfStartUpAndShutDownOnce) {
   Lines expected{{3,
@@ -31,18 +45,24 @@ TEST_F(LifeCycle, LogsEachStepOfStartUpAndShutDownOnce) {
   EXPECT_EQ(qvl_isdn_init(nullptr), 0);
   EXPECT_EQ(logLines.take(), expected);
 
-  expected.clear();
-  for (const std::string task :
-       {"Call Control", "Q.930/Q.931", "LAPD", "Physical Layer", "Stack Manager"}) {
-    for (const std::string step : {"detached ", "de-registered ", "destroyed "}) {
-      expected.push_back({1, "Successfully " + step + task + " Task\n"});
-    }
-  }
-  expected.push_back({1, "Successfully shut-down LibQvl_isdn\n"});
   EXPECT_EQ(qvl_isdn_free(), 0);
   EXPECT_EQ(qvl_isdn_free(), 0);
-  EXPECT_EQ(logLines.take(), expected);
+  EXPECT_EQ(logLines.take(), cleanShutDown());
   expectErrors({});
+}
+
+// A host that frees the library because memory ran out: ending the tasks takes none.
+TEST_F(LifeCycle, ShutsDownCleanlyWithNoMemoryLeft) {
+  bringUp();
+  settle();
+  clearRecords();
+  const AllocationFaults noMemory(1, AllocationFaults::kAllLater);
+
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(logLines.take(), cleanShutDown());
+  EXPECT_THAT(criticalErrors.take(), IsEmpty());
+  expectErrors({});
+  EXPECT_EQ(noMemory.allocations(), 0U);
 }
 
 TEST_F(LifeCycle, ExportsDoNothingAfterFree) {

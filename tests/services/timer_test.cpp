@@ -153,8 +153,7 @@ TEST_F(TimerTest, ALiveTimerOutlastsItsOwnersThread) {
   hold(kBob);
   advanceTime(30ms);
   // SDestroySysTsk would wait for the activation and then race with the thread; this is its effect.
-  Buffer* terminate = makeTaskEvent(QVL_MSG_EVENT_TERMINATE, 0, 0).release();
-  ASSERT_EQ(ssDmndQPut(&systemTasks.entries[id].queue, terminate, 0, QueueEnd::Tail), kOk);
+  ssEndDmndQ(systemTasks.entries[id].queue, 0);
   {
     const GuardedWrite writer(ovraTasks.lock);
     ovraTasks.find(kBob, 0)->systemTask = nullptr;

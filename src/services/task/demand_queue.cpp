@@ -1,6 +1,7 @@
 // The inbox of a system task.
 #include "services/task/demand_queue.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "services/error_log.h"
@@ -10,6 +11,11 @@ namespace {
 
 bool isEnd(QueueEnd order) { return order == QueueEnd::Head || order == QueueEnd::Tail; }
 
+// The bits of `occupied` that ssDmndQGet may take from.
+U16 servedPriorities(const SsDmndQ& dq) {
+  return static_cast<U16>((1U << (dq.lastServed + 1)) - 1);
+}
+
 }  // namespace
 
 Result ssInitDmndQ(SsDmndQ* dq) {
@@ -18,6 +24,7 @@ Result ssInitDmndQ(SsDmndQ* dq) {
   dq->queues = {};
   dq->occupied = 0;
   dq->stopping = false;
+  dq->lastServed = kQueuePriorities - 1;
   dq->open = true;
   return kOk;
 }
@@ -57,7 +64,7 @@ Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {
   *mBuf = nullptr;
 
   std::unique_lock lock(dq->mutex);
-  while (dq->occupied == 0) {
+  while ((dq->occupied & servedPriorities(*dq)) == 0) {
     if (!dq->open) return ssLogError(ERRCLS_DEBUG, 306, kFailed, "Failed to get semaphore");
     if (dq->stopping) return kNothingThere;
     dq->filled.wait(dq->mutex);
@@ -68,11 +75,14 @@ Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {
   return order == QueueEnd::Head ? SDequeueFirst(mBuf, &queue) : SDequeueLast(mBuf, &queue);
 }
 
-void ssStopDmndQ(SsDmndQ& dq) {
+void ssStopDmndQ(SsDmndQ& dq) { ssEndDmndQ(dq, kQueuePriorities - 1); }
+
+void ssEndDmndQ(SsDmndQ& dq, U8 lastServed) {
   bool wake = false;
   {
     const std::lock_guard lock(dq.mutex);
     dq.stopping = true;
+    dq.lastServed = std::min<U8>(lastServed, kQueuePriorities - 1);
     wake = dq.filled.signal();
   }
   if (wake) dq.filled.notify();

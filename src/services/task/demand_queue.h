@@ -20,6 +20,7 @@ struct SsDmndQ {
   U16 occupied = 0;  // bit p is set while queue p holds a message
   bool open = false;
   bool stopping = false;
+  U8 lastServed = kQueuePriorities - 1;  // while stopping, the least urgent priority still served
   platform::GuardedWakeup filled;
 };
 
@@ -32,11 +33,14 @@ Result ssDestroyDmndQ(SsDmndQ* dq);
 Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order);
 
 // Takes a message of the most urgent priority, waiting for one if need be. kNothingThere when the
-// queue is empty and has been stopped.
+// queue has been stopped and holds nothing that may still be served.
 Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order);
 
 // From now on ssDmndQGet does not wait. Unlike a message that says so, this cannot fail.
 void ssStopDmndQ(SsDmndQ& dq);
+// The same, and ssDmndQGet leaves alone what waits at priorities less urgent than `lastServed`:
+// the effect of a terminate event at the tail of that priority, without its memory.
+void ssEndDmndQ(SsDmndQ& dq, U8 lastServed);
 
 // The messages of one priority, or of kAllPriorities.
 Result ssFndLenDmndQ(SsDmndQ* dq, U8 priority, U32* len);

@@ -17,13 +17,9 @@ Result nsCreateSysTsk(SsSysTskEntry& entry, S32 priority) {
   return kOk;
 }
 
-Result nsDestroySysTsk(SsSysTskEntry& entry) {
-  Buffer* event = makeTaskEvent(QVL_MSG_EVENT_TERMINATE, 0, 0).release();
-  if (event == nullptr) return kFailed;
-  if (ssDmndQPut(&entry.queue, event, kTerminatePriority, QueueEnd::Tail) == kOk) return kOk;
-  SPutMsg(event);
-  return nsLogError(ERRCLS_DEBUG, 179, 0, "Could not Enqueue Term Event");
-}
+// The thread ends as at a terminate event at the tail of that priority. Unlike such a message this
+// needs no memory: a host frees the library when memory has run out as much as at any other time.
+void nsDestroySysTsk(SsSysTskEntry& entry) { ssEndDmndQ(entry.queue, kTerminatePriority); }
 
 // A permanent task gets its first tick; from then on its thread passes the message round.
 Result nsAttachOvraTsk(const SsOvraTskEntry& task) {
@@ -84,8 +80,7 @@ Result SDestroySysTsk(U8 tskId) {
   if (entry->terminating) return ssLogError(ERRCLS_INT_PAR, 453, 0, "Invalid system task ID");
 
   if (beginTermination(*entry) != kOk) return kFailed;
-  const Result result = nsDestroySysTsk(*entry);
-  if (result != kOk) return ssLogError(ERRCLS_DEBUG, 461, result, "Could not destroy system task");
+  nsDestroySysTsk(*entry);
   return kOk;
 }
 

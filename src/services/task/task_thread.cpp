@@ -122,7 +122,6 @@ void nsSysTskThread(void* entry) {
   while (Buffer* mBuf = nextMessage(self)) {
     const U8 eventType = msgInfo(mBuf).eventType;
     serve(self, mBuf);
-    if (eventType == QVL_MSG_EVENT_TERMINATE) break;
     if (eventType == QVL_MSG_EVENT_TICK) std::this_thread::yield();
   }
   endSystemTask(self);
