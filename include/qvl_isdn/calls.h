@@ -12,7 +12,8 @@
  *
  *   spId      the call-control SAP, 0 to 20. Q.931 gets the same number as the id of its upper SAP,
  *             so configure each call-control SAP with suId equal to spId.
- *   suInstId  the host's id of the call, which the callbacks quote
+ *   suInstId  the host's id of the call, which the callbacks quote; 0 for none: a call without
+ *             one takes the first that a request for it quotes (see docs/host-guide.md)
  *   spInstId  Q.931's id of the call, from a callback
  *   dChan     the interface: the suId of its InDlSapCfg
  *   ces       the data link of that interface; 0 on a point-to-point one

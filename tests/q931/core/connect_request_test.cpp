@@ -81,6 +81,31 @@ TEST_F(ConnectRequestTest, ARefusedEventTakesNoCallId) {
   EXPECT_EQ(expectIndication(Cc::CnStInd).spInstId, 1U);
 }
 
+// 0 is the id of a call that the host has not named: such a call goes out, is known by its
+// spInstId alone, and takes the first id that a request for it gives.
+TEST_F(ConnectRequestTest, ACallPlacedWithoutAnIdTakesTheFirstOneGiven) {
+  bringUp({.side = Side::User});
+  TestCall call = newCall();
+  call.suInstId = 0;
+  EXPECT_EQ(call.setup(), 0);
+  expectSent({"08 02 00 01 05 *"});          // SETUP, call reference 1
+  receive("08 02 80 01 02 18 03 A9 83 81");  // CALL PROCEEDING, B1 exclusive
+  const Indication proceeding = expectIndication(Cc::CnStInd);
+  EXPECT_EQ(proceeding.suInstId, 0U);
+  EXPECT_EQ(proceeding.spInstId, 1U);
+
+  call.suInstId = 7;
+  call.spInstId = proceeding.spInstId;
+  call.disconnect();
+  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+  receive("08 02 80 01 4D 08 02 82 90");       // RELEASE, normal clearing
+  expectSent({"08 02 00 01 5A 08 02 80 90"});  // RELEASE COMPLETE
+  const Indication release = expectIndication(Cc::RelInd);
+  EXPECT_EQ(release.suInstId, 7U);
+  EXPECT_EQ(release.spInstId, 1U);
+  expectNothingHeld();
+}
+
 TEST_F(ConnectRequestTest, LengthsBeyondTheirStringsAreNotFollowed) {
   config.couple(Couplings::allDirect());
   bringUp({.side = Side::User});
