@@ -85,6 +85,7 @@ struct InNtc {
   mutable bool announced = false;    // call control has been given its `spInstId`: tellCallControl
   mutable bool releaseTold = false;  // it has had its release indication, or asked for the end
   bool byRegister = false;           // REGISTER opened the connection, from either side
+  bool setupSent = false;            // a copy of `setupMsg` has gone out: sendSetupCopy
 
   InCb* cb = nullptr;   // null until the call has a data link: attachToLink
   U16 callRef = 0;      // inInsCallRefEnt; a broadcast offer is in no list, and sets it itself

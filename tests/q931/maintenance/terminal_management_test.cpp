@@ -1,4 +1,6 @@
 // The management information messages of variant 2.
+#include <optional>
+
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -27,6 +29,7 @@ class TerminalManagement : public HostTest {
     if (onBus) span.interface.keepLnk = 0;
     InDlcCfg& link = span.dataLinks[0];
     link.tSpid = tSpid;
+    if (t303) span.interface.t303 = *t303;
     if (!spid.empty()) setString(link.spid, spid);
     if (side == Side::Network) {
       link.mimId1 = 5;
@@ -77,6 +80,7 @@ class TerminalManagement : public HostTest {
 
   std::string_view spid = "1234";
   TmrCfg tSpid = timer(5);
+  std::optional<TmrCfg> t303;
   std::vector<Octets> sentAtLinkUp;
 };
 
@@ -288,6 +292,38 @@ TEST_P(UnsentCallGivenUp, EndsAtOnceWithNothingSent) {
   expectSent({answered(kAssigned)});
   advanceTicks(60);
   expectSent({});
+}
+
+// With T303 off, no timer shows that the SETUP has gone out: a new initialisation does not send it
+// again, and call control's disconnect or release request clears the call with the network.
+class SetupSentWithoutT303 : public TerminalManagement,
+                             public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(ByCallControl, SetupSentWithoutT303, ::testing::Bool(),
+                         [](const auto& row) { return row.param ? "Released" : "Disconnected"; });
+
+TEST_P(SetupSentWithoutT303, IsClearedWithTheNetwork) {
+  t303 = TmrCfg{};
+  initialiseTerminal();
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+
+  receive(asked("81 81"));  // the network asks for the SPID again
+  expectSent({asked(kOfferSpid)});
+  receive(asked(kAssign));
+  expectSent({answered(kAssigned)});
+  clearRecords();
+
+  if (GetParam()) {
+    call.release(QVL_CAUSE_USER_BUSY);
+    // RELEASE, reference 01: cause 17 user busy, from the user
+    expectSent({"08 01 01 4D 08 02 80 91"});
+  } else {
+    call.disconnect(QVL_CAUSE_USER_BUSY);
+    // DISCONNECT, reference 01: cause 17 user busy, from the user
+    expectSent({"08 01 01 45 08 02 80 91"});
+  }
+  expectIndications({});
 }
 
 TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {

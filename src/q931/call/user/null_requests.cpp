@@ -7,6 +7,7 @@
 #include "q931/core/calls.h"
 #include "q931/core/generators.h"
 #include "q931/core/link/data_link.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/report.h"
 #include "q931/core/sending.h"
 #include "q931/core/statistics.h"
@@ -37,8 +38,7 @@ Result sendSetup(Call call) {
     return inGenRelInd(call, QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
   }
   if (isBarredTerminal(call)) return inGenRelInd(call, QVL_CAUSE_OUTGOING_CALLS_BARRED);
-  start(call, CallTimer::T303);
-  inSendMsg(call.link, copyFor(call.link, call->setupMsg));
+  sendSetupCopy(call);
   return kOk;
 }
 

@@ -58,9 +58,8 @@ void sendKeptSetup(Call call) {
     return;
   }
   if (awaitsInitialisation(call)) return;
-  inSendMsg(call.link, copyFor(call.link, call->setupMsg));
   countSent(call.interface, Msg::Setup);
-  start(call, CallTimer::T303);
+  sendSetupCopy(call);
 }
 
 // A SETUP that came by broadcast is indicated once there is a link to answer it on.
@@ -91,8 +90,14 @@ void resumeMultipointCall(Call call) {
   }
 }
 
+// A SETUP that T303 does not watch goes out on the link that has come up.
+bool hasUnwatchedSetup(Call call) {
+  return call->isIn(CallState::CallInitiated) && call->setupMsg &&
+         !isRunning(call.ntc, CallTimer::T303);
+}
+
 void resumePointToPointCall(Call call) {
-  if (hasUnsentSetup(call)) {
+  if (hasUnwatchedSetup(call)) {
     sendKeptSetup(call);
   } else if (call.follows(kUserReleasesEveryCall)) {
     inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
@@ -115,10 +120,14 @@ void confirmTemporaryFailure(InNtc& call) {
 
 }  // namespace
 
-// T303 starts when the SETUP goes out.
+// T303 does not show it, as it may be switched off.
 bool hasUnsentSetup(Call call) {
-  return call->isIn(CallState::CallInitiated) && call->setupMsg &&
-         !isRunning(call.ntc, CallTimer::T303);
+  return call->isIn(CallState::CallInitiated) && call->setupMsg && !call->setupSent;
+}
+
+void sendSetupCopy(Call call) {
+  start(call, CallTimer::T303);
+  if (inSendMsg(call.link, copyFor(call.link, call->setupMsg)) == kOk) call->setupSent = true;
 }
 
 void sendSetupHeldForInitialisation(Call call) {

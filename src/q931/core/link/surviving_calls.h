@@ -17,6 +17,8 @@ void sendSetupHeldForInitialisation(Call call);
 // The call's SETUP waits for the link, or for the terminal's initialisation: the peer has not heard
 // of the call.
 bool hasUnsentSetup(Call call);
+// A copy of the call's kept SETUP goes out, and T303 starts.
+void sendSetupCopy(Call call);
 
 // The link has come up: on the user side, and on a network side that restarts a link without calls.
 void resumeUserCall(Call call);
