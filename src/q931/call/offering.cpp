@@ -33,13 +33,21 @@ bool isReleasing(Call call) {
   return takesPart(call) && *cesStateOf(call) == InCesState::Releasing;
 }
 
+// A terminal that leaves the offer or is being released sends no STATUS, and our enquiry asks no
+// such terminal: T322 stops if none other is awaited (Q.931 5.8.10).
+void excuseFromEnquiry(Call call) {
+  if (!call->cesAsked.test(call.link.ces)) return;
+  call->cesAsked.reset(call.link.ces);
+  if (call->cesAsked.none() && isOpenOffer(call)) stopEvery(call, CallTimer::T322);
+}
+
 void dismissTerminal(Call call) {
   if (!takesPart(call)) return;
   inStopInternalCbTmr(call, call.link);
   call->cesState[call.link.ces] = InCesState::None;
   call->cesCb[call.link.ces] = nullptr;
   call->cesLeft.set(call.link.ces);
-  call->cesAsked.reset(call.link.ces);
+  excuseFromEnquiry(call);
   --call->nmbResp;
 }
 
@@ -63,7 +71,9 @@ Result superviseTerminal(Call call, InCesState state, CesTimer timer) {
   if (!enlistTerminal(call)) return kOk;
   *cesStateOf(call) = state;
   inStartInternalCbTmr(call, call.link, timer);
-  if (state == InCesState::Releasing) passOfferOn(call, call.link);
+  if (state != InCesState::Releasing) return kOk;
+  excuseFromEnquiry(call);
+  passOfferOn(call, call.link);
   return kOk;
 }
 

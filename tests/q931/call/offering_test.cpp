@@ -741,6 +741,43 @@ TEST_F(OfferingTest, EnquiryWaitsForEachTerminalItAsked) {
   expectNothingHeld();
 }
 
+// A terminal that leaves the offer, or begins to be released, will answer no enquiry, so the
+// enquiry no longer waits for it. B and C ring and are asked (75); B answers (STATUS, response to
+// STATUS ENQUIRY, Call Received: 7D 08 02 80 9E 14 01 07), and C refuses with RELEASE COMPLETE,
+// user busy (5A 08 02 80 91), or hangs up with DISCONNECT, normal call clearing, and is released
+// with RELEASE of its cause (4D 08 02 80 90), or loses its link. Nothing is owed, so T322 has
+// stopped: nobody is asked again, and B then takes the call.
+TEST_F(OfferingTest, EnquiryEndsWhenTheTerminalItAwaitsLeaves) {
+  enum class Leaves { Refusing, HangingUp, LosingItsLink };
+  for (const Leaves leaves : {Leaves::Refusing, Leaves::HangingUp, Leaves::LosingItsLink}) {
+    SCOPED_TRACE(static_cast<int>(leaves));
+    config.spans.clear();
+    offerWithEnquiries();
+    for (const Endpoint terminal : {kB, kC}) says(terminal, "01");
+    expectIndication(Cc::CnStInd);
+    call.status();
+    for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+    says(kB, "7D 08 02 80 9E 14 01 07");
+    switch (leaves) {
+      case Leaves::Refusing: says(kC, "5A 08 02 80 91"); break;
+      case Leaves::HangingUp:
+        says(kC, "45 08 02 80 90");
+        expectTold(kC, {"4D 08 02 80 90"});
+        break;
+      case Leaves::LosingItsLink:
+        peer().release(teiOf(kC));
+        expectLinkReport(kC, QVL_RESTART_CFM_LINK_DOWN);
+        break;
+    }
+    advanceTicks(kT322 + 1);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectIndications({});
+    if (leaves == Leaves::HangingUp) says(kC, "5A");
+    connectBAloneAndHangUp();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // Unanswered, the enquiry is repeated to the terminals that take part, B and C, and not to A, which
 // has not answered. At the second expiry of T322 call control hears that the call ended with
 // temporary failure (41), and B and C are released with RELEASE of that cause (82 A9).
