@@ -228,6 +228,20 @@ TEST_F(TerminalManagement, ACallDoesNotWaitForAnInitialisationWithoutTSpid) {
   expectSent({setup});
 }
 
+// Call control's connection-status request for a call whose SETUP waits for the initialisation is
+// refused with cause 111: the network has no such call reference yet. The call goes on.
+TEST_F(TerminalManagement, ACallWaitingForTheInitialisationSendsNothingBeforeItsSetup) {
+  const TestCall call = holdACallForTheInitialisation();
+  clearRecords();
+  call.progress(QVL_MSG_INFORMATION, {.calledNmb = calledNumber("5")});
+  expectSent({});
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_PROTOCOL_ERROR);
+
+  receive(asked(kAssign));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({answered(kAssigned), "08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+}
+
 // The link goes while the call waits for the initialisation: the call ends with it, and its SETUP
 // does not go out on the next link, however that initialisation ends.
 TEST_F(TerminalManagement, ACallWaitingForTheInitialisationEndsWithTheLink) {

@@ -6,6 +6,7 @@
 #include "q931/core/door.h"
 #include "q931/core/indications.h"
 #include "q931/core/link/data_link.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -124,6 +125,10 @@ Result reportStatus(Call call, const StatusRequest& request) {
     return kFailed;
   }
   if (inChkSignalIe(call, request) != kOk) return kFailed;
+  // The SETUP waits for the terminal's initialisation: the network has no such call reference yet.
+  if (call.link.isUp() && hasUnsentSetup(call)) {
+    return refuseWithStatus(call, QVL_CAUSE_PROTOCOL_ERROR);
+  }
   if (!call.link.isUp() && !mayWaitForLink(call, request)) {
     logFault(14051, raw(call.link.state), "InUiIntCnStReq() Failed, invalid DLSAP state.");
     return refuseWithRelease(call, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
