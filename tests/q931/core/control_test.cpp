@@ -766,12 +766,36 @@ TEST_F(TeardownTest, ALinkThatWaitsForItsCallsTakesNoCallFromThePeer) {
   expectSent({"08 02 80 05 5A 08 02 82 A9"});  // RELEASE COMPLETE, temporary failure
   expectIndications({});
   EXPECT_EQ(channelState(2), QVL_Q931_CHAN_IDLE);
+  // RESUME, reference 6, of a call that the network never suspended: it holds nothing either.
+  receive("08 02 00 06 26");
+  expectSent({"08 02 80 06 22 08 03 02 80 D5"});  // RESUME REJECT, no call suspended
+  expectIndications({});
 
   first.disconnect();
   expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
   receive("08 02 80 01 4D 08 02 80 90");       // RELEASE, normal clearing
   expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing
   expectReleased(first, QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(interfaceState(0), kMissing);
+}
+
+// The user side refuses the network's SETUP on such a link in the same way, the cause saying
+// that it arose with the user; here the link waits for a call still being set up.
+TEST_F(TeardownTest, AUserLinkThatWaitsForItsCallsTakesNoCallFromTheNetwork) {
+  bringUp({.side = Side::User});
+  placeCall(speechCall(primaryChannel(1)));
+  receive("08 02 80 01 02 18 03 A9 83 81");  // CALL PROCEEDING, channel 1 exclusive
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  clearRecords();
+
+  // SETUP, reference 5: speech, channel 2 exclusive
+  receive("08 02 00 05 05 04 03 80 90 A3 18 03 A9 83 82");
+  expectSent({"08 02 80 05 5A 08 02 80 A9"});  // RELEASE COMPLETE, temporary failure, user
+  expectIndications({});
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
+
+  receive("08 02 80 01 5A 08 02 82 90");  // RELEASE COMPLETE, normal clearing, network
+  expectIndications({Cc::RelInd});
   EXPECT_EQ(interfaceState(0), kMissing);
 }
 
