@@ -128,7 +128,7 @@ TEST_F(TaskTest, AnAttachedTaskIsDeregisteredByItsOwnThread) {
 }
 
 TEST_F(TaskTest, AQueuedDeregistrationSurvivesTheEndOfItsSystemTask) {
-  // Priority 3 puts the deregistration behind the terminate event.
+  // Priority 3 puts the deregistration beyond what a destroyed system task still serves.
   const U8 id = startTask(kAlice, 3, record);
   hold(kAlice);
   send(postTo(kAlice, 'x', 3));

@@ -84,7 +84,7 @@ void serve(SsSysTskEntry& self, Buffer* mBuf) {
   }
 }
 
-// Disposes of a message that lies behind the terminate event.
+// Disposes of a message that the thread, once it ends, no longer serves.
 void discard(const SsSysTskEntry& self, Buffer* mBuf) {
   switch (msgInfo(mBuf).eventType) {
     case QVL_MSG_EVENT_TIMER: return dropTimerMessage(mBuf);
