@@ -403,10 +403,11 @@ class ElementWalk {
     return atOrigin() ? skipWithoutPlace() : kGoOn;
   }
 
-  // Round the list without finding its place: one that the message has a place for is a
-  // repetition, which is ignored (Q.931 5.8.5.2); any other is unknown (Q.931 5.8.7.1). Either way
-  // the rest of the message is read.
-  Outcome skipWithoutPlace() { return isRepetition() ? skipRepetition() : skipUnknown(); }
+  // Round the list without finding its place: one that the message has a place for is ignored, as
+  // a repetition beyond its places (Q.931 5.8.5.2) or as one more of an element that the message
+  // refused there; any other is unknown (Q.931 5.8.7.1). Either way the rest of the message is
+  // read.
+  Outcome skipWithoutPlace() { return hasPlace() ? skipRepetition() : skipUnknown(); }
 
   // A bare element of codeset 0 that the message has a place for: the look-ahead took it, or
   // ignores it as a repetition (Q.931 5.8.5.2). Any other bare element is an unknown one of its
@@ -466,8 +467,7 @@ class ElementWalk {
     return skipArrival(UnknownElement);
   }
 
-  // The first of them is the one taken, and the message is handled as if the others were not
-  // there, whatever the profile.
+  // The message is handled as if it were not there, whatever the profile.
   Outcome skipRepetition() { return skipArrival(std::nullopt); }
 
   // Steps over the element, noting `cause` for it.
@@ -483,10 +483,10 @@ class ElementWalk {
     // A shift that finds no place, as a second one or one inside a locked codeset, still governs
     // the element after it, or the elements after it.
     if (nonLockingShiftArrived()) {
-      if (cause) {
-        refuseNonLockingShift();
-      } else {
+      if (!cause && isRepetition()) {
         shiftAgain();
+      } else {
+        refuseNonLockingShift();
       }
     }
     if (lockingShiftArrived()) lockWithoutPlace();

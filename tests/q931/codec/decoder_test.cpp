@@ -181,6 +181,11 @@ TEST(Decoder, OrderAndUnknownElements) {
       // Here the second Cause of a STATUS, after a second Display.
       {"a repetition past the last place", 14, kAsUser,
        "7D" + kCause + "14 01 0A 28 01 41 28 01 42 08 02 81 91", 2, "08 08 14 28", ""},
+      // From a terminal, STATUS with Cause 16 normal clearing, Call state 10 active, Display "A"
+      // and Display "B": a Display goes only to the user, so the first is refused and its place
+      // stays empty; the second is one more of a known element, not an unknown one.
+      {"one more of a refused element", 14, kAsNetwork,
+       "7D" + kCause + "14 01 0A 28 01 41 28 01 42", 2, "08 14", ""},
       {"unknown", 14, kAsUser, kSetup + "7F 02 00 00" + kCalled, 7, "04 18 70", "99 7F"},
       {"unknown without length", 14, kAsUser, kSetup + "7F", 7, "04 18", "95 7F"},
       // Going round the list past a last place for a rest, it leaves the rest of the message to be
