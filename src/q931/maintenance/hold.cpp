@@ -93,9 +93,13 @@ Result passUp(Call call, Port port, S16 action) {
   return tellCallControl(call, port, &event, action);
 }
 
+// Its cause arose on this side of the interface: in the network serving the user on the network
+// side.
 Pdu rejection(Call call, Msg message, U8 cause) {
   Pdu pdu = defaultPdu(message, call.swtch());
-  inSetCause(call.link, *pdu.find<IeCause>(), cause);
+  IeCause& sent = *pdu.find<IeCause>();
+  inSetCause(call.link, sent, cause);
+  set(sent.location, ownLocation(call.interface));
   return pdu;
 }
 

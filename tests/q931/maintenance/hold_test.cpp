@@ -57,13 +57,15 @@ class HoldTest : public HostTest {
 
 TEST_F(HoldTest, ThePeerHoldsAndRetrieves) {
   receive("08 02 00 01 31");  // RETRIEVE too early
-  expectSent({"08 02 80 01 37 08 03 00 80 E5"});
+  // RETRIEVE REJECT, cause 101 message not compatible with call state, from the public network
+  // serving the local user, with recommendation Q.931
+  expectSent({"08 02 80 01 37 08 03 02 80 E5"});
   EXPECT_FALSE(isFree(5));
 
   holdByPeer();
   EXPECT_TRUE(isFree(5));
   receive("08 02 00 01 24");
-  expectSent({"08 02 80 01 30 08 03 00 80 E5"});
+  expectSent({"08 02 80 01 30 08 03 02 80 E5"});  // HOLD REJECT, the same cause
 
   receive("08 02 00 01 31 18 03 A9 83 87");
   EXPECT_EQ(expectIndication(Cc::RmRtInd).type, kRetrieve);
@@ -81,7 +83,9 @@ TEST_F(HoldTest, ARefusalLeavesTheCallAsItWas) {
   holdByPeer();
   ASSERT_TRUE(offerCall(2, 5));
   receive("08 02 00 01 31 18 03 A9 83 85");
-  expectSent({"08 02 80 01 37 08 02 80 AC"});  // requested channel not available
+  // RETRIEVE REJECT, cause 44 requested channel not available, from the public network serving
+  // the local user
+  expectSent({"08 02 80 01 37 08 02 82 AC"});
 
   receive("08 02 00 01 31 18 03 A9 83 87");
   call_.resumeResponse(kRetrieve, withCause<RmRtEvnt>(QVL_CAUSE_FACILITY_REJECTED));
@@ -202,8 +206,9 @@ class HoldOutsideActiveTest : public ChannelTest, public ::testing::WithParamInt
 TEST_P(HoldOutsideActiveTest, NoHoldBeforeTheAnswer) {
   const TestCall call = ringing();
   receive("08 02 80 01 24");  // HOLD
-  // HOLD REJECT, cause 101 message not compatible with call state, with recommendation 0
-  expectSent({"08 02 00 01 30 08 03 00 80 E5"});
+  // HOLD REJECT, cause 101 message not compatible with call state, from the public network
+  // serving the local user, with recommendation Q.931
+  expectSent({"08 02 00 01 30 08 03 02 80 E5"});
   call.suspend(kHold);
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_PROTOCOL_ERROR);
   expectSent({});
