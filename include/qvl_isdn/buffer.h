@@ -25,7 +25,7 @@ enum {
 enum {
   QVL_MSG_EVENT_DATA = 0,      /* it carries a primitive */
   QVL_MSG_EVENT_TIMER = 1,     /* a periodic timer has expired */
-  QVL_MSG_EVENT_TERMINATE = 2, /* the system task is to end */
+  QVL_MSG_EVENT_TERMINATE = 2, /* not made: a system task ends without a message */
   QVL_MSG_EVENT_TICK = 3,      /* it is a permanent task's turn */
   QVL_MSG_EVENT_DEREGISTER = 4 /* a task's deregistration is to be finished */
 };
