@@ -653,7 +653,24 @@ TEST_F(GroupDeletionTest, ADChannelSwitchedOverIsUnboundOnceWhenItIsDeleted) {
   EXPECT_EQ(interfaceState(0), kMissing);
 }
 
-using TeardownTest = ManagementTest;
+class TeardownTest : public ManagementTest {
+ protected:
+  // A terminal's link, which a call brought up, is disabled and deleted while the network is
+  // silent: the deletion waits for the release.
+  void deleteTerminalsLinkWhileItsReleaseWaits() {
+    bringUp({.side = Side::User, .line = LineType::BasicRate, .multipoint = true});
+    placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));  // which brings the link up
+    takeFrames();
+    peer().mode = Q921Peer::Mode::Silent;
+    EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
+    expectFrames({
+        "00 01 02 00 08 01 01 5A 08 02 80 A9",  // I, N(S) 1: RELEASE COMPLETE, temporary failure
+        "00 01 53",                             // DISC, P=1, TEI 0
+    });
+    EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+    clearRecords();
+  }
+};
 
 TEST_F(TeardownTest, DeletionWaitsForTheCallsOfALink) {
   bringUp();
@@ -711,17 +728,7 @@ TEST_F(TeardownTest, TheLastLinkGoesAtOnceSoThatItsInterfaceCanBeAddedAgain) {
 // order", as on a link that is down: the link takes no new call. Here the terminal's link waits for
 // its release, which the call asked LAPD to follow with an establishment, so that the link stayed.
 TEST_F(TeardownTest, ALinkThatWaitsForItsReleaseTakesNoNewCall) {
-  bringUp({.side = Side::User, .line = LineType::BasicRate, .multipoint = true});
-  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));  // which brings the link up
-  takeFrames();
-  peer().mode = Q921Peer::Mode::Silent;
-  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
-  expectFrames({
-      "00 01 02 00 08 01 01 5A 08 02 80 A9",  // I, N(S) 1: RELEASE COMPLETE, temporary failure
-      "00 01 53",                             // DISC, P=1, TEI 0
-  });
-  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
-  clearRecords();
+  deleteTerminalsLinkWhileItsReleaseWaits();
 
   const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
   expectReleased(call, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
@@ -803,17 +810,7 @@ TEST_F(TeardownTest, AUserLinkThatWaitsForItsCallsTakesNoCallFromTheNetwork) {
 // broadcast offer: the SETUP draws nothing, where it asked LAPD for the link again and the link
 // stayed for the call.
 TEST_F(TeardownTest, ATerminalWhoseLinkWaitsForItsReleaseTakesNoOffer) {
-  bringUp({.side = Side::User, .line = LineType::BasicRate, .multipoint = true});
-  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));  // which brings the link up
-  takeFrames();
-  peer().mode = Q921Peer::Mode::Silent;
-  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE), kConfirmed);
-  expectFrames({
-      "00 01 02 00 08 01 01 5A 08 02 80 A9",  // I, N(S) 1: RELEASE COMPLETE, temporary failure
-      "00 01 53",                             // DISC, P=1, TEI 0
-  });
-  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
-  clearRecords();
+  deleteTerminalsLinkWhileItsReleaseWaits();
 
   // UI, broadcast: SETUP, reference 5: speech, B2 exclusive
   receiveFrame("02 FF 03 08 01 05 05 04 03 80 90 A3 18 01 8A");
