@@ -670,6 +670,16 @@ class TeardownTest : public ManagementTest {
     EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
     clearRecords();
   }
+
+  // The host clears the last call of a deleted link, and the link and its interface go with it.
+  void clearTheLastCall(const TestCall& call) {
+    call.disconnect();
+    expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+    receive("08 02 80 01 4D 08 02 80 90");       // RELEASE, normal clearing
+    expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing
+    expectReleased(call, QVL_CAUSE_NORMAL_CLEARING);
+    EXPECT_EQ(interfaceState(0), kMissing);
+  }
 };
 
 TEST_F(TeardownTest, DeletionWaitsForTheCallsOfALink) {
@@ -752,12 +762,7 @@ TEST_F(TeardownTest, ALinkThatWaitsForItsCallsTakesNoNewCall) {
   expectSent({});
   EXPECT_EQ(channelState(2), QVL_Q931_CHAN_IDLE);
 
-  first.disconnect();
-  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
-  receive("08 02 80 01 4D 08 02 80 90");       // RELEASE, normal clearing
-  expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing
-  expectReleased(first, QVL_CAUSE_NORMAL_CLEARING);
-  EXPECT_EQ(interfaceState(0), kMissing);
+  clearTheLastCall(first);
 }
 
 // The user's SETUP on a link whose deletion waits for its calls is refused with RELEASE COMPLETE,
@@ -778,12 +783,7 @@ TEST_F(TeardownTest, ALinkThatWaitsForItsCallsTakesNoCallFromThePeer) {
   expectSent({"08 02 80 06 22 08 03 02 80 D5"});  // RESUME REJECT, no call suspended
   expectIndications({});
 
-  first.disconnect();
-  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
-  receive("08 02 80 01 4D 08 02 80 90");       // RELEASE, normal clearing
-  expectSent({"08 02 00 01 5A 08 02 82 90"});  // RELEASE COMPLETE, normal clearing
-  expectReleased(first, QVL_CAUSE_NORMAL_CLEARING);
-  EXPECT_EQ(interfaceState(0), kMissing);
+  clearTheLastCall(first);
 }
 
 // The user side refuses the network's SETUP on such a link in the same way, the cause saying
