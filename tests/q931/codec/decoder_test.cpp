@@ -125,7 +125,7 @@ TEST(Decoder, MandatoryElements) {
       {"found on the way round", 14, kAsNetwork, "05 D1" + kBearer, 7, "04", "99 D1"},
       {"a terminal needs the channel", 1, kAsUser, "05" + kBearer, 96, "04", "96 18"},
       {"the network does not", 1, kAsNetwork, "05" + kBearer, 2, "04", ""},
-      {"only towards the user", 14, kAsNetwork, "30", 2, "", ""},
+      {"both ways", 14, kAsNetwork, "30", 96, "", "96 08"},
       {"no length", 14, kAsUser, "45 08", 96, "", "100 08"},
       {"empty", 14, kAsUser, "45 08 00", 96, "", "95 08"},
       {"too short", 14, kAsUser, "45 08 01 81", 96, "", "100 08"},

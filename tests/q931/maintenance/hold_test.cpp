@@ -133,6 +133,37 @@ TEST_F(HoldTest, ARejectedRetrieveGivesItsChannelBack) {
   EXPECT_TRUE(isFree(7));
 }
 
+// A terminal's refusal reaches the host with its Cause, and leaves the call as it was. A refusal
+// without its Cause, which Q.932 makes mandatory, is no answer: the terminal is told what it lacks
+// (Q.931 5.8.6.1), and the host hears nothing until the real answer comes.
+TEST_F(HoldTest, ATerminalsRefusalReachesTheHostWithItsCause) {
+  call_.suspend(kHold);
+  expectSent({"08 02 80 01 24"});         // HOLD
+  receive("08 02 00 01 30 08 02 80 9D");  // HOLD REJECT, cause 29 facility rejected, user
+  EXPECT_EQ(expectIndication(Cc::SsHlCfm).cause(), QVL_CAUSE_FACILITY_REJECTED);
+  EXPECT_FALSE(isFree(5));
+
+  call_.suspend(kHold);
+  expectSent({"08 02 80 01 24"});
+  receive("08 02 00 01 30");  // HOLD REJECT without a Cause
+  // STATUS: cause 96 mandatory information element missing, diagnostic 08 Cause, from the public
+  // network serving the local user, with recommendation Q.931; call state 10
+  expectSent({"08 02 80 01 7D 08 04 02 80 E0 08 14 01 0A"});
+  expectIndications({});
+  receive("08 02 00 01 28");  // HOLD ACKNOWLEDGE
+  EXPECT_EQ(expectIndication(Cc::SsHlCfm).cause(), -1);
+
+  retrieveOn(7);
+  expectSent({"08 02 80 01 31 18 03 A9 83 87"});  // RETRIEVE, exclusive channel 7
+  receive("08 02 00 01 37");                      // RETRIEVE REJECT without a Cause
+  expectSent({"08 02 80 01 7D 08 04 02 80 E0 08 14 01 0A"});
+  expectIndications({});
+  receive("08 02 00 01 37 08 02 80 9D");  // RETRIEVE REJECT, cause 29
+  EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_FACILITY_REJECTED);
+  EXPECT_TRUE(isFree(7));
+  EXPECT_TRUE(isFree(5));
+}
+
 // An acknowledgement that leaves the call without a channel ends the retrieve: the peer gets
 // STATUS, call control the cause, and the call is held again, so that a later acknowledgement is
 // ignored and only a new retrieve can bring it back.
@@ -257,6 +288,47 @@ TEST_P(HoldOutsideActiveTest, NothingAfterTheReleaseIndication) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variant, HoldOutsideActiveTest, ::testing::Values(0, 2, 3, 4, 5));
+
+// The terminal's side of the same: its refusals, the host's and its own, carry their Cause.
+class TerminalHoldTest : public HostTest {
+ protected:
+  void SetUp() override {
+    bringUp({.side = Side::User, .variant = 1});
+    call_ = placeCall(speechCall(primaryChannel(5)));
+    expectSent({"08 02 00 01 05 *"});
+    receive("08 02 80 01 02 18 03 A9 83 85");  // CALL PROCEEDING, exclusive channel 5
+    receive("08 02 80 01 07");                 // CONNECT
+    clearRecords();
+  }
+
+  TestCall call_{};
+};
+
+TEST_F(TerminalHoldTest, ItsRefusalsCarryTheirCause) {
+  receive("08 02 80 01 31");  // RETRIEVE of a call that is not held
+  // RETRIEVE REJECT, cause 101 message not compatible with call state, location user, with
+  // recommendation Q.931
+  expectSent({"08 02 00 01 37 08 03 00 80 E5"});
+
+  receive("08 02 80 01 24");  // HOLD
+  EXPECT_EQ(expectIndication(Cc::SsHlInd).type, kHold);
+  receive("08 02 80 01 24");                      // HOLD again, before the host has answered
+  expectSent({"08 02 00 01 30 08 03 00 80 E5"});  // HOLD REJECT, cause 101
+  call_.suspendResponse(kHold, withCause<SsHlEvnt>(QVL_CAUSE_FACILITY_REJECTED));
+  expectSent({"08 02 00 01 30 08 02 80 9D"});  // HOLD REJECT, cause 29 facility rejected, user
+  receive("08 02 80 01 31");                   // RETRIEVE: the call is still not held
+  expectSent({"08 02 00 01 37 08 03 00 80 E5"});
+
+  receive("08 02 80 01 24");
+  expectIndication(Cc::SsHlInd);
+  call_.suspendResponse(kHold);
+  expectSent({"08 02 00 01 28"});            // HOLD ACKNOWLEDGE
+  receive("08 02 80 01 31 18 03 A9 83 85");  // RETRIEVE, exclusive channel 5
+  EXPECT_EQ(expectIndication(Cc::RmRtInd).type, kRetrieve);
+  call_.resumeResponse(kRetrieve, withCause<RmRtEvnt>(QVL_CAUSE_FACILITY_REJECTED));
+  expectSent({"08 02 00 01 37 08 02 80 9D"});  // RETRIEVE REJECT, cause 29
+  expectIndications({});
+}
 
 }  // namespace
 }  // namespace qvl::test

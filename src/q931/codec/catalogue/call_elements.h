@@ -49,9 +49,10 @@ inline constexpr auto kCauseInInformation = kCauseElement.length(2, 7)
                                                 .in({0, 1}, kToUser | kCircuit | kThirdClass)
                                                 .in({2, 5, 14}, kToUser | kCircuit);
 inline constexpr auto kCauseInNotify = kCauseElement.length(2, 7).in({0, 6}, kBothWays | kCircuit);
+// Either side may refuse a hold or a retrieve, and the refusal carries its reason (Q.932).
 inline constexpr auto kCauseInHoldReject =
-    kCauseElement.length(2, 7).usually(kMandatory | kToUser | kCircuit);
-inline constexpr auto kCauseInSsHlEvnt = kCauseElement.length(2, 7).usually(kToUser | kCircuit);
+    kCauseElement.length(2, 7).usually(kMandatory | kBothWays | kCircuit);
+inline constexpr auto kCauseInSsHlEvnt = kCauseElement.length(2, 7).usually(kBothWays | kCircuit);
 
 inline constexpr auto kCallIdElement =
     element<IeCallId>(QVL_IE_CALL_IDENTITY, IeElmtIdx{14}, kCallIdTokens);
