@@ -228,18 +228,38 @@ TEST_F(TerminalManagement, ACallDoesNotWaitForAnInitialisationWithoutTSpid) {
   expectSent({setup});
 }
 
-// Call control's connection-status request for a call whose SETUP waits for the initialisation is
-// refused with cause 111: the network has no such call reference yet. The call goes on.
-TEST_F(TerminalManagement, ACallWaitingForTheInitialisationSendsNothingBeforeItsSetup) {
-  const TestCall call = holdACallForTheInitialisation();
-  clearRecords();
-  call.progress(QVL_MSG_INFORMATION, {.calledNmb = calledNumber("5")});
-  expectSent({});
-  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_PROTOCOL_ERROR);
+// Call control's INFORMATION for a call whose SETUP waits for the link or for the initialisation is
+// refused with cause 111: the network has no such call reference yet. The call goes on, and its
+// SETUP goes out alone.
+class InformationBeforeTheSetup : public TerminalManagement,
+                                  public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(WaitingForTheLinkOrTheInitialisation, InformationBeforeTheSetup,
+                         ::testing::Bool(), [](const auto& row) {
+                           return row.param ? "ForTheLink" : "ForTheInitialisation";
+                         });
 
+TEST_P(InformationBeforeTheSetup, IsRefused) {
+  const bool waitsForLink = GetParam();
+  bringUpBusTerminalAndLoseItsLink();
+  if (waitsForLink) peer().mode = Q921Peer::Mode::Silent;
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  if (!waitsForLink) expectSent({asked(kOfferSpid)});
+  clearRecords();
+
+  call.progress(QVL_MSG_INFORMATION, {.calledNmb = calledNumber("5")});
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectSent({});
+
+  if (waitsForLink) {
+    peer().mode = Q921Peer::Mode::Automatic;
+    advanceTicks(10);  // T200: the SABME again, which the peer now answers
+    expectSent({asked(kOfferSpid)});
+    expectIndications({Cc::RstCfm});  // the link is up
+  }
   receive(asked(kAssign));
   // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
   expectSent({answered(kAssigned), "08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  expectIndications({});
 }
 
 // The link goes while the call waits for the initialisation: the call ends with it, and its SETUP

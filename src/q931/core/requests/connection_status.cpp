@@ -125,14 +125,13 @@ Result reportStatus(Call call, const StatusRequest& request) {
     return kFailed;
   }
   if (inChkSignalIe(call, request) != kOk) return kFailed;
-  // The SETUP waits for the terminal's initialisation: the network has no such call reference yet.
-  if (call.link.isUp() && hasUnsentSetup(call)) {
-    return refuseWithStatus(call, QVL_CAUSE_PROTOCOL_ERROR);
-  }
   if (!call.link.isUp() && !mayWaitForLink(call, request)) {
     logFault(14051, raw(call.link.state), "InUiIntCnStReq() Failed, invalid DLSAP state.");
     return refuseWithRelease(call, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
   }
+  // The SETUP waits for the link or for the terminal's initialisation: the network has no such call
+  // reference yet, and the request would not be kept to follow the SETUP.
+  if (hasUnsentSetup(call)) return refuseWithStatus(call, QVL_CAUSE_PROTOCOL_ERROR);
   return pass(call, Request::ConnectionStatus, request.event);
 }
 
