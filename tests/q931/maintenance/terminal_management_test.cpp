@@ -443,6 +443,31 @@ TEST_F(TerminalManagement, ARepeatedOfferDoesNotStartTheNetworksRequestAfresh) {
       {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
 }
 
+// The terminal's link goes while the network's request is outstanding: the request ends with the
+// link, as the terminal's own does, and is neither repeated into the released link nor given up on
+// TSPID. The network asks again at its next call to the terminal.
+TEST_F(TerminalManagement, ALinkLostWhileTheNetworkAsksEndsItsRequest) {
+  bringUpAs(Side::Network);
+  // 08 01 00 00 F7 96 7A 04 03 80 81 81: the network's initialisation request, without SPID
+  const std::string request = asked("81 81");
+  receive(asked("81 81 81 04 31 32 33 35"));  // initialisation request, SPID 1235: not known
+  expectSent({request});
+  advanceTicks(2);
+  peer().release();
+  expectIndications({Cc::RstCfm});  // the link is down
+  expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
+
+  advanceTicks(10);  // twice TSPID
+  expectSent({});
+  expectQ931Alarms({});
+
+  peer().establish();
+  expectIndications({Cc::RstCfm});
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_INCOMING_CALLS_BARRED);
+  expectSent({request});
+}
+
 TEST_F(TerminalManagement, ANetworkThatDoesNotInitialiseSaysSo) {
   bringUpAs(Side::Network, false);
   receive(asked(kOfferSpid));

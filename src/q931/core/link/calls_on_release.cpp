@@ -103,6 +103,7 @@ Result inUsrDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
 
 Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink) {
   return onRelease(link, own, keepLink, [&] {
+    stopSpidTimer(link);
     forEachCall(link, [&](Call call) {
       keepOrRelease(call, networkKeeps(call) && !isLostForGood(link, reason));
     });

@@ -17,8 +17,9 @@ Result inPrcTSpid(InCb& link);
 // A terminal of variant 2 is through with its management initialisation, `outcome` being
 // `Assigned` or `Unused` (given up): the calls that waited for it are placed.
 void endMimInitialisation(InCb& link, InEpState outcome);
-// For a link that goes down: an unfinished initialisation is no longer supervised, and a request
-// that was outstanding is made again on the next link.
+// For a link that goes down, on either side: an unfinished initialisation is no longer supervised,
+// and starts afresh on the next link (the terminal offers its SPID as the link comes up, the
+// network asks at its next call to the terminal).
 void stopSpidTimer(InCb& link);
 
 }  // namespace qvl
