@@ -207,12 +207,10 @@ void takeFirstMessage(Call call) {
   if (isSettledOffer(call)) attachToLink(call, call.link);
 }
 
-// STATUS from a terminal. Our STATUS ENQUIRY asked the terminals that took part and were not being
-// released, and its T322 guards the answer of each: it stops when the last of them has answered.
-// One that reports the Null state has left the offer.
+// STATUS from a terminal that does not hold the call. One that reports the Null state has left
+// the offer.
 Result takeTerminalStatus(Call call) {
   countReceived(call);
-  if (answersEnquiry(call)) stopEvery(call, CallTimer::T322);
   if (!reportsNull(call, Msg::Status)) return kOk;
   if (takesPart(call)) return inIntReleaseCmpltInd(call);
   refuseOffer(call);
@@ -227,6 +225,12 @@ bool routeTerminalMessage(Call call) {
   if (hasLeft(call) && !holdsCall(call)) {
     answerForNoCall(call, message);
     return true;
+  }
+  // Our STATUS ENQUIRY asked the terminals that took part and were not being released, or the one
+  // that has answered first, and its T322 guards the answer of each: it stops when the last of them
+  // has answered.
+  if (message == Msg::Status && isOpenOffer(call) && answersEnquiry(call)) {
+    stopEvery(call, CallTimer::T322);
   }
   if (message == Msg::Status && isOpenOffer(call) && !holdsCall(call)) {
     takeTerminalStatus(call);

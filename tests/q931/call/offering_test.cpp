@@ -778,6 +778,39 @@ TEST_F(OfferingTest, EnquiryEndsWhenTheTerminalItAwaitsLeaves) {
   }
 }
 
+// An enquiry made once a terminal has answered first awaits that terminal's STATUS alone. B and C
+// ring and are asked (75); B answers (STATUS, response to STATUS ENQUIRY, Call Received: 7D 08 02
+// 80 9E 14 01 07), then connects (07), so call control's next enquiry goes to B alone. C's late
+// answer to the first enquiry answers nothing that is asked now: at T322 B is asked again, and its
+// STATUS of Connect Request (7D 08 02 80 9E 14 01 08) ends the enquiry.
+TEST_F(OfferingTest, EnquiryAfterAFirstConnectAwaitsThatTerminal) {
+  offerWithEnquiries();
+  for (const Endpoint terminal : {kB, kC}) says(terminal, "01");
+  expectIndication(Cc::CnStInd);
+  call.status();
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  says(kB, "7D 08 02 80 9E 14 01 07");
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  call.status();
+  expectTold(kB, {"75"});
+  expectTold(kC, {});
+  says(kC, "7D 08 02 80 9E 14 01 07");
+  advanceTicks(kT322);
+  expectTold(kB, {"75"});
+  says(kB, "7D 08 02 80 9E 14 01 08");
+  advanceTicks(kT322 + 1);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});
+  expectTold(kC, {"4D 08 02 82 9A"});
+  says(kC, "5A");
+  hangUp();
+  expectNothingHeld();
+}
+
 // Unanswered, the enquiry is repeated to the terminals that take part, B and C, and not to A, which
 // has not answered. At the second expiry of T322 call control hears that the call ended with
 // temporary failure (41), and B and C are released with RELEASE of that cause (82 A9).
