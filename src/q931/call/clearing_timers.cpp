@@ -66,7 +66,7 @@ Result giveUpOnRelease(Call call) {
 Result repeatEnquiry(Call call) {
   if (!call.interface.staEnqOpt) return kOk;
   ++call->tmrExpCnt;
-  return inGenStaEnq(call);
+  return repeatStaEnq(call);
 }
 
 }  // namespace

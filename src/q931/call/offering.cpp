@@ -77,6 +77,18 @@ Result superviseTerminal(Call call, InCesState state, CesTimer timer) {
   return kOk;
 }
 
+// Sends STATUS ENQUIRY to each terminal that takes part, is not being released, and is `chosen`,
+// and awaits the STATUS of those alone.
+bool askEach(InNtc& call, Pdu& enquiry, auto chosen) {
+  call.cesAsked.reset();
+  forEachTerminal(call, [&](Call terminal) {
+    if (isReleasing(terminal) || !chosen(terminal)) return;
+    send(terminal, enquiry);
+    call.cesAsked.set(terminal.link.ces);
+  });
+  return call.cesAsked.any();
+}
+
 IeCause networkCause(U8 value) { return plainCause(QVL_LOCATION_PUBLIC_LOCAL, value); }
 
 IeCause storedCauseOr(const InNtc& call, U8 fallback) {
@@ -314,13 +326,12 @@ void sendToTerminals(InNtc& call, const Message& message) {
 }
 
 bool askTerminals(InNtc& call, Pdu& enquiry) {
-  call.cesAsked.reset();
-  forEachTerminal(call, [&](Call terminal) {
-    if (isReleasing(terminal)) return;
-    send(terminal, enquiry);
-    call.cesAsked.set(terminal.link.ces);
-  });
-  return call.cesAsked.any();
+  return askEach(call, enquiry, [](Call /*terminal*/) { return true; });
+}
+
+bool askTerminalsAgain(InNtc& call, Pdu& enquiry) {
+  const TerminalSet owed = call.cesAsked;
+  return askEach(call, enquiry, [=](Call terminal) { return owed.test(terminal.link.ces); });
 }
 
 bool answersEnquiry(Call call) {

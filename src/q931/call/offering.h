@@ -98,6 +98,9 @@ void sendToTerminals(InNtc& call, const Message& message);
 // Sends each of them STATUS ENQUIRY, encoded for its data link, and awaits each one's STATUS. False
 // if there was none.
 bool askTerminals(InNtc& call, Pdu& enquiry);
+// Sends it again to each of them whose STATUS is still awaited; those that have answered are not
+// asked again. False if there was none.
+bool askTerminalsAgain(InNtc& call, Pdu& enquiry);
 // The terminal's STATUS answers our enquiry. True if no other answer is awaited.
 bool answersEnquiry(Call call);
 // Sends each of them STATUS.

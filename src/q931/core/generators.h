@@ -34,6 +34,9 @@ Result inGenStaMsg(Call call, IeCause& cause, CallState state);
 // asked; with none, nothing is sent.
 Result inGenStaEnq(Call call);
 Result inGenStaEnq(Call call, Pdu& enquiry);
+// T322 has run out: STATUS ENQUIRY again, in an offer only to the terminals whose STATUS is still
+// awaited (Q.931 5.8.10).
+Result repeatStaEnq(Call call);
 // STATUS with the state of the global call reference, in answer to a message with that flag.
 Result inGenStaNoNtc(InCb& link, IeCause& cause, U16 callRef, bool crFlagRcvd);
 // A status confirm. A call in the Null state ends, and its confirm has no `spInstId`.

@@ -106,6 +106,13 @@ Result inGenStaEnq(Call call, Pdu& enquiry) {
   return send(call, enquiry);
 }
 
+Result repeatStaEnq(Call call) {
+  Pdu enquiry = emptyPdu(Msg::StatusEnquiry);
+  if (!isOpenOffer(call) || holdsCall(call)) return inGenStaEnq(call, enquiry);
+  if (askTerminalsAgain(call, enquiry)) start(call, CallTimer::T322);
+  return kOk;
+}
+
 Result inGenStaNoNtc(InCb& link, IeCause& cause, U16 callRef, bool crFlagRcvd) {
   InPcb& interface = *link.interface;
   const InCtldPcb* own = findCtld(link.suId);

@@ -715,7 +715,7 @@ TEST_F(OfferingTest, StatusOfATerminalNotAskedLeavesTheEnquiryRunning) {
 // control's STATUS ENQUIRY asks B and C alone. A's STATUS (message not compatible with call state,
 // Disconnect Request: 7D 08 02 80 E5 14 01 0B) answers nothing it was asked, and B's (response to
 // STATUS ENQUIRY, Call Received: 7D 08 02 80 9E 14 01 07) leaves C's answer owed: at T322 the
-// enquiry goes to B and C again. Their two answers end it.
+// enquiry goes again to C alone, whose answer ends it.
 TEST_F(OfferingTest, EnquiryWaitsForEachTerminalItAsked) {
   offerWithEnquiries();
   for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "01");
@@ -727,9 +727,9 @@ TEST_F(OfferingTest, EnquiryWaitsForEachTerminalItAsked) {
   says(kA, "7D 08 02 80 E5 14 01 0B");
   says(kB, "7D 08 02 80 9E 14 01 07");
   advanceTicks(kT322);
-  expectTold(kA, {});
-  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
-  for (const Endpoint terminal : {kC, kB}) says(terminal, "7D 08 02 80 9E 14 01 07");
+  for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {});
+  expectTold(kC, {"75"});
+  says(kC, "7D 08 02 80 9E 14 01 07");
   advanceTicks(kT322 + 1);
   expectIndications({});
   for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
@@ -808,6 +808,36 @@ TEST_F(OfferingTest, EnquiryAfterAFirstConnectAwaitsThatTerminal) {
   expectTold(kC, {"4D 08 02 82 9A"});
   says(kC, "5A");
   hangUp();
+  expectNothingHeld();
+}
+
+// The enquiry is repeated to the terminals that still owe their answer, and to no other. A, B and
+// C ring and are asked (75); B answers (STATUS, response to STATUS ENQUIRY, Call Received: 7D 08 02
+// 80 9E 14 01 07), and C hangs up (DISCONNECT, normal call clearing) and is released with RELEASE
+// of its cause (4D 08 02 80 90). At T322 A alone is asked again; it keeps quiet, so at the second
+// expiry call control hears that the call ended with temporary failure (41), and A and B are
+// released with RELEASE of that cause (4D 08 02 82 A9).
+TEST_F(OfferingTest, EnquiryIsRepeatedToTheTerminalsThatOweTheirAnswer) {
+  offerWithEnquiries();
+  for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "01");
+  expectIndication(Cc::CnStInd);
+  call.status();
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {"75"});
+  says(kB, "7D 08 02 80 9E 14 01 07");
+  says(kC, "45 08 02 80 90");
+  expectTold(kC, {"4D 08 02 80 90"});
+  advanceTicks(kT322);
+  expectTold(kA, {"75"});
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {});
+  expectIndications({});
+  advanceTicks(kT322);
+  EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm})[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 A9"});
+  expectTold(kC, {});
+  for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "5A");
+  advanceTicks(kT312 + 2 * kT308);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
   expectNothingHeld();
 }
 
