@@ -392,6 +392,31 @@ class GroupControlTest : public ManagementTest {
   TestCall connectOn(U16 member, U8 n = 1) {
     return connect(primaryChannel(1, QVL_CHAN_EXCLUSIVE, member), n);
   }
+  // The backup carries the signalling after a switch-over, and the primary, bound and enabled
+  // again, is up and waits as its standby.
+  void switchToTheBackup() {
+    EXPECT_EQ(onInterface(QVL_Q931_ACTION_SWITCH_OVER), kConfirmed);
+    settle();  // the release is confirmed, and LAPD unbound
+    ASSERT_EQ(configure(config.spans[0].lapdSap), kConfirmed);
+    EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+    EXPECT_EQ(onInterface(QVL_ACTION_ENABLE), kConfirmed);
+    settle();
+    ASSERT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
+    ASSERT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
+    takeFrames(0);
+    takeFrames(1);
+    clearRecords();
+  }
+  // An answered call of ours on that channel, through the backup.
+  TestCall connectThroughTheBackup(const IeChnlId& channel) {
+    const TestCall call = placeCall(speechCall(channel), {1});
+    EXPECT_EQ(takeSent({1}).size(), 1U);
+    receive("08 02 80 01 07", {1});  // CONNECT
+    expectIndication(Cc::ConCfm);
+    takeSent({1});
+    takeFrames(1);
+    return call;
+  }
 };
 
 TEST_F(GroupControlTest, EachInterfaceOfAGroupFindsTheDChannelThatServesIt) {
@@ -507,22 +532,11 @@ TEST_F(GroupControlTest, TheBackupOfADeletedActivePrimaryTakesOver) {
   expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"}, {1});
 }
 
-// The backup carries the signalling after a switch-over, and the primary, bound and enabled again,
-// is up and waits as its standby. Deleting the backup leaves the group to the primary, which is
-// activated at once and carries the group's calls.
+// Deleting the active backup leaves the group to the primary, which is activated at once and
+// carries the group's calls.
 TEST_F(GroupControlTest, ThePrimaryOfADeletedActiveBackupTakesOver) {
   bringUpGroup(true);
-  EXPECT_EQ(onInterface(QVL_Q931_ACTION_SWITCH_OVER), kConfirmed);
-  settle();  // the release is confirmed, and LAPD unbound
-  ASSERT_EQ(configure(config.spans[0].lapdSap), kConfirmed);
-  EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
-  EXPECT_EQ(onInterface(QVL_ACTION_ENABLE), kConfirmed);
-  settle();
-  ASSERT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
-  ASSERT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
-  takeFrames(0);
-  takeFrames(1);
-  clearRecords();
+  switchToTheBackup();
 
   EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
   const Indication activated = expectIndication(Cc::RstCfm);
@@ -537,6 +551,87 @@ TEST_F(GroupControlTest, ThePrimaryOfADeletedActiveBackupTakesOver) {
   placeCall(speechCall(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2)));
   // SETUP: sending complete, speech, channel 1 of interface 2 exclusive, called number 1234
   expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"});
+}
+
+// The active backup, deleted while a call of the group runs on it, hands the group to the primary
+// that waits as its standby: the primary is activated at once and carries the call to its end, and
+// the backup goes. The group's new calls were refused (cause 3, or 27 through the backup) until
+// the last of the backup's calls had ended.
+TEST_F(GroupControlTest, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimary) {
+  bringUpGroup(true);
+  switchToTheBackup();
+  const TestCall call = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2));
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, 0);
+  EXPECT_EQ(interfaceState(1), kMissing);
+  expectFrames({}, 1);  // LAPD is unbound, and deletes its DLSAP without a word to the peer
+
+  placeCall(speechCall(primaryChannel(2, QVL_CHAN_EXCLUSIVE, 2)));
+  // SETUP: sending complete, speech, channel 2 of interface 2 exclusive, called number 1234, on
+  // the next reference: the call kept its own
+  expectSent({"08 02 00 02 05 A1 04 03 80 90 A3 18 04 E9 82 83 82 70 05 81 31 32 33 34"});
+
+  receive("08 02 80 01 45 08 02 80 90");  // DISCONNECT, normal clearing, for the call
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
+  call.release();
+  expectSent({"08 02 00 01 4D 08 02 80 90"});  // RELEASE, normal clearing
+  receive("08 02 80 01 5A");                   // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectQ931Alarms({});
+}
+
+// A call on a channel of the deleted backup's own span goes with that span, so the group stays with
+// the backup until the call ends, and then goes to the primary.
+TEST_F(GroupControlTest, ACallOnItsOwnSpanKeepsTheGroupOnADeletedActiveBackup) {
+  bringUpGroup(true);
+  switchToTheBackup();
+  const TestCall call = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 1));
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
+  expectIndications({});
+  EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
+
+  receive("08 02 80 01 45 08 02 80 90", {1});  // DISCONNECT, normal clearing
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
+  call.release();
+  expectSent({"08 02 00 01 4D 08 02 80 90"}, {1});  // RELEASE, normal clearing
+  receive("08 02 80 01 5A", {1});                   // RELEASE COMPLETE
+  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, 0);
+  EXPECT_EQ(interfaceState(1), kMissing);
+  expectQ931Alarms({});
+}
+
+// The active primary, deleted while a held call of the group runs on it, leaves the group to the
+// backup, which is activated at once and carries the held call to its end.
+TEST_F(GroupControlTest, AHeldCallOfADeletedActivePrimaryFollowsTheGroupToTheBackup) {
+  bringUpGroup(true);
+  const TestCall call = connectOn(2);
+  call.suspend(QVL_CALL_ACTION_HOLD);
+  expectSent({"08 02 00 01 24"});  // HOLD
+  receive("08 02 80 01 28");       // HOLD ACKNOWLEDGE
+  expectIndication(Cc::SsHlCfm);
+  takeFrames(0);
+  takeFrames(1);
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0), kConfirmed);
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, 1);
+  EXPECT_EQ(interfaceState(0), kMissing);
+
+  receive("08 02 80 01 45 08 02 80 90", {1});  // DISCONNECT, normal clearing
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
+  call.release();
+  expectSent({"08 02 00 01 4D 08 02 80 90"}, {1});  // RELEASE, normal clearing
+  receive("08 02 80 01 5A", {1});                   // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectQ931Alarms({});
 }
 
 // The unbind of a disabled D channel finds no memory to be posted in, so LAPD keeps its DLSAP with

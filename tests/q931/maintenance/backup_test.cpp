@@ -84,6 +84,27 @@ class Backup : public HostTest {
 
   // The span's link goes, and the peer does not take it back for now.
   void lose(S16 span) { peer(span).drop(); }
+
+  // The backup carries the signalling after the primary's link was lost, and the primary, bound
+  // again, is up and waits as its standby.
+  void switchToTheBackupAndBack() {
+    lose(kPrimary);
+    expectSent({service(kBackup)}, {kBackup});
+    receive(serviceAck(kBackup), {kBackup});
+    EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+    peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+    ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+    bind(kPrimary);
+    ASSERT_TRUE(peer(kPrimary).isEstablished());
+    expectSent({}, {kPrimary});
+    clearRecords();
+  }
+
+  void deleteTheBackup() {
+    const InCntrl deletion{
+        .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  }
 };
 
 TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
@@ -179,20 +200,8 @@ TEST_F(Backup, ALostDChannelIsReplacedAndComesBackOnceLapdIsConfiguredAgain) {
 // itself with SERVICE and carries the group's calls once the peer has acknowledged it.
 TEST_F(Backup, ThePrimaryOfADeletedActiveBackupTakesOverWithService) {
   bringUpGroup(4);
-  lose(kPrimary);
-  expectSent({service(kBackup)}, {kBackup});
-  receive(serviceAck(kBackup), {kBackup});
-  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
-  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
-  bind(kPrimary);
-  ASSERT_TRUE(peer(kPrimary).isEstablished());
-  expectSent({}, {kPrimary});
-  clearRecords();
-
-  const InCntrl deletion{
-      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  switchToTheBackupAndBack();
+  deleteTheBackup();
   expectSent({service(kPrimary)}, {kPrimary});
   expectIndications({});
   receive(serviceAck(kPrimary), {kPrimary});
@@ -204,6 +213,33 @@ TEST_F(Backup, ThePrimaryOfADeletedActiveBackupTakesOverWithService) {
   // SETUP: speech, channel 5 of interface 2 exclusive, called number 1234; variant 4 has no
   // Sending complete
   expectSent({"08 02 00 01 05 04 03 80 90 A3 18 04 E9 82 83 85 70 05 81 31 32 33 34"}, {kPrimary});
+}
+
+// The active backup, deleted while the group has an answered call on it, hands the group to the
+// primary with SERVICE. Until the peer acknowledges it the backup still carries the call; then the
+// call is carried by the primary, and the backup goes. The SERVICE waited for the call's end, and
+// the group's new calls found no D channel meanwhile.
+TEST_F(Backup, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimaryWithService) {
+  bringUpGroup(4);
+  switchToTheBackupAndBack();
+  const TestCall call = activeCall(1, kBackup);
+  deleteTheBackup();
+  expectSent({service(kPrimary)}, {kPrimary});
+  receive("08 02 00 01 75", {kBackup});  // STATUS ENQUIRY
+  // STATUS: cause 30, response to STATUS ENQUIRY, location 2; call state 10, active
+  expectSent({"08 02 80 01 7D 08 02 82 9E 14 01 0A"}, {kBackup});
+  takeFrames(kBackup);
+
+  receive(serviceAck(kPrimary), {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  call.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
+  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectSent({}, {kBackup});
+  expectFrames({}, kBackup);
+  expectQ931Alarms({});
 }
 
 // The report that the backup is active is all that the host hears of the switch-over: the lost

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "q931/core/call_identities.h"
+#include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
 #include "q931/core/link/data_link.h"
@@ -186,13 +187,28 @@ Reason removeDeletedLink(InCb& link) {
   return inUnBndCb(link) == kOk ? kDone : Reason{QVL_Q931_REASON_RELEASE_FAILED};
 }
 
+// A call on the channels of the D channel's own span, or a suspended one, goes with the span, so
+// until they end the group's signalling stays where it is.
+bool callsCanMove(InCb& link) {
+  if (link.nmbCallId != 0) return false;
+  const InCtldPcb* own = findCtld(link.suId);
+  bool movable = true;
+  forEachCall(link, [&](Call call) { movable = movable && call->ctld != own; });
+  return movable;
+}
+
+// The group's calls follow its signalling to the other D channel (Q.931 Annex F): one that is up
+// and waits for its activation takes over now and takes them, and the deleted one goes once it
+// has none. Otherwise the group's new calls would find no D channel until the last of them ended.
 Reason deleteLink(InCb& link) {
+  const bool carriedGroup = link.interface->hasBackup() && isActive(link);
   if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
-  if (deletionWaits(link)) {
-    link.delPend = true;
-    return kDone;
+  if (!deletionWaits(link)) return removeDeletedLink(link);
+  link.delPend = true;
+  if (carriedGroup && link.nmbCr != 0 && callsCanMove(link)) {
+    takeOverGroup(findInterface(link.interface->partnerId()));
   }
-  return removeDeletedLink(link);
+  return kDone;
 }
 
 // Runs once the procedure that freed the last call is over, so that nothing of it still uses the

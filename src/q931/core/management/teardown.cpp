@@ -85,17 +85,6 @@ InPcb* leaveGroup(const InPcb& interface) {
   return primary;
 }
 
-// The D channel left to the group takes over as it would from a lost partner: one whose link is
-// up and waits for its activation is activated, or the group's calls would find no D channel.
-void takeOverGroup(InPcb* remaining) {
-  InCb* link = remaining != nullptr ? findLink(*remaining, 0) : nullptr;
-  if (link == nullptr || !link->isUp() || link->bkupState != InDChBkupState::Activating ||
-      isRunning(*link, LinkTimer::T332I)) {
-    return;
-  }
-  inActvInt(*link);
-}
-
 // Takes a call from an upper SAP that is being unbound.
 Result releaseForUnbind(InNtc& call) {
   accountForRelease(call);
@@ -129,6 +118,15 @@ void returnLayerTable(auto& table, S32 code) {
 }
 
 }  // namespace
+
+void takeOverGroup(InPcb* remaining) {
+  InCb* link = remaining != nullptr ? findLink(*remaining, 0) : nullptr;
+  if (link == nullptr || !link->isUp() || link->bkupState != InDChBkupState::Activating ||
+      isRunning(*link, LinkTimer::T332I)) {
+    return;
+  }
+  inActvInt(*link);
+}
 
 void vacate(InBChan& channel) {
   if (channel.ntc != nullptr) abandon(*channel.ntc);

@@ -20,6 +20,11 @@ Result inFreeCtldPcb(InCtldPcb& ctld);
 
 // Removes the data link and, if it was the last, its signalling interface.
 Result inUnBndCb(InCb& link);
+// The D channel left to a group, or whose partner is being deleted, takes over as it would from a
+// lost partner: one whose link is up and waits for its activation is activated, or the group's
+// calls would find no D channel.
+void takeOverGroup(InPcb* remaining);
+
 // A data link whose deletion waited is removed once its last call has gone and no release of it is
 // under way: when the running procedure has ended.
 void deleteWhenDue(const InCb& link);
