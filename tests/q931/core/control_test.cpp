@@ -678,6 +678,24 @@ TEST_F(GroupControlTest, ADeletedDChannelCarriesItsCallsToTheirEnd) {
   EXPECT_EQ(interfaceState(0), kMissing);
 }
 
+// The deleted D channel is still its peer's for the calls that it carries: a RESTART of every
+// interface there ends them, is acknowledged, and lets the deletion end.
+TEST_F(GroupControlTest, ARestartOnADeletedDChannelEndsItsCallsAndTheDeletion) {
+  bringUpGroup(false);
+  const TestCall call = connectOn(2);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE), kConfirmed);
+  clearRecords();
+
+  receive("08 02 00 00 46 79 01 87");       // RESTART, all interfaces
+  expectSent({"08 02 80 00 4E 79 01 87"});  // RESTART ACKNOWLEDGE, all interfaces
+  const std::vector<Indication> told = expectIndications({Cc::DiscInd, Cc::RstInd, Cc::RelInd});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[1].type, QVL_RESTART_IND_ALL_INTERFACES);
+  EXPECT_EQ(told[2].suInstId, call.suInstId);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  expectQ931Alarms({});
+}
+
 // Q.931's requests to LAPD are traced, so that the unbinds, which LAPD answers with nothing, can
 // be counted.
 class GroupDeletionTest : public GroupControlTest {
