@@ -276,5 +276,32 @@ TEST_F(CallRequestsTest, AResumeRequestOnTheUserSideHoldsNothing) {
   resumeEach();
 }
 
+// RESUME is the user's message. The network side refuses a resume request as a request that does
+// not fit its interface, before it takes a call block or enters the Call identity: also while the
+// interface restarts, when a call taken for it would stay until the host released it.
+TEST_F(CallRequestsTest, TheNetworkSideRefusesAResumeRequest) {
+  bringUp();
+  RmRtEvnt event{.callId = {kPresent}};
+  setString(event.callId.callId, std::string_view("ax"));
+  const TestCall call = newCall();
+  const auto expectRefused = [&](Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    EXPECT_EQ(call.resume(QVL_CALL_ACTION_RESUME, event), QVL_ISDN_SENT);
+    const Indication answer = expectIndication(Cc::RmRtCfm);
+    EXPECT_EQ(answer.suInstId, call.suInstId);
+    EXPECT_EQ(answer.spInstId, 0U);
+    EXPECT_EQ(answer.type, QVL_CALL_ACTION_RESUME);
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+    expectSent({});
+    expectErrors({});
+    expectQ931Alarms({});
+    expectNothingHeld();
+  };
+  expectRefused();
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE);
+  expectSent({"08 02 00 00 46 79 01 87"});  // RESTART, all interfaces
+  expectRefused();
+}
+
 }  // namespace
 }  // namespace qvl::test

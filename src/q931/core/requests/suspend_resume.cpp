@@ -177,6 +177,8 @@ Result resume(Requester from, RmRtEvnt& event, S16 action, S16 dChan, U8 ces) {
     logBadParameter(14089, dChan, "InUiIntRmRtReq() failed, invalid dChan paramemter.");
     return refuseResume(unnamed, QVL_CAUSE_PROTOCOL_ERROR);
   }
+  // RESUME is the user's message: on the network side the request does not fit the interface.
+  if (link->isNetwork()) return refuseResume(unnamed, QVL_CAUSE_PROTOCOL_ERROR);
   return resumeOnLink(unnamed, *link, event, action);
 }
 
