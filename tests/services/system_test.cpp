@@ -13,6 +13,7 @@
 #include "platform/scope_exit.h"
 #include "services/error_log.h"
 #include "services/options.h"
+#include "services/task/task_table.h"
 #include "services/task_fixture.h"
 #include "services/thread.h"
 #include "services/timer/timer.h"
@@ -120,6 +121,37 @@ TEST_F(SystemTest, ShutDownJoinsEveryThreadAndThenRefuses) {
   EXPECT_EQ(SCreateSysTsk(0, &id), kFailed);
   EXPECT_EQ(SRegTmr(kAlice, 0, 1, 100, SExitTsk), kFailed);
   EXPECT_EQ(SDeInit(), kFailed);
+}
+
+// A task's thread that is still busy when the shut-down comes, after a destroy of its system task,
+// leaves unserved what the destroy left: here a message for a task of the least urgent priority
+// (queue priority 12, beyond the destroy's 10). The entry has no thread, and the test takes from
+// its queue as that thread would once its activation returned.
+TEST_F(SystemTest, ShutDownServesNothingThatADestroyLeftBehind) {
+  U8 id = 0;
+  {
+    const LockGuard systemTable(systemTasks.lock);
+    SsSysTskEntry* entry = systemTasks.entries.take();
+    ASSERT_NE(entry, nullptr);
+    ssInitDmndQ(&entry->queue);
+    entry->used = true;
+    id = systemTasks.entries.indexOf(*entry);
+  }
+  SsDmndQ& queue = systemTasks.entries[id].queue;
+  ASSERT_EQ(SRegOvraTsk(kBob, 0, TSK_NORMAL, kLeastUrgentTaskPriority, nullptr, record), kOk);
+  ASSERT_EQ(SAttachOvraTsk(kBob, 0, id), kOk);
+  ASSERT_EQ(send(postTo(kBob, 'b')), kOk);
+  ASSERT_EQ(SDestroySysTsk(id), kOk);
+
+  endSystemTasks();  // the shut-down's step that ends the threads; the region stays for the end
+  Buffer* next = nullptr;
+  EXPECT_EQ(ssDmndQGet(&queue, &next, QueueEnd::Head), kNothingThere);
+  EXPECT_EQ(next, nullptr);
+  EXPECT_EQ(received(), "");
+
+  ssStopDmndQ(queue);
+  while (ssDmndQGet(&queue, &next, QueueEnd::Head) == kOk) SPutMsg(next);
+  ssDestroyDmndQ(&queue);
 }
 
 // On the real clock: a timer ticks, a task posts to itself and a host thread posts all the while.

@@ -87,7 +87,8 @@ Result SDestroySysTsk(U8 tskId) {
 void endSystemTasks() {
   if (const LockGuard systemTable{systemTasks.lock}) {
     for (SsSysTskEntry& entry : systemTasks.entries) {
-      if (!entry.used) continue;
+      // A destroyed task's thread keeps the limit of its destroy, and discards what lies beyond.
+      if (!entry.used || entry.terminating) continue;
       beginTermination(entry);
       ssStopDmndQ(entry.queue);  // needs no memory, so the join below cannot hang for want of it
     }
