@@ -12,7 +12,14 @@
 
 namespace qvl {
 
-// One value for each variant. A variant that is not known reads as variant 0.
+// Where a variant's values stand in every ByVariant: a variant that is not known reads as variant
+// 0. Worked out once, it serves a whole run.
+struct VariantColumn {
+  constexpr explicit VariantColumn(U8 swtch) : at(kKnownVariants.has(swtch) ? swtch : 0) {}
+  U8 at;
+};
+
+// One value for each variant.
 template <typename Value>
 class ByVariant {
  public:
@@ -26,9 +33,8 @@ class ByVariant {
     return changed;
   }
 
-  constexpr const Value& operator[](U8 swtch) const {
-    return values_[kKnownVariants.has(swtch) ? swtch : 0];
-  }
+  constexpr const Value& operator[](U8 swtch) const { return (*this)[VariantColumn(swtch)]; }
+  constexpr const Value& operator[](VariantColumn column) const { return values_[column.at]; }
 
   // Whether the value of any variant, known or not, passes `test`.
   template <typename Test>
@@ -130,6 +136,9 @@ using MfTknHook = MfErrCode (*)(MfRun& run, U32& value);
 enum class MfStage : U8 { Read, ToBeWritten, Written };
 using MfStringHook = MfErrCode (*)(MfRun& run, MfStage stage, std::span<const U8>& octets);
 
+// The encoder's way through a present token.
+enum class MfTknRoute : U8 { Integer, Bits, String };
+
 struct MfTknDesc {
   MfTknType tknType{};
   U8 bitPos = 0;
@@ -140,7 +149,11 @@ struct MfTknDesc {
   U16 valueSize = 0;  // of the slot's `val`
   U16 minLen = 0;     // in octets; for a bit field both are its width
   U16 maxLen = 0;
-  U32 mask = 0;  // cuts a received value, unless 0
+  // Worked out from the type and the flags when the token list compiles, so that the encoder
+  // looks at one field for each:
+  MfTknRoute route = MfTknRoute::Integer;
+  bool opensOctet = false;  // bit 8 of the octet before it is cleared: an extension follows
+  U32 mask = 0;             // cuts a received value, unless 0
   U32 minVal = 0;
   U32 maxVal = 0;
   U32 tknFlags = 0;
@@ -150,6 +163,17 @@ struct MfTknDesc {
   MfStringHook stringHook = nullptr;
 
   constexpr bool is(U32 flags) const { return (tknFlags & flags) != 0; }
+
+  constexpr MfTknRoute routeOf() const {
+    if (stringLimit(tknType) != 0) return MfTknRoute::String;
+    return isBitField(tknType) ? MfTknRoute::Bits : MfTknRoute::Integer;
+  }
+  // A token in an extension octet opens the octet before it, unless it depends on the ring; a
+  // string only when it takes the rest of the element.
+  constexpr bool opensOctetOf() const {
+    return is(kInExtension) && !is(kIfRemembered) &&
+           (routeOf() != MfTknRoute::String || is(kTakesRest));
+  }
 };
 
 enum class MfElmtKind : U8 {

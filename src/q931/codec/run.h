@@ -41,7 +41,6 @@ class MfReader {
 struct MfTknState {
   U16 mfValRing = 0;      // one bit for each kRemembered token, the newest lowest
   U8 mfOctCnt = 0;        // what is left of the last kIsCount value
-  U8 mfAccOct = 0;        // the bit fields of the octet being put together
   bool mfExtBit = true;   // the last octet ended its group
   bool mfSupVal = false;  // the last kProbed token found the octet to be another's
   bool mfSkipBf = false;  // the next RangedBits token is not there
@@ -100,15 +99,22 @@ struct MfRun {
 // The error record that is written next.
 inline MfErr& currentErr(MfCb& cb) { return cb.err[cb.errCnt == 0 ? 0 : 1]; }
 
-// Runs `step` on each token in turn, while the error record names the one at hand.
+// Runs `step` on each token in turn, and leaves the error record naming the one that failed, or
+// the count of all. Nothing in the library reads the count while the tokens are at work (a
+// profile's error function would find the count left by the element before), so it is written
+// once.
 template <typename Step>
 MfErrCode eachToken(MfRun& run, std::span<const MfTknDesc> tknLst, Step step) {
   U8& tknIdx = currentErr(run.cb).tknIdx;
-  tknIdx = 0;
+  U8 done = 0;
   for (const MfTknDesc& token : tknLst) {
-    if (const MfErrCode error = step(token); error != MfErrCode::Ok) return error;
-    ++tknIdx;
+    if (const MfErrCode error = step(token); error != MfErrCode::Ok) {
+      tknIdx = done;
+      return error;
+    }
+    ++done;
   }
+  tknIdx = done;
   return MfErrCode::Ok;
 }
 
@@ -151,19 +157,30 @@ MfErrCode mfFndMsgDec(MfCb& cb, U8 msgType);
 MfErrCode mfFndMsgEnc(MfCb& cb, U8 msgType);
 
 // The checks that decoding and encoding share, made for every token. They record nothing.
-inline MfErrCode mfChkVal(U32 value, const MfTknDesc& token, U8 swtch) {
-  const bool listed = token.valLst != nullptr && (*token.valLst)[swtch].has(value);
+inline MfErrCode mfChkVal(U32 value, const MfTknDesc& token, VariantColumn column) {
+  const bool listed = token.valLst != nullptr && (*token.valLst)[column].has(value);
   return listed ? MfErrCode::Ok : MfErrCode::InvalidContents;
 }
 
-inline bool isValidValue(const MfCb& cb, const MfTknDesc& token, U32 value) {
-  if (!cb.chk) return true;
+// Whether a run checks its values, and against which variant's lists: the same for each token.
+struct MfValueChecks {
+  explicit MfValueChecks(const MfCb& cb) : on(cb.chk), column(cb.swtch) {}
+  bool on;
+  VariantColumn column;
+};
+
+inline bool isValidValue(MfValueChecks checks, const MfTknDesc& token, U32 value) {
+  if (!checks.on) return true;
   if (token.tknType == MfTknType::ListedBits) {
-    return mfChkVal(value, token, cb.swtch) == MfErrCode::Ok;
+    return mfChkVal(value, token, checks.column) == MfErrCode::Ok;
   }
   if (value < token.minVal || value > token.maxVal) return false;
   return token.tknType != MfTknType::ListedLowFirst ||
-         mfChkVal(value, token, cb.swtch) == MfErrCode::Ok;
+         mfChkVal(value, token, checks.column) == MfErrCode::Ok;
+}
+
+inline bool isValidValue(const MfCb& cb, const MfTknDesc& token, U32 value) {
+  return isValidValue(MfValueChecks(cb), token, value);
 }
 
 inline bool isValidLength(const MfCb& cb, const MfTknDesc& token, std::size_t length) {

@@ -23,21 +23,24 @@ void mfSetExt(MfOctets& out, bool last) {
   out.replace(out.size() - 1, last ? bits | kBit8 : bits);
 }
 
-MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value) {
+// `octet` is the one that the element's bit fields are putting together.
+MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value, MfValueChecks checks,
+                     U8& octet) {
   MfCb& cb = run.cb;
-  MfTknState& state = run.tokens;
   if (token.is(kIsMsgType)) {
     if (const MfErrCode error = mfFndMsgEnc(cb, static_cast<U8>(value)); error != Ok) return error;
-  } else if (!isValidValue(cb, token, value)) {
+  } else if (!isValidValue(checks, token, value)) {
     return mfMsgRet(cb, InvalidContents);
   }
-  state.mfAccOct |= static_cast<U8>(value << token.bitPos);
-  if (const MfErrCode error = run.callHook(token, value); error != Ok) return mfMsgRet(cb, error);
-  if (token.is(kRemembered)) state.remember(value);
+  octet |= static_cast<U8>(value << token.bitPos);
+  if (token.tknHook != nullptr) {
+    if (const MfErrCode error = token.tknHook(run, value); error != Ok) return mfMsgRet(cb, error);
+  }
+  if (token.is(kRemembered)) run.tokens.remember(value);
   if (!token.is(kEndsOctet | kEndsOctetExt)) return Ok;
 
-  if (token.bitPos + token.maxLen < kOctetBits) state.mfAccOct |= kBit8;
-  return put(run, std::exchange(state.mfAccOct, 0)) ? Ok : mfMsgRet(cb, NoRoom);
+  if (token.bitPos + token.maxLen < kOctetBits) octet |= kBit8;
+  return put(run, std::exchange(octet, 0)) ? Ok : mfMsgRet(cb, NoRoom);
 }
 
 bool putHighFirst(MfRun& run, U32 value, U32 octets) {
@@ -87,9 +90,9 @@ bool putInteger(MfRun& run, const MfTknDesc& token, U32 value, U32 octets) {
   }
 }
 
-MfErrCode encodeInteger(MfRun& run, const MfTknDesc& token, U32 value) {
+MfErrCode encodeInteger(MfRun& run, const MfTknDesc& token, U32 value, MfValueChecks checks) {
   MfCb& cb = run.cb;
-  if (!isValidValue(cb, token, value)) return mfMsgRet(cb, InvalidContents);
+  if (!isValidValue(checks, token, value)) return mfMsgRet(cb, InvalidContents);
   run.tokens.oneOctet = false;
   if (const MfErrCode error = run.callHook(token, value); error != Ok) return mfMsgRet(cb, error);
   const U32 octets = octetsOf(run, token);
@@ -114,35 +117,47 @@ MfErrCode encodeString(MfRun& run, const MfTknDesc& token, const U8* record) {
   return mfMsgRet(cb, run.callHook(token, MfStage::Written, octets));
 }
 
-MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record) {
+// A bit field's slot is a TknU8.
+U8 bitsOf(const U8* record, const MfTknDesc& token) {
+  return reinterpret_cast<const TknU8*>(record + token.offset)->val;
+}
+
+MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
+                      U8& octet) {
   const U8 pres = presenceOf(record, token);
   if (pres == QVL_ABSENT) {
-    return run.cb.chk && token.is(kRequired) ? mfMsgRet(run.cb, InvalidContents) : Ok;
+    return checks.on && token.is(kRequired) ? mfMsgRet(run.cb, InvalidContents) : Ok;
   }
   if (!isPresentFlag(pres)) return mfMsgRet(run.cb, InvalidContents);
 
-  const bool isString = stringLimit(token.tknType) != 0;
-  if (token.is(kInExtension) && !token.is(kIfRemembered) && (!isString || token.is(kTakesRest))) {
-    mfSetExt(*run.out, false);
+  if (token.opensOctet) mfSetExt(*run.out, false);
+  switch (token.route) {
+    case MfTknRoute::Bits: return encodeBits(run, token, bitsOf(record, token), checks, octet);
+    case MfTknRoute::String: return encodeString(run, token, record);
+    case MfTknRoute::Integer: break;
   }
-  if (isString) return encodeString(run, token, record);
-  const U32 value = loadValue(record, token);
-  return isBitField(token.tknType) ? encodeBits(run, token, value)
-                                   : encodeInteger(run, token, value);
+  return encodeInteger(run, token, loadValue(record, token), checks);
 }
 
 }  // namespace
 
+// The checks are looked up once for the element, and the octet that its bit fields put together
+// is kept out of memory.
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
-  run.tokens = {.mfAccOct = firstBits};
-  return eachToken(run, tknLst,
-                   [&](const MfTknDesc& token) { return encodeToken(run, token, record); });
+  run.tokens = {};
+  const MfValueChecks checks(run.cb);
+  U8 octet = firstBits;
+  return eachToken(run, tknLst, [&](const MfTknDesc& token) {
+    return encodeToken(run, token, record, checks, octet);
+  });
 }
 
 [[gnu::flatten]] MfErrCode mfEncHdrTkns(MfRun& run, const U8* record) {
   run.tokens = {};
+  const MfValueChecks checks(run.cb);
+  U8 octet = 0;
   return eachKnownToken<catalogue::kPduHdrTokens>(
-      run, [&](const MfTknDesc& token) { return encodeToken(run, token, record); });
+      run, [&](const MfTknDesc& token) { return encodeToken(run, token, record, checks, octet); });
 }
 
 }  // namespace qvl

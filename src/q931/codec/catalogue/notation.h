@@ -159,7 +159,12 @@ constexpr Token field(TknU8 Record::* member, Bits place, const Values& values) 
 
 template <typename... Parts>
 constexpr auto tokens(const Parts&... parts) {
-  return joined<MfTknDesc>(parts...);
+  auto list = joined<MfTknDesc>(parts...);
+  for (MfTknDesc& token : list) {
+    token.route = token.routeOf();
+    token.opensOctet = token.opensOctetOf();
+  }
+  return list;
 }
 
 // ---- Elements ----
@@ -199,6 +204,12 @@ constexpr Element<Record> element(MfElmtKind kind, U16 id, IeElmtIdx index,
   std::size_t end = sizeof(ElmtHdr);
   for (const MfTknDesc& token : tknLst) {
     if (token.offset != end) catalogueIsWrong("a token is missing or out of order");
+    if (token.route != token.routeOf() || token.opensOctet != token.opensOctetOf()) {
+      catalogueIsWrong("a token list is not made by tokens()");
+    }
+    if (token.route == MfTknRoute::Bits && token.valueSize != sizeof(U8)) {
+      catalogueIsWrong("a bit field's slot is a TknU8");
+    }
     end += token.slotSize;
   }
   if (end != sizeof(Record)) catalogueIsWrong("the last token is missing");
