@@ -175,6 +175,13 @@ Result answerForNoCall(Call call, Msg message) {
   return send(call, complete);
 }
 
+// The terminal will not get the call. One beyond those that an offer can follow has no T308 to
+// watch a RELEASE, so it is told with RELEASE COMPLETE.
+void turnAwayNonSelected(Call call) {
+  clearTerminalAlone(call, plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_NON_SELECTED_USER),
+                     Msg::Release);
+}
+
 // Nothing that another terminal sends may touch a call that has found its own. While T312 runs the
 // call is still offered to the terminals that have not answered, so whatever one of them sends,
 // but for what says that it has cleared, makes it a user not selected, released at once (Q.931
@@ -191,8 +198,8 @@ void turnAwayLatecomer(Call call, Msg message) {
   if (message == Msg::Release) inIntGenReleaseComplete(call);
   if (message == Msg::Release || message == Msg::ReleaseComplete || reportsNull(call, message)) {
     refuseOffer(call);
-  } else if (enlistTerminal(call)) {
-    releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);
+  } else {
+    turnAwayNonSelected(call);
   }
 }
 
@@ -248,6 +255,8 @@ bool routeTerminalMessage(Call call) {
     takeFirstMessage(call);
     if (message == Msg::Release || message == Msg::ReleaseComplete) refuseOffer(call);
     takeUpOffer(call);
+  } else {
+    turnAwayNonSelected(call);  // its answer would ring on unheard
   }
   return true;
 }

@@ -523,15 +523,61 @@ TEST_F(OfferingTest, TerminalOnTheWrongChannelIsReleasedAlone) {
   expectIndications({Cc::CnStInd, Cc::ConCfm});
 }
 
-TEST_F(OfferingTest, NinthTerminalIsNotHeard) {
-  addBus(14, 9);
-  bringUp();
-  offer();
-  says({0, 8}, "07");
-  expectTold({0, 8}, {});
-  expectIndications({});
-  says({0, 7}, "07");
-  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 7);
+// An offer follows eight terminals at most. A ninth is told at once, whenever it answers, that it
+// will not get the call: RELEASE COMPLETE, non-selected user clearing (5A 08 02 82 9A), for no T308
+// could watch a RELEASE to it; unanswered, it would ring on after the call had gone to another
+// terminal or ended. The offer goes on with the others as if the ninth had kept quiet.
+TEST_F(OfferingTest, NinthTerminalIsToldAtOnceThatItWillNotGetTheCall) {
+  constexpr Endpoint kNinth{0, 8};
+  enum class Before { Nothing, ARings, AHasTheCall, CallControlCleared };
+  for (const Before before :
+       {Before::Nothing, Before::ARings, Before::AHasTheCall, Before::CallControlCleared}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    config.spans.clear();
+    addBus(14, 9);
+    bringUp();
+    offer();
+    if (before != Before::Nothing) says(kA, before == Before::AHasTheCall ? "07" : "01");
+    if (before == Before::ARings || before == Before::CallControlCleared) {
+      expectIndication(Cc::CnStInd);
+    }
+    if (before == Before::AHasTheCall) {
+      EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kA.ces);
+      giveCallTo(kA);
+      expectTold(kA, {"0F"});
+    }
+    if (before == Before::CallControlCleared) {
+      call.disconnect();
+      expectTold(kA, {"4D 08 02 82 90"});
+    }
+
+    says(kNinth, before == Before::Nothing ? "07" : "01");
+    expectTold(kNinth, {"5A 08 02 82 9A"});
+    expectIndications({});
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+    switch (before) {
+      case Before::Nothing:
+        says({0, 7}, "07");
+        EXPECT_EQ(expectIndication(Cc::ConCfm).ces, 7);
+        break;
+      case Before::ARings:
+        says(kA, "07");
+        EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kA.ces);
+        break;
+      case Before::AHasTheCall:
+        advanceTicks(kT312 + 1);
+        hangUp(kA);
+        break;
+      case Before::CallControlCleared:
+        says(kA, "5A");
+        EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+        break;
+    }
+    advanceTicks(kT312 + kT308);
+    expectTold(kNinth, {});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
 }
 
 // B, the only terminal that rings, loses its link, or the host disables it: the offer ends with B,
