@@ -242,6 +242,36 @@ TEST_F(Backup, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimaryWithServi
   expectQ931Alarms({});
 }
 
+// The primary to which the deleted active backup hands the group gets no answer to its SERVICE and
+// gives it up: its link is released, established again and announced anew, while the backup
+// carries its call on to its end and goes with it. The primary's release confirm took the backup
+// away with its call (RelInd 41, and nothing to the peer, which kept the call).
+TEST_F(Backup, ADeletedActiveBackupKeepsItsCallWhenThePrimaryGivesUpItsService) {
+  bringUpGroup(4);
+  switchToTheBackupAndBack();
+  const TestCall call = activeCall(1, kBackup);
+  deleteTheBackup();
+  advanceTicks(2 * kT332I);
+  expectSent({service(kPrimary), service(kPrimary), service(kPrimary)}, {kPrimary});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+  // The primary reported down, released, its partner out of use, and the primary up again.
+  expectQ931Alarms({{2, 261, 285}, {2, 262, 0}, {3, 5, 263}, {2, 260, 285}});
+
+  call.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});  // DISCONNECT, normal clearing
+  receive("08 02 00 01 4D", {kBackup});                   // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kBackup});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  // LAPD is unbound after the call, and deletes its DLSAP without a word to the peer.
+  expectFrames({"02 01 06 06 08 02 80 01 45 08 02 80 90",  // I, N(S) 3 N(R) 3: the DISCONNECT
+                "00 01 01 08",                             // RR, N(R) 4: the RELEASE taken
+                "02 01 08 08 08 02 80 01 5A"},             // I, N(S) 4 N(R) 4: RELEASE COMPLETE
+               kBackup);
+  expectQ931Alarms({});
+}
+
 // The report that the backup is active is all that the host hears of the switch-over: the lost
 // D channel, released for it, is not reported down, neither then nor when its TCON runs out,
 // however the layers are coupled.

@@ -171,7 +171,8 @@ Result handOverAfterRelease(InCb& link) {
   }
   if (partner->bkupState == InDChBkupState::Blocked) {
     inClrCbCalls(link, Keep::Nothing);
-    if (partner->delPend) inUnBndCb(*partner);
+    // A deleted partner carries its calls to their end, and goes with the last of them.
+    if (partner->delPend && partner->nmbCr == 0 && partner->nmbCallId == 0) inUnBndCb(*partner);
     inGenAlarm(alarms::kBackupUnavailable, partner->suId);
   } else if (partner->bkupState != InDChBkupState::Active &&
              !isRunning(*partner, LinkTimer::T332I)) {
