@@ -678,6 +678,46 @@ TEST_F(GroupControlTest, ADeletedDChannelCarriesItsCallsToTheirEnd) {
   EXPECT_EQ(interfaceState(0), kMissing);
 }
 
+// The active primary is deleted while a call of the group runs on it and the backup's link is
+// being established again, so the call stays with the primary. Whether the backup's link cannot be
+// had or the backup is disabled, the primary carries the call to its end and goes with it. The call
+// was ended towards call control (RelInd 41) with nothing said to the peer.
+class DeletedDChannelTest : public GroupControlTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(LostAndDisabledBackup, DeletedDChannelTest, ::testing::Bool());
+
+TEST_P(DeletedDChannelTest, KeepsItsCallsWhateverBecomesOfTheOther) {
+  const bool disablesTheBackup = GetParam();
+  bringUpGroup(true);
+  peer(1).drop();
+  settle();
+  ASSERT_EQ(backupState(1), QVL_Q931_BACKUP_ESTABLISHING);
+  const TestCall call = connectOn(2);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0), kConfirmed);
+  clearRecords();
+
+  if (disablesTheBackup) {
+    EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 1), kConfirmed);
+    expectIndications({});
+    // The backup's release confirmed, and the other D channel not to be established.
+    expectQ931Alarms({kLinkReleased, {3, 5, 263}});
+  } else {
+    advanceTicks(20);  // TCON: the backup's establishment is given up
+    const Indication down = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(down.type, QVL_RESTART_CFM_LINK_DOWN);
+    EXPECT_EQ(down.dChan, 1);
+    expectQ931Alarms({{2, 261, 285}});  // the backup is down
+  }
+
+  receive("08 02 80 01 45 08 02 80 90");  // DISCONNECT, normal clearing
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
+  call.release();
+  expectSent({"08 02 00 01 4D 08 02 80 90"});  // RELEASE, normal clearing
+  receive("08 02 80 01 5A");                   // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  expectQ931Alarms({});
+}
+
 // The deleted D channel is still its peer's for the calls that it carries: a RESTART of every
 // interface there ends them, is acknowledged, and lets the deletion end.
 TEST_F(GroupControlTest, ARestartOnADeletedDChannelEndsItsCallsAndTheDeletion) {

@@ -238,8 +238,8 @@ bool fallBackOnPartner(InCb& link) {
   InCb* partner = partnerOf(*link.interface);
   if (partner == nullptr) {
     logFault(14498, link.interface->partnerId(), "inNetTCON() failed, unable to access DLSAP.");
-  } else if (partner->bkupState == InDChBkupState::Blocked) {
-    releaseCalls(*partner);
+  } else if (partner->bkupState == InDChBkupState::Blocked && !partner->delPend) {
+    releaseCalls(*partner);  // a deleted partner carries its calls to their end
   }
 
   if (link.bkupState == InDChBkupState::Releasing) {

@@ -71,7 +71,8 @@ Reason inDisBkupDChan(const InPcb& interface, InCtldPcb& ctld, InCb* link, U8 ac
     if (const Reason refusal = inGetBkup(interface, partner)) return refusal;
   }
   if (!wasActive && isActive(*partner)) inClrCtldPcbCalls(ctld, nullptr, partner);
-  if (!wasActive && partner->bkupState == InDChBkupState::Blocked) {
+  // A deleted partner carries its calls to their end.
+  if (!wasActive && partner->bkupState == InDChBkupState::Blocked && !partner->delPend) {
     inClrCbCalls(*partner, Keep::Nothing);
   }
 
