@@ -50,6 +50,8 @@ bool enlistTerminal(Call call);
 Result inIntCesOvlp(Call call);
 Result inIntCesProc(Call call);
 
+// Sends the terminal a plain RELEASE COMPLETE.
+Result inIntGenReleaseComplete(Call call);
 // Sends the terminal RELEASE, under its own T308...
 Result inIntGenRelease(Call call, const IeCause& cause);
 // ...unless it has had one.

@@ -99,11 +99,6 @@ Result inIntProgressInd(Call call) {
 
 Result inIntInfoInd(Call call) { return indicateInformation(call); }
 
-Result inIntGenReleaseComplete(Call call) {
-  Pdu complete = emptyPdu(Msg::ReleaseComplete);
-  return send(call, complete);
-}
-
 // The terminal is answered first, for what follows may end the call. One that we are releasing
 // already only finishes its own clearing.
 Result clearTerminal(Call call) {
@@ -225,6 +220,11 @@ Result takeTerminalStatus(Call call) {
 }
 
 }  // namespace
+
+Result inIntGenReleaseComplete(Call call) {
+  Pdu complete = emptyPdu(Msg::ReleaseComplete);
+  return send(call, complete);
+}
 
 bool routeTerminalMessage(Call call) {
   if (!call.isBroadcastOffer()) return false;

@@ -204,6 +204,31 @@ TEST_F(OfferingTest, TerminalThatClearsInCallAbortIsReleased) {
   }
 }
 
+// C has not answered when it hangs up: its DISCONNECT, normal call clearing (45 08 02 80 90), is
+// refused with STATUS, message not compatible with the call state, Call Present (7D 08 02 82 E2 14
+// 01 06). Call control then clears the call that A rings for, so the offer waits in Call Abort for
+// A, and C's RELEASE (4D 08 02 80 90, as its T305 runs out) is completed (5A) as a RELEASE of a
+// call reference we know. A's RELEASE COMPLETE ends the offer.
+TEST_F(OfferingTest, TerminalThatReleasesInCallAbortIsCompleted) {
+  startBus();
+  offer();
+  says(kA, "01");
+  expectIndication(Cc::CnStInd);
+  says(kC, "45 08 02 80 90");
+  expectTold(kC, {"7D 08 02 82 E2 14 01 06"});
+  call.disconnect();
+  expectTold(kA, {"4D 08 02 82 90"});
+  says(kC, "4D 08 02 80 90");
+  expectTold(kC, {"5A"});
+  expectIndications({});
+  says(kA, "5A");
+  EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  advanceTicks(kT312 + kT308);
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  expectNothingHeld();
+  expectErrors({});
+}
+
 // C, which has not answered, refuses the call that B has: by RELEASE COMPLETE, user busy, or by
 // RELEASE, normal clearing, which is completed with a plain RELEASE COMPLETE (5A), as any
 // terminal's RELEASE of a call reference we know. C has left the offer: its DISCONNECT and CONNECT

@@ -251,7 +251,8 @@ Result inNetENDS08(Call call) {
 }
 
 // A terminal's first message in Call Abort: the offer has been given up. A terminal that clears
-// before it has answered is released as one that answers now (Q.931 5.3.3).
+// before it has answered is released as one that answers now (Q.931 5.3.3), and its RELEASE is
+// completed before its part ends, as any RELEASE of a call reference we know (Q.931 5.3.4).
 Result inCallAbortAllStates(Call call) {
   if (!call.interface.p2mp || !call.follows(kTracksTerminals)) {
     return logFault(14596, call.interface.p2mp ? 1 : 0,
@@ -264,7 +265,7 @@ Result inCallAbortAllStates(Call call) {
     case Msg::Connect:
     case Msg::SetupAck:
     case Msg::Disconnect: return releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
-    case Msg::Release: return inIntReleaseCmpltInd(call);
+    case Msg::Release: inIntGenReleaseComplete(call); return inIntReleaseCmpltInd(call);
     case Msg::ReleaseComplete: return kOk;
     default:
       logFault(14597, raw(message), "inCallAbortAllStates() failed, incorrect event. ");
