@@ -38,6 +38,7 @@ constexpr U16 codesetOf(U8 shift) {
   return static_cast<U16>((shift & kCodesetBits) << kCodesetShift);
 }
 constexpr U8 numberOf(U16 codeset) { return static_cast<U8>(codeset >> kCodesetShift); }
+constexpr U16 codesetIn(U16 elmtId) { return static_cast<U16>(numberOf(elmtId) << kCodesetShift); }
 
 // The walk's result once it has one.
 using Outcome = std::optional<MfErrCode>;
@@ -390,7 +391,7 @@ class ElementWalk {
   // ---- It does not belong in the current place ----
 
   Outcome passOver() {
-    if (checksOrder() && !repeatsTheLast()) {
+    if (checksOrder() && !repeatsTheLast() && !shiftedFrom(desc())) {
       const U16 expected = mfCodeset_ != 0 ? desc().elmtId : static_cast<U8>(desc().elmtId);
       if (idInCodeset() > expected && isMandatory(desc())) return lacks(desc());
       if (idInCodeset() < expected) return skipOutOfSequence();
@@ -441,6 +442,12 @@ class ElementWalk {
   // be lower (Q.931 5.8.5.1), but one more of its kind.
   bool repeatsTheLast() const {
     return isPlaceFor(list_[origin_]) && *recordAt(structure_, list_[origin_]) != QVL_ABSENT;
+  }
+
+  // An element that a non-locking shift governs says nothing of the order of another codeset, whose
+  // elements may still follow it (Q.931 4.5.4): passing their places, it leaves them due.
+  bool shiftedFrom(const MfElmtDesc& element) const {
+    return nonLockingShift_ && codesetIn(element.elmtId) != mfCodeset_;
   }
 
   bool checksOrder() const {

@@ -306,6 +306,12 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
        kSetup + "9D 31 01 81 9D 32 01 82" + kCalled, 2, "04 18 70 90 531 532", ""},
       {"a second one to a repetition", 19, kAsUser, kSetup + kCalled + "9D 31 01 81 9D 31 01 82", 2,
        "04 18 70 90 531", ""},
+      // Its element says nothing of codeset 0's order: a Called party number after it, which a
+      // terminal needs in 19, is still due, whether the element has a place or not.
+      {"before the called number", 19, kAsUser, kSetup + "9D 7B 01 00" + kCalled, 7, "04 18 70",
+       "99 7B"},
+      {"a second one to an earlier element, before the called number", 19, kAsUser,
+       kSetup + "9D 32 01 81 9D 31 01 82" + kCalled, 7, "04 18 70 90 531 532", "99 31"},
       // A locking shift to codeset 0 leaves the shift's place empty, and the next is no second.
       {"after a locking shift to codeset 0", 14, kAsNetwork, kSetup + "90 9E 7B 01 00" + kCalled, 7,
        "04 18 70", "!99 7B"},

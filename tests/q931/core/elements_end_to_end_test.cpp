@@ -170,6 +170,21 @@ TEST_F(ElementsEndToEndTest, EachNonLockingShiftOfASetupGovernsItsElement) {
   EXPECT_EQ(setup.cs5Id32.value.val, 2);
 }
 
+// A shifted element says nothing of codeset 0's order (Q.931 4.5.4): the Called party number after
+// it, which a terminal needs in variant 19, is read.
+TEST_F(ElementsEndToEndTest, ACalledNumberAfterAShiftedElementIsRead) {
+  bringUp({.side = Side::User, .variant = 19});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+      "04 03 80 90 A2 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 mu-law
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "9D 7B 01 00 "     // non-locking shift to codeset 5, and its element 7B, unknown there
+      "70 02 81 31");    // Called party number: unknown type, ISDN plan, "1"
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::ConInd});
+  EXPECT_EQ(stringOf(told[0].as<ConEvnt>().calledNmb.nmbDigits), hex("31"));
+}
+
 // An unknown element that finds no place leaves the elements after it to be read (Q.931 5.8.7.1).
 TEST_F(ElementsEndToEndTest, AnUnknownSingleOctetElementLeavesTheRestOfTheSetupToBeRead) {
   const S16 variants[] = {3, 4};
