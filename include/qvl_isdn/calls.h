@@ -56,7 +56,8 @@ enum {
 
 /* Places a call (SETUP). With ces 127 on the network side of a bus, offers it to every terminal.
  *   1. cc_cnst_ind for each SETUP ACKNOWLEDGE, CALL PROCEEDING, ALERTING or PROGRESS, with
- *      evntType its QVL_MSG_...; the first of them gives spInstId
+ *      evntType its QVL_MSG_...; the first of them gives spInstId. Of an offer to all terminals,
+ *      only the first terminal's ALERTING comes, with its ces
  *   2. cc_con_cfm on CONNECT. With sndConnAck the library has sent CONNECT ACKNOWLEDGE; an offer to
  *      all terminals instead waits for qvl_isdn_con_comp, and cc_con_cfm names in ces the terminal.
  * A user side without keepLnk, or on a bus, whose data link is down asks for it first, and SETUP
@@ -83,8 +84,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_request(uint32_t spId, uint32_t suInstId, Con
                                            int16_t dChan, uint8_t ces);
 
 /* Network side: gives a call that was offered to all terminals (ces 127) to the terminal that
- * answered, whose ces cc_con_cfm named. That one gets CONNECT ACKNOWLEDGE and the others RELEASE;
- * the call is active and no callback follows.
+ * answered, whose ces cc_con_cfm named. That one gets CONNECT ACKNOWLEDGE, the others that have
+ * answered RELEASE with cause 26, and those that have not nothing; the call is active and no
+ * callback follows.
  * Refused with cc_sta_cfm, spInstId 0: on the user side, for a terminal that has not answered, or
  * for one being released (111); for an unknown call (81). With that terminal's data link down:
  * cc_rel_ind with cause 111. */
