@@ -30,6 +30,7 @@ class TerminalManagement : public HostTest {
     InDlcCfg& link = span.dataLinks[0];
     link.tSpid = tSpid;
     if (t303) span.interface.t303 = *t303;
+    if (restartsLinks) span.interface.rstOpt = 1;
     if (!spid.empty()) setString(link.spid, spid);
     if (side == Side::Network) {
       link.mimId1 = 5;
@@ -81,6 +82,7 @@ class TerminalManagement : public HostTest {
   std::string_view spid = "1234";
   TmrCfg tSpid = timer(5);
   std::optional<TmrCfg> t303;
+  bool restartsLinks = false;  // the network opens each link with RESTART
   std::vector<Octets> sentAtLinkUp;
 };
 
@@ -444,7 +446,7 @@ TEST_F(TerminalManagement, ARepeatedOfferDoesNotStartTheNetworksRequestAfresh) {
 }
 
 // The terminal's link goes while the network's request is outstanding: the request ends with the
-// link, as the terminal's own does, and is neither repeated into the released link nor given up on
+// link, as the terminal's own does, and is neither repeated on the next link nor given up on
 // TSPID. The network asks again at its next call to the terminal.
 TEST_F(TerminalManagement, ALinkLostWhileTheNetworkAsksEndsItsRequest) {
   bringUpAs(Side::Network);
@@ -454,7 +456,7 @@ TEST_F(TerminalManagement, ALinkLostWhileTheNetworkAsksEndsItsRequest) {
   expectSent({request});
   advanceTicks(2);
   peer().release();
-  expectIndications({Cc::RstCfm});  // the link is down
+  expectIndications({Cc::RstCfm});  // the link is up again: the network has asked for it at once
   expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
 
   advanceTicks(10);  // twice TSPID
@@ -463,6 +465,37 @@ TEST_F(TerminalManagement, ALinkLostWhileTheNetworkAsksEndsItsRequest) {
 
   peer().establish();
   expectIndications({Cc::RstCfm});
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_INCOMING_CALLS_BARRED);
+  expectSent({request});
+}
+
+// So too while the RESTART that opened the link is unanswered: the link comes back with a RESTART
+// of its own, and the request is not repeated there.
+TEST_F(TerminalManagement, ALinkLostBeforeItsRestartIsAnsweredEndsTheNetworksRequest) {
+  restartsLinks = true;
+  bringUpAs(Side::Network);
+  // RESTART, global reference: Channel identification naming interface 0 (exclusive, no
+  // channel), restart class 6, the interface
+  const std::string restart = "08 01 00 46 18 02 C8 80 79 01 86";
+  ASSERT_EQ(sentAtLinkUp.size(), 1U);
+  EXPECT_EQ(toHex(sentAtLinkUp[0]), restart);
+  // 08 01 00 00 F7 96 7A 04 03 80 81 81: the network's initialisation request, without SPID
+  const std::string request = asked("81 81");
+  receive(asked("81 81 81 04 31 32 33 35"));  // initialisation request, SPID 1235: not known
+  expectSent({request});
+  advanceTicks(2);
+  peer().release();
+  expectSent({restart});
+  expectIndications({Cc::RstInd});  // the RESTART of the link that the network asked for again
+
+  advanceTicks(10);  // twice TSPID
+  expectSent({});
+  expectQ931Alarms({});
+
+  receive("08 01 80 4E 18 02 C8 80 79 01 86");  // RESTART ACKNOWLEDGE of the interface
+  expectIndications({Cc::RstCfm});              // the link is up
+  expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
   placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_INCOMING_CALLS_BARRED);
   expectSent({request});

@@ -67,7 +67,11 @@ template <typename Procedure>
 Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCalls) {
   switch (link.state) {
     case InCbState::Down: return kAlreadyReleased;
-    case InCbState::Restarting: stopEvery(own, CtldTimer::T316); return kOk;
+    case InCbState::Restarting:
+      // Our RESTART is unanswered, but the initialisation may have begun with the link.
+      stopSpidTimer(link);
+      stopEvery(own, CtldTimer::T316);
+      return kOk;
     case InCbState::Establishing:
       // The link was refused. It is asked for again at once only once in each run of TCON, and
       // otherwise when TCON runs out: a peer that answers each SABME with DM would have them as
@@ -80,6 +84,7 @@ Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCal
       break;
     case InCbState::Up: break;
   }
+  stopSpidTimer(link);
   settleCalls();
   return kOk;
 }
@@ -88,7 +93,6 @@ Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCal
 
 Result inUsrDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink) {
   return onRelease(link, own, keepLink, [&] {
-    stopSpidTimer(link);
     forEachCall(link, [&](Call call) {
       if (isLostForGood(link, reason)) {
         keepOrRelease(call, false);
@@ -103,7 +107,6 @@ Result inUsrDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
 
 Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink) {
   return onRelease(link, own, keepLink, [&] {
-    stopSpidTimer(link);
     forEachCall(link, [&](Call call) {
       keepOrRelease(call, networkKeeps(call) && !isLostForGood(link, reason));
     });
