@@ -607,6 +607,41 @@ TEST_F(GroupControlTest, ACallOnItsOwnSpanKeepsTheGroupOnADeletedActiveBackup) {
   expectQ931Alarms({});
 }
 
+// The primary's link comes back while the deleted active backup still has a call on its own
+// span's channels: the group stays with the backup until that call ends, and then goes to the
+// primary. The primary took the group at once, and the call went with the backup's span (RelInd
+// 41, and nothing to the peer).
+TEST_F(GroupControlTest,
+       ACallOnItsOwnSpanKeepsTheGroupOnADeletedActiveBackupWhenThePrimaryReturns) {
+  bringUpGroup(true);
+  EXPECT_EQ(onInterface(QVL_Q931_ACTION_SWITCH_OVER), kConfirmed);
+  settle();  // the release is confirmed, and LAPD unbound
+  ASSERT_EQ(configure(config.spans[0].lapdSap), kConfirmed);
+  takeFrames(0);
+  clearRecords();
+  const TestCall call = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 1));
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
+
+  EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_ENABLE), kConfirmed);
+  settle();
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, 0);
+  EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
+
+  receive("08 02 80 01 45 08 02 80 90", {1});  // DISCONNECT, normal clearing
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
+  call.release();
+  expectSent({"08 02 00 01 4D 08 02 80 90"}, {1});  // RELEASE, normal clearing
+  receive("08 02 80 01 5A", {1});                   // RELEASE COMPLETE
+  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, 0);
+  EXPECT_EQ(interfaceState(1), kMissing);
+}
+
 // The active primary, deleted while a held call of the group runs on it, leaves the group to the
 // backup, which is activated at once and carries the held call to its end.
 TEST_F(GroupControlTest, AHeldCallOfADeletedActivePrimaryFollowsTheGroupToTheBackup) {

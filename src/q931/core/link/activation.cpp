@@ -60,7 +60,7 @@ bool waitsForPrimary(const InCb& backup, const InCb& primary) {
 
 void contendWith(InCb& link, InCb& partner) {
   const InPcb& interface = *link.interface;
-  if (partner.bkupState == InDChBkupState::Active) return;
+  if (partner.bkupState == InDChBkupState::Active || holdsGroup(partner)) return;
   const bool prefersPrimary = !kDoesNotPreferPrimary.has(interface.swtch);
 
   if (partner.isUp()) {

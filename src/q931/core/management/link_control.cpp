@@ -225,6 +225,8 @@ Result deleteIfStillDue(S16 suId, U8 ces) {
 
 }  // namespace
 
+bool holdsGroup(InCb& link) { return link.delPend && !callsCanMove(link); }
+
 void deleteWhenDue(const InCb& link) {
   if (!link.delPend || isGone(link) || deletionWaits(link)) return;
   admit(deleteIfStillDue, link.suId, link.ces);

@@ -25,6 +25,9 @@ Result inUnBndCb(InCb& link);
 // calls would find no D channel.
 void takeOverGroup(InPcb* remaining);
 
+// A deleted D channel with a call on its own span's channels, or a suspended one, keeps its group's
+// signalling until they end, for they go with the span.
+bool holdsGroup(InCb& link);
 // A data link whose deletion waited is removed once its last call has gone and no release of it is
 // under way: when the running procedure has ended.
 void deleteWhenDue(const InCb& link);
