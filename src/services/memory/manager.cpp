@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "services/error_log.h"
@@ -59,11 +60,13 @@ bool isMarkedFree(const U8* block) {
   return value == freeMark(block);
 }
 
-// Whether the bucket gave the block out, or could have.
+// Whether the bucket gave the block out, or could have. Its blocks lie within the region, whose
+// size has 32 bits, so an offset among them has 32 bits too.
 bool isBlockOf(const MmBucketCb& bucket, const U8* block) {
   const std::uintptr_t offset =
       reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(bucket.first);
-  return offset < std::uintptr_t{bucket.numBlks} * bucket.size && offset % bucket.size == 0;
+  return offset < std::uintptr_t{bucket.numBlks} * bucket.size &&
+         U64{offset} * bucket.reciprocal <= bucket.reciprocal - 1;
 }
 
 // A free block's link is written in place, as a whole word.
@@ -134,10 +137,10 @@ void link(MmBucketCb& bucket, U8* block) {
 }
 
 // Takes up to half a cache's worth of blocks off the list, the first of them on top.
-U16 refill(MmBucketCb& bucket, MmMapCell& cell, BlockCache& cache) {
+U16 refill(MmBucketCb& bucket, MmMapCount& counts, BlockCache& cache) {
   const LockGuard guard(bucket.lock);
   if (!guard) return 0;
-  ++cell.numReq;
+  ++counts.numReq;
   std::array<U8*, kMaxCachedBlocks> taken{};
   const U16 wanted = std::max<U16>(1, bucket.cachedBlocks / 2);
   U16 count = 0;
@@ -146,7 +149,7 @@ U16 refill(MmBucketCb& bucket, MmMapCell& cell, BlockCache& cache) {
     bucket.freeList = readPoisoned<FreeLink>(bucket.freeList).next;
   }
   if (count == 0) {
-    ++cell.numFailure;
+    ++counts.numFailure;
     return 0;
   }
   std::reverse_copy(taken.begin(), taken.begin() + count, cache.blocks.begin());
@@ -156,10 +159,10 @@ U16 refill(MmBucketCb& bucket, MmMapCell& cell, BlockCache& cache) {
 }
 
 // Null when the bucket has no block left.
-U8* takeCached(MmBucketCb& bucket, MmMapCell& cell, BlockCache& cache) {
+U8* takeCached(MmBucketCb& bucket, MmMapCount& counts, BlockCache& cache) {
   cache.bucket = &bucket;
   U16 count = cache.count.load(std::memory_order_relaxed);
-  if (count == 0) count = refill(bucket, cell, cache);
+  if (count == 0) count = refill(bucket, counts, cache);
   if (count == 0) return nullptr;
   U8* block = cache.blocks[--count];
   cache.count.store(count, std::memory_order_relaxed);
@@ -194,6 +197,7 @@ Result addBucket(MmRegionCb& cb, const MmBucketCfg& cfg, U8 lockType) {
   bucket.first = cb.regInfo.start + cb.bktSize;
   bucket.size = cfg.size;
   bucket.numBlks = cfg.numBlks;
+  bucket.reciprocal = std::numeric_limits<U64>::max() / cfg.size + 1;
   // So that the threads' caches hold a small part of the bucket.
   bucket.cachedBlocks =
       static_cast<U16>(std::clamp<U32>(cfg.numBlks / kThreadSlots, 2, kMaxCachedBlocks));
@@ -320,10 +324,11 @@ Result cmMmAlloc(void* regCb, U32* size, U32 /*flags*/, U8** block) {
   if (regCb == nullptr || size == nullptr || block == nullptr || *size == 0) return kFailed;
   auto& cb = *static_cast<MmRegionCb*>(regCb);
 
-  if (MmMapCell* cell = cellFor(cb, *size)) {
+  if (const MmMapCell* cell = cellFor(cb, *size)) {
     MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+    MmMapCount& counts = cb.mapCounts[static_cast<std::size_t>(cell - cb.mapTbl.data())];
     if (BlockCache* cache = cacheOf(cb.region, cell->bktIdx)) {
-      *block = takeCached(bucket, *cell, *cache);
+      *block = takeCached(bucket, counts, *cache);
       if (*block != nullptr) {
         *size = bucket.size;
         return kOk;
@@ -332,14 +337,14 @@ Result cmMmAlloc(void* regCb, U32* size, U32 /*flags*/, U8** block) {
     }
     const LockGuard guard(bucket.lock);
     if (!guard) return kFailed;
-    ++cell->numReq;
+    ++counts.numReq;
     if (bucket.freeList != nullptr) {
       *block = pop(bucket);
       *size = bucket.size;
       bucket.numAlloc.add(1);
       return kOk;
     }
-    ++cell->numFailure;
+    ++counts.numFailure;
   }
   return *size < cb.heapCb.size ? cmMmHeapAlloc(cb.heapCb, *size, *block) : kFailed;
 }
@@ -353,12 +358,13 @@ Result cmMmFree(void* regCb, U8* block, U32 size) {
     case Place::Nowhere: return kFailed;
     case Place::Bucket: break;
   }
-  MmBucketCb& bucket = cb.bktTbl[cellFor(cb, size)->bktIdx];
+  const U16 bucketIndex = cellFor(cb, size)->bktIdx;
+  MmBucketCb& bucket = cb.bktTbl[bucketIndex];
   if (!claimFree(block)) {
     reportIfFree(block);
     return kFailed;
   }
-  if (BlockCache* cache = cacheOf(cb.region, cellFor(cb, size)->bktIdx)) {
+  if (BlockCache* cache = cacheOf(cb.region, bucketIndex)) {
     return keepCached(bucket, *cache, block) ? kOk : kFailed;
   }
   const LockGuard guard(bucket.lock);

@@ -49,21 +49,31 @@ class Gauge {
   std::atomic<U32> value_{0};
 };
 
-// Cell k serves the requests of more than k and at most k + 1 quanta.
+// Cell k serves the requests of more than k and at most k + 1 quanta. Every take and give-back
+// reads the cells, which change only while the region is set up.
 struct MmMapCell {
   U16 bktIdx = kNoBucket;
+};
+
+// What the requests of one cell met, counted under its bucket's lock.
+struct MmMapCount {
   U16 numReq = 0;
   U16 numFailure = 0;  // requests that found the bucket empty
 };
 
-// Threads that use different buckets must not contend for one cache line.
+// Threads that use different buckets must not contend for one cache line, and what every take and
+// give-back reads lies apart from what the bucket's lock guards.
 struct alignas(kCacheLine) MmBucketCb {
   U8* first = nullptr;  // of its blocks, which lie one after another
-  U8* freeList = nullptr;
   U32 size = 0;
   U32 numBlks = 0;
+  // 2^64 / size, rounded up: an offset of 32 bits is a multiple of the size exactly when
+  // offset * reciprocal <= reciprocal - 1, modulo 2^64. So a block given back costs no division.
+  U64 reciprocal = 0;
   U16 cachedBlocks = 0;  // at most in each thread's cache
-  Gauge numAlloc;        // of the blocks off the list: with those in the threads' caches
+
+  alignas(kCacheLine) U8* freeList = nullptr;
+  Gauge numAlloc;  // of the blocks off the list: with those in the threads' caches
   SsLock lock;
 };
 
@@ -87,6 +97,7 @@ struct MmRegionCb {
   U32 bktMaxBlkSize = 0;
   U16 numBkts = 0;
   std::array<MmMapCell, kSizeMapCells> mapTbl;
+  alignas(kCacheLine) std::array<MmMapCount, kSizeMapCells> mapCounts;
   std::array<MmBucketCb, kMaxBuckets> bktTbl;
   MmHeapCb heapCb;
 };

@@ -28,8 +28,12 @@ ThreadSlot* findFree() {
       continue;
     }
     slotsTaken.fetch_add(1, std::memory_order_relaxed);
-    U32 high = highWater.load(std::memory_order_relaxed);
-    while (high <= i && !highWater.compare_exchange_weak(high, static_cast<U32>(i + 1))) {
+    // Every operation on highWater is seq_cst, and this load comes before the thread's first read
+    // count. So a writer that this thread, reading, does not see has read highWater later in their
+    // one total order, and walks this slot, whether this thread raised highWater or found it so.
+    U32 high = highWater.load(std::memory_order_seq_cst);
+    while (high <= i && !highWater.compare_exchange_weak(high, static_cast<U32>(i + 1),
+                                                         std::memory_order_seq_cst)) {
     }
     return &slots[i];
   }
