@@ -118,7 +118,16 @@ class [[nodiscard]] GuardedRead {
     if (!reading_) return;
     reading_ = false;
     ThreadReads& me = threadReads;
-    if (--me.depth[table_] == 0) me.slot().reads[table_].fetch_sub(1, std::memory_order_release);
+    if (--me.depth[table_] != 0) return;
+    // Only the owner writes its own slot's count, so a plain store, which holds up neither this
+    // thread's earlier stores nor its later loads, gives the count back. The spare slot's threads
+    // share theirs.
+    if (me.own == nullptr) {
+      spareSlot.reads[table_].fetch_sub(1, std::memory_order_release);
+      return;
+    }
+    std::atomic<U32>& reads = me.own->reads[table_];
+    reads.store(reads.load(std::memory_order_relaxed) - 1, std::memory_order_release);
   }
 
  private:
