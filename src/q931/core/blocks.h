@@ -228,6 +228,12 @@ struct InCb {
   bool isEndpointSettled() const {
     return epState == InEpState::Unused || epState == InEpState::Assigned;
   }
+  // Whether calls wait for that initialisation. A request that no TSPID watches is not waited
+  // for: only the peer's answer would end it, and one that never comes would bar calls for good.
+  bool awaitsEndpoint() const {
+    const bool unwatched = epState == InEpState::SpidSent && tmrCfg[LinkDuration::TSpid].val == 0;
+    return !isEndpointSettled() && !unwatched;
+  }
 };
 
 // A token of a profile takes part in comparisons when its flag is set.

@@ -230,6 +230,67 @@ TEST_F(TerminalManagement, ACallDoesNotWaitForAnInitialisationWithoutTSpid) {
   expectSent({setup});
 }
 
+// Without TSPID only the network would end the terminal's wait for its identifiers: the terminal
+// places its calls and takes the network's while its offer stands. A later assignment still
+// initialises it.
+TEST_F(TerminalManagement, AnOfferWithoutTSpidBarsNoCall) {
+  tSpid = {};
+  bringUpAs(Side::User);
+  ASSERT_EQ(sentAtLinkUp.size(), 1U);
+  EXPECT_EQ(toHex(sentAtLinkUp[0]), asked(kOfferSpid));
+  advanceTicks(100);
+  expectSent({});
+  expectQ931Alarms({});
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  expectIndications({});
+  // SETUP, reference 05 from the network: speech, B2 exclusive
+  receive("08 01 05 05 04 03 80 90 A3 18 01 8A");
+  expectIndications({Cc::ConInd});
+  expectSent({});
+  expectQ931Alarms({});
+
+  receive(asked("81 81"));  // the network asks: the offer stands
+  expectSent({});
+  receive(asked(kAssign));
+  expectSent({answered(kAssigned)});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_ENDPOINT_ASSIGNED, QVL_Q931_CAUSE_NONE}});
+}
+
+// Without TSPID nothing but the terminal would end the network's wait for its SPID: the call that
+// asks for it is refused, and the calls after it are offered, as the terminal's SETUPs are taken. A
+// later offer of the SPID still initialises the terminal.
+TEST_F(TerminalManagement, ARequestWithoutTSpidBarsOnlyTheCallThatAsks) {
+  tSpid = {};
+  bringUpAs(Side::Network);
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_INCOMING_CALLS_BARRED);
+  expectSent({asked("81 81")});  // initialisation request, no SPID
+  advanceTicks(100);
+  expectSent({});
+  expectQ931Alarms({});
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 02 (the refused call had 01): sending complete, speech, B1 exclusive, called
+  // number 1234
+  expectSent({"08 01 02 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  expectIndications({});
+  // SETUP, reference 05 from the terminal: speech, B2 exclusive
+  receive("08 01 05 05 04 03 80 90 A3 18 01 8A");
+  expectIndications({Cc::ConInd});
+  expectSent({});
+  expectQ931Alarms({});
+
+  receive(asked(kOfferSpid));
+  expectSent({answered(kAssign)});
+  receive(answered(kAssigned));
+  expectSent({});
+  expectQ931Alarms({});
+}
+
 // Call control's INFORMATION for a call whose SETUP waits for the link or for the initialisation is
 // refused with cause 111: the network has no such call reference yet. The call goes on, and its
 // SETUP goes out alone.

@@ -22,7 +22,7 @@ bool isSignallingConnection(Call call) {
 
 bool isBarredTerminal(Call call) {
   constexpr VariantSet kBarsUninitialisedTerminals{2};
-  return call.follows(kBarsUninitialisedTerminals) && !call.link.isEndpointSettled();
+  return call.follows(kBarsUninitialisedTerminals) && call.link.awaitsEndpoint();
 }
 
 bool countRepetition(Call call, U8& seen) {

@@ -27,7 +27,7 @@ constexpr NoCallBlock kNoBlockForCall{14427, "InLiDatDatInd() failed, unable to 
 
 bool isEndpointReady(const Reception& rx) {
   if (rx.follows(kInitialisesWithMim)) {
-    return rx.link->isEndpointSettled() && !rx.isBetween(Msg::Service, Msg::Mim);
+    return !rx.link->awaitsEndpoint() && !rx.isBetween(Msg::Service, Msg::Mim);
   }
   // The network side of variant 5 leaves the SPID to its host and takes its terminals' calls.
   return !rx.follows(kInitialisesWithInformation) || rx.interface.isNetwork() ||

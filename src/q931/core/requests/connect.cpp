@@ -124,7 +124,7 @@ Result checkTerminal(Call call) {
   if (call.link.termRdy != InBriSrvState::InService) {
     return refuseWithStatus(call, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
   }
-  if (!call.link.isNetwork() || call.link.isEndpointSettled()) return kOk;
+  if (!call.link.isNetwork() || !call.link.awaitsEndpoint()) return kOk;
   refuseWithStatus(call, QVL_CAUSE_INCOMING_CALLS_BARRED);
   // Each request starts the terminal's attempts afresh, as every other start of its initialisation.
   call.link.mimCnt = 0;
