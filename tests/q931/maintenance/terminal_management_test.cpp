@@ -1,6 +1,7 @@
 // The management information messages of variant 2.
 #include <optional>
 
+#include "support/allocation_faults.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -421,6 +422,71 @@ TEST_P(SetupSentWithoutT303, IsClearedWithTheNetwork) {
     expectSent({"08 01 01 45 08 02 80 91"});
   }
   expectIndications({});
+}
+
+// Each allocation of a connect request fails once in turn, and call control disconnects the call at
+// once or after T303. A call ends at once, with cause 111 and nothing sent, only where the network
+// never had its SETUP: the copy for the link could not be made, and T303 has not yet repeated the
+// SETUP kept. A call whose SETUP went out is cleared with the network.
+class SetupWithoutMemory : public TerminalManagement, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(DisconnectedByCallControl, SetupWithoutMemory, ::testing::Bool(),
+                         [](const auto& row) { return row.param ? "AfterT303" : "AtOnce"; });
+
+TEST_P(SetupWithoutMemory, EndsLocallyOnlyIfNeverSent) {
+  const bool afterT303 = GetParam();
+  initialiseTerminal();
+  memory.rebase();
+  const auto isOf = [](const Octets& message, U8 type) {
+    return message.size() > 3 && message[3] == type;
+  };
+  constexpr U8 kSetup = 0x05;
+  constexpr U8 kDisconnect = 0x45;
+  bool endedLocally = false;
+  for (U32 nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    std::optional<TestCall> call;
+    bool struck = false;
+    {
+      const AllocationFaults faults(nth);
+      call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+      struck = faults.struck();
+    }
+    if (afterT303) advanceTicks(41);
+    std::vector<Octets> sent = takeSent();
+    clearRecords();
+
+    call->disconnect(QVL_CAUSE_USER_BUSY);
+    const std::vector<Indication> told = indications.take();
+    advanceTicks(20);  // a frame that LAPD could not take at once goes with its next
+    const std::vector<Octets> later = takeSent();
+    sent.insert(sent.end(), later.begin(), later.end());
+    const auto setup = std::ranges::find_if(sent, [&](const Octets& m) { return isOf(m, kSetup); });
+    const auto disconnect =
+        std::ranges::find_if(sent, [&](const Octets& m) { return isOf(m, kDisconnect); });
+
+    if (told.size() == 1 && told[0].kind == Cc::RelInd &&
+        told[0].cause() == QVL_CAUSE_PROTOCOL_ERROR) {
+      endedLocally = true;
+      EXPECT_EQ(told[0].suInstId, call->suInstId);
+      std::vector<std::string> octets;
+      for (const Octets& message : sent) octets.push_back(toHex(message));
+      EXPECT_THAT(octets, testing::IsEmpty());
+    } else if (setup != sent.end()) {
+      EXPECT_NE(disconnect, sent.end());
+    }
+    if (disconnect != sent.end()) {
+      // RELEASE from the network, for the call's reference
+      receive(Octets{0x08, 0x01, static_cast<U8>((*disconnect)[2] | 0x80), 0x4D});
+    }
+    advanceTicks(100);
+    takeSent();
+    clearRecords();
+    criticalErrors.take();
+    expectNothingHeld();
+    if (!struck) break;
+  }
+  // Unless T303 has repeated the SETUP kept, a copy that could not be made leaves it unsent.
+  EXPECT_EQ(endedLocally, !afterT303);
 }
 
 TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {
