@@ -209,8 +209,8 @@ void takeFirstMessage(Call call) {
   if (isSettledOffer(call)) attachToLink(call, call.link);
 }
 
-// STATUS from a terminal that does not hold the call. One that reports the Null state has left
-// the offer.
+// STATUS from a terminal that does not hold the call, or that reports the Null state. One that
+// reports it has left the offer, and a call that it has answered first ends (Q.931 5.8.11).
 Result takeTerminalStatus(Call call) {
   countReceived(call);
   if (!reportsNull(call, Msg::Status)) return kOk;
@@ -239,7 +239,8 @@ bool routeTerminalMessage(Call call) {
   if (message == Msg::Status && isOpenOffer(call) && answersEnquiry(call)) {
     stopEvery(call, CallTimer::T322);
   }
-  if (message == Msg::Status && isOpenOffer(call) && !holdsCall(call)) {
+  if (message == Msg::Status && isOpenOffer(call) &&
+      (!holdsCall(call) || reportsNull(call, message))) {
     takeTerminalStatus(call);
     return true;
   }

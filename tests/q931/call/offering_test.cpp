@@ -882,6 +882,30 @@ TEST_F(OfferingTest, EnquiryAfterAFirstConnectAwaitsThatTerminal) {
   expectNothingHeld();
 }
 
+// B, which has answered first and waits to be given the call, says that it has no call (STATUS,
+// response to STATUS ENQUIRY, Null: 7D 08 02 80 9E 14 01 00; Q.931 5.8.11). The call ends there:
+// call control hears its release, normal clearing, and C, which rings, is released as not selected
+// (4D 08 02 82 9A).
+TEST_F(OfferingTest, TerminalThatHasAnsweredFirstAndReportsNoCallEndsTheCall) {
+  offerWithEnquiries();
+  for (const Endpoint terminal : {kB, kC}) says(terminal, "01");
+  expectIndication(Cc::CnStInd);
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  call.status();
+  expectTold(kB, {"75"});
+  says(kB, "7D 08 02 80 9E 14 01 00");
+  EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  expectTold(kC, {"4D 08 02 82 9A"});
+  for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {});
+  says(kC, "5A");
+  advanceTicks(kT312 + 2 * kT322 + kT308);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  expectNothingHeld();
+  expectErrors({});
+}
+
 // The enquiry is repeated to the terminals that still owe their answer, and to no other. A, B and
 // C ring and are asked (75); B answers (STATUS, response to STATUS ENQUIRY, Call Received: 7D 08 02
 // 80 9E 14 01 07), and C hangs up (DISCONNECT, normal call clearing) and is released with RELEASE
