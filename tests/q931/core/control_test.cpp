@@ -642,6 +642,54 @@ TEST_F(GroupControlTest,
   EXPECT_EQ(interfaceState(1), kMissing);
 }
 
+// Both D channels' links are lost while the deleted active backup has a call on its own span and
+// one on another span of the group. The primary's link comes back first and takes the group at
+// once: the call on the other span goes on through it, and the call on the backup's span ends with
+// that span. The primary waited for the backup, which could no longer carry the calls, and both
+// ended when the backup's TCON ran out (RelInd 41, and nothing to the peer).
+TEST_F(GroupControlTest, ADeletedActiveBackupWhoseLinkIsLostLeavesTheGroupToTheReturningPrimary) {
+  bringUpGroup(true);
+  switchToTheBackup();
+  const TestCall own = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 1));
+  const TestCall member = placeCall(speechCall(primaryChannel(2, QVL_CHAN_EXCLUSIVE, 2)), {1});
+  EXPECT_EQ(takeSent({1}).size(), 1U);
+  receive("08 02 80 02 07", {1});  // CONNECT
+  expectIndication(Cc::ConCfm);
+  takeSent({1});
+  takeFrames(1);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
+  clearRecords();
+
+  peer(0).drop();
+  peer(1).drop();
+  settle();
+  expectFrames({"00 01 73", "02 01 7F"}, 0);  // UA for the DISC, SABME
+  expectFrames({"00 01 73", "02 01 7F"}, 1);
+  expectQ931Alarms({{3, 5, 263}});  // the other D channel is not to be established
+
+  peer(0).mode = Q921Peer::Mode::Automatic;
+  advanceTicks(12);  // T200: the SABMEs are repeated, and the primary's is answered
+  expectFrames({"02 01 7F"}, 0);
+  expectFrames({"02 01 7F"}, 1);
+  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, own.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, 0);
+  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[2].dChan, 0);
+  EXPECT_EQ(interfaceState(1), kMissing);
+  expectQ931Alarms({{2, 260, 285}});  // the primary is up
+
+  receive("08 02 80 02 45 08 02 80 90");  // DISCONNECT, normal clearing
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, member.suInstId);
+  member.release();
+  expectSent({"08 02 00 02 4D 08 02 80 90"});  // RELEASE, normal clearing
+  receive("08 02 80 02 5A");                   // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, member.suInstId);
+  expectQ931Alarms({});
+}
+
 // The active primary, deleted while a held call of the group runs on it, leaves the group to the
 // backup, which is activated at once and carries the held call to its end.
 TEST_F(GroupControlTest, AHeldCallOfADeletedActivePrimaryFollowsTheGroupToTheBackup) {

@@ -225,7 +225,10 @@ Result deleteIfStillDue(S16 suId, U8 ces) {
 
 }  // namespace
 
-bool holdsGroup(InCb& link) { return link.delPend && !callsCanMove(link); }
+bool holdsGroup(InCb& link) {
+  const bool carries = link.isUp() || link.state == InCbState::Restarting;
+  return link.delPend && carries && !callsCanMove(link);
+}
 
 void deleteWhenDue(const InCb& link) {
   if (!link.delPend || isGone(link) || deletionWaits(link)) return;

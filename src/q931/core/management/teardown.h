@@ -26,7 +26,8 @@ Result inUnBndCb(InCb& link);
 void takeOverGroup(InPcb* remaining);
 
 // A deleted D channel with a call on its own span's channels, or a suspended one, keeps its group's
-// signalling until they end, for they go with the span.
+// signalling until they end, for they go with the span. One whose link is down carries nothing: the
+// other takes the group and the calls that can follow it, which would otherwise end with the link.
 bool holdsGroup(InCb& link);
 // A data link whose deletion waited is removed once its last call has gone and no release of it is
 // under way: when the running procedure has ended.
