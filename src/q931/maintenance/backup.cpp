@@ -82,13 +82,18 @@ bool isOursToEstablish(const InCb& link) {
   return link.bkupState == InDChBkupState::Standby && link.isNetwork();
 }
 
+// A deleted link goes instead of being bound again: LAPD deleted its DLSAP with the unbind of the
+// release, and would refuse the bind.
 Result inReestablishLnk(InCb& link) {
+  if (link.delPend) {
+    inUnBndCb(link);
+    return kOk;
+  }
   if (link.bkupState == InDChBkupState::Releasing) {
     stop(link, LinkTimer::TCon);
     bindAsStandby(link);
     if (isOursToEstablish(link)) link.bkupState = InDChBkupState::Establishing;
   }
-  if (link.delPend) inUnBndCb(link);
   return kOk;
 }
 

@@ -242,6 +242,35 @@ TEST_F(Backup, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimaryWithServi
   expectQ931Alarms({});
 }
 
+// The peer makes way for the primary as Q.931 Annex F has it: it releases the deleted backup's
+// link before it acknowledges the SERVICE. The call follows the group to the primary, and the
+// backup goes without being bound to LAPD again, where it was bound, after LAPD had deleted its
+// DLSAP with the unbind at the release (error 4205), and unbound once more.
+TEST_F(Backup, ADeletedActiveBackupThatThePeerReleasesGoesWithoutBeingBoundAgain) {
+  bringUpGroup(4);
+  switchToTheBackupAndBack();
+  expectErrors({4205});  // the lost primary's bind as the standby, before LAPD was configured again
+  const TestCall call = activeCall(1, kBackup);
+  deleteTheBackup();
+  expectSent({service(kPrimary)}, {kPrimary});
+  takeFrames(kBackup);
+
+  peer(kBackup).release();
+  expectFrames({"00 01 73"}, kBackup);  // UA for the DISC
+  receive(serviceAck(kPrimary), {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  expectErrors({});
+
+  call.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
+  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectFrames({}, kBackup);
+  expectQ931Alarms({});
+  expectErrors({});
+}
+
 // The primary to which the deleted active backup hands the group gets no answer to its SERVICE and
 // gives it up: its link is released, established again and announced anew, while the backup
 // carries its call on to its end and goes with it. The primary's release confirm took the backup
