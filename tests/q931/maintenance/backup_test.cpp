@@ -242,9 +242,9 @@ TEST_F(Backup, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimaryWithServi
   expectQ931Alarms({});
 }
 
-// The peer makes way for the primary as Q.931 Annex F has it: it releases the deleted backup's
-// link before it acknowledges the SERVICE. The call follows the group to the primary, and the
-// backup goes without being bound to LAPD again, where it was bound, after LAPD had deleted its
+// The peer makes way for the primary as this library itself does: it releases the deleted
+// backup's link before it acknowledges the SERVICE. The call follows the group to the primary, and
+// the backup goes without being bound to LAPD again, where it was bound, after LAPD had deleted its
 // DLSAP with the unbind at the release (error 4205), and unbound once more.
 TEST_F(Backup, ADeletedActiveBackupThatThePeerReleasesGoesWithoutBeingBoundAgain) {
   bringUpGroup(4);
