@@ -114,6 +114,29 @@ TEST_F(ManagerTest, TakesABlockBackOnlyWithASizeThatItWasGivenFor) {
   }
 }
 
+// Whether a block lies on its bucket's grid is worked out without a division, so every octet of
+// each bucket is given back: sizes of an odd number of quanta, and the largest a cell can name.
+TEST_F(ManagerTest, TakesBackEveryBlockOfABucketAndNothingBetweenThem) {
+  const std::initializer_list<MmBucketCfg> buckets{{48, 4}, {80, 3}, {2032, 2}, {2048, 2}};
+  ASSERT_EQ(region.init(buckets, 8592 + 1024, 16), kOk);
+  std::ptrdiff_t start = 0;
+  for (const MmBucketCfg& bucket : buckets) {
+    const std::ptrdiff_t end = start + std::ptrdiff_t{bucket.size} * bucket.numBlks;
+    for (std::ptrdiff_t offset = start; offset < end; offset += bucket.size) {
+      ASSERT_EQ(take(bucket.size), Grant(offset, bucket.size));
+    }
+    // One octet beyond the last block is the next bucket's, or the heap's.
+    for (std::ptrdiff_t offset = start; offset <= end; ++offset) {
+      const bool onGrid = offset < end && (offset - start) % bucket.size == 0;
+      ASSERT_EQ(give({offset, bucket.size}), onGrid ? kOk : kFailed)
+          << bucket.size << "@" << offset;
+    }
+    start = end;
+  }
+  for (U16 i = 0; i < buckets.size(); ++i) EXPECT_EQ(cmMmBlocksInUse(region.cb, i), 0U);
+  EXPECT_EQ(region.cb.heapCb.available.value(), 1024U);
+}
+
 TEST_F(ManagerTest, TheLevelCountsOneBucketTogetherWithTheHeap) {
   ASSERT_EQ(region.init({{64, 5}, {128, 5}}, 960 + 320), kOk);
   EXPECT_EQ(level(64), 10);
