@@ -461,7 +461,10 @@ class ElementWalk {
     if (!length) {
       return endRecovered(!networkSide && cb_.elmtLen > 0 ? InvalidMessage : UnknownElement);
     }
-    if (networkSide && kNeedsVitalElementsInOrder.has(cb_.swtch) && !inChkNonMandIe(arrival_.id)) {
+    // Bearer capability, Cause and 00 are elements of codeset 0 (Q.931 4.5.1): another codeset's
+    // element with the same identifier is skipped as any other.
+    if (networkSide && kNeedsVitalElementsInOrder.has(cb_.swtch) && mfCodeset_ == 0 &&
+        !inChkNonMandIe(arrival_.id)) {
       return endRecovered(MandatoryMissing);
     }
     recover(UnknownElement);

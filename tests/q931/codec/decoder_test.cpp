@@ -170,6 +170,9 @@ TEST(Decoder, OrderAndUnknownElements) {
        "96 04"},
       {"not to a terminal", 14, kAsUser, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04", "04"},
       {"nor in 1", 1, kAsNetwork, kSetup + kBearer + kCalled, 7, "04 18 70", "99 04", "04"},
+      // Codeset 5's 04, 08 and 00 are no Bearer capability, Cause or 00 of codeset 0.
+      {"nor in codeset 5", 14, kAsNetwork, kSetup + kCalled + "95 04 01 00", 7, "04 18 70",
+       "99 04"},
       // A repetition beyond the places that the message has is ignored (Q.931 5.8.5.2), wherever
       // it stands, and the rest of the message read. One the same as the element before it is
       // not out of sequence.

@@ -185,6 +185,21 @@ TEST_F(ElementsEndToEndTest, ACalledNumberAfterAShiftedElementIsRead) {
   EXPECT_EQ(stringOf(told[0].as<ConEvnt>().calledNmb.nmbDigits), hex("31"));
 }
 
+// Variant 14's network refuses a SETUP whose Bearer capability comes out of sequence; an element 04
+// of codeset 5, after a locking shift, is no Bearer capability and is passed over (Q.931 4.5.1).
+TEST_F(ElementsEndToEndTest, ACodeset5ElementWithTheBearersIdentifierIsNoBearer) {
+  bringUp({.side = Side::Network, .variant = 14});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the terminal
+      "04 03 80 90 A3 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 A-law
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "70 02 81 31 "     // Called party number: unknown type, ISDN plan, "1"
+      "95 04 01 00");    // locking shift to codeset 5, and its element 04
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::ConInd});
+  EXPECT_EQ(stringOf(told[0].as<ConEvnt>().calledNmb.nmbDigits), hex("31"));
+}
+
 // An unknown element that finds no place leaves the elements after it to be read (Q.931 5.8.7.1).
 TEST_F(ElementsEndToEndTest, AnUnknownSingleOctetElementLeavesTheRestOfTheSetupToBeRead) {
   const S16 variants[] = {3, 4};
