@@ -407,6 +407,16 @@ class GroupControlTest : public ManagementTest {
     takeFrames(1);
     clearRecords();
   }
+  // The peer clears our call of reference 1 on the D channel of `span` (DISCONNECT, normal
+  // clearing), call control releases it (RELEASE, normal clearing), and the peer completes the
+  // release. What call control is told of that is the test's to check.
+  void peerClearsTheCall(const TestCall& call, Endpoint span = {}) {
+    receive("08 02 80 01 45 08 02 80 90", span);  // DISCONNECT, normal clearing
+    EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
+    call.release();
+    expectSent({"08 02 00 01 4D 08 02 80 90"}, span);  // RELEASE, normal clearing
+    receive("08 02 80 01 5A", span);                   // RELEASE COMPLETE
+  }
   // An answered call of ours on that channel, through the backup.
   TestCall connectThroughTheBackup(const IeChnlId& channel) {
     const TestCall call = placeCall(speechCall(channel), {1});
@@ -574,11 +584,7 @@ TEST_F(GroupControlTest, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimar
   // the next reference: the call kept its own
   expectSent({"08 02 00 02 05 A1 04 03 80 90 A3 18 04 E9 82 83 82 70 05 81 31 32 33 34"});
 
-  receive("08 02 80 01 45 08 02 80 90");  // DISCONNECT, normal clearing, for the call
-  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
-  call.release();
-  expectSent({"08 02 00 01 4D 08 02 80 90"});  // RELEASE, normal clearing
-  receive("08 02 80 01 5A");                   // RELEASE COMPLETE
+  peerClearsTheCall(call);
   EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
   expectQ931Alarms({});
 }
@@ -594,11 +600,7 @@ TEST_F(GroupControlTest, ACallOnItsOwnSpanKeepsTheGroupOnADeletedActiveBackup) {
   expectIndications({});
   EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
 
-  receive("08 02 80 01 45 08 02 80 90", {1});  // DISCONNECT, normal clearing
-  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
-  call.release();
-  expectSent({"08 02 00 01 4D 08 02 80 90"}, {1});  // RELEASE, normal clearing
-  receive("08 02 80 01 5A", {1});                   // RELEASE COMPLETE
+  peerClearsTheCall(call, {1});
   const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
   EXPECT_EQ(told[0].suInstId, call.suInstId);
   EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
@@ -630,11 +632,7 @@ TEST_F(GroupControlTest,
   EXPECT_EQ(up.dChan, 0);
   EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
 
-  receive("08 02 80 01 45 08 02 80 90", {1});  // DISCONNECT, normal clearing
-  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
-  call.release();
-  expectSent({"08 02 00 01 4D 08 02 80 90"}, {1});  // RELEASE, normal clearing
-  receive("08 02 80 01 5A", {1});                   // RELEASE COMPLETE
+  peerClearsTheCall(call, {1});
   const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
   EXPECT_EQ(told[0].suInstId, call.suInstId);
   EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
@@ -708,11 +706,7 @@ TEST_F(GroupControlTest, AHeldCallOfADeletedActivePrimaryFollowsTheGroupToTheBac
   EXPECT_EQ(activated.dChan, 1);
   EXPECT_EQ(interfaceState(0), kMissing);
 
-  receive("08 02 80 01 45 08 02 80 90", {1});  // DISCONNECT, normal clearing
-  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
-  call.release();
-  expectSent({"08 02 00 01 4D 08 02 80 90"}, {1});  // RELEASE, normal clearing
-  receive("08 02 80 01 5A", {1});                   // RELEASE COMPLETE
+  peerClearsTheCall(call, {1});
   EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
   expectQ931Alarms({});
 }
@@ -791,11 +785,7 @@ TEST_P(DeletedDChannelTest, KeepsItsCallsWhateverBecomesOfTheOther) {
     expectQ931Alarms({{2, 261, 285}});  // the backup is down
   }
 
-  receive("08 02 80 01 45 08 02 80 90");  // DISCONNECT, normal clearing
-  EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
-  call.release();
-  expectSent({"08 02 00 01 4D 08 02 80 90"});  // RELEASE, normal clearing
-  receive("08 02 80 01 5A");                   // RELEASE COMPLETE
+  peerClearsTheCall(call);
   EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
   EXPECT_EQ(interfaceState(0), kMissing);
   expectQ931Alarms({});
