@@ -42,6 +42,16 @@ class OfferingTest : public HostTest {
     offer();
   }
 
+  // The offer above, which B and C answer with ALERTING, and call control's enquiry, which asks
+  // them both (STATUS ENQUIRY).
+  void offerToBAndCAndAskThem() {
+    offerWithEnquiries();
+    for (const Endpoint terminal : {kB, kC}) says(terminal, "01");
+    expectIndication(Cc::CnStInd);
+    call.status();
+    for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  }
+
   void offer(U8 channel = QVL_CHAN_SEL_B1) {
     call = placeCall(speechCall(basicChannel(channel)), broadcast());
     const std::vector<Octets> sent = takeSent(broadcast());
@@ -823,11 +833,7 @@ TEST_F(OfferingTest, EnquiryEndsWhenTheTerminalItAwaitsLeaves) {
   for (const Leaves leaves : {Leaves::Refusing, Leaves::HangingUp, Leaves::LosingItsLink}) {
     SCOPED_TRACE(static_cast<int>(leaves));
     config.spans.clear();
-    offerWithEnquiries();
-    for (const Endpoint terminal : {kB, kC}) says(terminal, "01");
-    expectIndication(Cc::CnStInd);
-    call.status();
-    for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+    offerToBAndCAndAskThem();
     says(kB, "7D 08 02 80 9E 14 01 07");
     switch (leaves) {
       case Leaves::Refusing: says(kC, "5A 08 02 80 91"); break;
@@ -855,11 +861,7 @@ TEST_F(OfferingTest, EnquiryEndsWhenTheTerminalItAwaitsLeaves) {
 // answer to the first enquiry answers nothing that is asked now: at T322 B is asked again, and its
 // STATUS of Connect Request (7D 08 02 80 9E 14 01 08) ends the enquiry.
 TEST_F(OfferingTest, EnquiryAfterAFirstConnectAwaitsThatTerminal) {
-  offerWithEnquiries();
-  for (const Endpoint terminal : {kB, kC}) says(terminal, "01");
-  expectIndication(Cc::CnStInd);
-  call.status();
-  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  offerToBAndCAndAskThem();
   says(kB, "7D 08 02 80 9E 14 01 07");
   says(kB, "07");
   EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
@@ -940,12 +942,7 @@ TEST_F(OfferingTest, EnquiryIsRepeatedToTheTerminalsThatOweTheirAnswer) {
 // has not answered. At the second expiry of T322 call control hears that the call ended with
 // temporary failure (41), and B and C are released with RELEASE of that cause (82 A9).
 TEST_F(OfferingTest, UnansweredEnquiryWithdrawsTheOfferFromItsTerminals) {
-  offerWithEnquiries();
-  says(kB, "01");
-  says(kC, "01");
-  expectIndication(Cc::CnStInd);
-  call.status();
-  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  offerToBAndCAndAskThem();
   advanceTicks(kT322);
   for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
   expectTold(kA, {});
