@@ -628,6 +628,53 @@ TEST_F(TerminalManagement, ALinkLostBeforeItsRestartIsAnsweredEndsTheNetworksReq
   expectSent({request});
 }
 
+// The host takes the terminal's link down and brings it back while its RESTART is unanswered and
+// the terminal's offer outstanding: the offer ends with that link, and is made again on the next.
+struct LinkBreak {
+  const char* name;
+  U8 down;
+  U8 up;
+  bool released;  // LAPD is asked to release the link; an unbind does not tell it
+};
+
+class TerminalLinkBrokenWhileRestarting : public TerminalManagement,
+                                          public ::testing::WithParamInterface<LinkBreak> {};
+INSTANTIATE_TEST_SUITE_P(
+    ByTheHost, TerminalLinkBrokenWhileRestarting,
+    ::testing::Values(LinkBreak{"DisabledAndEnabled", QVL_ACTION_DISABLE, QVL_ACTION_ENABLE, true},
+                      LinkBreak{"UnboundAndBound", QVL_ACTION_UNBIND, QVL_ACTION_BIND, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(TerminalLinkBrokenWhileRestarting, OffersItsSpidOnTheNextLink) {
+  const auto act = [this](U8 action) {
+    return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
+  };
+  bringUpAs(Side::User);
+  ASSERT_EQ(sentAtLinkUp.size(), 1U);
+  EXPECT_EQ(toHex(sentAtLinkUp[0]), asked(kOfferSpid));
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE);
+  expectSent({"08 01 00 46 79 01 87"});  // RESTART, global reference, all interfaces
+
+  const LinkBreak& row = GetParam();
+  ASSERT_EQ(act(row.down), kConfirmed);
+  expectIndications({});
+  const Alarm released{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, QVL_Q931_CAUSE_NONE};
+  expectQ931Alarms(row.released ? std::vector{released} : std::vector<Alarm>{});
+  ASSERT_EQ(act(row.up), kConfirmed);
+  expectIndications({Cc::RstCfm});  // the link is up
+  expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
+  expectSent({asked(kOfferSpid)});
+
+  receive(asked(kAssign));
+  expectSent({answered(kAssigned)});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_ENDPOINT_ASSIGNED, QVL_Q931_CAUSE_NONE}});
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  expectIndications({});
+}
+
 TEST_F(TerminalManagement, ANetworkThatDoesNotInitialiseSaysSo) {
   bringUpAs(Side::Network, false);
   receive(asked(kOfferSpid));

@@ -24,9 +24,11 @@ bool isActive(const InCb& link) { return link.bkupState == InDChBkupState::Activ
 
 // Ends what the link was doing in its present state.
 void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
+  // An initialisation under way ends with the link, a RESTART of ours unanswered or not: else the
+  // terminal would offer no SPID on the next link, and its calls would stay barred.
+  stopSpidTimer(link);
   if (link.state == InCbState::Restarting) stopEvery(ctld, CtldTimer::T316);
   if (link.isUp()) {
-    stopSpidTimer(link);
     forEachSuspendedCall(link, [](InNtc& call) {
       if (call.state == CallState::Null) inRelCalRef(call);
     });
