@@ -52,7 +52,9 @@ class ElementWalk {
         in_(run.in),
         list_(list),
         structure_(structure),
-        start_(run.in.position()) {}
+        start_(run.in.position()),
+        column_(run.cb.swtch),
+        direction_(run.direction()) {}
 
   MfErrCode walk() {
     Outcome outcome = list_.empty() ? Ok : kGoOn;
@@ -94,12 +96,16 @@ class ElementWalk {
   Outcome endAtOrigin() const { return atOrigin() ? Outcome{result_} : kGoOn; }
   bool mustBeGood() const { return isMandatory(desc()) || !run_.lenient(); }
 
+  bool inVariant(const MfElmtDesc& element) const { return !element.is(kNotInVariant, column_); }
+
   bool isMandatory(const MfElmtDesc& element) const {
-    // A terminal cannot choose a channel for a call that is offered to it.
-    return run_.isMandatory(element) ||
-           (element.elmtId == QVL_IE_CHANNEL_ID && cb_.msgIdx == MfMsgIdx::Setup &&
-            run_.direction() == kToUser);
+    const bool marked = element.kind == MfElmtKind::Header ||
+                        (element.is(kMandatory, column_) && element.is(direction_, column_));
+    return marked || (element.elmtId == QVL_IE_CHANNEL_ID && channelIsMandatory());
   }
+
+  // A terminal cannot choose a channel for a call that is offered to it.
+  bool channelIsMandatory() const { return cb_.msgIdx == MfMsgIdx::Setup && direction_ == kToUser; }
 
   // Returns whether the list wrapped.
   bool advance() {
@@ -144,8 +150,11 @@ class ElementWalk {
   // Returns the first mandatory element that is absent.
   const MfElmtDesc* countMandatory() {
     const MfElmtDesc* missing = nullptr;
+    const bool anyChannel = channelIsMandatory();
     cb_.mandExp = cb_.mandCnt = 0;
     for (const MfPlace& place : list_) {
+      // No variant makes the others mandatory, so their descriptors need no look.
+      if (!place.mayBeMandatory && !anyChannel) continue;
       if (!isMandatory(*place.desc)) continue;
       ++cb_.mandExp;
       if (*recordAt(structure_, place) != QVL_ABSENT) {
@@ -160,9 +169,10 @@ class ElementWalk {
   Outcome step() {
     if (nonLockingShiftIsOver() || shiftFollowsNonLockingShift()) endNonLockingShift();
     if (refusedShiftGoverns()) return skipShiftedElement();
+    passQuietPlaces();
     run_.elmtDesc = &desc();
     if (firstPass_) {
-      if (desc().is(kNotInVariant, cb_.swtch)) {
+      if (!inVariant(desc())) {
         advance();
         return kGoOn;
       }
@@ -182,9 +192,44 @@ class ElementWalk {
       advance();
       return atOrigin() ? skipWithoutPlace() : kGoOn;
     }
-    const bool matches = idInCodeset() == desc().elmtId && arrival_.kind == desc().kind &&
-                         !desc().is(kNotInVariant, cb_.swtch);
-    return matches ? takeElement() : passOver();
+    return matchesArrival(desc()) ? takeElement() : passOver();
+  }
+
+  bool matchesArrival(const MfElmtDesc& element) const {
+    return idInCodeset() == element.elmtId && arrival_.kind == element.kind && inVariant(element);
+  }
+
+  // Moves on to the first place at which the walk has more to do than go on to the next: past the
+  // places that the variant lacks on the first pass and, once an element has arrived, past those
+  // filled already and those whose order says nothing against it. What wraps the list or comes
+  // back to the search origin is left to the steps, and so is all that a shift governs.
+  void passQuietPlaces() {
+    if (nonLockingShift_) return;
+    if (!arrived_) {
+      while (firstPass_ && current_ + 1 < list_.size() && !inVariant(desc())) ++current_;
+      return;
+    }
+    if (seenByLookAhead()) return;
+    const bool repeats = repeatsTheLast();
+    while (current_ + 1 < list_.size() && current_ + 1 != origin_ &&
+           passesQuietly(list_[current_], repeats)) {
+      ++current_;
+    }
+  }
+
+  // What `step` and `passOver` would decide at this place, with no shift pending.
+  bool passesQuietly(const MfPlace& place, bool repeatsTheLast) const {
+    const MfElmtDesc& element = *place.desc;
+    if (firstPass_) {
+      if (!inVariant(element)) return true;
+      if (element.kind == MfElmtKind::Rest || element.kind == MfElmtKind::Bare) return false;
+    }
+    if (*recordAt(structure_, place) != QVL_ABSENT) return true;
+    if (matchesArrival(element)) return false;
+    if (!checksOrder(element) || repeatsTheLast) return true;
+    const U16 expected = mfCodeset_ != 0 ? element.elmtId : static_cast<U8>(element.elmtId);
+    if (idInCodeset() > expected) return !isMandatory(element);
+    return idInCodeset() == expected;
   }
 
   // ---- Places that no identifier leads to ----
@@ -212,7 +257,7 @@ class ElementWalk {
   // The walk has come round the list, and its next place is a rest after the shift just taken.
   bool restAfterShift() const {
     return desc().kind == MfElmtKind::Rest && !arrived_ && *record() == QVL_ABSENT &&
-           (mfCodeset_ != 0 || lockingShiftSeen_) && !desc().is(kNotInVariant, cb_.swtch);
+           (mfCodeset_ != 0 || lockingShiftSeen_) && inVariant(desc());
   }
 
   // Nothing has shifted, so there is no rest for it. An element that has come this far without its
@@ -417,7 +462,7 @@ class ElementWalk {
     if (arrival_.kind != MfElmtKind::Bare || arrivalCodeset() != 0) return false;
     return std::ranges::any_of(list_, [&](const MfPlace& place) {
       return place.desc->kind == MfElmtKind::Bare && place.desc->elmtId == arrival_.id &&
-             !place.desc->is(kNotInVariant, cb_.swtch);
+             inVariant(*place.desc);
     });
   }
 
@@ -428,7 +473,7 @@ class ElementWalk {
 
   bool isPlaceFor(const MfPlace& place) const {
     return place.desc->elmtId == idInCodeset() && place.desc->kind == arrival_.kind &&
-           !place.desc->is(kNotInVariant, cb_.swtch);
+           inVariant(*place.desc);
   }
 
   // Whether every place that the message has for it is taken already.
@@ -450,9 +495,10 @@ class ElementWalk {
     return nonLockingShift_ && codesetIn(element.elmtId) != mfCodeset_;
   }
 
-  bool checksOrder() const {
+  bool checksOrder() const { return checksOrder(desc()); }
+  bool checksOrder(const MfElmtDesc& element) const {
     return (cb_.prof->flags & kMfCheckOrder) != 0 && arrival_.kind == MfElmtKind::Variable &&
-           desc().kind == MfElmtKind::Variable && desc().is(run_.direction(), cb_.swtch);
+           element.kind == MfElmtKind::Variable && element.is(direction_, column_);
   }
 
   Outcome skipOutOfSequence() {
@@ -646,6 +692,8 @@ class ElementWalk {
   const MfElmtLst list_;
   void* const structure_;
   const std::size_t start_;  // of the elements
+  const VariantColumn column_;
+  const U16 direction_;
 
   std::size_t current_ = 0;
   std::size_t origin_ = 0;  // the place that matched last

@@ -215,6 +215,9 @@ struct MfElmtDesc {
   std::span<const MfTknDesc> tknLst;
 
   constexpr bool is(U16 flags, U8 swtch) const { return (elmtFlags[swtch] & flags) != 0; }
+  constexpr bool is(U16 flags, VariantColumn column) const {
+    return (elmtFlags[column] & flags) != 0;
+  }
 
   // False when no run, whatever its variant and side, can need the element.
   constexpr bool mayBeMandatory() const {
