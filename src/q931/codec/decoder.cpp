@@ -147,13 +147,19 @@ class ElementWalk {
     return inMandIeErr();
   }
 
+  // The first place from `at` on that a run may count as mandatory, or the end of the list.
+  std::size_t mayCount(std::size_t at) const {
+    return at < list_.size() ? at + list_[at].toMandatory : at;
+  }
+
   // Returns the first mandatory element that is absent.
   const MfElmtDesc* countMandatory() {
     const MfElmtDesc* missing = nullptr;
     const bool anyChannel = channelIsMandatory();
     cb_.mandExp = cb_.mandCnt = 0;
-    for (const MfPlace& place : list_) {
-      // No variant makes the others mandatory, so their descriptors need no look.
+    // No run counts the places between, so their descriptors need no look.
+    for (std::size_t at = mayCount(0); at < list_.size(); at = mayCount(at + 1)) {
+      const MfPlace& place = list_[at];
       if (!place.mayBeMandatory && !anyChannel) continue;
       if (!isMandatory(*place.desc)) continue;
       ++cb_.mandExp;

@@ -252,6 +252,8 @@ struct MfPlace {
   U8 nextOfIndex = kNoPlace;        // the next place of the list with the same element index
   bool isAlone = true;              // no other place of the list has the same element
   bool blockMayBeMandatory = true;  // at the first place of each kPlaceBlock: any of them may be
+  U8 toMandatory = 0;  // how far on the next place stands that a run may count as mandatory (one
+                       // whose element may be, or Channel identification), or the end of the list
 };
 
 // A list's places are looked at in blocks of this many, so that a block whose places are all absent

@@ -111,6 +111,46 @@ void expectWalks(std::initializer_list<Walk> cases, const MfProf& prof = mfProf)
   }
 }
 
+// Every row, in every variant and on both sides: a message of no elements lacks the first that the
+// row needs in that direction, and all that it needs are counted.
+TEST(Decoder, AnEmptyMessageLacksItsFirstMandatoryElement) {
+  constexpr U8 kVariants[] = {0, 1, 2, 3, 4, 5, 6, 8, 14, 18, 19};
+  int checked = 0;
+  for (const U8 swtch : kVariants) {
+    for (const U32 side : {kAsUser, kAsNetwork}) {
+      const U16 direction = side == kAsUser ? kToUser : kToNetwork;
+      for (const MfMsgDesc& row : mfMsgTbl) {
+        // A terminal cannot choose the channel of a call offered to it.
+        const auto isMandatory = [&](const MfPlace& place) {
+          return (place.desc->is(kMandatory, swtch) && place.desc->is(direction, swtch)) ||
+                 (row.msgIdx == MfMsgIdx::Setup && direction == kToUser &&
+                  place.desc->elmtId == QVL_IE_CHANNEL_ID);
+        };
+        const Octets octets{mfProtDisc(row.msgIdx, swtch), 2, 0, 1, mfMsgType(row.msgIdx)};
+        MfCb cb;
+        PduHdr hdr;
+        MfMsgStr msg;
+        // A row that the header does not choose is another's in that variant.
+        if (mfDecHdr(cb, octets, hdr, swtch, side) != MfErrCode::Ok || cb.msgDesc != &row) continue;
+        const MfErrCode result = mfDecMsg(cb, octets, msg);
+        SCOPED_TRACE(testing::Message() << "variant " << int{swtch} << ", message 0x" << std::hex
+                                        << int{row.msgType} << ", side " << side);
+        const auto first = std::ranges::find_if(row.elmtLst, isMandatory);
+        EXPECT_EQ(cb.mandExp, std::ranges::count_if(row.elmtLst, isMandatory));
+        EXPECT_EQ(cb.mandCnt, 0);
+        if (first == row.elmtLst.end()) {
+          EXPECT_TRUE(isClean(result));
+        } else {
+          EXPECT_EQ(result, MfErrCode::MandatoryMissing);
+          EXPECT_EQ(cb.err[0].mfCauseDgn.dgnVal.val[0], static_cast<U8>(first->desc->elmtId));
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 const std::string kSetup = "05" + kBearer + kChannel;
 const std::string kMuLawSetup = "05 04 03 80 90 A2" + kChannel;
 const std::string kProgress = " 1E 02 81 81 ";

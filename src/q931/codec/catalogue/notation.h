@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "q931/codec/descriptor.h"
+#include "qvl_isdn/element_values.h"
 #include "qvl_isdn/tokens.h"
 
 namespace qvl::catalogue {
@@ -284,6 +285,18 @@ constexpr void markBlocks(std::array<MfPlace, Count>& places) {
   }
 }
 
+// Tells each place how far on the next one stands that the decoder counts as mandatory in some run.
+// A terminal must be given the channel of a SETUP, whether the variant asks for it or not.
+template <std::size_t Count>
+constexpr void markMandatory(std::array<MfPlace, Count>& places) {
+  U8 ahead = 0;
+  for (std::size_t at = Count; at-- > 0;) {
+    const bool counted = places[at].mayBeMandatory || places[at].desc->elmtId == QVL_IE_CHANNEL_ID;
+    ahead = counted ? 0 : static_cast<U8>(ahead + 1);
+    places[at].toMandatory = ahead;
+  }
+}
+
 template <typename Structure, typename... Parts>
 constexpr auto layout(const Parts&... parts) {
   auto places = joined<MfPlace>(parts...);
@@ -296,6 +309,7 @@ constexpr auto layout(const Parts&... parts) {
   if (end != sizeof(Structure)) catalogueIsWrong("the last member is missing");
   indexPlaces(places);
   markBlocks(places);
+  markMandatory(places);
   return Layout<Structure, (kCountOf<Parts> + ...)>{places};
 }
 
