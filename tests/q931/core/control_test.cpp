@@ -417,6 +417,16 @@ class GroupControlTest : public ManagementTest {
     expectSent({"08 02 00 01 4D 08 02 80 90"}, span);  // RELEASE, normal clearing
     receive("08 02 80 01 5A", span);                   // RELEASE COMPLETE
   }
+  // The peer clears the last call of the deleted backup, and the group goes to the primary: the
+  // call ends, the primary is activated, and the backup's interface goes.
+  void clearTheBackupsLastCall(const TestCall& call) {
+    peerClearsTheCall(call, {1});
+    const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
+    EXPECT_EQ(told[0].suInstId, call.suInstId);
+    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(told[1].dChan, 0);
+    EXPECT_EQ(interfaceState(1), kMissing);
+  }
   // An answered call of ours on that channel, through the backup.
   TestCall connectThroughTheBackup(const IeChnlId& channel) {
     const TestCall call = placeCall(speechCall(channel), {1});
@@ -600,12 +610,7 @@ TEST_F(GroupControlTest, ACallOnItsOwnSpanKeepsTheGroupOnADeletedActiveBackup) {
   expectIndications({});
   EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
 
-  peerClearsTheCall(call, {1});
-  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
-  EXPECT_EQ(told[0].suInstId, call.suInstId);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(told[1].dChan, 0);
-  EXPECT_EQ(interfaceState(1), kMissing);
+  clearTheBackupsLastCall(call);
   expectQ931Alarms({});
 }
 
@@ -632,12 +637,7 @@ TEST_F(GroupControlTest,
   EXPECT_EQ(up.dChan, 0);
   EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
 
-  peerClearsTheCall(call, {1});
-  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
-  EXPECT_EQ(told[0].suInstId, call.suInstId);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(told[1].dChan, 0);
-  EXPECT_EQ(interfaceState(1), kMissing);
+  clearTheBackupsLastCall(call);
 }
 
 // Both D channels' links are lost while the deleted active backup has a call on its own span and
