@@ -223,6 +223,8 @@ struct InCb {
   Retirement retirement;
 
   bool isUp() const { return state == InCbState::Up; }
+  // Whether a call still needs the link: one with a call reference on it, or a suspended one.
+  bool hasCalls() const { return nmbCr != 0 || nmbCallId != 0; }
   bool isNetwork() const { return interface->isNetwork(); }
   // Whether a terminal of variant 2 is through with its initialisation, for good or ill.
   bool isEndpointSettled() const {

@@ -13,7 +13,7 @@ namespace qvl {
 void requestLink(InCb& link) {
   // A link to be deleted is wanted only for its calls. Without one it goes once the procedure
   // that freed the last has ended.
-  if (link.delPend && link.nmbCr == 0 && link.nmbCallId == 0) {
+  if (link.delPend && !link.hasCalls()) {
     link.state = InCbState::Down;
     return;
   }

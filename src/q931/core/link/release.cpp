@@ -172,7 +172,7 @@ Result handOverAfterRelease(InCb& link) {
   if (partner->bkupState == InDChBkupState::Blocked) {
     inClrCbCalls(link, Keep::Nothing);
     // A deleted partner carries its calls to their end, and goes with the last of them.
-    if (partner->delPend && partner->nmbCr == 0 && partner->nmbCallId == 0) inUnBndCb(*partner);
+    if (partner->delPend && !partner->hasCalls()) inUnBndCb(*partner);
     inGenAlarm(alarms::kBackupUnavailable, partner->suId);
   } else if (partner->bkupState != InDChBkupState::Active &&
              !isRunning(*partner, LinkTimer::T332I)) {
@@ -189,7 +189,7 @@ Result linkReleased(InCb& link) {
   if (link.bkupState == InDChBkupState::Blocked) requestUnbind(*link.interface);
   if (link.interface->hasBackup() && handOverAfterRelease(link) != kOk) return kFailed;
 
-  if (!isGone(link) && link.delPend && link.nmbCr == 0 && link.nmbCallId == 0) inUnBndCb(link);
+  if (!isGone(link) && link.delPend && !link.hasCalls()) inUnBndCb(link);
   return kOk;
 }
 

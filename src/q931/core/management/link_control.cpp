@@ -149,7 +149,7 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
 
 // Deletion waits for the link's calls and for a release that is under way.
 bool deletionWaits(const InCb& link) {
-  return link.nmbCr != 0 || link.nmbCallId != 0 || isRunning(link, LinkTimer::ReleaseRetry);
+  return link.hasCalls() || isRunning(link, LinkTimer::ReleaseRetry);
 }
 
 bool othersRemain(const InCb& link) {
