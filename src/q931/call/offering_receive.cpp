@@ -233,16 +233,15 @@ bool routeTerminalMessage(Call call) {
     answerForNoCall(call, message);
     return true;
   }
-  // Our STATUS ENQUIRY asked the terminals that took part and were not being released, or the one
-  // that has answered first, and its T322 guards the answer of each: it stops when the last of them
-  // has answered.
-  if (message == Msg::Status && isOpenOffer(call) && answersEnquiry(call)) {
-    stopEvery(call, CallTimer::T322);
-  }
-  if (message == Msg::Status && isOpenOffer(call) &&
-      (!holdsCall(call) || reportsNull(call, message))) {
-    takeTerminalStatus(call);
-    return true;
+  if (message == Msg::Status && isOpenOffer(call)) {
+    // Our STATUS ENQUIRY asked the terminals that took part and were not being released, or the
+    // one that has answered first, and its T322 guards the answer of each: it stops when the last
+    // of them has answered.
+    if (answersEnquiry(call)) stopEvery(call, CallTimer::T322);
+    if (!holdsCall(call) || reportsNull(call, message)) {
+      takeTerminalStatus(call);
+      return true;
+    }
   }
 
   if (takesPart(call) && *cesStateOf(call) != InCesState::None) {

@@ -98,8 +98,8 @@ Result inGenStaEnq(Call call, Pdu& enquiry) {
     if (askTerminals(call, enquiry)) start(call, CallTimer::T322);
     return kOk;
   }
-  // T322 now awaits this link's STATUS alone, in an offer that of the terminal that has answered
-  // first: what the others owed to an earlier enquiry answers nothing that is asked now.
+  // T322 now awaits this link's STATUS alone (in an offer, that of the terminal that has answered
+  // first): what the others owed to an earlier enquiry answers nothing that is asked now.
   call->cesAsked.reset();
   if (isOpenOffer(call)) call->cesAsked.set(call.link.ces);
   start(call, CallTimer::T322);
