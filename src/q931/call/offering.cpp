@@ -340,6 +340,17 @@ bool answersEnquiry(Call call) {
   return call->cesAsked.none();
 }
 
+void awaitHolderAlone(Call call) {
+  if (call->cesAsked.none()) return;
+  const bool owes = call->cesAsked.test(call.link.ces);
+  call->cesAsked.reset();
+  if (owes) {
+    call->cesAsked.set(call.link.ces);
+  } else {
+    stopEvery(call, CallTimer::T322);
+  }
+}
+
 void sendStatusToTerminals(InNtc& call, const IeCause& cause) {
   forEachTerminal(call, [&](Call terminal) {
     IeCause sent = cause;

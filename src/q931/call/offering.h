@@ -105,6 +105,9 @@ bool askTerminals(InNtc& call, Pdu& enquiry);
 bool askTerminalsAgain(InNtc& call, Pdu& enquiry);
 // The terminal's STATUS answers our enquiry. True if no other answer is awaited.
 bool answersEnquiry(Call call);
+// The terminal has answered first with CONNECT. An enquiry under way awaits its STATUS alone, and
+// ends if it owes none.
+void awaitHolderAlone(Call call);
 // Sends each of them STATUS.
 void sendStatusToTerminals(InNtc& call, const IeCause& cause);
 Result inCpySendMsg(InCb& link, const Message& message);

@@ -138,7 +138,7 @@ Result inIntProcessState(Call call, Msg message) {
     case Msg::Connect: return inIntConnectInd(call);
     case Msg::Progress: return inIntProgressInd(call);
     case Msg::Information: return inIntInfoInd(call);
-    case Msg::Status: return kOk;
+    case Msg::Status: countReceived(call); return kOk;
     default:
       return logFault(14192, raw(message),
                       "inIntProcessState() failed, incorrect event received.\n");
@@ -234,9 +234,9 @@ bool routeTerminalMessage(Call call) {
     return true;
   }
   if (message == Msg::Status && isOpenOffer(call)) {
-    // Our STATUS ENQUIRY asked the terminals that took part and were not being released, or the
-    // one that has answered first, and its T322 guards the answer of each: it stops when the last
-    // of them has answered.
+    // Our STATUS ENQUIRY asked the terminals that took part and were not being released, and its
+    // T322 guards the answer of each: it stops when the last of them has answered. Once one has
+    // answered first with CONNECT, only its own answer is awaited.
     if (answersEnquiry(call)) stopEvery(call, CallTimer::T322);
     if (!holdsCall(call) || reportsNull(call, message)) {
       takeTerminalStatus(call);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <random>
 
+#include "interfaces/lin/lin.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -141,6 +142,17 @@ class OfferingTest : public HostTest {
     InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
     setString(information.userUserLong.usrInfo, hex("41 42"));
     return information;
+  }
+
+  // The STATUS messages that the interface has counted as received.
+  static int statusReceived() {
+    settle();
+    InMngmt record{};
+    record.hdr.elmId.elmnt = QVL_ELMNT_DLSAP;
+    record.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
+    Pst post = managementPost(ENT_IN);
+    InMiLinStsReq(&post, QVL_STATISTICS_KEEP, &record);
+    return record.body.sts.statusRx;
   }
 
   TestCall call{};
@@ -882,6 +894,36 @@ TEST_F(OfferingTest, EnquiryAfterAFirstConnectAwaitsThatTerminal) {
   says(kC, "5A");
   hangUp();
   expectNothingHeld();
+}
+
+// Once a terminal has answered first with CONNECT, the enquiry under way awaits its STATUS alone. B
+// and C ring and are asked (75); B connects (07), and answers before or after (STATUS, response to
+// STATUS ENQUIRY, Call Received or Connect Request: 7D 08 02 80 9E 14 01 07 or 08); C never
+// answers. Nothing is owed: nobody is asked again at T322, the call is not cleared at its second
+// expiry, and B's STATUS is counted as received.
+TEST_F(OfferingTest, EnquiryEndsWithTheAnswerOfTheTerminalThatConnectsFirst) {
+  for (const bool answersAfter : {false, true}) {
+    SCOPED_TRACE(answersAfter ? "STATUS after CONNECT" : "STATUS before CONNECT");
+    config.spans.clear();
+    offerToBAndCAndAskThem();
+    if (!answersAfter) says(kB, "7D 08 02 80 9E 14 01 07");
+    says(kB, "07");
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+    if (answersAfter) says(kB, "7D 08 02 80 9E 14 01 08");
+    advanceTicks(2 * kT322 + 1);
+    expectIndications({});
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectSent({}, broadcast());
+    EXPECT_EQ(statusReceived(), 1);
+
+    giveCallTo(kB);
+    expectTold(kB, {"0F"});
+    expectTold(kC, {"4D 08 02 82 9A"});
+    says(kC, "5A");
+    hangUp();
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
 }
 
 // B, which has answered first and waits to be given the call, says that it has no call (STATUS,

@@ -166,6 +166,7 @@ Result inIntChkCesRsp(Call call, IeChnlId& chnlId, Msg answer) {
       if (first) *state = InCesState::Connecting;
       attachToLink(call, call.link);
       call->cesConn = true;
+      awaitHolderAlone(call);
       return kOk;
     case Msg::SetupAck:
       if (first) inIntCesOvlp(call);
