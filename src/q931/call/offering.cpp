@@ -52,14 +52,15 @@ void dismissTerminal(Call call) {
 }
 
 // The link of a terminal that can still take the offer, other than `leaving`'s: one that has
-// answered first, then one that has not answered yet.
+// answered first, then one that has not answered yet. A terminal beyond those that the offer can
+// follow is turned away whatever it answers, so the offer never goes on from its link.
 InCb* heirOfOffer(InNtc& call, const InCb& leaving) {
   const InPcb& interface = *leaving.interface;
   InCb* silent = nullptr;
   for (InCb* other : interface.cbLst) {
     if (other == nullptr || other == &leaving || other->ces >= interface.nmbCes) continue;
-    if (!other->isUp()) continue;
     const Call terminal(call, *other);
+    if (!other->isUp() || cesStateOf(terminal) == nullptr) continue;
     if (takesPart(terminal) && !isReleasing(terminal)) return other;
     if (!takesPart(terminal) && !hasLeft(terminal) && silent == nullptr) silent = other;
   }

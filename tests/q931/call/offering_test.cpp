@@ -1346,6 +1346,51 @@ TEST_F(OfferingTest, OfferWaitsForATerminalWhoseLinkComesUpAfterItsOwnIsLost) {
   connectBAloneAndHangUp();
 }
 
+// The offer goes on from no link of a terminal beyond the eight that it can follow. On a bus of
+// nine, the links of B to H (CES 1 to 7) are released, and the offer's own, A's, is lost before any
+// terminal answers; the ninth (CES 8) is up, but its ALERTING is turned away at once (RELEASE
+// COMPLETE, non-selected user clearing: 5A 08 02 82 9A). B brings its link up and rings, so call
+// control's USER INFORMATION, IA5 "AB" (20 7E 03 04 41 42), reaches B and no other, and B's
+// CONNECT (07) has the call, which gets CONNECT ACKNOWLEDGE (0F).
+TEST_F(OfferingTest, OfferGoesOnFromNoTerminalBeyondThoseItCanFollow) {
+  constexpr Endpoint kNinth{0, 8};
+  const auto expectNothingMoreTold = [&](Where where = Where::current()) {
+    for (U8 ces = 0; ces <= kNinth.ces; ++ces) expectTold({0, ces}, {}, where);
+    expectSent({}, broadcast(), where);
+  };
+  addBus(14, 9);
+  bringUp();
+  for (U8 ces = kB.ces; ces < kNinth.ces; ++ces) {
+    peer().release(teiOf({0, ces}));
+    expectLinkReport({0, ces}, QVL_RESTART_CFM_LINK_DOWN);
+  }
+  offer();
+  peer().release(teiOf(kA));
+  expectLinkReport(kA, QVL_RESTART_CFM_LINK_DOWN);
+  says(kNinth, "01");
+  expectTold(kNinth, {"5A 08 02 82 9A"});
+  expectNothingMoreTold();
+
+  peer().establish(teiOf(kB));
+  expectLinkReport(kB, QVL_RESTART_CFM_LINK_UP);
+  says(kB, "01");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+  call.information(userInformationAB());
+  expectTold(kB, {"20 7E 03 04 41 42"});
+  expectNothingMoreTold();
+
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});
+  expectNothingMoreTold();
+  advanceTicks(kT312 + 1);
+  hangUp();
+  expectNothingMoreTold();
+  expectIndications({});
+  expectNothingHeld();
+}
+
 // The terminal that has the call, B, loses its link, before or after call control gave it the
 // call: call control hears that the call ended with temporary failure (41), and C, which rings,
 // is released with that cause, RELEASE 4D 08 02 82 A9.
