@@ -425,9 +425,10 @@ TEST_P(SetupSentWithoutT303, IsClearedWithTheNetwork) {
 }
 
 // Each allocation of a connect request fails once in turn, and call control disconnects the call at
-// once or after T303. A call ends at once, with cause 111 and nothing sent, only where the network
-// never had its SETUP: the copy for the link could not be made, and T303 has not yet repeated the
-// SETUP kept. A call whose SETUP went out is cleared with the network.
+// once or after T303. A SETUP that cannot be built at all ends its call at the request, with cause
+// 100, and nothing of it goes out. Otherwise a call ends at once, with cause 111 and nothing sent,
+// only where the network never had its SETUP: the copy for the link could not be made, and T303 has
+// not yet repeated the SETUP kept. A call whose SETUP went out is cleared with the network.
 class SetupWithoutMemory : public TerminalManagement, public ::testing::WithParamInterface<bool> {};
 INSTANTIATE_TEST_SUITE_P(DisconnectedByCallControl, SetupWithoutMemory, ::testing::Bool(),
                          [](const auto& row) { return row.param ? "AfterT303" : "AtOnce"; });
@@ -442,6 +443,7 @@ TEST_P(SetupWithoutMemory, EndsLocallyOnlyIfNeverSent) {
   constexpr U8 kSetup = 0x05;
   constexpr U8 kDisconnect = 0x45;
   bool endedLocally = false;
+  bool unbuilt = false;
   for (U32 nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
     std::optional<TestCall> call;
@@ -450,6 +452,19 @@ TEST_P(SetupWithoutMemory, EndsLocallyOnlyIfNeverSent) {
       const AllocationFaults faults(nth);
       call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
       struck = faults.struck();
+    }
+    const std::vector<std::string> errors = takeErrorTexts();
+    if (std::ranges::find(errors, "inEncMsg() failed, unable to allocate resource.") !=
+        errors.end()) {
+      unbuilt = true;
+      const std::vector<Indication> told = expectIndications({Cc::RelInd});
+      EXPECT_EQ(told[0].suInstId, call->suInstId);
+      EXPECT_EQ(told[0].cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+      advanceTicks(100);  // T303 twice over
+      expectSent({});
+      expectIndications({});
+      expectNothingHeld();
+      continue;
     }
     if (afterT303) advanceTicks(41);
     std::vector<Octets> sent = takeSent();
@@ -487,6 +502,7 @@ TEST_P(SetupWithoutMemory, EndsLocallyOnlyIfNeverSent) {
   }
   // Unless T303 has repeated the SETUP kept, a copy that could not be made leaves it unsent.
   EXPECT_EQ(endedLocally, !afterT303);
+  EXPECT_TRUE(unbuilt);
 }
 
 TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {

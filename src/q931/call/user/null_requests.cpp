@@ -70,6 +70,9 @@ Result inUsrE27S00(Call call) {
   inSaveCallNmbs(call, request);
 
   call->setupMsg = encodeSetup(call, request);
+  // Without the SETUP nothing could tell the network of the call, nor clear it there: the call
+  // ends here, as on the network side when its SETUP cannot be had.
+  if (!call->setupMsg) return inGenRelInd(call, QVL_CAUSE_INVALID_IE_CONTENTS);
   if (call.link.isUp()) return sendSetup(call);
   return waitForLink(call, !interface.p2mp && interface.dlPerm);
 }
