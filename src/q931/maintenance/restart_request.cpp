@@ -266,15 +266,22 @@ Result inChkRstState(InCb& link) {
 Result inNetT316(InCtldPcb& ctld) {
   const InPcb* interface = findSignallingInterface(ctld);
   InCb* link = interface != nullptr ? linkForT316(*interface, ctld) : nullptr;
-  if (link == nullptr) return kFailed;
-  if (ctld.rstFlg < interface->rstRetryMax) return repeatInterfaceRestart(*link, ctld);
+  if (link == nullptr && (interface == nullptr || !ctld.nfas)) return kFailed;
+  if (ctld.rstFlg < interface->rstRetryMax) {
+    if (link != nullptr) return repeatInterfaceRestart(*link, ctld);
+    // No D channel carries the group now: the expiry counts as a RESTART unanswered, and the next
+    // goes out on the D channel that returns. Else the interface would stay restarting for good.
+    ++ctld.rstFlg;
+    return inStartCtldPcbTmr(CtldTimer::T316, ctld);
+  }
 
-  inGenAlarm(alarms::kRestartGivenUp, isRestarting(*link) ? link->suId : interface->suId);
+  const bool restartsDChannel = link != nullptr && isRestarting(*link);
+  inGenAlarm(alarms::kRestartGivenUp, restartsDChannel ? link->suId : interface->suId);
   ctld.state = InCtldState::OutOfService;
   ctld.rstFlg = 0;
   // Only the interface whose D channel went unanswered takes that D channel with it; a member of a
   // group without one of its own leaves the group's signalling alone.
-  return link->suId == ctld.ctldId ? giveUpDChannel(*link) : kOk;
+  return link != nullptr && link->suId == ctld.ctldId ? giveUpDChannel(*link) : kOk;
 }
 
 // RESTART for a channel was not acknowledged.

@@ -194,6 +194,55 @@ TEST_F(OwnRestart, AMemberOfAGroupIsGivenUpAlone) {
   EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));  // channel 5 of interface 1
 }
 
+// The group's D channel is disabled while a member's RESTART is unanswered. T316 goes on, each
+// expiry counting as a RESTART unanswered: the D channel that returns carries the next, and one
+// that stays away has the member given up after the last.
+class MemberRestartWithoutDChannel : public OwnRestart {
+ protected:
+  const std::string restartOfMember = restart('6', "18 02 E8 81");  // interface 1
+
+  Outcome onDChannel(U8 action) {
+    return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
+  }
+
+  void restartMemberAndDisable(int expiries) {
+    bringUpGroup(1);
+    requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
+    expectSent({restartOfMember});
+    ASSERT_EQ(onDChannel(QVL_ACTION_DISABLE), kConfirmed);
+    advanceTicks(expiries * kTicks);
+    expectSent({});
+    ASSERT_EQ(onDChannel(QVL_ACTION_ENABLE), kConfirmed);
+    const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+    EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  }
+};
+
+TEST_F(MemberRestartWithoutDChannel, GoesOnWhenTheDChannelReturns) {
+  restartMemberAndDisable(1);
+  // The D channel released, T316 with no D channel, the D channel up
+  expectQ931Alarms({{2, 262, 0}, {3, 4, 260}, kLinkInService});
+  advanceTicks(kTicks);
+  expectSent({restartOfMember});
+  receive(restartAck('6', "18 02 E8 81"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));  // channel 5 of interface 1
+}
+
+TEST_F(MemberRestartWithoutDChannel, IsGivenUpAfterTheLastExpiry) {
+  restartMemberAndDisable(3);
+  // Three expiries with no D channel, the last of which gives the member up
+  expectQ931Alarms(
+      {{2, 262, 0}, {3, 4, 260}, {3, 4, 260}, {3, 4, 260}, {3, 10, 10}, kLinkInService});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(5));
+  EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));
+}
+
 // Variant 14 leaves the Channel identification out of a RESTART for all interfaces, so a member of
 // a group is restarted with class 6 and named, and is back in service once it is acknowledged.
 TEST_F(OwnRestart, Variant14RestartsAMemberOfAGroupByName) {
