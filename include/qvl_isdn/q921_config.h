@@ -112,7 +112,10 @@ typedef struct BdPhyLnkCfg {
   int32_t teiAudTmr;
   int16_t n202;      /* identity requests before the assignment fails, 0..QVL_Q921_MAX_N202 */
   uint8_t lowDynTei; /* lowest automatic TEI, 0..127; the TEIs below it are fixed ones */
-  uint8_t conAtBnd;  /* 1: connect the line as soon as it is bound, and after each loss */
+  /* 1: connect the line as soon as it is bound, and after each loss; 0: only for an establish
+   * request, or for unit data while nothing has been heard of the line since the bind (after a
+   * loss, unit data waits for the host to report the line back). */
+  uint8_t conAtBnd;
 
   /* The post towards the physical layer. */
   uint16_t dstProcId; /* its processor id */

@@ -2,6 +2,7 @@
 #include "lapd/output.h"
 
 #include "lapd/indications.h"
+#include "lapd/link.h"
 #include "lapd/send.h"
 #include "lapd/timers.h"
 
@@ -68,7 +69,14 @@ bool sendNextInfo(BdDlcCb& dlc, bool p) {
 
 void sendUnitData(BdDlcCb& dlc, Message frame) {
   BdPhyLnkCb& link = *dlc.cb;
-  if (link.macState == BdMacState::Down) return dlc.uiQ.pushBack(std::move(frame));
+  if (link.macState == BdMacState::Down) {
+    dlc.uiQ.pushBack(std::move(frame));
+    // Bound without conAtBnd, a link has heard nothing of a line that may well be up, and nothing
+    // else would ask for it: the frame asks, as an establishment does. A line reported lost is
+    // reported again when it returns, and the frame goes then.
+    if (!link.lineHeard) bdConLnk(link);
+    return;
+  }
   if (dlc.uiQ.empty() && !bdNoMacCrdt(link)) return bdSndUInfo(dlc, std::move(frame));
   dlc.uiQ.pushBack(std::move(frame));
   bdAddOutLst(dlc);

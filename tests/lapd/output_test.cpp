@@ -110,6 +110,37 @@ TEST_F(Output, SendsUnitDataThatWasQueuedWhileTheLineWasDown) {
   expectFrames({"00 FF 03 B2", "00 FF 03 B3"});
 }
 
+using UnitData = LapdTest;
+
+// Bound without conAtBnd, a link has heard nothing of its line. The network side's broadcast asks
+// for it, as an establishment would, and goes out at its confirm, whether the line was up at the
+// bind or is woken; it waited for good for a frame of the peer's.
+TEST_F(UnitData, AsksForALineNotHeardOfSinceTheBind) {
+  using Codes = std::vector<LineCode>;
+  SpanConfig& network = config.addSpan({.side = Side::Network});
+  network.link.conAtBnd = 0;
+  network.span.mode = QVL_L1_MODE_WAKE_UP;
+  for (const bool upAtBind : {true, false}) {
+    SCOPED_TRACE(upAtBind ? "up at the bind" : "woken");
+    lineIsUp = upAtBind;
+    start();
+    forget();
+    sendUnitData("B0", kBroadcast);
+    if (upAtBind) {
+      EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_CONNECTED}}));
+    } else {
+      expect({});
+      EXPECT_EQ(lineCommands.take(), (Codes{{0, QVL_L1_CMD_WAKE_UP}}));
+      setAlarm(false);
+      EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_LINE_UP}}));
+    }
+    expect({"02 FF 03 B0"});  // UI, SAPI 0, TEI 127
+    EXPECT_EQ(lineCommands.take(), Codes{});
+    expectLapdAlarms({});
+  }
+  expectErrors({});
+}
+
 // A connect confirm of a line that is up already repeats what LAPD knows: a frame that waits for
 // credit keeps its place, and the connection stays as it is.
 TEST_F(Output, KeepsWhatWaitsThroughARepeatedConnectConfirm) {

@@ -201,6 +201,18 @@ TEST_F(UserTei, IsAskedForAnewByADlsapAddedAfterTheLinkGotItsOwn) {
   expect({kAsk});
 }
 
+// Unit data on a link bound without conAtBnd asks for the line, which it has heard nothing of, so
+// that its identity request goes out; the request waited for good on a line taken as down.
+TEST_F(UserTei, IsAskedForByUnitDataOnALineNotHeardOfSinceTheBind) {
+  span().link.conAtBnd = 0;
+  start();
+  forget();
+  sendUnitData("B0");
+  EXPECT_EQ(lineStatus.take(), (std::vector<LineCode>{{0, QVL_L1_STA_CONNECTED}}));
+  onFrame(answer() + " 02 81", {"00 81 03 B0"});  // identity assigned, TEI 64; UI, SAPI 0
+  expectErrors({});
+}
+
 TEST_F(UserTei, IsLostWithTheLineUnlessTheLinkIsStrict) {
   span().link.conAtBnd = 0;
   for (const U8 variant : {0, 14}) {
