@@ -455,5 +455,60 @@ TEST(BusHost, OffersACallThatOneTerminalTakesAndShutsDown) {
   EXPECT_EQ(take(problems), Lines{});
 }
 
+// A terminal takes its TEI and never establishes its link. At tCon (2 s) each CES is reported down,
+// as on a bus with no terminal, and LAPD sends the terminal SABME. When its N200 (3) repeats at
+// T200 (1 s) go unanswered, CES 0 is reported down once more, after LAPD's alarm that N200 was
+// reached; LAPD then checks the TEI, and frees it when the check goes unanswered twice (T201, 1 s).
+// The terminal that comes back takes TEI 64 anew and establishes its link: only then is CES 0
+// reported up.
+TEST(BusHost, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainWhenLapdGivesUp) {
+  useVirtualTime();
+  for (const uint16_t result : bringUp()) EXPECT_EQ(result, QVL_STATUS_OK);
+  waitUntilIdle();
+  EXPECT_EQ(take(heard), (Lines{format("phy_sta_ind 0 %u", QVL_L1_STA_LINE_UP),
+                                format("phy_sta_ind 0 %u", QVL_L1_STA_CONNECTED)}));
+
+  receive("FC FF 03 0F 00 0A 01 FF");  // A: identity request, any TEI, reference 000A
+  EXPECT_EQ(take(frames), Lines{"0: FE FF 03 0F 00 0A 02 81"});  // identity assigned, TEI 64
+
+  const std::string down = format("q931 alarm %u/%u/%u", QVL_CATEGORY_INTERFACE,
+                                  QVL_Q931_EVENT_DOWN, QVL_Q931_CAUSE_INTERFACE);
+  const std::string sabme = "0: 02 81 7F";                 // SAPI 0, command, TEI 64, P = 1
+  const std::string check = "0: FE FF 03 0F 00 00 04 81";  // identity check request, Ai 64
+  // Each second from tCon on, half a second after it falls due.
+  const auto expectSecond = [](const Lines& told, const Lines& alarms, const Lines& sent) {
+    advanceTime(1s);
+    EXPECT_EQ(take(heard), told);
+    EXPECT_EQ(take(problems), alarms);
+    EXPECT_EQ(take(frames), sent);
+  };
+  advanceTime(1500ms);
+  expectSecond({linkReport(0, QVL_RESTART_CFM_LINK_DOWN), linkReport(1, QVL_RESTART_CFM_LINK_DOWN),
+                linkReport(2, QVL_RESTART_CFM_LINK_DOWN)},
+               {down, down, down}, {sabme});
+  for (int repeat = 1; repeat <= 3; ++repeat) expectSecond({}, {}, {sabme});
+  expectSecond({linkReport(0, QVL_RESTART_CFM_LINK_DOWN)},
+               {format("q921 alarm %u/%u/%u", QVL_CATEGORY_PROTOCOL, QVL_Q921_EVENT_NO_RESPONSE,
+                       QVL_Q921_CAUSE_N200),
+                down},
+               {check, sabme});
+  expectSecond({}, {}, {check, sabme});
+  advanceTime(10s);
+  EXPECT_EQ(take(heard), Lines{});
+  EXPECT_EQ(take(problems), Lines{});
+  EXPECT_EQ(take(frames), Lines{});
+
+  receive("FC FF 03 0F 00 0D 01 FF");  // A: identity request, reference 000D
+  receive("00 81 7F");                 // A: SABME, P = 1
+  EXPECT_EQ(take(frames), (Lines{"0: FE FF 03 0F 00 0D 02 81", "0: 00 81 73"}));
+  EXPECT_EQ(take(heard), Lines{linkReport(0, QVL_RESTART_CFM_LINK_UP)});
+  EXPECT_EQ(take(problems), Lines{});
+
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(take(heard), Lines{});
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(take(problems), Lines{});
+}
+
 }  // namespace
 }  // namespace qvl::test
