@@ -119,21 +119,23 @@ MfErrCode eachToken(MfRun& run, std::span<const MfTknDesc> tknLst, Step step) {
 }
 
 // The same over a list that the compiler knows, each token a constant, so that the tests of flags
-// that a token does not have drop out where `step` is inlined.
+// that a token does not have drop out where `step` is inlined. The count is written once, as above:
+// a store through the record would oblige the compiler to read again all that it might alias.
 template <const auto& tknLst, typename Step>
 MfErrCode eachKnownToken(MfRun& run, Step step) {
   U8& tknIdx = currentErr(run.cb).tknIdx;
-  tknIdx = 0;
+  U8 done = 0;
   MfErrCode error = MfErrCode::Ok;
   const auto next = [&](const MfTknDesc& token) {
     error = step(token);
     if (error != MfErrCode::Ok) return false;
-    ++tknIdx;
+    ++done;
     return true;
   };
   [&]<std::size_t... At>(std::index_sequence<At...>) {
     (next(tknLst[At]) && ...);
   }(std::make_index_sequence<tknLst.size()>{});
+  tknIdx = done;
   return error;
 }
 
