@@ -24,9 +24,9 @@ void mfFillTkns(const MfElmtDesc& desc, U8* dst, const U8* src) {
   for (const MfTknDesc& token : desc.tknLst) {
     const U8 pres = presenceOf(src, token);
     if (pres == QVL_ABSENT) continue;
-    if (stringLimit(token.tknType) != 0) {
+    if (token.route == MfTknRoute::String) {
       storeString(dst, token, pres, loadString(src, token));
-    } else if (isPresentFlag(pres) || !isBitField(token.tknType)) {
+    } else if (isPresentFlag(pres) || token.route != MfTknRoute::Bits) {
       storeValue(dst, token, pres, loadValue(src, token));
     }
   }

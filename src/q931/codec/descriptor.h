@@ -136,7 +136,7 @@ using MfTknHook = MfErrCode (*)(MfRun& run, U32& value);
 enum class MfStage : U8 { Read, ToBeWritten, Written };
 using MfStringHook = MfErrCode (*)(MfRun& run, MfStage stage, std::span<const U8>& octets);
 
-// The encoder's way through a present token.
+// The way of the codec through a present token.
 enum class MfTknRoute : U8 { Integer, Bits, String };
 
 struct MfTknDesc {
@@ -149,11 +149,13 @@ struct MfTknDesc {
   U16 valueSize = 0;  // of the slot's `val`
   U16 minLen = 0;     // in octets; for a bit field both are its width
   U16 maxLen = 0;
-  // Worked out from the type and the flags when the token list compiles, so that the encoder
-  // looks at one field for each:
+  // Worked out from the type and the flags when the token list compiles, so that the codec looks
+  // at one field for each:
   MfTknRoute route = MfTknRoute::Integer;
-  bool opensOctet = false;  // bit 8 of the octet before it is cleared: an extension follows
-  U32 mask = 0;             // cuts a received value, unless 0
+  bool opensOctet = false;     // bit 8 of the octet before it is cleared: an extension follows
+  bool mayBeLeftOut = false;   // the tokens before it may say that it is not there
+  bool mayBePromised = false;  // the tokens before it may say that it must be there
+  U32 mask = 0;                // cuts a received value, unless 0
   U32 minVal = 0;
   U32 maxVal = 0;
   U32 tknFlags = 0;
@@ -173,6 +175,16 @@ struct MfTknDesc {
   constexpr bool opensOctetOf() const {
     return is(kInExtension) && !is(kIfRemembered) &&
            (routeOf() != MfTknRoute::String || is(kTakesRest));
+  }
+  // What the decoder's tests of the tokens before can say of this one. A ranged bit field may be
+  // the one that a hook has said is not there.
+  constexpr bool mayBeLeftOutOf() const {
+    return tknType == MfTknType::RangedBits || (is(kCounted) && isBitField(tknType)) ||
+           is(kIfRemembered | kInExtension | kUnlessV120 | kUnlessV110 | kIfCondition |
+              kIfProbeHeld);
+  }
+  constexpr bool mayBePromisedOf() const {
+    return is(kRequired | kIfRemembered | kInExtension | kCounted);
   }
 };
 

@@ -179,14 +179,18 @@ MfErrCode decodeString(MfRun& run, const MfTknDesc& token, U8* record) {
 
 MfErrCode decodeToken(MfRun& run, const MfTknDesc& token, U8* record) {
   if (run.cb.elmtLen == 0) {
-    return run.cb.chk && isPromised(run.tokens, token) ? mfMsgRet(run.cb, InvalidContents) : Ok;
+    const bool promised = token.mayBePromised && isPromised(run.tokens, token);
+    return run.cb.chk && promised ? mfMsgRet(run.cb, InvalidContents) : Ok;
   }
-  if (!isExpected(run, token)) return Ok;
+  if (token.mayBeLeftOut && !isExpected(run, token)) return Ok;
 
   const std::optional<U8> octet = run.in.peek();
   if (!octet) return mfMsgRet(run.cb, InvalidMessage);
-  if (isBitField(token.tknType)) return decodeBits(run, token, record, *octet);
-  if (stringLimit(token.tknType) != 0) return decodeString(run, token, record);
+  switch (token.route) {
+    case MfTknRoute::Bits: return decodeBits(run, token, record, *octet);
+    case MfTknRoute::String: return decodeString(run, token, record);
+    case MfTknRoute::Integer: break;
+  }
   return decodeInteger(run, token, record);
 }
 

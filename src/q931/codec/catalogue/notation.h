@@ -164,6 +164,8 @@ constexpr auto tokens(const Parts&... parts) {
   for (MfTknDesc& token : list) {
     token.route = token.routeOf();
     token.opensOctet = token.opensOctetOf();
+    token.mayBeLeftOut = token.mayBeLeftOutOf();
+    token.mayBePromised = token.mayBePromisedOf();
   }
   return list;
 }
@@ -205,7 +207,9 @@ constexpr Element<Record> element(MfElmtKind kind, U16 id, IeElmtIdx index,
   std::size_t end = sizeof(ElmtHdr);
   for (const MfTknDesc& token : tknLst) {
     if (token.offset != end) catalogueIsWrong("a token is missing or out of order");
-    if (token.route != token.routeOf() || token.opensOctet != token.opensOctetOf()) {
+    if (token.route != token.routeOf() || token.opensOctet != token.opensOctetOf() ||
+        token.mayBeLeftOut != token.mayBeLeftOutOf() ||
+        token.mayBePromised != token.mayBePromisedOf()) {
       catalogueIsWrong("a token list is not made by tokens()");
     }
     if (token.route == MfTknRoute::Bits && token.valueSize != sizeof(U8)) {
