@@ -22,12 +22,13 @@ constexpr const char* kAssigned = "A3 81 82 02 05 01";
 
 class TerminalManagement : public HostTest {
  protected:
-  // A bus terminal keeps no link, and asks for one for each call.
+  // A bus terminal keeps no link, and asks for one for each call. Nor does a terminal of variant 5,
+  // which offers its SPID only on a link that it does not keep.
   void addSpanAs(Side side, bool initialises = true, bool onBus = false) {
     SpanConfig& span = config.addSpan(
-        {.side = side, .variant = 2, .line = LineType::BasicRate, .multipoint = onBus});
+        {.side = side, .variant = variant, .line = LineType::BasicRate, .multipoint = onBus});
     span.interface.mimOpt = initialises;
-    if (onBus) span.interface.keepLnk = 0;
+    if (onBus || variant == 5) span.interface.keepLnk = 0;
     InDlcCfg& link = span.dataLinks[0];
     link.tSpid = tSpid;
     if (t303) span.interface.t303 = *t303;
@@ -80,6 +81,7 @@ class TerminalManagement : public HostTest {
     qvl_isdn_service_request(0, &event, 0, 0, 0);
   }
 
+  S16 variant = 2;
   std::string_view spid = "1234";
   TmrCfg tSpid = timer(5);
   std::optional<TmrCfg> t303;
@@ -646,48 +648,93 @@ TEST_F(TerminalManagement, ALinkLostBeforeItsRestartIsAnsweredEndsTheNetworksReq
 
 // The host takes the terminal's link down and brings it back while its RESTART is unanswered and
 // the terminal's offer outstanding: the offer ends with that link, and is made again on the next.
+// A terminal of variant 5 does not keep its link: one that the host has disabled comes back when a
+// call asks for it, and the SETUP follows the offer. A bind asks for the link in either variant.
 struct LinkBreak {
   const char* name;
+  S16 variant;
   U8 down;
   U8 up;
   bool released;  // LAPD is asked to release the link; an unbind does not tell it
 };
 
+// What a terminal of the variant sends and is sent: the offer of its SPID, the network's
+// assignment and the terminal's answer to it, what the host is told of that, and the SETUP of a
+// speech call on B1 to 1234.
+struct Terminal {
+  std::string offer;
+  std::string assignment;
+  Patterns answer;
+  std::vector<Cc> told;
+  std::vector<Alarm> alarms;
+  std::string setup;
+};
+
+Terminal terminalOf(S16 variant) {
+  if (variant == 2) {
+    return {asked(kOfferSpid),
+            asked(kAssign),
+            {answered(kAssigned)},
+            {},
+            {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_ENDPOINT_ASSIGNED, QVL_Q931_CAUSE_NONE}},
+            // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+            "08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"};
+  }
+  // INFORMATION, dummy call reference: SPID "1234"; the network's Endpoint identifier, USID 5 and
+  // TID 1, which call control hears of. Variant 5's SETUP has no Sending complete.
+  return {"08 00 7B 3A 04 31 32 33 34",
+          "08 00 7B 3B 02 85 81",
+          {},
+          {Cc::CnStInd},
+          {},
+          "08 01 01 05 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"};
+}
+
 class TerminalLinkBrokenWhileRestarting : public TerminalManagement,
                                           public ::testing::WithParamInterface<LinkBreak> {};
 INSTANTIATE_TEST_SUITE_P(
     ByTheHost, TerminalLinkBrokenWhileRestarting,
-    ::testing::Values(LinkBreak{"DisabledAndEnabled", QVL_ACTION_DISABLE, QVL_ACTION_ENABLE, true},
-                      LinkBreak{"UnboundAndBound", QVL_ACTION_UNBIND, QVL_ACTION_BIND, false}),
+    ::testing::Values(
+        LinkBreak{"DisabledAndEnabled", 2, QVL_ACTION_DISABLE, QVL_ACTION_ENABLE, true},
+        LinkBreak{"UnboundAndBound", 2, QVL_ACTION_UNBIND, QVL_ACTION_BIND, false},
+        LinkBreak{"DisabledAndEnabledInVariant5", 5, QVL_ACTION_DISABLE, QVL_ACTION_ENABLE, true},
+        LinkBreak{"UnboundAndBoundInVariant5", 5, QVL_ACTION_UNBIND, QVL_ACTION_BIND, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_P(TerminalLinkBrokenWhileRestarting, OffersItsSpidOnTheNextLink) {
   const auto act = [this](U8 action) {
     return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
   };
+  const LinkBreak& row = GetParam();
+  variant = row.variant;
+  const Terminal terminal = terminalOf(variant);
   bringUpAs(Side::User);
   ASSERT_EQ(sentAtLinkUp.size(), 1U);
-  EXPECT_EQ(toHex(sentAtLinkUp[0]), asked(kOfferSpid));
+  EXPECT_EQ(toHex(sentAtLinkUp[0]), terminal.offer);
   requestRestart(0, QVL_RESTART_CLASS_INTERFACE);
   expectSent({"08 01 00 46 79 01 87"});  // RESTART, global reference, all interfaces
 
-  const LinkBreak& row = GetParam();
   ASSERT_EQ(act(row.down), kConfirmed);
   expectIndications({});
   const Alarm released{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, QVL_Q931_CAUSE_NONE};
   expectQ931Alarms(row.released ? std::vector{released} : std::vector<Alarm>{});
   ASSERT_EQ(act(row.up), kConfirmed);
+  const bool callAsksForLink = variant == 5 && row.released;
+  if (callAsksForLink) {
+    expectIndications({});
+    placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  }
   expectIndications({Cc::RstCfm});  // the link is up
   expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
-  expectSent({asked(kOfferSpid)});
+  expectSent(callAsksForLink ? Patterns{terminal.offer, terminal.setup} : Patterns{terminal.offer});
 
-  receive(asked(kAssign));
-  expectSent({answered(kAssigned)});
-  expectQ931Alarms(
-      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_ENDPOINT_ASSIGNED, QVL_Q931_CAUSE_NONE}});
+  receive(terminal.assignment);
+  expectSent(terminal.answer);
+  expectIndications(terminal.told);
+  expectQ931Alarms(terminal.alarms);
+  if (callAsksForLink) return;
   placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
-  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  expectSent({terminal.setup});
   expectIndications({});
 }
 
