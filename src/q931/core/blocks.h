@@ -162,6 +162,7 @@ struct InCtldPcb {
   U16 nmbChnl = 0;
   OwnedTable<InBChan> bChan;  // `nmbChnl` of them. Index it through `findChannel`.
   U8 rstFlg = 0;              // RESTART messages sent in the running restart
+  bool delPend = false;       // its D channel is deleted: it goes with the last call on it
   TimerSlots<3> tmr;
   Retirement retirement;
 

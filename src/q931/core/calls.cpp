@@ -211,6 +211,7 @@ void freeCall(InNtc& call) {
   if (isGone(call)) return;
 
   InCb* link = call.cb;
+  const InCtldPcb* span = call.ctld;
   inClnNtc(call);
   inRelChan(call);
   if (call.bcast && call.cb != nullptr) inRemBcastNtc(*call.cb->interface, call.callRef);
@@ -219,6 +220,7 @@ void freeCall(InNtc& call) {
   allCalls.remove(call);
   retire(call, kFault);
   if (link != nullptr) deleteWhenDue(*link);
+  if (span != nullptr) deleteSpanWhenDue(*span);
 }
 
 InNtc* firstCallOfLayer() { return allCalls.first; }

@@ -642,9 +642,10 @@ TEST_F(GroupControlTest,
 
 // Both D channels' links are lost while the deleted active backup has a call on its own span and
 // one on another span of the group. The primary's link comes back first and takes the group at
-// once: the call on the other span goes on through it, and the call on the backup's span ends with
-// that span. The primary waited for the backup, which could no longer carry the calls, and both
-// ended when the backup's TCON ran out (RelInd 41, and nothing to the peer).
+// once, and both calls go on through it; the backup's span stays until the call on it ends. The
+// primary waited for the backup, which could no longer carry the calls, and both ended when the
+// backup's TCON ran out (RelInd 41, and nothing to the peer); then the call on the backup's span
+// still ended with that span.
 TEST_F(GroupControlTest, ADeletedActiveBackupWhoseLinkIsLostLeavesTheGroupToTheReturningPrimary) {
   bringUpGroup(true);
   switchToTheBackup();
@@ -669,16 +670,16 @@ TEST_F(GroupControlTest, ADeletedActiveBackupWhoseLinkIsLostLeavesTheGroupToTheR
   advanceTicks(12);  // T200: the SABMEs are repeated, and the primary's is answered
   expectFrames({"02 01 7F"}, 0);
   expectFrames({"02 01 7F"}, 1);
-  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm, Cc::RstCfm});
-  EXPECT_EQ(told[0].suInstId, own.suInstId);
-  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[0].dChan, 0);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(told[1].dChan, 0);
-  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[2].dChan, 0);
-  EXPECT_EQ(interfaceState(1), kMissing);
   expectQ931Alarms({{2, 260, 285}});  // the primary is up
 
+  peerClearsTheCall(own);
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, own.suInstId);
+  EXPECT_EQ(interfaceState(1), kMissing);
   receive("08 02 80 02 45 08 02 80 90");  // DISCONNECT, normal clearing
   EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, member.suInstId);
   member.release();

@@ -62,20 +62,21 @@ class Backup : public HostTest {
     clearRecords();
   }
 
-  // The peer's call with that reference, on the channel of that number of the third span.
-  TestCall takeCall(U8 reference, S16 span = kPrimary) {
+  // The peer's call with that reference, through the D channel of `span`, on the channel of that
+  // number of the span `channelsOf` (by default the third).
+  TestCall takeCall(U8 reference, S16 span = kPrimary, S16 channelsOf = 2) {
     const std::string digit = std::to_string(reference);
-    receive("08 02 00 0" + digit + "05 04 02 88 90 18 04 E9 82 83 8" + digit +
-                "70 08 C1 35 35 35 31 32 33 34 A1",
+    receive("08 02 00 0" + digit + "05 04 02 88 90 18 04 E9 8" + std::to_string(channelsOf) +
+                " 83 8" + digit + "70 08 C1 35 35 35 31 32 33 34 A1",
             {span});
     const TestCall call = callOf(expectIndication(Cc::ConInd));
     call.progress(QVL_MSG_CALL_PROCEEDING,
-                  withChannel<CnStEvnt>(primaryChannel(reference, QVL_CHAN_EXCLUSIVE, 2)));
+                  withChannel<CnStEvnt>(primaryChannel(reference, QVL_CHAN_EXCLUSIVE, channelsOf)));
     return call;
   }
 
-  TestCall activeCall(U8 reference, S16 span = kPrimary) {
-    const TestCall call = takeCall(reference, span);
+  TestCall activeCall(U8 reference, S16 span = kPrimary, S16 channelsOf = 2) {
+    const TestCall call = takeCall(reference, span, channelsOf);
     call.answer();
     receive("08 02 00 0" + std::to_string(reference) + "0F", {span});  // CONNECT ACKNOWLEDGE
     clearRecords();
@@ -298,6 +299,45 @@ TEST_F(Backup, ADeletedActiveBackupKeepsItsCallWhenThePrimaryGivesUpItsService) 
                 "00 01 01 08",                             // RR, N(R) 4: the RELEASE taken
                 "02 01 08 08 08 02 80 01 5A"},             // I, N(S) 4 N(R) 4: RELEASE COMPLETE
                kBackup);
+  expectQ931Alarms({});
+}
+
+// The peer activates the primary with SERVICE while the deleted active backup still has an answered
+// call on its own span's channels. The call follows the group to the primary, and goes on there;
+// the backup's span stays for it and takes no new call. The call ended with the backup's span
+// (RelInd 41), and the peer, which kept it, heard nothing.
+TEST_F(Backup, ACallOnTheSpanOfADeletedActiveBackupFollowsTheGroupThatThePeerMoves) {
+  bringUpGroup(4);
+  switchToTheBackupAndBack();
+  const TestCall call = activeCall(1, kBackup, kBackup);
+  deleteTheBackup();
+  expectSent({}, {kPrimary});
+  expectIndications({});
+
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary)}, {kPrimary});
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kPrimary);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kPrimary);
+  expectSent({}, {kBackup});
+  expectFrames({}, kBackup);  // LAPD is unbound, and deletes its DLSAP without a word to the peer
+
+  receive("08 02 00 01 75", {kPrimary});  // STATUS ENQUIRY
+  // STATUS: cause 30, response to STATUS ENQUIRY, location 2; call state 10, active
+  expectSent({"08 02 80 01 7D 08 02 82 9E 14 01 0A"}, {kPrimary});
+  // SETUP for channel 2 of the backup's span: RELEASE COMPLETE, cause 44, requested channel not
+  // available, location 2
+  receive("08 02 00 02 05 04 02 88 90 18 04 E9 81 83 82 70 08 C1 35 35 35 31 32 33 34 A1",
+          {kPrimary});
+  expectSent({"08 02 80 02 5A 08 02 82 AC"}, {kPrimary});
+
+  call.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
+  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectSent({}, {kBackup});
   expectQ931Alarms({});
 }
 

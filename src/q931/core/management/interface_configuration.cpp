@@ -80,6 +80,7 @@ void inCtldPcbCfgHandler(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew,
   stopAllTimers(ctld);
   ctld.state = InCtldState::InService;
   ctld.rstFlg = 0;
+  ctld.delPend = false;
   ctld.glareOpt = cfg.glareRes != 0;
   ctld.nfas = cfg.nfas != 0;
   ctld.intfId = cfg.intfId;

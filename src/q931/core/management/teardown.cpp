@@ -7,6 +7,7 @@
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
+#include "q931/core/door.h"
 #include "q931/core/generators.h"
 #include "q931/core/link/data_link.h"
 #include "q931/core/lookup.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr const char* kShutDownFault = "inShutDown() failed, unable to release memory.";
 constexpr ReleaseFault kLinkFault{14401, "inUnBndCb() failed, unable to release memory."};
+constexpr const char* kFreePcbText = "inFreePcb() failed, unable to release memory.";
+constexpr ReleaseFault kInterfaceFault{14406, kFreePcbText};
+constexpr ReleaseFault kCtldFault{14407, kFreePcbText};
 
 // The block goes even if it is a broadcast offer that terminals are still clearing.
 void abandon(InNtc& call) {
@@ -113,6 +117,36 @@ bool handOverOffer(InNtc& call, InCb& link) {
   return true;
 }
 
+bool hasCallsOn(const InCtldPcb& span) {
+  bool found = false;
+  forEachCallOfLayer([&](const InNtc& call) { found = found || call.ctld == &span; });
+  return found;
+}
+
+// A D channel's going changes nothing for the B channels of its span, and the calls on them are
+// kept across the switch-over to the other D channel (Q.931 Annex F). The span stays in the group
+// for them, as a member that the other D channel serves, takes no new call, and goes with the last
+// of them. Without this the peer would be left with calls that we had ended.
+bool leaveSpanToItsCalls(InPcb& interface, InPcb& remaining) {
+  InCtldPcb* span = findCtld(interface.suId);
+  if (span == nullptr || !hasCallsOn(*span)) return false;
+  stopAllTimers(*span);
+  for (InBChan& channel : span->bChan) {
+    if (channel.ntc == nullptr && !channel.dChnl) channel.state = InBChanState::OutOfService;
+  }
+  span->sigId = remaining.suId;
+  span->delPend = true;
+  addMember(remaining, span->ctldId);
+  removeInterface(interface, kInterfaceFault, kLinkFault);
+  return true;
+}
+
+Result deleteSpanIfStillDue(S16 id) {
+  InCtldPcb* span = findCtld(id);
+  if (span != nullptr && span->delPend && !hasCallsOn(*span)) inFreeCtldPcb(*span);
+  return kOk;
+}
+
 void returnLayerTable(auto& table, S32 code) {
   if (!returnTable(table)) logNoResource(code, kFailed, kShutDownFault);
 }
@@ -181,10 +215,6 @@ void removeInterface(InPcb& interface, const ReleaseFault& fault, const ReleaseF
 }
 
 Result inFreePcb(InPcb& interface) {
-  static constexpr const char* kText = "inFreePcb() failed, unable to release memory.";
-  static constexpr ReleaseFault kInterfaceFault{14406, kText};
-  static constexpr ReleaseFault kCtldFault{14407, kText};
-
   InCtldPcb* ctld = findCtld(interface.suId);
   if (ctld == nullptr) {
     return logFault(14404, interface.suId, "inFreePcb() failed, unable to access DLSAP.");
@@ -207,15 +237,24 @@ Result inUnBndCb(InCb& link) {
     logFault(14400, interface.suId, "inUnBndCb() failed, unable to access lower SAP.");
     return kOk;
   }
+  // A deletion that waited was for the calls, some of which may now run through the other D
+  // channel.
+  const bool waited = link.delPend;
   removeLink(link, kLinkFault);
   if (hasLinks(interface)) return kOk;
 
   requestUnbind(interface);
   if (!interface.nfas) return inFreePcb(interface);
   InPcb* remaining = leaveGroup(interface);
-  const Result freed = inFreePcb(interface);
+  const bool spanStays =
+      waited && remaining != nullptr && leaveSpanToItsCalls(interface, *remaining);
+  const Result freed = spanStays ? kOk : inFreePcb(interface);
   takeOverGroup(remaining);
   return freed;
+}
+
+void deleteSpanWhenDue(const InCtldPcb& span) {
+  if (span.delPend && !hasCallsOn(span)) admit(deleteSpanIfStillDue, span.ctldId);
 }
 
 Result inUnBndTSAP(S16 spId) {

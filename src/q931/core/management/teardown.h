@@ -20,6 +20,9 @@ Result inFreeCtldPcb(InCtldPcb& ctld);
 
 // Removes the data link and, if it was the last, its signalling interface.
 Result inUnBndCb(InCb& link);
+// The span of a deleted D channel that outlived it for the calls on its channels goes once the
+// procedure that freed the last has ended.
+void deleteSpanWhenDue(const InCtldPcb& span);
 // The D channel left to a group, or whose partner is being deleted, takes over as it would from a
 // lost partner: one whose link is up and waits for its activation is activated, or the group's
 // calls would find no D channel.
