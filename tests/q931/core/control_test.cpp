@@ -712,6 +712,43 @@ TEST_F(GroupControlTest, AHeldCallOfADeletedActivePrimaryFollowsTheGroupToTheBac
   expectQ931Alarms({});
 }
 
+// A terminal's call that waits with its Call identity on the active D channel cannot follow the
+// group, for the other D channel would not know that identity. Deleted, the D channel keeps the
+// group, and the call with the reference beside it, while that call remains: the resumption that
+// the interface's restart refused stays call control's to release. Were the group to go at once,
+// that call would be freed unheard, and call control's release of it refused with cause 81.
+TEST_F(GroupControlTest, ACallThatWaitsWithItsIdentityKeepsTheGroupOnADeletedActivePrimary) {
+  config.addNfasGroup({.side = Side::User, .variant = QVL_Q931_VARIANT_1}, 4, true);
+  bringUp();
+  ASSERT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVATING);
+  requestRestart(0, QVL_RESTART_CLASS_ALL_INTERFACES);
+  expectSent({"08 02 00 00 46 79 01 87"});  // RESTART, all interfaces
+  const TestCall waiting = newCall();
+  waiting.resume(QVL_CALL_ACTION_RESUME);
+  const Indication refusal = expectIndication(Cc::RmRtCfm);
+  EXPECT_EQ(refusal.suInstId, waiting.suInstId);
+  EXPECT_EQ(refusal.cause(), QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+  receive("08 02 80 00 4E 79 01 87");  // RESTART ACKNOWLEDGE, all interfaces
+  const TestCall call = placeCall(speechCall(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2)));
+  // SETUP: sending complete, speech, channel 1 of interface 2 exclusive, called number 1234
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"});
+  receive("08 02 80 01 02 18 04 E9 82 83 81");  // CALL PROCEEDING, the same channel
+  receive("08 02 80 01 07");                    // CONNECT
+  expectSent({"08 02 00 01 0F"});               // CONNECT ACKNOWLEDGE
+  expectIndications({Cc::RstCfm, Cc::CnStInd, Cc::ConCfm});
+  clearRecords();
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0), kConfirmed);
+  expectIndications({});
+  EXPECT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVATING);
+
+  peerClearsTheCall(call);
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  EXPECT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVATING);
+  EXPECT_NE(interfaceState(0), kMissing);
+  expectQ931Alarms({});
+}
+
 // The unbind of a disabled D channel finds no memory to be posted in, so LAPD keeps its DLSAP with
 // the established link. Deleting the D channel then unbinds it, where Q.931 took the interface for
 // unbound from LAPD and sent nothing, and LAPD went on answering the peer on the deleted channel.
