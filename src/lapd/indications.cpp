@@ -39,6 +39,10 @@ void bdDiscCfm(BdDlcCb& dlc) {
 }
 
 void bdDiscInd(BdDlcCb& dlc, BdRelReason reason) {
+  // Layer 3 hears that the connection that it asked for has ended or failed: the line's return is
+  // to start it no more.
+  dlc.l3EstReq = false;
+  dlc.lnkUpAct = LinkUpAction::Nothing;
   dlc.discIndOwed.reset();
   tell(dlc, [&](Pst* pst, S16 suId, U8 ces) {
     if (LdUiDatDiscInd(pst, suId, ces, raw(reason)) != kOk) dlc.discIndOwed = reason;

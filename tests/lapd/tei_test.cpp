@@ -119,6 +119,34 @@ TEST_F(UserTei, IsAskedForN202Times) {
   onTicks(kT202, {});
 }
 
+// Layer 3 is told that the establishment has failed, whether N202 requests go unanswered or the
+// network denies the TEI, and the line's return starts it no more: a new request went out, and
+// the TEI, if given, led to a SABME and a ConCfm that layer 3 had not asked for.
+TEST_F(UserTei, NotGivenLeavesNoEstablishmentForTheLinesReturn) {
+  using Codes = std::vector<LineCode>;
+  for (const bool denied : {false, true}) {
+    SCOPED_TRACE(denied ? "denied" : "unanswered");
+    start();
+    forget();
+    establish();
+    if (denied) {
+      onFrame(answer() + " 03 81", {}, {"DiscInd 1"});  // identity denied, Ai 64
+    } else {
+      onTicks(3 * kT202, {kAsk, kAsk, kAsk}, {"DiscInd 1"});
+      EXPECT_EQ(takeMacResets(), 3);
+    }
+    setAlarm(true);
+    EXPECT_EQ(lineStatus.take(),
+              (Codes{{0, QVL_L1_STA_LINE_DOWN}, {0, QVL_L1_STA_CONNECT_REFUSED}}));
+    setAlarm(false);
+    EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_LINE_UP}}));
+    onTicks(4 * kT202, {});
+    expectLapdAlarms({});
+    EXPECT_EQ(takeMacResets(), 0);
+  }
+  expectErrors({});
+}
+
 TEST_F(UserTei, GoesIntoEveryFrameThatWaitedForIt) {
   start();
   establish();
