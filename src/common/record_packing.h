@@ -29,6 +29,11 @@ struct StepCodes {
   U16 unpack = 0;
 };
 
+template <typename Element>
+struct Reversed {
+  std::span<Element> elements;
+};
+
 // Moves fields to or from a flat image. After the first failure it does nothing more.
 class Walker {
  public:
@@ -50,6 +55,32 @@ class Walker {
     ++depth_;
     fields();
     endStep();
+  }
+
+  // A run of records, each one step as with operator(), whose walk is only their flag when that is
+  // 0: `flagOf(record)` gives it. Arrays and reversed(array) are taken record by record. An absent
+  // record is moved here, without a call: events are mostly absent elements.
+  template <typename FlagOf, typename... Records>
+  void optionalRecords(FlagOf flagOf, Records&&... records) {
+    if (depth_ == 0) return (*this)(records...);  // each record changes the codes
+    U8* const image = image_.data();
+    std::size_t used = used_;
+    std::size_t end = ok() ? image_.size() : 0;  // 0 once failed: the full walk does nothing
+    const bool pack = packing();
+    const auto one = [&](auto& record) {
+      U8& flag = flagOf(record);
+      if (used < end && (pack ? flag : image[used]) == 0) {
+        (pack ? image[used] : flag) = 0;
+        ++used;
+        return;
+      }
+      used_ = used;
+      (*this)(record);
+      used = used_;
+      if (!ok()) end = 0;
+    };
+    (eachRecord(records, one), ...);
+    used_ = used;
   }
 
   // The codes of the next step. Set them where the numbering has a gap or branches.
@@ -94,6 +125,19 @@ class Walker {
     return image_.subspan(used_ - count, count);
   }
 
+  template <typename Record, typename Visit>
+  static void eachRecord(Record& record, Visit& visit) {
+    visit(record);
+  }
+  template <typename Element, std::size_t kCount, typename Visit>
+  static void eachRecord(Element (&array)[kCount], Visit& visit) {
+    for (Element& element : array) visit(element);
+  }
+  template <typename Element, typename Visit>
+  static void eachRecord(Reversed<Element>& array, Visit& visit) {
+    for (std::size_t i = array.elements.size(); i-- > 0;) visit(array.elements[i]);
+  }
+
   void endStep() {
     if (--depth_ > 0) return;
     if (codes_.pack != 0) --codes_.pack;
@@ -121,11 +165,6 @@ template <typename Element, std::size_t kCount>
 void walk(Walker& w, Element (&array)[kCount]) {
   for (Element& element : array) w(element);
 }
-
-template <typename Element>
-struct Reversed {
-  std::span<Element> elements;
-};
 
 template <typename Element, std::size_t kCount>
 Reversed<Element> reversed(Element (&array)[kCount]) {

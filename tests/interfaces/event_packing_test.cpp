@@ -152,6 +152,12 @@ void expectImage(Result (*pack)(const Event*, Buffer*), Result (*unpack)(Event*,
 
   image.pop_back();
   EXPECT_EQ(unpack(&event, messageOf(image).get()), kNothingThere);
+
+  // An absent record clears the flag of a structure that held it present.
+  ASSERT_EQ(unpack(&event, messageOf(Octets(records.size())).get()), kOk);
+  for (const Record& record : records) {
+    EXPECT_EQ(reinterpret_cast<const U8*>(&event)[record.offset], QVL_ABSENT);
+  }
 }
 
 using EventPacking = ServicesTest;

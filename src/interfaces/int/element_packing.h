@@ -72,6 +72,12 @@ void walk(Walker& w, IeFacCs6Id09& ie);
 void walk(Walker& w, IeFacCs6Id0A& ie);
 void walk(Walker& w, IeFacCs6Id1C& ie);
 
+// Walks information-element records, each one step, the absent ones as their flag alone.
+template <typename... Elements>
+void walkElements(Walker& w, Elements&&... elements) {
+  w.optionalRecords([](auto& ie) -> U8& { return ie.eh.pres; }, elements...);
+}
+
 // Each takes (record, mBuf). A packer adds the record to the front of the message and an unpacker
 // takes it from there, writing only what the message carries.
 inline constexpr auto& cmPkIeSndCmplt = packRecord<IeSndCmplt>;
