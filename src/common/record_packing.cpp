@@ -49,12 +49,16 @@ WalkOutcome packFields(FieldList fields, Buffer* mBuf, StepCodes first) {
   Image buffer;
   Walker w(Walker::Direction::Pack, buffer, first);
   fields(w);
-  const std::span<U8> image = w.walked();
-  if (!w.ok() || image.empty()) return outcomeOf(w);
+  if (!w.ok()) return outcomeOf(w);
+  return prependImage(fields, w.walked(), mBuf, first);
+}
 
+WalkOutcome prependImage(FieldList fields, std::span<U8> image, Buffer* mBuf, StepCodes first) {
+  constexpr WalkOutcome kPacked{kOk, 0, false};
+  if (image.empty()) return kPacked;
   if (!isMessage(mBuf)) return {kFailed, stepWithoutRoom(fields, image, first, 0), false};
   const Result result = prependOctets(mBuf, image);
-  if (result == kOk) return outcomeOf(w);
+  if (result == kOk) return kPacked;
 
   // Either the message reached its greatest length, or there was no memory for any of the image.
   const std::size_t room = kMaxMessageLength - messageLength(mBuf);

@@ -203,6 +203,10 @@ struct WalkOutcome {
 // Puts the fields in front of the message's octets: all of them, or none.
 WalkOutcome packFields(FieldList fields, Buffer* mBuf, StepCodes first = {});
 
+// The part of packFields after the walk: puts the image that `fields` gave in front of the message,
+// all of it or none. On a failure the fields are walked again, over `image`, to find the step.
+WalkOutcome prependImage(FieldList fields, std::span<U8> image, Buffer* mBuf, StepCodes first = {});
+
 // Takes the fields off the front of the message, looking at no more than `limit` of its octets.
 // What was read before a failure is gone too.
 WalkOutcome unpackFields(FieldList fields, Buffer* mBuf, StepCodes first = {},

@@ -2,6 +2,7 @@
 #include "interfaces/primitive.h"
 
 #include "services/error_log.h"
+#include "services/message/bytes.h"
 #include "services/message/message.h"
 #include "services/task/post.h"
 
@@ -20,17 +21,14 @@ Result unpack(const PrimitiveInfo& info, const Pst& pst, Buffer* mBuf, FieldList
   return outcome.result;
 }
 
-}  // namespace
-
-Result postInNewMessage(const PrimitiveInfo& info, Pst& pst, FieldList fields) {
-  Buffer* mBuf = nullptr;
-  const Result result = SGetMsg(pst.region, pst.pool, &mBuf);
-  if (result != kOk) return info.rules.passesOnAllocationResult ? result : kFailed;
-  return postInFrontOf(info, pst, mBuf, fields);
+Result newMessage(const PrimitiveInfo& info, const Pst& pst, Buffer** mBuf) {
+  const Result result = SGetMsg(pst.region, pst.pool, mBuf);
+  if (result == kOk || info.rules.passesOnAllocationResult) return result;
+  return kFailed;
 }
 
-Result postInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, FieldList fields) {
-  const WalkOutcome outcome = packFields(fields, mBuf, info.codes);
+// Posts the message that has been packed, or reports why it was not.
+Result post(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, WalkOutcome outcome) {
   if (outcome.result == kOk) {
     pst.event = info.event;
     return SPostTsk(&pst, mBuf);
@@ -41,6 +39,36 @@ Result postInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, FieldLis
              info.where);
   }
   return outcome.result;
+}
+
+}  // namespace
+
+Result postInNewMessage(const PrimitiveInfo& info, Pst& pst, FieldList fields) {
+  Buffer* mBuf = nullptr;
+  const Result result = newMessage(info, pst, &mBuf);
+  return result == kOk ? postInFrontOf(info, pst, mBuf, fields) : result;
+}
+
+Result postInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, FieldList fields) {
+  return post(info, pst, mBuf, packFields(fields, mBuf, info.codes));
+}
+
+Result postImageInNewMessage(const PrimitiveInfo& info, Pst& pst, std::span<U8> image,
+                             FieldList fields) {
+  Buffer* mBuf = nullptr;
+  const Result result = newMessage(info, pst, &mBuf);
+  return result == kOk ? postImageInFrontOf(info, pst, mBuf, image, fields) : result;
+}
+
+Result postImageInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, std::span<U8> image,
+                          FieldList fields) {
+  return post(info, pst, mBuf, prependImage(fields, image, mBuf, info.codes));
+}
+
+std::span<const U8> flatFront(Buffer* mBuf, std::size_t size) {
+  if (!isMessage(mBuf)) return {};
+  const std::span<const U8> front = leadingOctets(mBuf);
+  return front.size() >= size ? front.first(size) : std::span<const U8>{};
 }
 
 Result unpackAndFree(const PrimitiveInfo& info, const Pst& pst, Buffer* mBuf, FieldList fields) {

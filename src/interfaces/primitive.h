@@ -2,6 +2,7 @@
 // A codec describes each primitive once, as a Primitive<>; dat/dat_codec.cpp is the plainest.
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <source_location>
 #include <type_traits>
@@ -9,6 +10,7 @@
 #include "common/common_records.h"
 #include "qvl_isdn/services.h"
 #include "services/error_log.h"
+#include "services/message/bytes.h"
 
 namespace qvl {
 
@@ -48,6 +50,68 @@ Result unpackAndFree(const PrimitiveInfo& info, const Pst& pst, Buffer* mBuf, Fi
 // Leaves the caller the message behind the fields, which take kMaxPrimitiveHeader octets at most.
 Result unpackFront(const PrimitiveInfo& info, const Pst& pst, Buffer* mBuf, FieldList fields);
 constexpr std::size_t kMaxPrimitiveHeader = 64;
+
+// Primitives whose arguments are integers, and at most one message, lie as the walk of their
+// arguments in call order would lay them, each low octet first. They are packed and unpacked here
+// without a walk; a failure takes the walk, which reports it.
+Result postImageInNewMessage(const PrimitiveInfo& info, Pst& pst, std::span<U8> image,
+                             FieldList fields);
+Result postImageInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, std::span<U8> image,
+                          FieldList fields);
+// The first `size` octets of the message, when its first data buffer holds them; else none. The
+// size is not 0.
+std::span<const U8> flatFront(Buffer* mBuf, std::size_t size);
+
+namespace detail {
+
+template <typename Arg>
+constexpr std::size_t kFlatSize = std::is_same_v<Arg, Buffer*> ? 0 : sizeof(Arg);
+
+template <typename Arg>
+constexpr bool kFlat = std::is_integral_v<Arg> || std::is_same_v<Arg, Buffer*>;
+
+// As Walker::integer; a message takes no room.
+template <typename Arg>
+U8* putFlat(U8* at, const Arg& value) {
+  if constexpr (!std::is_same_v<Arg, Buffer*>) {
+    for (std::size_t i = 0; i < sizeof value; ++i) at[i] = static_cast<U8>(value >> (8 * i));
+  }
+  return at + kFlatSize<Arg>;
+}
+
+template <typename Arg>
+const U8* getFlat(const U8* at, [[maybe_unused]] Arg& value) {
+  if constexpr (!std::is_same_v<Arg, Buffer*>) {
+    U64 bits = 0;
+    for (std::size_t i = 0; i < sizeof value; ++i) bits |= U64{at[i]} << (8 * i);
+    value = static_cast<Arg>(bits);
+  }
+  return at + kFlatSize<Arg>;
+}
+
+template <typename... Args>
+using FlatImage = std::array<U8, (kFlatSize<Args> + ... + 0)>;
+
+template <typename... Args>
+FlatImage<Args...> flatImageOf(const Args&... args) {
+  FlatImage<Args...> image;
+  U8* at = image.data();
+  ((at = putFlat(at, args)), ...);
+  return image;
+}
+
+// False, and nothing taken, unless the message's first data buffer holds them all.
+template <typename... Args>
+bool takeFlat(Buffer* mBuf, Args&... values) {
+  constexpr std::size_t kSize = (kFlatSize<Args> + ... + 0);
+  const std::span<const U8> front = flatFront(mBuf, kSize);
+  if (front.size() != kSize) return false;
+  const U8* at = front.data();
+  ((at = getFlat(at, values)), ...);
+  return dropOctets(mBuf, kSize) == kOk;
+}
+
+}  // namespace detail
 
 // A value with every octet cleared. Braces would clear only the first member of a union.
 template <typename Value>
@@ -130,8 +194,9 @@ class Primitive<Result(Pst*, Args...)> {
   template <typename Event>
   constexpr Primitive(CodecRules rules, Event event, StepCodes first = {},
                       std::source_location definition = std::source_location::current())
-      : Primitive(rules, event, first, detail::walkInCallOrder<detail::Field<Args>...>,
-                  definition) {}
+      : info_(rules, event, first, definition),
+        layout_(detail::walkInCallOrder<detail::Field<Args>...>),
+        inCallOrder_(true) {}
 
   template <typename Event>
   constexpr Primitive(CodecRules rules, Event event, StepCodes first, Layout* layout,
@@ -141,9 +206,15 @@ class Primitive<Result(Pst*, Args...)> {
   Result post(Pst* pst, Args... args) const {
     const auto fields = [&](Walker& w) { layout_(w, detail::toField(args)...); };
     Buffer* const mBuf = detail::messageAmong(args...);
-    if (!kCarriesMessage || (mBuf == nullptr && info_.rules.lendsMessage)) {
-      return postInNewMessage(info_, *pst, fields);
+    const bool inNewMessage = !kCarriesMessage || (mBuf == nullptr && info_.rules.lendsMessage);
+    if constexpr (kFlat) {
+      if (inCallOrder_) {
+        auto image = detail::flatImageOf(args...);
+        return inNewMessage ? postImageInNewMessage(info_, *pst, image, fields)
+                            : postImageInFrontOf(info_, *pst, mBuf, image, fields);
+      }
     }
+    if (inNewMessage) return postInNewMessage(info_, *pst, fields);
     return postInFrontOf(info_, *pst, mBuf, fields);
   }
 
@@ -155,13 +226,21 @@ class Primitive<Result(Pst*, Args...)> {
 
  private:
   static constexpr bool kCarriesMessage = (std::is_same_v<Args, Buffer*> || ...);
+  static constexpr bool kFlat =
+      (detail::kFlat<Args> && ...) && (detail::kFlatSize<Args> + ... + 0) > 0;
 
   Result unpackAndCall(Handler* handler, Pst* pst, Buffer* mBuf,
                        Zeroed<detail::Field<Args>>&&... storage) const {
     const auto fields = [&](Walker& w) { layout_(w, storage.value...); };
-    const Result unpacked = kCarriesMessage ? unpackFront(info_, *pst, mBuf, fields)
-                                            : unpackAndFree(info_, *pst, mBuf, fields);
-    if (unpacked != kOk) return unpacked;
+    bool taken = false;
+    if constexpr (kFlat) taken = inCallOrder_ && detail::takeFlat(mBuf, storage.value...);
+    if (!taken) {
+      const Result unpacked = kCarriesMessage ? unpackFront(info_, *pst, mBuf, fields)
+                                              : unpackAndFree(info_, *pst, mBuf, fields);
+      if (unpacked != kOk) return unpacked;
+    } else if (!kCarriesMessage) {
+      SPutMsg(mBuf);
+    }
     const Result handled = handler(pst, detail::toArgument<Args>(storage.value, mBuf)...);
     if (kCarriesMessage && info_.rules.lendsMessage) SPutMsg(mBuf);
     return info_.rules.passesOnHandlerResult ? handled : kOk;
@@ -169,6 +248,7 @@ class Primitive<Result(Pst*, Args...)> {
 
   PrimitiveInfo info_;
   Layout* layout_;
+  bool inCallOrder_ = false;  // the layout is walkInCallOrder
 };
 
 }  // namespace qvl

@@ -4,6 +4,7 @@
 #include "interfaces/codec_fixture.h"
 #include "interfaces/dat/dat.h"
 #include "interfaces/mac/mac.h"
+#include "services/message/bytes.h"
 #include "support/allocation_faults.h"
 
 namespace qvl::test {
@@ -97,6 +98,20 @@ TEST_F(DataLinkCodec, AMacDataConfirmSaysWhetherAFrameFollows) {
   // The physical layer confirms a frame in the frame's emptied message, which carries no frame.
   expectPosted({21, hex("0200 0300 0100 00")}, cmPkMacDatCfm, cmUnpkMacDatCfm, 2,
                messageOf(Octets{}).release(), 3, 1);
+}
+
+TEST_F(DataLinkCodec, ArgumentsThatSpanTwoDataBuffersArriveWhole) {
+  const Posted expected{61, hex("0100 02 A1 A2 A3")};
+  for (const char* front : {"01", "0100"}) {
+    SCOPED_TRACE(front);
+    const Octets head = hex(front);
+    Message message = messageOf(head);
+    const Message rest = messageOf({expected.octets.begin() + head.size(), expected.octets.end()});
+    ASSERT_EQ(SCatMsg(message.get(), rest.get(), JoinOrder::Behind), kOk);
+    ASSERT_EQ(leadingOctets(message.get()).size(), head.size());
+    EXPECT_EQ(cmUnpkDatDatInd(cmPkDatDatInd, &pst, message.release()), kOk);
+    EXPECT_EQ(takePosts(), Posts{expected});
+  }
 }
 
 TEST_F(DataLinkCodec, MacConnectParametersTravelOnlyFromEntity22) {

@@ -45,7 +45,13 @@ struct DatCfmFields {
   U16 frmCnt;
   U8 hasFrame;
 
-  void operator()(Walker& w) { w(suId, status, frmCnt, hasFrame); }
+  template <typename Visit>
+  auto apply(Visit visit) {
+    return visit(suId, status, frmCnt, hasFrame);
+  }
+  void operator()(Walker& w) {
+    apply([&w](auto&... fields) { w(fields...); });
+  }
 };
 
 }  // namespace
@@ -147,13 +153,17 @@ Result cmUnpkMacConReq(MacConReq* handler, Pst* pst, Buffer* mBuf) {
 // An empty message carries no frame: the confirm travels in it, and LAPD gets no message.
 Result cmPkMacDatCfm(Pst* pst, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
   DatCfmFields fields{suId, status, frmCnt, mBuf != nullptr && messageLength(mBuf) > 0};
-  return mBuf != nullptr ? postInFrontOf(kDatCfm, *pst, mBuf, fields)
-                         : postInNewMessage(kDatCfm, *pst, fields);
+  auto image = fields.apply([](auto&... values) { return detail::flatImageOf(values...); });
+  return mBuf != nullptr ? postImageInFrontOf(kDatCfm, *pst, mBuf, image, fields)
+                         : postImageInNewMessage(kDatCfm, *pst, image, fields);
 }
 
 Result cmUnpkMacDatCfm(MacDatCfm* handler, Pst* pst, Buffer* mBuf) {
   DatCfmFields fields{};
-  if (const Result result = unpackFront(kDatCfm, *pst, mBuf, fields); result != kOk) return result;
+  if (!fields.apply([mBuf](auto&... values) { return detail::takeFlat(mBuf, values...); })) {
+    const Result result = unpackFront(kDatCfm, *pst, mBuf, fields);
+    if (result != kOk) return result;
+  }
   if (fields.hasFrame == 0) {
     SPutMsg(mBuf);
     mBuf = nullptr;
