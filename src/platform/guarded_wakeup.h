@@ -1,22 +1,29 @@
-// The wake-up of a thread whose work is guarded by a mutex of its owner.
+// The wake-up of a thread whose work is guarded by a lock of its owner.
 #pragma once
 
-#include "platform/mutex.h"
+#include <atomic>
+
+#include "platform/word_lock.h"
 
 namespace qvl::platform {
 
-// Like Wakeup, but whoever signals or waits holds the owner's mutex, so the wake-up needs no lock
+// Like Wakeup, but whoever signals or waits holds the owner's lock, so the wake-up needs no lock
 // of its own. Its owner's state tells whether there is work: a signal before the wait is not kept.
 class GuardedWakeup {
  public:
-  // True when a waiter has to be notified, which is best done after letting go of the mutex.
+  // True when a waiter has to be notified, which is best done after letting go of the lock.
   [[nodiscard]] bool signal();
   void notify();
   // Returns once signalled. The caller looks at its work again.
-  void wait(Mutex& held);
+  void wait(HolderLock& held);
 
  private:
+#if defined(__linux__)
+  // Counts the signals, under the owner's lock. A waiter sleeps on the count that it last saw.
+  std::atomic<unsigned> signals_{0};
+#else
   Condition condition_;
+#endif
   bool waiting_ = false;
 };
 

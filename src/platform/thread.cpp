@@ -149,15 +149,35 @@ void Wakeup::waitUntil(Instant deadline) {
 bool GuardedWakeup::signal() {
   if (!std::exchange(waiting_, false)) return false;
   noteBusy();
+#if defined(__linux__)
+  // Only holders of the lock write the count, so it needs no locked add.
+  signals_.store(signals_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+#endif
   return true;
 }
 
+#if defined(__linux__)
+void GuardedWakeup::notify() { signals_.notify_one(); }
+
+// A signal after the count was read changes it, so the wait cannot sleep through it.
+void GuardedWakeup::wait(HolderLock& held) {
+  waiting_ = true;
+  noteIdle();
+  while (waiting_) {
+    const unsigned seen = signals_.load(std::memory_order_relaxed);
+    held.unlock();
+    signals_.wait(seen, std::memory_order_relaxed);
+    held.lock();
+  }
+}
+#else
 void GuardedWakeup::notify() { condition_.notifyOne(); }
 
-void GuardedWakeup::wait(Mutex& held) {
+void GuardedWakeup::wait(HolderLock& held) {
   waiting_ = true;
   noteIdle();
   condition_.wait(held, [this] { return !waiting_; });
 }
+#endif
 
 }  // namespace qvl::platform

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/guarded_wakeup.h"
-#include "platform/mutex.h"
+#include "platform/word_lock.h"
 #include "services/message/queue.h"
 
 namespace qvl {
@@ -15,7 +15,7 @@ constexpr U8 kAllPriorities = 255;
 enum class QueueEnd : S16 { Head = 0, Tail = 1 };
 
 struct SsDmndQ {
-  platform::Mutex mutex;  // guards everything, the wake-up too
+  platform::HolderLock mutex;  // guards everything, the wake-up too
   std::array<Queue, kQueuePriorities> queues{};
   U16 occupied = 0;  // bit p is set while queue p holds a message
   bool open = false;
