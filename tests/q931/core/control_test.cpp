@@ -749,6 +749,79 @@ TEST_F(GroupControlTest, ACallThatWaitsWithItsIdentityKeepsTheGroupOnADeletedAct
   expectQ931Alarms({});
 }
 
+// The deleted active backup goes on carrying the group while it has a call on its own span and one
+// on another span, and the host then takes it out of use. It gives its calls up as an active D
+// channel does: disabled or switched over, it clears the call on its own span towards the peer
+// (RELEASE COMPLETE, temporary failure) and leaves the other to the primary; unbound, it ends both.
+// Each time the primary takes the group. It was taken for a standby: disabled or switched over it
+// ended both calls towards call control alone (RelInd 41), and unbound it kept the other call on
+// its lost link, and the group had no D channel until that call ended.
+struct TakenOutOfUse {
+  const char* name;
+  U8 action;
+  Patterns frames;   // on the backup's span
+  bool memberStays;  // the call on the other span follows the group
+  std::vector<Alarm> alarms;
+};
+const TakenOutOfUse kTakenOutOfUse[]{
+    // I, N(S) 4 N(R) 2: RELEASE COMPLETE, temporary failure, location 2; DISC, P=1, TEI 0
+    {"Disabled",
+     QVL_ACTION_DISABLE,
+     {"02 01 08 04 08 02 00 01 5A 08 02 82 A9", "02 01 53"},
+     true,
+     {kLinkReleased}},
+    {"SwitchedOver",
+     QVL_Q931_ACTION_SWITCH_OVER,
+     {"02 01 08 04 08 02 00 01 5A 08 02 82 A9", "02 01 53"},
+     true,
+     {kLinkReleased}},
+    {"Unbound", QVL_ACTION_UNBIND, {}, false, {}},
+};
+
+class DeletedCarrierTest : public GroupControlTest,
+                           public ::testing::WithParamInterface<TakenOutOfUse> {};
+INSTANTIATE_TEST_SUITE_P(, DeletedCarrierTest, ::testing::ValuesIn(kTakenOutOfUse),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(DeletedCarrierTest, GivesItsCallsUpAsAnActiveDChannelDoes) {
+  const TakenOutOfUse& road = GetParam();
+  bringUpGroup(true);
+  switchToTheBackup();
+  const TestCall own = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 1));
+  const TestCall member = placeCall(speechCall(primaryChannel(2, QVL_CHAN_EXCLUSIVE, 2)), {1});
+  EXPECT_EQ(takeSent({1}).size(), 1U);
+  receive("08 02 80 02 07", {1});  // CONNECT
+  expectIndication(Cc::ConCfm);
+  takeSent({1});
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
+  takeFrames(1);
+  clearRecords();
+
+  EXPECT_EQ(onInterface(road.action, 1), kConfirmed);
+  expectFrames(road.frames, 1);
+  const std::vector<Indication> told =
+      road.memberStays ? expectIndications({Cc::RelInd, Cc::RstCfm})
+                       : expectIndications({Cc::RelInd, Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, own.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  if (!road.memberStays) {
+    EXPECT_EQ(told[1].suInstId, member.suInstId);
+  }
+  EXPECT_EQ(told.back().type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told.back().dChan, 0);
+  EXPECT_EQ(interfaceState(1), kMissing);
+  expectQ931Alarms(road.alarms);
+  expectSent({}, {0});
+  if (!road.memberStays) return;
+
+  member.disconnect();
+  expectSent({"08 02 00 02 45 08 02 80 90"});  // DISCONNECT, normal clearing
+  receive("08 02 80 02 4D");                   // RELEASE
+  expectSent({"08 02 00 02 5A"});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, member.suInstId);
+  expectQ931Alarms({});
+}
+
 // The unbind of a disabled D channel finds no memory to be posted in, so LAPD keeps its DLSAP with
 // the established link. Deleting the D channel then unbinds it, where Q.931 took the interface for
 // unbound from LAPD and sent nothing, and LAPD went on answering the peer on the deleted channel.

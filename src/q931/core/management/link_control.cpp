@@ -20,7 +20,22 @@ namespace {
 // Not a reason for the manager: the disabling is complete, and any release asked for.
 constexpr Reason kReleaseRequested = 260;
 
-bool isActive(const InCb& link) { return link.bkupState == InDChBkupState::Active; }
+// A deleted D channel that still has calls goes on carrying its group's signalling until the other
+// takes it over. Disabled, unbound or switched over, it gives its calls up as an active one does,
+// and not as a standby, which would end them towards call control alone and leave the group with
+// no D channel.
+bool carriesGroupWhileDeleted(const InCb& link) {
+  const bool carries = link.isUp() || link.state == InCbState::Restarting;
+  if (!link.delPend || link.bkupState != InDChBkupState::Blocked || !carries || !link.hasCalls()) {
+    return false;
+  }
+  const InCb* partner = link.interface->hasBackup() ? partnerOf(*link.interface) : nullptr;
+  return partner == nullptr || partner->bkupState != InDChBkupState::Active;
+}
+
+bool isActive(const InCb& link) {
+  return link.bkupState == InDChBkupState::Active || carriesGroupWhileDeleted(link);
+}
 
 // Ends what the link was doing in its present state.
 void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
