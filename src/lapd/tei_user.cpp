@@ -108,8 +108,10 @@ Result identityAssigned(BdPhyLnkCb& link, const TeiMessage& message) {
   });
 }
 
+// Q.921 5.3.2: the Ri names the request refused, and the Ai the TEI denied, or 127 when none is
+// available. A denial of 127 takes no TEI from anyone.
 Result identityDenied(BdPhyLnkCb& link, const TeiMessage& message) {
-  if (message.firstAi() < link.lowDynTei || message.firstAi() == kGroupTei) return kOk;
+  if (message.firstAi() < link.lowDynTei) return kOk;
   return handleForEachDlc(link, [&](BdDlcCb& dlc) -> std::optional<Result> {
     if (awaitsAnswerTo(dlc, message.ri)) {
       return failRequest(dlc, {4466, "MBDUDatInd(): MBDErrRsp failed\n"});

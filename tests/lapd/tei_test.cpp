@@ -110,13 +110,26 @@ TEST_F(UserTei, AssignedWhileTheLineConnectsIsEstablishedAtItsConfirm) {
 TEST_F(UserTei, IsAskedForN202Times) {
   start();
   establish();
-  onFrame(answer() + " 03 FF", {});  // a denial with Ai 127 is ignored
+  answer();
+  onFrame("FE FF 03 0F 12 34 03 FF", {});  // a denial of another terminal's request
   onTicks(3 * kT202, {kAsk, kAsk}, {"DiscInd 1"});
   EXPECT_EQ(takeMacResets(), 3);
+}
 
-  establish();
-  onFrame(answer() + " 03 81", {}, {"DiscInd 1"});
-  onTicks(kT202, {});
+// The denial of our request ends it at once, whether it names the TEI denied or says that none is
+// available; a denial that none is available, of another terminal's request, leaves ours alone.
+TEST_F(UserTei, DeniedEndsTheRequestAtOnce) {
+  for (const char* ai : {"81", "FF"}) {  // TEI 64; 127, none available
+    SCOPED_TRACE(ai);
+    start();
+    establish();
+    onFrame(answer() + " 03 " + ai, {}, {"DiscInd 1"});  // identity denied, our Ri
+    onTicks(2 * kT202, {});
+  }
+  establishOnTei64();
+  onFrame("FE FF 03 0F 12 34 03 FF", {});   // identity denied, Ri 1234, Ai 127
+  onFrame("02 81 01 01", {"02 81 01 01"});  // RR command to TEI 64, P = 1: RR response, F = 1
+  expectErrors({});
 }
 
 // Layer 3 is told that the establishment has failed, whether N202 requests go unanswered or the
