@@ -202,7 +202,7 @@ BdDlSapCfg callControlDlSap() {
 }
 
 // Steps 1 to 8 of the guide. Each result is that of its confirm.
-std::vector<uint16_t> bringUp() {
+std::vector<uint16_t> bringUp(int16_t variant = QVL_Q931_VARIANT_14) {
   std::vector<uint16_t> results;
   qvl_isdn_init(&kCallbacks);
   results.push_back(configurePhysical(QVL_ELMNT_GENERAL, L1Mngmt{.body = {.cfg = {.gen = {}}}}));
@@ -261,12 +261,12 @@ std::vector<uint16_t> bringUp() {
                                                                .tmrRes = 10,
                                                                .lmPst = toManager,
                                                            }}));
-  results.push_back(configureQ931(
-      QVL_ELMNT_SAP, InCfg{.tSap = {.spId = kSpan, .swtch = QVL_Q931_VARIANT_14, .pool = kPool}}));
+  results.push_back(configureQ931(QVL_ELMNT_SAP,
+                                  InCfg{.tSap = {.spId = kSpan, .swtch = variant, .pool = kPool}}));
   results.push_back(
       configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = {.suId = kSpan,
                                                      .spId = kSpan,
-                                                     .swtch = QVL_Q931_VARIANT_14,
+                                                     .swtch = variant,
                                                      .intfType = QVL_Q931_SIDE_NETWORK,
                                                      .bcastOffer = QVL_Q931_POINT_TO_MULTIPOINT,
                                                      .fixTSap = 1,
@@ -457,13 +457,18 @@ TEST(BusHost, OffersACallThatOneTerminalTakesAndShutsDown) {
 
 // A terminal takes its TEI and never establishes its link. At tCon (2 s) each CES is reported down,
 // as on a bus with no terminal, and LAPD sends the terminal SABME. When its N200 (3) repeats at
-// T200 (1 s) go unanswered, CES 0 is reported down once more, after LAPD's alarm that N200 was
-// reached; LAPD then checks the TEI, and frees it when the check goes unanswered twice (T201, 1 s).
-// The terminal that comes back takes TEI 64 anew and establishes its link: only then is CES 0
-// reported up.
-TEST(BusHost, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainWhenLapdGivesUp) {
+// T200 (1 s) go unanswered, LAPD alarms that N200 was reached, and variant 14 reports CES 0 down
+// once more where variant 19 does not. The link is asked for again in that second, so SABME goes
+// on at T200 while LAPD checks the TEI, until it frees it when the check goes unanswered twice
+// (T201, 1 s). The terminal that comes back takes TEI 64 anew and establishes its link: only then
+// is CES 0 reported up.
+class BusHostVariant : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(BusHostVariant, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainOnlyInSome) {
+  const int16_t variant = GetParam();
+  const bool reportsAgain = variant == QVL_Q931_VARIANT_14;
   useVirtualTime();
-  for (const uint16_t result : bringUp()) EXPECT_EQ(result, QVL_STATUS_OK);
+  for (const uint16_t result : bringUp(variant)) EXPECT_EQ(result, QVL_STATUS_OK);
   waitUntilIdle();
   EXPECT_EQ(take(heard), (Lines{format("phy_sta_ind 0 %u", QVL_L1_STA_LINE_UP),
                                 format("phy_sta_ind 0 %u", QVL_L1_STA_CONNECTED)}));
@@ -487,11 +492,13 @@ TEST(BusHost, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainWhenLapdGiv
                 linkReport(2, QVL_RESTART_CFM_LINK_DOWN)},
                {down, down, down}, {sabme});
   for (int repeat = 1; repeat <= 3; ++repeat) expectSecond({}, {}, {sabme});
-  expectSecond({linkReport(0, QVL_RESTART_CFM_LINK_DOWN)},
-               {format("q921 alarm %u/%u/%u", QVL_CATEGORY_PROTOCOL, QVL_Q921_EVENT_NO_RESPONSE,
-                       QVL_Q921_CAUSE_N200),
-                down},
-               {check, sabme});
+  const std::string givenUp = format("q921 alarm %u/%u/%u", QVL_CATEGORY_PROTOCOL,
+                                     QVL_Q921_EVENT_NO_RESPONSE, QVL_Q921_CAUSE_N200);
+  if (reportsAgain) {
+    expectSecond({linkReport(0, QVL_RESTART_CFM_LINK_DOWN)}, {givenUp, down}, {check, sabme});
+  } else {
+    expectSecond({}, {givenUp}, {check, sabme});
+  }
   expectSecond({}, {}, {check, sabme});
   advanceTime(10s);
   EXPECT_EQ(take(heard), Lines{});
@@ -509,6 +516,9 @@ TEST(BusHost, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainWhenLapdGiv
   EXPECT_EQ(take(frames), Lines{});
   EXPECT_EQ(take(problems), Lines{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, BusHostVariant,
+                         ::testing::Values<int16_t>(QVL_Q931_VARIANT_14, QVL_Q931_VARIANT_19));
 
 }  // namespace
 }  // namespace qvl::test
