@@ -147,7 +147,7 @@ bool bdSndInfo(BdDlcCb& dlc, bool p) {
   }
   bdStartT200(dlc);  // also after a failure, whose frame T200 then brings up again
   if (bdBldInfo(dlc, dlc.txQ.front(), p) != kOk) return false;
-  Message frame = Message::copyOf(dlc.txQ.front(), dlc.cb->pst.region, dlc.cb->pst.pool);
+  Message frame = Message::privateCopyOf(dlc.txQ.front(), dlc.cb->pst.region, dlc.cb->pst.pool);
   if (!frame) {
     logFault({4078, "bdSndInfo(): SAddMsgRef failed\n", ERRCLS_ADD_RES}, kNoResources);
     return false;

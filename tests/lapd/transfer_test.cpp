@@ -223,26 +223,28 @@ TEST_F(Transfer, KeepsLaterFramesWhenFlushedOnesAreAcknowledged) {
   onTicks(kT200, {"00 01 04 01 A2"});
 }
 
-// Where the last octet of a message lies in memory.
-const U8* endOf(const Buffer* message) {
-  while (message->cont != nullptr) message = message->cont;
-  return message->wptr;
+// How many data buffers a message has.
+int buffersOf(const Buffer* message) {
+  int count = 0;
+  for (const Buffer* dBuf = message->cont; dBuf != nullptr; dBuf = dBuf->cont) ++count;
+  return count;
 }
 
-TEST_F(Transfer, PassesInformationOnWithoutCopyingIt) {
-  static const U8* sentEnd = nullptr;
+// An I frame goes out as a copy in a buffer of its own, whose room takes the physical layer's
+// header; received information goes up in the frame's own buffer.
+TEST_F(Transfer, SendsACopyWithRoomAndPassesReceivedInformationOnWithoutCopyingIt) {
+  static int sentBuffers = 0;
   startEstablished();
   SRegCbTsk(ENT_L1, 0, [](Pst* pst, Buffer* mBuf) {
-    if (pst->event == raw(MacEvnt::DatReq)) sentEnd = endOf(mBuf);
+    if (pst->event == raw(MacEvnt::DatReq)) sentBuffers = buffersOf(mBuf);
     return kOk;
   });
   Message message = Message::create(kDefaultRegion, QVL_POOL_128, hex("A0 A1"));
-  const U8* end = endOf(message.get());
   LdUiDatDatReq(nullptr, 0, 0, 0, message.release());
   expect({"00 01 00 00 A0 A1"});
-  EXPECT_EQ(std::exchange(sentEnd, nullptr), end);
+  EXPECT_EQ(std::exchange(sentBuffers, 0), 1);
   onTicks(kT200, {"00 01 00 01 A0 A1"});
-  EXPECT_EQ(sentEnd, end);
+  EXPECT_EQ(sentBuffers, 1);
 
   message = Message::create(kDefaultRegion, QVL_POOL_128, hex("02 01 00 02 B0 B1"));
   const Message kept = Message::copyOf(message.get(), kDefaultRegion, QVL_POOL_128);
@@ -272,7 +274,7 @@ TEST_F(Transfer, SendsAFrameLaterThatMemoryWasShortFor) {
     const AllocationFaults faults(1, AllocationFaults::kAllLater);
     LdLiMacDatInd(nullptr, 0, acknowledgement.release());
   }
-  EXPECT_THAT(takeErrorCodes(), ::testing::ElementsAre(59, 124, 4078));
+  EXPECT_THAT(takeErrorCodes(), ::testing::ElementsAre(59, 4078));
   EXPECT_EQ(status(QVL_ELMNT_PHY_LINK).body.sta.status.info.outFrms, 0);
   EXPECT_EQ(dlcStatus().vs, 1);
   onTicks(kT200, {"00 01 01 01", "00 01 02 00 A1"});

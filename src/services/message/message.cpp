@@ -45,6 +45,17 @@ Message Message::copyOf(const Buffer* source, Region region, Pool pool) {
   return copy;
 }
 
+Message Message::privateCopyOf(const Buffer* source, Region region, Pool pool) {
+  Message copy = create(region, pool);
+  const std::size_t length = lengthOf(source);
+  if (!copy || length == 0) return copy;
+  if (extendFront(copy.get(), std::max<std::size_t>(length, poolSize(region, pool))) != kOk) {
+    return {};
+  }
+  copyOctets(source, {claimHeadroom(copy.get(), length), length});
+  return copy;
+}
+
 Result SInitMsg(Buffer* mBuf) {
   if (mBuf == nullptr) return badArgument(62, "SInitMsg: Null Buffer");
   if (!isMessage(mBuf)) {

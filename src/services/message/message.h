@@ -52,6 +52,10 @@ class Message {
   static Message create(Region region, Pool pool, std::span<const U8> octets);
   // A second message with the same octets, sharing the data areas (SCpyMsgMsg).
   static Message copyOf(const Buffer* source, Region region, Pool pool);
+  // A second message with a copy of the octets in one data buffer of its own, as create() lays
+  // them out. For a copy that is sent on at once: its headers go into the spare room, and neither
+  // message takes the reference lock.
+  static Message privateCopyOf(const Buffer* source, Region region, Pool pool);
 
   explicit operator bool() const { return mBuf_ != nullptr; }
   Buffer* get() const { return mBuf_; }

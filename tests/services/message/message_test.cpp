@@ -182,6 +182,25 @@ TEST_F(MessageTest, HeadersGoInFrontOfACreatedMessageWithoutAnotherBuffer) {
   EXPECT_EQ(leadingOctets(message.get()).size(), 120U);
 }
 
+TEST_F(MessageTest, APrivateCopyLiesInOneBufferOfItsOwnWithRoomInFront) {
+  const Message source = messageOf(hex("01 02"));
+  ASSERT_EQ(SCatMsg(source.get(), messageOf(hex("03")).get(), JoinOrder::Behind), kOk);
+  ASSERT_NE(source.get()->cont->cont, nullptr);
+  EXPECT_TRUE(Message::privateCopyOf(messageOf({}).get(), kDefaultRegion, QVL_POOL_128));
+  for (U32 n = 1; n <= 2; ++n) {
+    const AllocationFaults faults(n);
+    EXPECT_FALSE(Message::privateCopyOf(source.get(), kDefaultRegion, QVL_POOL_128));
+  }
+
+  const Message copy = Message::privateCopyOf(source.get(), kDefaultRegion, QVL_POOL_128);
+  EXPECT_THAT(leadingOctets(copy.get()), ElementsAre(1, 2, 3));
+  EXPECT_EQ(copy.length(), 3);
+  EXPECT_FALSE(isShared(source.get()->cont));
+  const AllocationFaults faults(1, AllocationFaults::kAllLater);
+  EXPECT_EQ(prependOctets(copy.get(), Octets(20)), kOk);
+  EXPECT_EQ(leadingOctets(copy.get()).size(), 23U);
+}
+
 TEST_F(MessageTest, ADataBufferIsFilledInPlaceHandedInAndWalked) {
   const Message message = messageOf(hex("01"));
   Buffer* const m = message.get();
