@@ -54,10 +54,10 @@ void l1_data_ind(S16 spanId, const qvl_l1_frame& frame) {
 }
 
 // Runs without the span's lock, so that the host can report frames and events meanwhile. Leaves
-// the message empty.
+// the message empty, with its buffer's room for the confirm.
 L1MacStaCode transmit(const L1SpanCb& span, const Message& message) {
   const ScopeExit emptied([&] {
-    if (message) SInitMsg(message.get());
+    if (message) emptyIntoRoom(message.get());
   });
   if (!span.linkUp) {
     logMsg(QVL_LOG_NOTICE, "s%d: Link is down, dropping transmit frame\n", span.spanId);
@@ -78,7 +78,7 @@ L1MacStaCode transmit(const L1SpanCb& span, const Message& message) {
 }  // namespace
 
 // Every frame is confirmed, sent or not: that is how LAPD gets its credit back. The confirm travels
-// in the frame's emptied message.
+// in the frame's emptied message, in the room of the frame's own buffer.
 Result L1UiMacDatReq(Pst*, S16 spId, Buffer* mBuf) {
   Message message(mBuf);
   L1SpanCb* span = findSpan(spId);

@@ -197,6 +197,16 @@ TEST_F(Physical, ConfirmsEveryFrameOnce) {
   EXPECT_EQ(logLines.take(), (Lines{{2, "s1: Link is down, dropping transmit frame\n"}}));
 }
 
+TEST_F(Physical, ConfirmsAFrameInTheRoomOfItsOwnBuffer) {
+  bind(0);
+  Message frame = Message::create(kDefaultRegion, QVL_POOL_128, hex("00 01 7F"));  // as LAPD's
+  const AllocationFaults noMemory(1, AllocationFaults::kAllLater);
+  cmPkMacDatReq(&post, 0, frame.release());
+  expectFrames({"00 01 7F"});
+  EXPECT_EQ(lapd.take(), Posts{"21: 07 00 00 00 01 00 00"});
+  EXPECT_EQ(noMemory.allocations(), 0U);
+}
+
 TEST_F(Physical, TransmitsFromAClearedAreaWithoutHoldingTheSpan) {
   static Octets area;
   bind(0);

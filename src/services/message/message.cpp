@@ -67,6 +67,18 @@ Result SInitMsg(Buffer* mBuf) {
   return kOk;
 }
 
+void emptyIntoRoom(Buffer* mBuf) {
+  Buffer* first = mBuf->cont;
+  if (first == nullptr || isShared(first)) {
+    SInitMsg(mBuf);
+    return;
+  }
+  truncate(mBuf, octetsIn(first));
+  first->rptr = first->wptr = first->datap->lim;
+  msgInfo(mBuf).len = 0;
+  msgInfo(mBuf).next = nullptr;
+}
+
 Result SGetBufRegionPool(const Buffer* mBuf, Region* region, Pool* pool) {
   if (mBuf == nullptr) return badArgument(192, "SGetBufRegionPool : Null Buffer");
   if (region == nullptr && pool == nullptr) {

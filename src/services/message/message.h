@@ -77,6 +77,11 @@ class Message {
 
 // Releases the message's octets; its region, pool and post stay.
 Result SInitMsg(Buffer* mBuf);
+// Empties the message as SInitMsg does, but keeps its first data buffer, unless that is shared, as
+// room for the octets prepended next: a reply that travels back in the message takes no new
+// buffer. Until that prepend, the empty buffer is the message's whole chain, the one time a chain
+// holds an empty buffer; nothing but a prepend or the message's release may meet it.
+void emptyIntoRoom(Buffer* mBuf);
 // Either output may be null.
 Result SGetBufRegionPool(const Buffer* mBuf, Region* region, Pool* pool);
 

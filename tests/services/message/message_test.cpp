@@ -201,6 +201,25 @@ TEST_F(MessageTest, APrivateCopyLiesInOneBufferOfItsOwnWithRoomInFront) {
   EXPECT_EQ(leadingOctets(copy.get()).size(), 23U);
 }
 
+TEST_F(MessageTest, AMessageEmptiedIntoRoomTakesWhatIsPrependedWithoutAnotherBuffer) {
+  const Message message = messageOf(hex("01 02"));
+  ASSERT_EQ(SCatMsg(message.get(), messageOf(hex("03")).get(), JoinOrder::Behind), kOk);
+  emptyIntoRoom(message.get());
+  EXPECT_EQ(message.length(), 0);
+  {
+    const AllocationFaults faults(1, AllocationFaults::kAllLater);
+    EXPECT_EQ(prependOctets(message.get(), hex("04 05")), kOk);
+  }
+  EXPECT_EQ(octetsOf(message.get()), hex("04 05"));
+  EXPECT_EQ(message.get()->cont->cont, nullptr);
+
+  const Message sharer = Message::copyOf(message.get(), kDefaultRegion, kDefaultPool);
+  emptyIntoRoom(message.get());
+  EXPECT_EQ(message.get()->cont, nullptr) << "a shared buffer is no room";
+  EXPECT_EQ(octetsOf(sharer.get()), hex("04 05"));
+  emptyIntoRoom(sharer.get());  // and then released with its room
+}
+
 TEST_F(MessageTest, ADataBufferIsFilledInPlaceHandedInAndWalked) {
   const Message message = messageOf(hex("01"));
   Buffer* const m = message.get();
