@@ -33,6 +33,19 @@ bool isReleasing(Call call) {
   return takesPart(call) && *cesStateOf(call) == InCesState::Releasing;
 }
 
+// A terminal that we release with no T308 to watch it (the timer is off, or the link has no record
+// free) has nothing but its own answer to end its part: the offer does not wait for it, as nothing
+// could end the wait. It keeps its part until then, or until the offer ends without it.
+bool isAwaited(Call call) {
+  return takesPart(call) && (!isReleasing(call) || watchesRelease(call, call.link));
+}
+
+int awaitedTerminals(InNtc& call) {
+  int awaited = 0;
+  forEachTerminal(call, [&](Call terminal) { awaited += isAwaited(terminal) ? 1 : 0; });
+  return awaited;
+}
+
 // A terminal that leaves the offer or is being released sends no STATUS, and our enquiry asks no
 // such terminal: T322 stops if none other is awaited (Q.931 5.8.10).
 void excuseFromEnquiry(Call call) {
@@ -237,13 +250,16 @@ Result releaseTerminal(Call call, U8 cause) { return inIntRelCes(call, networkCa
 Result inIntCesCleared(Call call) {
   if (const IeCause* cause = receivedCause(call)) mfFillElmt(call->cause, *cause);
   if (holdsCall(call)) return inIntClrAllCes(call);
-  if (isAnsweredOffer(call) && call->nmbResp == 0 && !call->ofrTmr) return inIntBcastTmrExp(call);
+  if (isAnsweredOffer(call) && awaitedTerminals(call) == 0 && !call->ofrTmr) {
+    return inIntBcastTmrExp(call);
+  }
   return kOk;
 }
 
 Result inIntReleaseCmpltInd(Call call) {
   dismissTerminal(call);
-  if (!holdsCall(call) && (call->nmbResp > 0 || isSettledOffer(call) || awaitsAnswers(call))) {
+  if (!holdsCall(call) &&
+      (awaitedTerminals(call) > 0 || isSettledOffer(call) || awaitsAnswers(call))) {
     passOfferOn(call, call.link);
     return kOk;
   }
@@ -382,7 +398,7 @@ Result inIntCallAbort(Call call) {
 // T312: no more terminals are expected to answer.
 Result inIntBcastTmrExp(Call call) {
   call->ofrTmr = false;
-  if (call->nmbResp > 0 || isSettledOffer(call)) return kOk;
+  if (awaitedTerminals(call) > 0 || isSettledOffer(call)) return kOk;
 
   IeCause cause = storedCauseOr(call, QVL_CAUSE_TIMER_EXPIRY);
   setTimerDiagnostic(cause, "312");
@@ -390,15 +406,16 @@ Result inIntBcastTmrExp(Call call) {
 }
 
 bool offerOutlivesCall(InNtc& call) {
-  if (call.nmbResp == 0) return false;
+  if (awaitedTerminals(call) == 0) return false;
 
   // Whoever ends a call has dealt with the terminal that has it, but knows of no other. Before a
   // terminal has it, the call's data link is only where the offer was sent from.
   const Call holder(call);
   if (holdsCall(holder) && !isReleasing(holder)) dismissTerminal(holder);
-  if (call.nmbResp == 0) return false;
+  if (awaitedTerminals(call) == 0) return false;
 
   releaseTerminals(call, storedCauseOr(call, QVL_CAUSE_NON_SELECTED_USER));
+  if (awaitedTerminals(call) == 0) return false;
   abandonOffer(call);
   leaveSap(call);
   return true;

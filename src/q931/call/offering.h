@@ -1,8 +1,9 @@
 // Offering a call to all terminals of a point-to-multipoint interface (Q.931 5.2).
 //
 // A terminal takes part in the offer from its first answer until it gets the call or has finished
-// clearing. The call's block, and its slot, last until no terminal takes part any more: if the call
-// itself ends sooner, the block waits in Call Abort, unknown to call control.
+// clearing. The call's block, and its slot, last until no terminal that the offer waits for takes
+// part any more: if the call itself ends sooner, the block waits in Call Abort, unknown to call
+// control. A terminal sent RELEASE with no T308 to watch it is not waited for.
 #pragma once
 
 #include "q931/core/call_block.h"
@@ -120,6 +121,8 @@ Result inIntBcastTmrExp(Call call);
 Result inStartInternalCbTmr(InNtc& call, InCb& link, CesTimer timer);
 Result inStopInternalCbTmr(InNtc& call, InCb& link);
 Result inStopInternalCbTmrEvnt(InNtc& call, InCb& link, CesTimer timer);
+// The terminal's T308 runs for the call.
+bool watchesRelease(const InNtc& call, InCb& link);
 
 // For inRelCalRef: true if the block must stay, for terminals that have yet to finish clearing.
 bool offerOutlivesCall(InNtc& call);

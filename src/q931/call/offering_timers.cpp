@@ -50,6 +50,11 @@ Result inStopInternalCbTmrEvnt(InNtc& call, InCb& link, CesTimer timer) {
   return record != nullptr && isRunning(*record, timer) ? inStopInternalCbTmr(call, link) : kOk;
 }
 
+bool watchesRelease(const InNtc& call, InCb& link) {
+  const InIntCbTmr* record = recordOf(link, &call);
+  return record != nullptr && isRunning(*record, CesTimer::T308);
+}
+
 void inIntCbTmrEvnt(InIntCbTmr& record, CesTimer timer) {
   const Call call(*record.ntc, *record.cb);
 

@@ -183,6 +183,59 @@ TEST_F(OfferingTest, BlockOutlivesACallThatEndsBeforeTheOthersHaveCleared) {
   expectNothingHeld();
 }
 
+// With T308 off nothing watches the RELEASE that a terminal is sent, so the offer does not wait for
+// a terminal that never answers it: C rings with B and stays silent once released. Call control
+// clears while both ring, and both are sent RELEASE, normal clearing (4D 08 02 82 90): the offer
+// ends with B's RELEASE COMPLETE (5A), or at T312 if B is silent too, with call control's cause and
+// the diagnostic "312". Or B gets the call, C is released as not selected (4D 08 02 82 9A), and the
+// offer ends with B's own call. Nothing is held afterwards, C's late RELEASE COMPLETE finds no
+// call, and both of the interface's slots take an offer again.
+TEST_F(OfferingTest, TerminalSilentAfterAnUnwatchedReleaseHoldsNothing) {
+  enum class Road { ClearedBeforeAnswer, ClearedAndUnanswered, Awarded };
+  for (const Road road : {Road::ClearedBeforeAnswer, Road::ClearedAndUnanswered, Road::Awarded}) {
+    SCOPED_TRACE(static_cast<int>(road));
+    config.spans.clear();
+    addBus().t308 = {};
+    bringUp();
+    offer();
+    says(kB, "01");
+    says(kC, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+    if (road == Road::Awarded) {
+      connectWinner(kB, kC);
+      hangUp();
+    } else {
+      call.disconnect();
+      for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"4D 08 02 82 90"});
+      expectIndications({});
+      if (road == Road::ClearedBeforeAnswer) {
+        says(kB, "5A");
+      } else {
+        advanceTicks(kT312 - 1);
+        expectIndications({});
+        advanceTicks(1);
+      }
+      const Indication end = expectIndication(Cc::RelInd);
+      EXPECT_EQ(end.cause(), QVL_CAUSE_NORMAL_CLEARING);
+      const auto& diagnostic = end.as<RelEvnt>().cause[0].dgnVal;
+      EXPECT_EQ(std::string(diagnostic.val, diagnostic.val + diagnostic.len),
+                road == Road::ClearedBeforeAnswer ? "" : "312");
+    }
+    expectNothingHeld();
+    says(kC, "5A");
+    advanceTicks(kT312 + kT308);
+    for (const Endpoint terminal : {kA, kB, kC, broadcast()}) expectTold(terminal, {});
+    expectIndications({});
+    expectNothingHeld();
+
+    offer();
+    offer(QVL_CHAN_SEL_B2);
+    expectIndications({});
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // The call has ended while T312 runs, so the offer waits in Call Abort for the terminals that take
 // part: B got the call and hung up (A, released as not selected, has yet to complete), or call
 // control cleared the call that A and B ring for. C, which never answered, now clears its side:
