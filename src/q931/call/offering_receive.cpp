@@ -242,6 +242,9 @@ bool routeTerminalMessage(Call call) {
       takeTerminalStatus(call);
       return true;
     }
+    // The one that has answered first with CONNECT speaks for the call, so the state that it
+    // reports is held against the call's own (Q.931 5.8.11).
+    return false;
   }
 
   if (takesPart(call) && *cesStateOf(call) != InCesState::None) {

@@ -1003,6 +1003,41 @@ TEST_F(OfferingTest, TerminalThatHasAnsweredFirstAndReportsNoCallEndsTheCall) {
   expectErrors({});
 }
 
+// B, which has answered first, reports a state other than Connect Request when call control asks
+// (STATUS, response to STATUS ENQUIRY: 7D 08 02 80 9E 14 01, then Call Received 07 or Active 0A).
+// As for a call of one terminal, call control hears of it in a status confirm, message not
+// compatible with the call state (101), naming B's state, and decides; the enquiry has its answer,
+// so nobody is asked again and nothing is cleared at T322. Call control then gives B the call.
+TEST_F(OfferingTest, TerminalThatHasAnsweredFirstAndReportsAnotherStateIsConfirmedUp) {
+  for (const U8 state : {QVL_CALL_STATE_CALL_RECEIVED, QVL_CALL_STATE_ACTIVE}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    config.spans.clear();
+    offerWithEnquiries();
+    for (const Endpoint terminal : {kB, kC}) says(terminal, "01");
+    expectIndication(Cc::CnStInd);
+    says(kB, "07");
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+    call.status();
+    expectTold(kB, {"75"});
+    says(kB, "7D 08 02 80 9E 14 01 " + toHex({state}));
+    const Indication confirm = expectIndication(Cc::StaCfm);
+    EXPECT_EQ(confirm.cause(), QVL_CAUSE_WRONG_CALL_STATE);
+    EXPECT_EQ(confirm.as<StaEvnt>().callState.callState.val, state);
+    advanceTicks(2 * kT322 + 1);
+    expectIndications({});
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+    giveCallTo(kB);
+    expectTold(kB, {"0F"});
+    expectTold(kC, {"4D 08 02 82 9A"});
+    says(kC, "5A");
+    hangUp();
+    expectNothingHeld();
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // The enquiry is repeated to the terminals that still owe their answer, and to no other. A, B and
 // C ring and are asked (75); B answers (STATUS, response to STATUS ENQUIRY, Call Received: 7D 08 02
 // 80 9E 14 01 07), and C hangs up (DISCONNECT, normal call clearing) and is released with RELEASE
