@@ -66,12 +66,18 @@ Result reportWrongState(Call call, S32 code, const char* text) {
   return inGenAlarm(alarms::kInvalidCallState, call.link.suId);
 }
 
+// The answer moves only the terminal on, since another has got the call that far.
+Result acceptLaterAnswer(Call call) {
+  countReceived(call);
+  return kOk;
+}
+
 // Each of these three moves the call on if the terminal is the first to get that far.
 Result inIntAlertingInd(Call call) {
   *cesStateOf(call) = InCesState::Alerting;
   if (call->state == IncomingProceeding) return inNetE00S09(call);
   if (call->state == OverlapReceiving) return inNetE00S25(call);
-  if (isAnsweredOffer(call)) return kOk;
+  if (isAnsweredOffer(call)) return acceptLaterAnswer(call);
   return reportWrongState(call, 14198, "inIntAlertingInd() failed, invalid state.");
 }
 
@@ -80,14 +86,14 @@ Result inIntConnectInd(Call call) {
   if (call->state == CallReceived) return inNetE02S07(call);
   if (call->state == IncomingProceeding) return inNetE02S09(call);
   if (call->state == OverlapReceiving) return inNetE02S25(call);
-  if (isAnsweredOffer(call)) return kOk;
+  if (isAnsweredOffer(call)) return acceptLaterAnswer(call);
   return reportWrongState(call, 14199, "inIntConnectInd() failed, invalid state.");
 }
 
 Result inIntCallProcInd(Call call) {
   *cesStateOf(call) = InCesState::Proceeding;
   if (call->state == OverlapReceiving) return inNetE01S25(call);
-  if (isAnsweredOffer(call)) return kOk;
+  if (isAnsweredOffer(call)) return acceptLaterAnswer(call);
   return logFault(14201, raw(call->state), "inIntCallProcInd() failed, invalid state.");
 }
 
@@ -119,9 +125,10 @@ Result clearTerminal(Call call) {
 
 // A message of a terminal that has a state in the offer.
 Result inIntProcessState(Call call, Msg message) {
-  // A terminal that we are releasing is heard no more, except as it clears or asks.
+  // A terminal that we are releasing is heard no more, except as it clears, asks or reports its
+  // state.
   if (*cesStateOf(call) == InCesState::Releasing && !isClearing(message) &&
-      message != Msg::StatusEnquiry) {
+      message != Msg::StatusEnquiry && message != Msg::Status) {
     return kOk;
   }
   if (!inIntCheckMessageCompatible(call, message)) {

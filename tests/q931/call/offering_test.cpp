@@ -144,16 +144,18 @@ class OfferingTest : public HostTest {
     return information;
   }
 
-  // The STATUS messages that the interface has counted as received.
-  static int statusReceived() {
+  // The interface's counters.
+  static InSts statistics() {
     settle();
     InMngmt record{};
     record.hdr.elmId.elmnt = QVL_ELMNT_DLSAP;
     record.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
     Pst post = managementPost(ENT_IN);
     InMiLinStsReq(&post, QVL_STATISTICS_KEEP, &record);
-    return record.body.sts.statusRx;
+    return record.body.sts;
   }
+  // The STATUS messages that the interface has counted as received.
+  static int statusReceived() { return statistics().statusRx; }
 
   TestCall call{};
   U8 reference = 0;
@@ -396,6 +398,42 @@ TEST_F(OfferingTest, SecondToAnswerIsReleasedAndCannotBeGivenTheCall) {
   giveCallTo(kB);
   expectTold(kB, {"0F"});
   expectTold(kC, {});
+}
+
+// Each answer that a terminal's state accepts is counted as received, whether or not it moves the
+// call on. B proceeds (02) and C proceeds after it; C alerts (01), which moves the call to Call
+// Received, and B alerts after it; B connects (07), and C connects after it. B gets the call, and
+// C, released as not selected (4D 08 02 82 9A), reports Connect Request (STATUS, 7D 08 02 80 E5 14
+// 01 08) before it completes (5A): two of each answer, one STATUS.
+TEST_F(OfferingTest, EveryAnswerOfATerminalIsCounted) {
+  startBus();
+  offer();
+  for (const auto& [terminal, answer] : {std::pair{kB, "02"}, {kC, "02"}, {kC, "01"}, {kB, "01"}}) {
+    says(terminal, answer);
+  }
+  const std::vector<Indication> progress = expectIndications({Cc::CnStInd, Cc::CnStInd});
+  EXPECT_EQ(progress[0].ces, kB.ces);
+  EXPECT_EQ(progress[1].ces, kC.ces);
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  says(kC, "07");
+  expectIndications({});
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});
+  expectTold(kC, {"4D 08 02 82 9A"});
+  says(kC, "7D 08 02 80 E5 14 01 08");
+  says(kC, "5A");
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  expectIndications({});
+
+  const InSts counted = statistics();
+  EXPECT_EQ(counted.callProcRx, 2);
+  EXPECT_EQ(counted.alertRx, 2);
+  EXPECT_EQ(counted.connRx, 2);
+  EXPECT_EQ(counted.statusRx, 1);
+  EXPECT_EQ(counted.relCmpltRx, 1);
+  hangUp();
+  expectNothingHeld();
 }
 
 TEST_F(OfferingTest, ThirdOfferFindsNoSlot) {

@@ -169,6 +169,7 @@ Result inNetE01S06(Call call) {
 // CALL PROCEEDING when the call is that far already: only a further terminal may send it.
 Result inNetE01S07(Call call) {
   if (!call.isBroadcastOffer()) return inNetMSGINV(call);
+  countReceived(call);
   takeTerminalAnswer(call);
   return kOk;
 }
