@@ -252,6 +252,7 @@ class ElementWalk {
       advance();
       return kGoOn;
     }
+    if (arrived_ && mfCodeset_ != 0 && mfCodeset_ != restCodeset()) return passOverRest();
     if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) {
       return mandatory ? error : EndOfMessage;
     }
@@ -266,9 +267,15 @@ class ElementWalk {
            (mfCodeset_ != 0 || lockingShiftSeen_) && inVariant(desc());
   }
 
-  // Nothing has shifted, so there is no rest for it. An element that has come this far without its
-  // place goes on looking for it round the list, as past any other place, and the rest of the
-  // message is read.
+  // A rest is the rest of the message after the locking shift placed before it, and holds what
+  // that shift's codeset has beyond its known elements.
+  U16 restCodeset() const {
+    return current_ > 0 ? codesetOf(static_cast<U8>(list_[current_ - 1].desc->elmtId)) : 0;
+  }
+
+  // Nothing has shifted, or the element that has come this far is of another codeset than the
+  // rest's, as after a shift whose own rest the message refuses: the rest is not its place. It goes
+  // on looking round the list, as past any other place, and the rest of the message is read.
   Outcome passOverRest() {
     if (!advance()) return kGoOn;
     if (!arrived_) return result_;

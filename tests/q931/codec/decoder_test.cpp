@@ -279,6 +279,13 @@ TEST(Decoder, Shifts) {
       {"refused, but it shifts", 14, kAsUser, kSetup + "95 31 01 81", 2, "04 18 531", ""},
       {"a locking shift must lead upwards", 18, kAsNetwork, kMuLawSetup + "95 95", 100, "04 18 95",
        "!100 15"},
+      // Codeset 5's 7B, after a shift to codeset 5 that the message refuses but that shifts all the
+      // same (in 3, and in a packet-mode call of 0): the rest after the shift to codeset 6 is not
+      // its place.
+      {"codeset 5 is no rest of codeset 6", 3, kAsUser, kSetup + kCalled + "95 7B 01 00", 7,
+       "04 18 70", "99 7B"},
+      {"nor in 0", 0, kAsUser, "05 04 02 88 C0" + kChannel + kCalled + "95 7B 01 00", 7, "04 18 70",
+       "99 7B"},
   });
   EXPECT_EQ(valueOf(decode("01 9D 32 01 81", 19, kAsUser).msg.alerting.cs5Id32.value), 1);
   // The first place for a rest takes it, with the shift that had no place before it.
