@@ -514,6 +514,17 @@ class ElementWalk {
            element.kind == MfElmtKind::Variable && element.is(direction_, column_);
   }
 
+  // An element lower than the one before it is out of sequence (Q.931 5.8.5). In codeset 0 an
+  // empty place ahead shows it; a shifted codeset may have none ahead, and its element would come
+  // round the list to an earlier place of its own. The one before it is the place filled last.
+  bool followsAHigherOneOfItsCodeset() const {
+    const MfPlace& last = list_[origin_];
+    const MfElmtDesc& element = *last.desc;
+    return mfCodeset_ != 0 && codesetIn(element.elmtId) == mfCodeset_ &&
+           idInCodeset() < element.elmtId && checksOrder(element) &&
+           *recordAt(structure_, last) != QVL_ABSENT;
+  }
+
   Outcome skipOutOfSequence() {
     const bool networkSide = run_.direction() == kToNetwork;
     const std::optional<U8> length = in_.peek(1);
@@ -575,6 +586,7 @@ class ElementWalk {
   // ---- It does ----
 
   Outcome takeElement() {
+    if (followsAHigherOneOfItsCodeset()) return skipOutOfSequence();
     noteElement(cb_, desc(), idInCodeset());
     origin_ = current_;
     if (nonLockingShift_) {

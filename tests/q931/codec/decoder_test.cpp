@@ -277,6 +277,9 @@ TEST(Decoder, Shifts) {
       {"locking, to the rest", 3, kAsUser, "01 96 01 01 00", 0, "96 rest", ""},
       {"a rest of 133 octets", 3, kAsUser, "01 96" + std::string(266, '0'), 2, "96", ""},
       {"refused, but it shifts", 14, kAsUser, kSetup + "95 31 01 81", 2, "04 18 531", ""},
+      // Codeset 5 has no place after 32: 31 would come round the list to its own.
+      {"out of sequence in codeset 5", 19, kAsUser, kSetup + kCalled + "95 32 01 81 31 01 82", 7,
+       "04 18 70 90 532", "99 31"},
       {"a locking shift must lead upwards", 18, kAsNetwork, kMuLawSetup + "95 95", 100, "04 18 95",
        "!100 15"},
       // Codeset 5's 7B, after a shift to codeset 5 that the message refuses but that shifts all the
@@ -361,7 +364,7 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
       {"before the called number", 19, kAsUser, kSetup + "9D 7B 01 00" + kCalled, 7, "04 18 70",
        "99 7B"},
       {"a second one to an earlier element, before the called number", 19, kAsUser,
-       kSetup + "9D 32 01 81 9D 31 01 82" + kCalled, 7, "04 18 70 90 531 532", "99 31"},
+       kSetup + "9D 32 01 81 9D 31 01 82" + kCalled, 7, "04 18 70 90 532", "99 31"},
       // A locking shift to codeset 0 leaves the shift's place empty, and the next is no second.
       {"after a locking shift to codeset 0", 14, kAsNetwork, kSetup + "90 9E 7B 01 00" + kCalled, 7,
        "04 18 70", "!99 7B"},

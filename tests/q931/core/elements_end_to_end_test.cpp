@@ -170,6 +170,26 @@ TEST_F(ElementsEndToEndTest, EachNonLockingShiftOfASetupGovernsItsElement) {
   EXPECT_EQ(setup.cs5Id32.value.val, 2);
 }
 
+// Within codeset 5, too, an element lower than the one before it is out of sequence (Q.931 5.8.5):
+// the second non-locking shift's 31, after 32, is ignored, and the call offered without it.
+TEST_F(ElementsEndToEndTest, ACodeset5ElementOutOfSequenceIsIgnored) {
+  bringUp({.side = Side::User, .variant = 19});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+      "04 03 80 90 A2 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 mu-law
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "70 02 81 31 "     // Called party number: unknown type, ISDN plan, "1"
+      "9D 32 01 82 "     // non-locking shift to codeset 5, and its element 32 with value 2
+      "9D 31 01 81");    // another, and codeset 5's element 31 with value 1
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::ConInd});
+  const ConEvnt setup = told[0].as<ConEvnt>();
+  EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
+  EXPECT_FALSE(setup.cs5Id31.eh.pres);
+  ASSERT_TRUE(setup.cs5Id32.eh.pres);
+  EXPECT_EQ(setup.cs5Id32.value.val, 2);
+}
+
 // A shifted element says nothing of codeset 0's order (Q.931 4.5.4): the Called party number after
 // it, which a terminal needs in variant 19, is read.
 TEST_F(ElementsEndToEndTest, ACalledNumberAfterAShiftedElementIsRead) {
