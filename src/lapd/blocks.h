@@ -229,6 +229,7 @@ struct BdPhyLnkCb {
 
   std::span<BdTeiEnt> teiLst;  // network side: the TEIs from lowDynTei to 126
   bool allTeisAsked = false;   // the check's pass under T201 asked every terminal for all its TEIs
+  bool teisForgotten = false;  // unbound, it freed TEIs that terminals may still hold
   U8 lnkTei = kNoTei;          // user side
   U16 ri = 0;
 

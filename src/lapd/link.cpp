@@ -1,6 +1,8 @@
 // A physical link's dealings with the physical layer: binding, connecting and resetting.
 #include "lapd/link.h"
 
+#include <algorithm>
+
 #include "lapd/connection.h"
 #include "lapd/output.h"
 #include "lapd/ports.h"
@@ -32,6 +34,8 @@ void unbindLink(BdPhyLnkCb& link) {
   link.lineHeard = false;
   bdStopConTmr(link);
   LdLiMacUbndReq(&link.pst, link.lnkNmb, kNoMacReason);
+  link.teisForgotten =
+      std::ranges::any_of(link.teiLst, [](const BdTeiEnt& entry) { return entry.inUse; });
   forEachSap(link, bdRstSapDlcs);
 }
 

@@ -110,6 +110,7 @@ void lineCameUp(BdDlcCb& dlc) {
 
 // What waited for the line goes ahead.
 void lineIsUp(BdPhyLnkCb& link) {
+  removeForgottenTeis(link);
   forEachDlc(link, lineCameUp);
   resumeUnitData(link);
   askForChecksAgain(link);

@@ -1,6 +1,7 @@
 // TEI management on the network side: assigning TEIs, checking them in two passes, removing them.
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "lapd/connection.h"
 #include "lapd/lookup.h"
@@ -193,6 +194,15 @@ void bdTeiChkProc(BdPhyLnkCb& link, U8 tei) {
     beginPass(*entry);
   }
   askForAnswers(link, tei);
+}
+
+// Q.921 5.3.4: an identity remove with Ai 127 takes every TEI, so that no terminal keeps one that
+// the next identity request may be given. Sent twice, since nothing acknowledges it.
+void removeForgottenTeis(BdPhyLnkCb& link) {
+  if (!std::exchange(link.teisForgotten, false)) return;
+  const Fault refused{4440, "removeForgottenTeis(): MBDUDatReq failed\n"};
+  sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
+  sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
 }
 
 void askForChecksAgain(BdPhyLnkCb& link) {

@@ -586,10 +586,14 @@ TEST_F(NetworkTei, IsNotCheckedForADiscOnAReleasedConnection) {
   onTicks(kT201, {});
 }
 
+// The unbind frees the TEIs that terminals still hold: on the line's return every terminal is told
+// to let its TEI go before TEI 64 is given again.
 TEST_F(NetworkTei, ServesAgainAfterARebind) {
   startWithTwoTerminals();
   control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
   control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND});
+  const std::string removeAll = "FE FF 03 0F 00 00 06 FF";  // identity remove, Ai 127
+  expect({removeAll, removeAll});
   expectAssigned("81");
   onFrame("00 81 7F", {"00 81 73"}, {"ConInd"});
 }
