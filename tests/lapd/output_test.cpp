@@ -114,7 +114,8 @@ using UnitData = LapdTest;
 
 // Bound without conAtBnd, a link has heard nothing of its line. The network side's broadcast asks
 // for it, as an establishment would, and goes out at its confirm, whether the line was up at the
-// bind or is woken; it waited for good for a frame of the peer's.
+// bind or is woken; it waited for good for a frame of the peer's. The next one, sent while the line
+// is woken, waits with it: it went to the line still down, which dropped both.
 TEST_F(UnitData, AsksForALineNotHeardOfSinceTheBind) {
   using Codes = std::vector<LineCode>;
   SpanConfig& network = config.addSpan({.side = Side::Network});
@@ -126,6 +127,7 @@ TEST_F(UnitData, AsksForALineNotHeardOfSinceTheBind) {
     start();
     forget();
     sendUnitData("B0", kBroadcast);
+    sendUnitData("B1", kBroadcast);
     if (upAtBind) {
       EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_CONNECTED}}));
     } else {
@@ -134,7 +136,7 @@ TEST_F(UnitData, AsksForALineNotHeardOfSinceTheBind) {
       setAlarm(false);
       EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_LINE_UP}}));
     }
-    expect({"02 FF 03 B0"});  // UI, SAPI 0, TEI 127
+    expect({"02 FF 03 B0", "02 FF 03 B1"});  // UI, SAPI 0, TEI 127
     EXPECT_EQ(lineCommands.take(), Codes{});
     expectLapdAlarms({});
   }
