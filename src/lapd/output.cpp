@@ -77,8 +77,9 @@ void sendUnitData(BdDlcCb& dlc, Message frame) {
     if (!link.lineHeard) bdConLnk(link);
     return;
   }
-  // The line that such a link has asked for is not known to be up before its confirm, and one
-  // being woken drops what it is given: the frame waits with those before it, for the confirm.
+  // A line that a link has asked for, having heard nothing of it since the bind, is not known to be
+  // up before its confirm, and one being woken drops what it is given: the frame waits with those
+  // before it, for the confirm.
   if (link.macState == BdMacState::Connecting && !link.lineHeard) {
     return dlc.uiQ.pushBack(std::move(frame));
   }
