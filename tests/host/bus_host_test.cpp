@@ -455,18 +455,28 @@ TEST(BusHost, OffersACallThatOneTerminalTakesAndShutsDown) {
   EXPECT_EQ(take(problems), Lines{});
 }
 
-// A terminal takes its TEI and never establishes its link. At tCon (2 s) each CES is reported down,
-// as on a bus with no terminal, and LAPD sends the terminal SABME. When its N200 (3) repeats at
-// T200 (1 s) go unanswered, LAPD alarms that N200 was reached, and variant 14 reports CES 0 down
-// once more where variant 19 does not. The link is asked for again in that second, so SABME goes
-// on at T200 while LAPD checks the TEI, until it frees it when the check goes unanswered twice
-// (T201, 1 s). The terminal that comes back takes TEI 64 anew and establishes its link: only then
-// is CES 0 reported up.
-class BusHostVariant : public ::testing::TestWithParam<int16_t> {};
+const std::string kDown = format("q931 alarm %u/%u/%u", QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_DOWN,
+                                 QVL_Q931_CAUSE_INTERFACE);
+const std::string kGivenUp = format("q921 alarm %u/%u/%u", QVL_CATEGORY_PROTOCOL,
+                                    QVL_Q921_EVENT_NO_RESPONSE, QVL_Q921_CAUSE_N200);
+const std::string kSabme = "0: 02 81 7F";                 // SAPI 0, command, TEI 64, P = 1
+const std::string kCheck = "0: FE FF 03 0F 00 00 04 81";  // identity check request, Ai 64
 
-TEST_P(BusHostVariant, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainOnlyInSome) {
-  const int16_t variant = GetParam();
-  const bool reportsAgain = variant == QVL_Q931_VARIANT_14;
+// Each second from tCon on, half a second after it falls due.
+void expectSecond(const Lines& told, const Lines& alarms, const Lines& sent) {
+  advanceTime(1s);
+  EXPECT_EQ(take(heard), told);
+  EXPECT_EQ(take(problems), alarms);
+  EXPECT_EQ(take(frames), sent);
+}
+
+// A takes its TEI and never establishes its link. At tCon (2 s) each CES is reported down, as on a
+// bus with no terminal, and LAPD sends A SABME. Its N200 (3) repeats at T200 (1 s) go unanswered,
+// and in the second that LAPD gives them up (alarm NO_RESPONSE, N200), tCon runs out once more:
+// its request for the link crosses LAPD's release indication, and LAPD carries it out with SABME
+// again, while it checks the TEI. Variant 14 reports CES 0 down once more there; variant 19 does
+// not report it again.
+void leaveLinkUnansweredUntilGivenUp(int16_t variant) {
   useVirtualTime();
   for (const uint16_t result : bringUp(variant)) EXPECT_EQ(result, QVL_STATUS_OK);
   waitUntilIdle();
@@ -476,30 +486,26 @@ TEST_P(BusHostVariant, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainOn
   receive("FC FF 03 0F 00 0A 01 FF");  // A: identity request, any TEI, reference 000A
   EXPECT_EQ(take(frames), Lines{"0: FE FF 03 0F 00 0A 02 81"});  // identity assigned, TEI 64
 
-  const std::string down = format("q931 alarm %u/%u/%u", QVL_CATEGORY_INTERFACE,
-                                  QVL_Q931_EVENT_DOWN, QVL_Q931_CAUSE_INTERFACE);
-  const std::string sabme = "0: 02 81 7F";                 // SAPI 0, command, TEI 64, P = 1
-  const std::string check = "0: FE FF 03 0F 00 00 04 81";  // identity check request, Ai 64
-  // Each second from tCon on, half a second after it falls due.
-  const auto expectSecond = [](const Lines& told, const Lines& alarms, const Lines& sent) {
-    advanceTime(1s);
-    EXPECT_EQ(take(heard), told);
-    EXPECT_EQ(take(problems), alarms);
-    EXPECT_EQ(take(frames), sent);
-  };
   advanceTime(1500ms);
   expectSecond({linkReport(0, QVL_RESTART_CFM_LINK_DOWN), linkReport(1, QVL_RESTART_CFM_LINK_DOWN),
                 linkReport(2, QVL_RESTART_CFM_LINK_DOWN)},
-               {down, down, down}, {sabme});
-  for (int repeat = 1; repeat <= 3; ++repeat) expectSecond({}, {}, {sabme});
-  const std::string givenUp = format("q921 alarm %u/%u/%u", QVL_CATEGORY_PROTOCOL,
-                                     QVL_Q921_EVENT_NO_RESPONSE, QVL_Q921_CAUSE_N200);
-  if (reportsAgain) {
-    expectSecond({linkReport(0, QVL_RESTART_CFM_LINK_DOWN)}, {givenUp, down}, {check, sabme});
+               {kDown, kDown, kDown}, {kSabme});
+  for (int repeat = 1; repeat <= 3; ++repeat) expectSecond({}, {}, {kSabme});
+  if (variant == QVL_Q931_VARIANT_14) {
+    expectSecond({linkReport(0, QVL_RESTART_CFM_LINK_DOWN)}, {kGivenUp, kDown}, {kCheck, kSabme});
   } else {
-    expectSecond({}, {givenUp}, {check, sabme});
+    expectSecond({}, {kGivenUp}, {kCheck, kSabme});
   }
-  expectSecond({}, {}, {check, sabme});
+}
+
+// When A keeps quiet, the SABME is repeated at T200 with the check, and LAPD frees the TEI when
+// the check goes unanswered twice (T201, 1 s); nothing more is reported. A, back, takes TEI 64
+// anew and establishes its link: only then is CES 0 reported up.
+class BusHostVariant : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(BusHostVariant, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainOnlyInSome) {
+  leaveLinkUnansweredUntilGivenUp(GetParam());
+  expectSecond({}, {}, {kCheck, kSabme});
   advanceTime(10s);
   EXPECT_EQ(take(heard), Lines{});
   EXPECT_EQ(take(problems), Lines{});
@@ -509,6 +515,34 @@ TEST_P(BusHostVariant, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainOn
   receive("00 81 7F");                 // A: SABME, P = 1
   EXPECT_EQ(take(frames), (Lines{"0: FE FF 03 0F 00 0D 02 81", "0: 00 81 73"}));
   EXPECT_EQ(take(heard), Lines{linkReport(0, QVL_RESTART_CFM_LINK_UP)});
+  EXPECT_EQ(take(problems), Lines{});
+
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(take(heard), Lines{});
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(take(problems), Lines{});
+}
+
+// A answers the SABME that LAPD sent for the request that crossed its release (UA, F = 1), and its
+// identity check (identity check response, Ai 64): CES 0 is reported up, and Q.931 takes what A
+// sends on the link. A's STATUS ENQUIRY for a call reference that it has not used (I frame N(S) 0,
+// call reference 01) is acknowledged (RR, N(R) 1) and answered for a call that does not exist:
+// STATUS, response to STATUS ENQUIRY, Null (I frame N(S) 0, N(R) 1; 7D 08 02 82 9E 14 01 00).
+TEST(BusHost, ATerminalThatAnswersTheSabmeOfARequestThatCrossedTheReleaseIsReportedUp) {
+  leaveLinkUnansweredUntilGivenUp(QVL_Q931_VARIANT_14);
+  receive("02 81 73");
+  receive("FC FF 03 0F 00 00 05 81");
+  EXPECT_EQ(take(heard), Lines{linkReport(0, QVL_RESTART_CFM_LINK_UP)});
+  EXPECT_EQ(take(problems), Lines{});
+  EXPECT_EQ(take(frames), Lines{});
+  expectSecond({}, {}, {});
+
+  receive("00 81 00 00 08 01 01 75");
+  EXPECT_EQ(take(frames),
+            (Lines{"0: 00 81 01 02", "0: 02 81 00 02 08 01 81 7D 08 02 82 9E 14 01 00"}));
+  receive("02 81 01 02");  // A: RR, N(R) 1
+  expectSecond({}, {}, {});
+  EXPECT_EQ(take(heard), Lines{});
   EXPECT_EQ(take(problems), Lines{});
 
   EXPECT_EQ(qvl_isdn_free(), 0);

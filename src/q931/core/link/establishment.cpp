@@ -187,17 +187,37 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
   return kOk;
 }
 
-Result establishConfirmed(S16 suId, U8 ces) {
-  traceLine(QVL_TRACE_LOWER, "InLiDatConCfm(pst, suId=%d, ces=%d)\n", suId, ces);
-  const auto [link, own] = findAddressed(suId, ces, {14137, 14138, 14139},
-                                         "InLiDatConCfm() failed, unable to access control block.");
-  return link != nullptr ? linkEstablished(*link, *own) : kFailed;
-}
-
 // An acknowledgement of all interfaces that is owed is waited for again, whether or not the wait
 // still runs: it may have run out while the link was down.
 void stopTimersKeepingOwedAcknowledgements(InCb& link) {
   stopTimersKeepingOwedWaits(link, link.interface->rstNoDone);
+}
+
+// A link held down that LAPD has established. False if it stays down: a D channel in standby, or
+// released for a switch-over, does not carry signalling.
+bool reopen(InCb& link) {
+  if (link.bkupState == InDChBkupState::Blocked || link.bkupState == InDChBkupState::Releasing) {
+    return false;
+  }
+  link.state = InCbState::Establishing;
+  if (link.interface->nfas) link.bkupState = InDChBkupState::Establishing;
+  stopTimersKeepingOwedAcknowledgements(link);
+  return true;
+}
+
+Result establishConfirmed(S16 suId, U8 ces) {
+  traceLine(QVL_TRACE_LOWER, "InLiDatConCfm(pst, suId=%d, ces=%d)\n", suId, ces);
+  const auto [link, own] = findAddressed(suId, ces, {14137, 14138, 14139},
+                                         "InLiDatConCfm() failed, unable to access control block.");
+  if (link == nullptr) return kFailed;
+  // Our request for the link can cross LAPD's release indication, which we take for its answer,
+  // and LAPD carries it out afterwards: the link that it confirms is up, as one that the peer
+  // establishes, unless we have asked for its release or are deleting it since.
+  if (link->state == InCbState::Down && !link->delPend &&
+      !isRunning(*link, LinkTimer::ReleaseRetry)) {
+    reopen(*link);
+  }
+  return linkEstablished(*link, *own);
 }
 
 Result establishIndicated(S16 suId, U8 ces) {
@@ -215,13 +235,7 @@ Result establishIndicated(S16 suId, U8 ces) {
       forEachCall(*link, reviewCallAfterReset);
       return kOk;
     case InCbState::Down:
-      if (link->bkupState == InDChBkupState::Blocked ||
-          link->bkupState == InDChBkupState::Releasing) {
-        return kOk;
-      }
-      link->state = InCbState::Establishing;
-      if (link->interface->nfas) link->bkupState = InDChBkupState::Establishing;
-      stopTimersKeepingOwedAcknowledgements(*link);
+      if (!reopen(*link)) return kOk;
       break;
   }
   return linkEstablished(*link, *own);
