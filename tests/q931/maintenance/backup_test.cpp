@@ -341,6 +341,45 @@ TEST_F(Backup, ACallOnTheSpanOfADeletedActiveBackupFollowsTheGroupThatThePeerMov
   expectQ931Alarms({});
 }
 
+// The deleted active backup has two answered calls on its own span's channels when the peer moves
+// the group to the primary. The channel that the first call leaves takes no new call while the
+// second keeps the span, and the span goes with the second. The channel was idle again, and the
+// peer's SETUP for it was offered to call control on the span of a deleted D channel.
+TEST_F(Backup, AChannelLeftOnTheSpanOfADeletedBackupTakesNoNewCall) {
+  bringUpGroup(4);
+  switchToTheBackupAndBack();
+  const TestCall first = activeCall(1, kBackup, kBackup);
+  const TestCall second = activeCall(2, kBackup, kBackup);
+  deleteTheBackup();
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary)}, {kPrimary});
+  clearRecords();
+
+  first.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
+  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, first.suInstId);
+
+  // SETUP for channel 1 of the backup's span: RELEASE COMPLETE, cause 44, requested channel not
+  // available, location 2
+  const std::string setup = " 05 04 02 88 90 18 04 E9 81 83 81 70 08 C1 35 35 35 31 32 33 34 A1";
+  receive("08 02 00 03" + setup, {kPrimary});
+  expectSent({"08 02 80 03 5A 08 02 82 AC"}, {kPrimary});
+  expectIndications({});
+
+  second.disconnect();
+  expectSent({"08 02 80 02 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
+  receive("08 02 00 02 4D", {kPrimary});                   // RELEASE
+  expectSent({"08 02 80 02 5A"}, {kPrimary});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, second.suInstId);
+  // The span is gone: RELEASE COMPLETE, cause 34, no circuit/channel available, location 2
+  receive("08 02 00 04" + setup, {kPrimary});
+  expectSent({"08 02 80 04 5A 08 02 82 A2"}, {kPrimary});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 // The report that the backup is active is all that the host hears of the switch-over: the lost
 // D channel, released for it, is not reported down, neither then nor when its TCON runs out,
 // however the layers are coupled.

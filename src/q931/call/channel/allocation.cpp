@@ -43,7 +43,10 @@ void leaveBChannels(InNtc& call) {
   for (const U8 number : call.channels) {
     InBChan* channel = findChannel(*call.ctld, number);
     if (channel == nullptr || channel->ntc != &call) continue;
-    if (channel->state == InBChanState::InUse) channel->state = InBChanState::Idle;
+    // The span of a deleted D channel stays only for the calls that it has, and takes no new one.
+    if (channel->state == InBChanState::InUse) {
+      channel->state = call.ctld->delPend ? InBChanState::OutOfService : InBChanState::Idle;
+    }
     channel->srvSpId = 0;
     channel->rstMark = 0;
     channel->ntc = nullptr;
