@@ -46,6 +46,14 @@ int awaitedTerminals(InNtc& call) {
   return awaited;
 }
 
+// The terminal's own RELEASE or RELEASE COMPLETE is being served: its part ends before the
+// procedure does, and the offer ends then, with that terminal's cause, if no other is awaited.
+bool finishesNow(Call call) {
+  if (call->curLink != &call.link || call->curMsg == nullptr) return false;
+  const Msg message = call->curMsg->index;
+  return message == Msg::Release || message == Msg::ReleaseComplete;
+}
+
 // A terminal that leaves the offer or is being released sends no STATUS, and our enquiry asks no
 // such terminal: T322 stops if none other is awaited (Q.931 5.8.10).
 void excuseFromEnquiry(Call call) {
@@ -250,8 +258,10 @@ Result releaseTerminal(Call call, U8 cause) { return inIntRelCes(call, networkCa
 Result inIntCesCleared(Call call) {
   if (const IeCause* cause = receivedCause(call)) mfFillElmt(call->cause, *cause);
   if (holdsCall(call)) return inIntClrAllCes(call);
-  if (isAnsweredOffer(call) && awaitedTerminals(call) == 0 && !call->ofrTmr) {
-    return inIntBcastTmrExp(call);
+  // The last terminal that the offer waited for is released with nothing to watch its answer: the
+  // offer ends as though it had finished.
+  if (isAnsweredOffer(call) && !call->ofrTmr && !finishesNow(call) && awaitedTerminals(call) == 0) {
+    return inIntReleaseCmpltInd(call);
   }
   return kOk;
 }

@@ -485,6 +485,55 @@ TEST_F(OfferingTest, OfferEndsWithItsLastTerminal) {
   expectEnd(17);
 }
 
+// Once T312 has run out, the one terminal that rings ends the offer as it clears, user busy from
+// the user (08 02 80 91): with RELEASE COMPLETE, with RELEASE (completed: 5A), or with DISCONNECT
+// (released with its cause: 4D 08 02 80 91), then, under T308, with its RELEASE COMPLETE. With T308
+// off nothing watches that RELEASE, so the offer ends as it goes out, and the late RELEASE COMPLETE
+// finds no call. Call control hears the terminal's cause as it was sent, with no diagnostic of
+// T312, whether T308 runs or not.
+TEST_F(OfferingTest, LastTerminalToClearAfterT312EndsTheOfferWithItsCause) {
+  struct Row {
+    std::string clearing;
+    Patterns answer;
+  };
+  const Row rows[] = {
+      {"5A 08 02 80 91", {}}, {"4D 08 02 80 91", {"5A"}}, {"45 08 02 80 91", {"4D 08 02 80 91"}}};
+  for (const bool watched : {true, false}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.clearing + (watched ? " with T308" : " without T308"));
+      config.spans.clear();
+      InDlSapCfg& cfg = addBus();
+      if (!watched) cfg.t308 = {};
+      bringUp();
+      offer();
+      says(kA, "01");
+      expectIndication(Cc::CnStInd);
+      advanceTicks(kT312 + 1);
+      expectIndications({});
+      says(kA, row.clearing);
+      expectTold(kA, row.answer);
+      const bool disconnects = row.clearing.starts_with("45");
+      if (disconnects && watched) {
+        expectIndications({});
+        says(kA, "5A");
+      }
+      const Indication end = expectIndication(Cc::RelInd);
+      const IeCause& cause = end.as<RelEvnt>().cause[0];
+      EXPECT_EQ(end.cause(), QVL_CAUSE_USER_BUSY);
+      EXPECT_EQ(cause.location.val, QVL_LOCATION_USER);
+      EXPECT_EQ(cause.dgnVal.len, 0);
+      expectNothingHeld();
+      if (disconnects && !watched) says(kA, "5A");
+      advanceTicks(kT308 + 1);
+      expectIndications({});
+      for (const Endpoint terminal : {kA, kB, kC, broadcast()}) expectTold(terminal, {});
+      expectNothingHeld();
+      expectErrors({});
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+  }
+}
+
 TEST_F(OfferingTest, TerminalThatAnsweredFirstTakesTheOthersWithIt) {
   startBus();
   offer();
