@@ -380,6 +380,37 @@ TEST_F(Backup, AChannelLeftOnTheSpanOfADeletedBackupTakesNoNewCall) {
   expectQ931Alarms({});
 }
 
+// The standby backup is deleted while the primary carries an answered call on the backup's span.
+// The span stays for that call, takes no new one, and goes with it. The call ended at once with the
+// span (RelInd 41), and the peer, which kept it, heard nothing.
+TEST_F(Backup, ACallOnTheSpanOfADeletedStandbyGoesOnThroughThePrimary) {
+  bringUpGroup(4);
+  const TestCall call = activeCall(1, kPrimary, kBackup);
+  deleteTheBackup();
+  expectSent({}, {kPrimary});
+  expectIndications({});
+
+  receive("08 02 00 01 75", {kPrimary});  // STATUS ENQUIRY
+  // STATUS: cause 30, response to STATUS ENQUIRY, location 2; call state 10, active
+  expectSent({"08 02 80 01 7D 08 02 82 9E 14 01 0A"}, {kPrimary});
+  // SETUP for channel 2 of the backup's span: RELEASE COMPLETE, cause 44, requested channel not
+  // available, location 2
+  const std::string setup = " 05 04 02 88 90 18 04 E9 81 83 82 70 08 C1 35 35 35 31 32 33 34 A1";
+  receive("08 02 00 02" + setup, {kPrimary});
+  expectSent({"08 02 80 02 5A 08 02 82 AC"}, {kPrimary});
+
+  call.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
+  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  // The span is gone: RELEASE COMPLETE, cause 34, no circuit/channel available, location 2
+  receive("08 02 00 03" + setup, {kPrimary});
+  expectSent({"08 02 80 03 5A 08 02 82 A2"}, {kPrimary});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 // The report that the backup is active is all that the host hears of the switch-over: the lost
 // D channel, released for it, is not reported down, neither then nor when its TCON runs out,
 // however the layers are coupled.

@@ -237,17 +237,15 @@ Result inUnBndCb(InCb& link) {
     logFault(14400, interface.suId, "inUnBndCb() failed, unable to access lower SAP.");
     return kOk;
   }
-  // A deletion that waited was for the calls, some of which may now run through the other D
-  // channel.
-  const bool waited = link.delPend;
   removeLink(link, kLinkFault);
   if (hasLinks(interface)) return kOk;
 
   requestUnbind(interface);
   if (!interface.nfas) return inFreePcb(interface);
   InPcb* remaining = leaveGroup(interface);
-  const bool spanStays =
-      waited && remaining != nullptr && leaveSpanToItsCalls(interface, *remaining);
+  // The calls on the span may run through the other D channel: those that waited for this one's
+  // deletion now do, and a standby's never did otherwise.
+  const bool spanStays = remaining != nullptr && leaveSpanToItsCalls(interface, *remaining);
   const Result freed = spanStays ? kOk : inFreePcb(interface);
   takeOverGroup(remaining);
   return freed;
