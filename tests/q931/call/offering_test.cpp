@@ -436,6 +436,25 @@ TEST_F(OfferingTest, EveryAnswerOfATerminalIsCounted) {
   expectNothingHeld();
 }
 
+// The same for SETUP ACKNOWLEDGE (0D): A's moves the call to Overlap Receiving, and B's and C's
+// after it only put them in overlap too. Call control clears, all three are released (4D 08 02 82
+// 90) and complete (5A).
+TEST_F(OfferingTest, EverySetupAcknowledgeOfATerminalIsCounted) {
+  startBus();
+  offer();
+  for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "0D");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_SETUP_ACK);
+  expectIndications({});
+  EXPECT_EQ(statistics().setupAckRx, 3);
+
+  call.disconnect();
+  for (const Endpoint terminal : {kA, kB, kC}) {
+    expectTold(terminal, {"4D 08 02 82 90"});
+    says(terminal, "5A");
+  }
+  expectEnd(QVL_CAUSE_NORMAL_CLEARING);
+}
+
 TEST_F(OfferingTest, ThirdOfferFindsNoSlot) {
   startBus();
   offer();

@@ -240,6 +240,7 @@ Result inNetE06S06(Call call) {
 // SETUP ACKNOWLEDGE after another answer: only a further terminal's counts.
 Result inNetE06S07(Call call) {
   if (!call.isBroadcastOffer()) return kOk;
+  countReceived(call);
   if (inValChnlId(call, answeredOrOwnChannel(call)) != kOk) return inIntRelCes(call, call->cause);
   return inIntCesOvlp(call);
 }
