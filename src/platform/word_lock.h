@@ -20,8 +20,8 @@
 namespace qvl::platform {
 
 // Taken and given back by one atomic operation each while nobody contends; a thread that finds it
-// taken sleeps on its word until the holder gives it back. It has no destructor, so it may be
-// static.
+// taken waits on its word until the holder gives it back, in the standard library's wait, which
+// spins and yields a few times before it sleeps. It has no destructor, so it may be static.
 class WordLock {
  public:
   void lock() {
