@@ -252,7 +252,9 @@ class ElementWalk {
       advance();
       return kGoOn;
     }
-    if (arrived_ && mfCodeset_ != 0 && mfCodeset_ != restCodeset()) return passOverRest();
+    if (arrived_ && codesetInForce() != 0 && codesetInForce() != restCodeset()) {
+      return passOverRest();
+    }
     if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) {
       return mandatory ? error : EndOfMessage;
     }
@@ -272,6 +274,10 @@ class ElementWalk {
   U16 restCodeset() const {
     return current_ > 0 ? codesetOf(static_cast<U8>(list_[current_ - 1].desc->elmtId)) : 0;
   }
+
+  // The codeset in which the element that has arrived stands. A locking shift puts codeset 0 in
+  // force while it looks for its place, and stands in the codeset that it leaves.
+  U16 codesetInForce() const { return lockingShiftArrived() ? savedCodeset_ : mfCodeset_; }
 
   // Nothing has shifted, or the element that has come this far is of another codeset than the
   // rest's, as after a shift whose own rest the message refuses: the rest is not its place. It goes

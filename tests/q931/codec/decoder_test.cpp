@@ -289,6 +289,11 @@ TEST(Decoder, Shifts) {
        "04 18 70", "99 7B"},
       {"nor in 0", 0, kAsUser, "05 04 02 88 C0" + kChannel + kCalled + "95 7B 01 00", 7, "04 18 70",
        "99 7B"},
+      // A locking shift looking for its place stands in the codeset that it leaves, here 5.
+      {"nor a second shift to codeset 5", 3, kAsUser, kSetup + kCalled + "95 95 7B 01 00", 7,
+       "04 18 70", "99 7B"},
+      {"nor an octet read as a shift", 3, kAsUser, kSetup + kCalled + "95 81 7B 01 00", 7,
+       "04 18 70", "99 7B"},
   });
   EXPECT_EQ(valueOf(decode("01 9D 32 01 81", 19, kAsUser).msg.alerting.cs5Id32.value), 1);
   // The first place for a rest takes it, with the shift that had no place before it.
