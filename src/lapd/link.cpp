@@ -34,8 +34,8 @@ void unbindLink(BdPhyLnkCb& link) {
   link.lineHeard = false;
   bdStopConTmr(link);
   LdLiMacUbndReq(&link.pst, link.lnkNmb, kNoMacReason);
-  link.teisForgotten =
-      std::ranges::any_of(link.teiLst, [](const BdTeiEnt& entry) { return entry.inUse; });
+  // Owed still by an earlier unbind whose line has not come back, whatever this one frees.
+  link.teisForgotten = link.teisForgotten || std::ranges::any_of(link.teiLst, &BdTeiEnt::inUse);
   forEachSap(link, bdRstSapDlcs);
 }
 

@@ -34,7 +34,8 @@ void bdT201Exp(BdPhyLnkCb& link);
 // The line is up again: the passes of the checks that its loss cut short, or that began while it
 // was not up, start again with their requests, since requests and answers went with it.
 void askForChecksAgain(BdPhyLnkCb& link);
-// The line is up after a rebind: the TEIs that the unbind freed are taken from every terminal.
+// After a rebind, at the line's return or at the first identity request if that comes first: the
+// TEIs that the unbind freed are taken from every terminal.
 void removeForgottenTeis(BdPhyLnkCb& link);
 // One tick of the periodic check of all TEIs.
 void bdChkTeiTmr(BdPhyLnkCb& link);

@@ -89,6 +89,9 @@ void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
     if (message.firstAi() < QVL_Q921_TEI_FIRST_AUTOMATIC) return;
     return sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4476, kRefused});
   }
+  // A request heard before the line is taken as up comes before the removes that a rebind owes,
+  // which would otherwise follow the assignment and take the TEI from the terminal given it.
+  removeForgottenTeis(link);
   for (U8 tei = link.lowDynTei; BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
     if (entry->inUse || !isServed(link, tei)) continue;
     *entry = {.inUse = true};

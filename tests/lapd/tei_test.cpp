@@ -598,5 +598,32 @@ TEST_F(NetworkTei, ServesAgainAfterARebind) {
   onFrame("00 81 7F", {"00 81 73"}, {"ConInd"});
 }
 
+// The removes that an unbind owes go out before any TEI is given again: a second unbind before the
+// line returns owes them still, and an identity request heard while the line connects is answered
+// after them, so that they cannot take the TEI from the terminal that it is given to.
+TEST_F(NetworkTei, OwesTheRemovesOfARebindUntilTheyGo) {
+  const std::string removeAll = "FE FF 03 0F 00 00 06 FF";  // identity remove, Ai 127
+  struct Case {
+    int unbinds;
+    bool asked;  // an identity request, Ri 1234, comes while the line connects
+    Patterns sent;
+  };
+  for (const Case& each : {Case{2, false, {removeAll, removeAll}},
+                           Case{1, true, {removeAll, removeAll, "FE FF 03 0F 12 34 02 81"}}}) {
+    SCOPED_TRACE(std::to_string(each.unbinds) + (each.asked ? ", asked" : ""));
+    span().span.mode = QVL_L1_MODE_WAKE_UP;
+    lineIsUp = true;
+    startWithTwoTerminals();
+    lineIsUp = false;  // from the next bind the line is woken, and up when the alarm clears
+    for (int unbind = 0; unbind < each.unbinds; ++unbind) {
+      control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
+      control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND});
+    }
+    if (each.asked) onFrame("FC FF 03 0F 12 34 01 FF", {});
+    setAlarm(false);
+    expect(each.sent);
+  }
+}
+
 }  // namespace
 }  // namespace qvl::test
