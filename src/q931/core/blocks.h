@@ -160,9 +160,10 @@ struct InCtldPcb {
   S16 sigId = 0;   // NFAS: the primary signalling interface
   U8 firstChnl = 0;
   U16 nmbChnl = 0;
-  OwnedTable<InBChan> bChan;  // `nmbChnl` of them. Index it through `findChannel`.
-  U8 rstFlg = 0;              // RESTART messages sent in the running restart
-  bool delPend = false;       // its D channel is deleted: it goes with the last call on it
+  OwnedTable<InBChan> bChan;     // `nmbChnl` of them. Index it through `findChannel`.
+  U8 rstFlg = 0;                 // RESTART messages sent in the running restart
+  bool delPend = false;          // its D channel is deleted: it goes with the last call on it
+  bool outWithDChannel = false;  // NFAS: out of service while its D channel is unbound
   TimerSlots<3> tmr;
   Retirement retirement;
 

@@ -822,6 +822,34 @@ TEST_P(DeletedCarrierTest, GivesItsCallsUpAsAnActiveDChannelDoes) {
   expectQ931Alarms({});
 }
 
+// The D channel's interface is unbound and bound again. The unbind takes the members out of service
+// with it, and the link's return brings them back, so that a call goes out on a member's channel
+// as before; a member that the host disabled meanwhile stays out. Only the D channel's own
+// interface came back, and the members took no call again.
+TEST_F(GroupControlTest, MembersReturnToServiceWithTheirDChannel) {
+  bringUpGroup(false);
+  clearRecords();
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND), kConfirmed);
+  EXPECT_EQ(interfaceState(2), QVL_Q931_INTF_OUT_OF_SERVICE);
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 3), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+  settle();
+  expectFrames({}, 0);  // LAPD's link was never released
+  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[1].dChan, 0);
+  expectQ931Alarms({{2, 260, 285}});  // the D channel is up
+  EXPECT_EQ(interfaceState(1), QVL_Q931_INTF_IN_SERVICE);
+  EXPECT_EQ(interfaceState(2), QVL_Q931_INTF_IN_SERVICE);
+  EXPECT_EQ(interfaceState(3), QVL_Q931_INTF_OUT_OF_SERVICE);
+
+  placeCall(speechCall(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2)));
+  // SETUP: sending complete, speech, channel 1 of interface 2 exclusive, called number 1234
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"});
+  expectIndications({});
+}
+
 // The unbind of a disabled D channel finds no memory to be posted in, so LAPD keeps its DLSAP with
 // the established link. Deleting the D channel then unbinds it, where Q.931 took the interface for
 // unbound from LAPD and sent nothing, and LAPD went on answering the peer on the deleted channel.

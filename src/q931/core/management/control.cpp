@@ -167,6 +167,7 @@ Reason disableInterface(S16 id, U8 mode) {
   if (interface == nullptr || inGetSigCb(*interface) == nullptr) return QVL_REASON_FAILED;
   inClrCtldPcbCalls(*ctld, nullptr, nullptr);
   ctld->state = InCtldState::OutOfService;
+  ctld->outWithDChannel = false;  // the host's word, which the D channel's return does not undo
   return kDone;
 }
 

@@ -79,6 +79,7 @@ Reason inDisBkupDChan(const InPcb& interface, InCtldPcb& ctld, InCb* link, U8 ac
   if (link == nullptr) {
     inClrCtldPcbCalls(ctld, nullptr, inGetSigCb(interface));
     ctld.state = InCtldState::OutOfService;
+    ctld.outWithDChannel = false;  // the host's word, which the D channel's return does not undo
     return kReleaseRequested;
   }
 
@@ -156,8 +157,13 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
     inClearCb(interface, ctld, mode);
   }
 
+  // The members go out of service with the D channel that served them, and those that were in
+  // service come back with its link.
   if (servedGroup) {
-    for (InCtldPcb* member : interfacesOf(interface)) member->state = InCtldState::OutOfService;
+    for (InCtldPcb* member : interfacesOf(interface)) {
+      if (member->state == InCtldState::InService) member->outWithDChannel = true;
+      member->state = InCtldState::OutOfService;
+    }
   }
   return kDone;
 }
