@@ -166,7 +166,9 @@ QVL_ISDN_API uint16_t qvl_isdn_suspend_response(uint32_t spId, uint32_t suInstId
 /* Asks to retrieve a held call (RETRIEVE), with action QVL_CALL_ACTION_RETRIEVE. Resuming is not
  * served: with QVL_CALL_ACTION_RESUME nothing is sent; on the user side no callback comes either,
  * and the network side, whose peer alone may resume, answers cc_rmrt_cfm with cause 111 and
- * spInstId 0. Here alone dChan has 8 bits.
+ * spInstId 0. While the interface restarts, the user side answers cc_rmrt_cfm with cause 27 and
+ * the call's spInstId; release that call: nothing is sent, and cc_rel_ind with cause 81 ends it.
+ * Here alone dChan has 8 bits.
  *   1. cc_rmrt_cfm with that action: without a Cause on RETRIEVE ACKNOWLEDGE, which gives the
  *      channel; with the peer's Cause on RETRIEVE REJECT; with our Cause (6, 44, 96 and the like)
  *      on a RETRIEVE ACKNOWLEDGE whose channel the call cannot have, which is answered with

@@ -303,5 +303,44 @@ TEST_F(CallRequestsTest, TheNetworkSideRefusesAResumeRequest) {
   expectRefused();
 }
 
+// A resume that the interface's restart refused leaves its call, with no call reference, for call
+// control to end. Once the restart is acknowledged, its release or disconnect request sends
+// nothing, for the peer never had that call, and ends it with a release indication of cause 81 as
+// for a call without a data link. It sent RELEASE COMPLETE on the global call reference
+// (08 02 00 00 5A 08 02 80 90) and told the host nothing.
+TEST_F(CallRequestsTest, ACallWhoseResumeTheRestartRefusedEndsWithoutAWord) {
+  struct Road {
+    const char* name;
+    U16 (*clear)(const TestCall&);
+  };
+  const Road roads[]{
+      {"release", [](const TestCall& call) { return call.release(); }},
+      {"disconnect", [](const TestCall& call) { return call.disconnect(); }},
+  };
+  bringUp({.side = Side::User});
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    requestRestart(0, QVL_RESTART_CLASS_ALL_INTERFACES);
+    expectSent({"08 02 00 00 46 79 01 87"});  // RESTART, all interfaces
+    const TestCall waiting = newCall();
+    waiting.resume(QVL_CALL_ACTION_RESUME);
+    const Indication refusal = expectIndication(Cc::RmRtCfm);
+    EXPECT_EQ(refusal.cause(), QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+    receive("08 02 80 00 4E 79 01 87");  // RESTART ACKNOWLEDGE, all interfaces
+    expectIndication(Cc::RstCfm);
+    expectQ931Alarms({{2, 260, 285}});  // the interface is up again
+
+    road.clear(waiting);
+    expectSent({});
+    const Indication end = expectIndication(Cc::RelInd);
+    EXPECT_EQ(end.suInstId, waiting.suInstId);
+    EXPECT_EQ(end.spInstId, refusal.spInstId);
+    EXPECT_EQ(end.cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+    expectErrors({});
+    expectQ931Alarms({});
+    expectNothingHeld();
+  }
+}
+
 }  // namespace
 }  // namespace qvl::test

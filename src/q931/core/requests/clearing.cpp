@@ -34,6 +34,13 @@ bool canBeCleared(Call call) {
   return call.link.isUp() && !hasUnsentSetup(call);
 }
 
+// A call in Null without a call reference of its own, as one whose resume was refused, is as
+// unknown to the peer as one without a data link: a message for it would go out on the global call
+// reference. Its clearing ends it towards call control alone, as for a call without a data link.
+bool isKnownToPeer(const InNtc& call) {
+  return call.cb != nullptr && (!call.isIn(CallState::Null) || call.callRefEnt.link != nullptr);
+}
+
 bool isWithoutDisconnect(Call call) {
   return call->dChnlCall && call.interface.facOpt == QVL_Q931_FACILITY_QSIG &&
          call->ctld != nullptr && kNeverDisconnectsDChannelCalls.has(call->ctld->swtch);
@@ -64,7 +71,7 @@ Result disconnectRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, Dis
                             {14059, "InUiIntDiscReq() failed,invalid call reference parameter"},
                             {14060, "InUiIntDiscReq() failed,Unable to access ntc "});
   if (call == nullptr) return kFailed;
-  if (call->cb != nullptr) return disconnect(Call(*call), *discEvnt);
+  if (isKnownToPeer(*call)) return disconnect(Call(*call), *discEvnt);
 
   setSuInstId(*call, suInstId);
   return refuseWithRelease(*call, QVL_CAUSE_INVALID_CALL_REFERENCE);
@@ -103,7 +110,7 @@ Result releaseRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, RelEvn
       callToClear(from, {14065, "InUiIntRelReq() failed,invalid call reference parameter"},
                   {14066, "InUiIntRelReq() failed, invalid call reference value"});
   if (call == nullptr) return kFailed;
-  return call->cb != nullptr ? release(Call(*call), *relEvnt) : releaseWithoutLink(*call, from);
+  return isKnownToPeer(*call) ? release(Call(*call), *relEvnt) : releaseWithoutLink(*call, from);
 }
 
 }  // namespace
