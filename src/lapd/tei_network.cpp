@@ -203,7 +203,7 @@ void bdTeiChkProc(BdPhyLnkCb& link, U8 tei) {
 // the next identity request may be given. Sent twice, since nothing acknowledges it.
 void removeForgottenTeis(BdPhyLnkCb& link) {
   if (!std::exchange(link.teisForgotten, false)) return;
-  const Fault refused{4440, "removeForgottenTeis(): MBDUDatReq failed\n"};
+  const Fault refused{4413, "removeForgottenTeis(): MBDUDatReq failed\n"};
   sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
   sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
 }
