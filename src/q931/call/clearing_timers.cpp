@@ -65,7 +65,7 @@ Result giveUpOnRelease(Call call) {
 
 Result repeatEnquiry(Call call) {
   if (!call.interface.staEnqOpt) return kOk;
-  ++call->tmrExpCnt;
+  ++call->enqExpCnt;
   return repeatStaEnq(call);
 }
 
@@ -118,12 +118,12 @@ Result inNetT308S19(Call call) {
 
 // T322 in Null, on either side: STATUS ENQUIRY has no answer. It is repeated once.
 Result inNetT322S00(Call call) {
-  return call->tmrExpCnt > 0 ? inRelCalRef(call) : repeatEnquiry(call);
+  return call->enqExpCnt > 0 ? inRelCalRef(call) : repeatEnquiry(call);
 }
 
 // T322 in any other state: likewise, and then the call is cleared (Q.931 5.8.10).
 Result inNetT322S01(Call call) {
-  if (call->tmrExpCnt > 0) return inGenRelUpLw(call, QVL_CAUSE_TEMPORARY_FAILURE);
+  if (call->enqExpCnt > 0) return inGenRelUpLw(call, QVL_CAUSE_TEMPORARY_FAILURE);
   return repeatEnquiry(call);
 }
 Result inUsrT322S01(Call call) { return inNetT322S01(call); }

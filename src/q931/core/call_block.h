@@ -94,7 +94,8 @@ struct InNtc {
   InHoldState holdState = InHoldState::Idle;
   U32 flags = 0;  // MfCbFlag: the side, and the bearer class
   IeCause cause{};
-  S16 tmrExpCnt = 0;  // expiries of the timers that repeat a message once
+  S16 tmrExpCnt = 0;  // expiries of T303, T308 and T313, which repeat their message once
+  S16 enqExpCnt = 0;  // expiries of T322 in the enquiry under way: inGenStaEnq starts it at 0
   TimerSlots<4> tmr;
 
   Pdu* curMsg = nullptr;    // the received message, while its procedure runs: Receiving

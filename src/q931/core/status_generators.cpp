@@ -68,6 +68,16 @@ U8 globalState(const InPcb& interface, const InCtldPcb& own) {
   return QVL_CALL_STATE_NULL;
 }
 
+// STATUS ENQUIRY on the call's link, which T322 supervises.
+Result askOnLink(Call call, Pdu& enquiry) {
+  // T322 now awaits this link's STATUS alone (in an offer, that of the terminal that has answered
+  // first): what the others owed to an earlier enquiry answers nothing that is asked now.
+  call->cesAsked.reset();
+  if (isOpenOffer(call)) call->cesAsked.set(call.link.ces);
+  start(call, CallTimer::T322);
+  return send(call, enquiry);
+}
+
 }  // namespace
 
 Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
@@ -94,21 +104,19 @@ Result inGenStaEnq(Call call) {
 }
 
 Result inGenStaEnq(Call call, Pdu& enquiry) {
+  // Each enquiry is repeated once before the call is cleared (Q.931 5.8.10), however an earlier
+  // one ended. Its count is its own: T303, T308 or T313 may run beside it, each with its repeat.
+  call->enqExpCnt = 0;
   if (isOpenOffer(call) && !holdsCall(call)) {
     if (askTerminals(call, enquiry)) start(call, CallTimer::T322);
     return kOk;
   }
-  // T322 now awaits this link's STATUS alone (in an offer, that of the terminal that has answered
-  // first): what the others owed to an earlier enquiry answers nothing that is asked now.
-  call->cesAsked.reset();
-  if (isOpenOffer(call)) call->cesAsked.set(call.link.ces);
-  start(call, CallTimer::T322);
-  return send(call, enquiry);
+  return askOnLink(call, enquiry);
 }
 
 Result repeatStaEnq(Call call) {
   Pdu enquiry = emptyPdu(Msg::StatusEnquiry);
-  if (!isOpenOffer(call) || holdsCall(call)) return inGenStaEnq(call, enquiry);
+  if (!isOpenOffer(call) || holdsCall(call)) return askOnLink(call, enquiry);
   if (askTerminalsAgain(call, enquiry)) start(call, CallTimer::T322);
   return kOk;
 }

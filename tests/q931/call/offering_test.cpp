@@ -1195,6 +1195,36 @@ TEST_F(OfferingTest, UnansweredEnquiryWithdrawsTheOfferFromItsTerminals) {
   expectNothingHeld();
 }
 
+// Each enquiry of an offer gets its repeat. B and C ring and are asked (75), are asked again at
+// T322, and both answer (STATUS, response to STATUS ENQUIRY, Call Received: 7D 08 02 80 9E 14 01
+// 07). Call control's next enquiry is repeated to both at its first T322 expiry, and only at its
+// second does call control hear that the call ended with temporary failure (41), with B and C
+// released with RELEASE of that cause (4D 08 02 82 A9).
+TEST_F(OfferingTest, EnquiryAfterARepeatedOneIsRepeatedToo) {
+  offerToBAndCAndAskThem();
+  advanceTicks(kT322);
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  for (const Endpoint terminal : {kB, kC}) says(terminal, "7D 08 02 80 9E 14 01 07");
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+  call.status();
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  advanceTicks(kT322);
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"75"});
+  expectTold(kA, {});
+  expectIndications({});
+  advanceTicks(kT322);
+  EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm})[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  for (const Endpoint terminal : {kB, kC}) expectTold(terminal, {"4D 08 02 82 A9"});
+  expectTold(kA, {});
+  for (const Endpoint terminal : {kB, kC}) says(terminal, "5A");
+  advanceTicks(kT312 + 2 * kT308);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  expectNothingHeld();
+}
+
 // Released with cause 26 after B got the call, A is heard no more but for its clearing.
 TEST_F(OfferingTest, ReleasedTerminalIsNotHeard) {
   startBus();
