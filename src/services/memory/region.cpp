@@ -46,6 +46,10 @@ Result SFree(Region region, U8* block, U32 size) {
   if (region >= kMaxRegions) return badArgument(40, "Invalid region", region);
   if (size == 0) return badArgument(41, "Invalid size", region);
   if (block == nullptr) return badArgument(42, "Invalid ptr", region);
+  return freeGranted(region, block, size);
+}
+
+Result freeGranted(Region region, U8* block, U32 size) {
   const RegionReader reader(region, 43, 45);
   return reader ? reader.free(block, size) : kFailed;
 }

@@ -40,6 +40,10 @@ Result nsInitRegions();
 // buckets and closes the table's locks. The region's memory stays.
 Result closeRegionTable();
 
+// SFree without the checks of its arguments, for a block that the region granted, of the size it
+// granted or was asked for.
+Result freeGranted(Region region, U8* block, U32 size);
+
 inline U32 poolSize(Region region, Pool pool) {
   return regionTable.entries[region].pools[pool].size;
 }

@@ -70,10 +70,6 @@ Buffer* unlinkFirst(Buffer* mBuf) {
   return first;
 }
 
-void releaseBuffer(const Buffer* mBuf, Buffer* dBuf) {
-  SPutDBuf(msgInfo(mBuf).region, msgInfo(mBuf).pool, dBuf);
-}
-
 void truncate(Buffer* mBuf, std::size_t length) {
   Buffer* last = nullptr;
   if (length > 0) {

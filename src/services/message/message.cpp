@@ -22,7 +22,23 @@ Result takeDataBuffer(const RegionReader& region, U32 room, Buffer** dBuf) {
 }
 
 Result freeWithArea(Region region, Buffer* holder, const DataBlk* data) {
-  return SFree(region, blockStart(holder), kHeaderSize + areaSize(data));
+  return freeGranted(region, blockStart(holder), kHeaderSize + areaSize(data));
+}
+
+// Only a holder of a buffer shares its area, so one that no other buffer has referred to stays so
+// while it goes back, without the reference lock.
+Result giveBack(Region region, Buffer* dBuf) {
+  DataBlk* data = dBuf->datap;
+  if (std::atomic_ref(data->shared).load(std::memory_order_acquire) == 0) {
+    return freeWithArea(region, dBuf, data);
+  }
+
+  const LockGuard guard(regionTable.entries[region].mBufRefLock);
+  if (!guard) return internalError(0, "Could not lock the mBuf Ref Lock");
+  Buffer* holder = holderOf(data);
+  if (dBuf != holder) SFree(region, blockStart(dBuf), kHeaderSize);
+  if (dropReference(data)) freeWithArea(region, holder, data);
+  return kOk;
 }
 
 }  // namespace
@@ -123,18 +139,11 @@ Result SPutDBuf(Region region, Pool pool, Buffer* dBuf) {
   if (!isDataBuffer(dBuf) && !isMessage(dBuf)) {
     return badArgument(144, "SPutDBuf:Incorrect                 buffer type");
   }
-  DataBlk* data = dBuf->datap;
-  if (std::atomic_ref(data->shared).load(std::memory_order_acquire) == 0) {
-    return freeWithArea(region, dBuf, data);
-  }
-
-  const LockGuard guard(regionTable.entries[region].mBufRefLock);
-  if (!guard) return internalError(0, "Could not lock the mBuf Ref Lock");
-  Buffer* holder = holderOf(data);
-  if (dBuf != holder) SFree(region, blockStart(dBuf), kHeaderSize);
-  if (dropReference(data)) freeWithArea(region, holder, data);
-  return kOk;
+  return giveBack(region, dBuf);
 }
+
+// A message's own buffers lie in its region and are data buffers: they need no checks.
+void releaseBuffer(const Buffer* mBuf, Buffer* dBuf) { giveBack(msgInfo(mBuf).region, dBuf); }
 
 }  // namespace qvl
 
@@ -174,5 +183,6 @@ Result SPutMsg(Buffer* mBuf) {
         61, "SPutMsg: Incorrect buffer                                                   type");
   }
   truncate(mBuf, 0);
-  return SFree(kDefaultRegion, blockStart(mBuf), kControlBlockSize) == kFailed ? kFailed : kOk;
+  const Result result = freeGranted(kDefaultRegion, blockStart(mBuf), kControlBlockSize);
+  return result == kFailed ? kFailed : kOk;
 }
