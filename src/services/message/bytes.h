@@ -18,7 +18,17 @@ Result appendOctets(Buffer* mBuf, std::span<const U8> octets);
 // Copies the octets from index on, as many as there are and as fit, and returns how many.
 std::size_t copyOctets(const Buffer* mBuf, std::span<U8> destination, std::size_t index = 0);
 // Removes count octets from the front.
-Result dropOctets(Buffer* mBuf, std::size_t count);
+Result dropOctetsAcross(Buffer* mBuf, std::size_t count);
+inline Result dropOctets(Buffer* mBuf, std::size_t count) {
+  // Most drops take a header off a first buffer that keeps octets behind it: no buffer goes back.
+  Buffer* first = mBuf->cont;
+  if (first != nullptr && count < static_cast<std::size_t>(first->wptr - first->rptr)) {
+    first->rptr += count;
+    msgInfo(mBuf).len -= static_cast<S16>(count);
+    return kOk;
+  }
+  return dropOctetsAcross(mBuf, count);
+}
 // The octets of the first data buffer, which may be only some of the message's, to read in place.
 inline std::span<const U8> leadingOctets(const Buffer* mBuf) {
   if (mBuf->cont == nullptr) return {};

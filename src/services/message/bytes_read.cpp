@@ -46,7 +46,9 @@ std::size_t copyOctets(const Buffer* mBuf, std::span<U8> destination, std::size_
   return done;
 }
 
-Result dropOctets(Buffer* mBuf, std::size_t count) { return removeFront(mBuf, nullptr, count); }
+Result dropOctetsAcross(Buffer* mBuf, std::size_t count) {
+  return removeFront(mBuf, nullptr, count);
+}
 
 Result SRemPreMsg(U8* data, Buffer* mBuf) {
   if (data == nullptr) return badArgument(78, "SRemPreMsg : Null Buffer");
