@@ -64,8 +64,18 @@ std::span<const U8> flatFront(Buffer* mBuf, std::size_t size);
 
 namespace detail {
 
+// An integer takes its size in the image, and a message no room; nothing else is laid flat.
 template <typename Arg>
-constexpr std::size_t kFlatSize = std::is_same_v<Arg, Buffer*> ? 0 : sizeof(Arg);
+consteval std::size_t flatSizeOf() {
+  if constexpr (std::is_integral_v<Arg>) {
+    return sizeof(Arg);
+  } else {
+    return 0;
+  }
+}
+
+template <typename Arg>
+constexpr std::size_t kFlatSize = flatSizeOf<Arg>();
 
 template <typename Arg>
 constexpr bool kFlat = std::is_integral_v<Arg> || std::is_same_v<Arg, Buffer*>;
