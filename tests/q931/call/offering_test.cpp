@@ -87,6 +87,18 @@ class OfferingTest : public HostTest {
     call.complete();
   }
 
+  // Call control gives the call to B (CONNECT ACKNOWLEDGE); C, which also took part, is released
+  // as not selected (RELEASE, non-selected user clearing) and completes; B hangs up, and nothing of
+  // the call is held.
+  void giveTheCallToBAndEnd(Where where = Where::current()) {
+    giveCallTo(kB);
+    expectTold(kB, {"0F"}, where);
+    expectTold(kC, {"4D 08 02 82 9A"}, where);
+    says(kC, "5A");
+    hangUp();
+    expectNothingHeld(where);
+  }
+
   // The winner answers (CONNECT) and call control gives it the call (CONNECT ACKNOWLEDGE); the
   // one that also takes part, if any, is released as not selected (RELEASE, non-selected user
   // clearing).
@@ -1047,12 +1059,7 @@ TEST_F(OfferingTest, EnquiryAfterAFirstConnectAwaitsThatTerminal) {
   expectIndications({});
   for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
 
-  giveCallTo(kB);
-  expectTold(kB, {"0F"});
-  expectTold(kC, {"4D 08 02 82 9A"});
-  says(kC, "5A");
-  hangUp();
-  expectNothingHeld();
+  giveTheCallToBAndEnd();
 }
 
 // Once a terminal has answered first with CONNECT, the enquiry under way awaits its STATUS alone. B
@@ -1075,12 +1082,7 @@ TEST_F(OfferingTest, EnquiryEndsWithTheAnswerOfTheTerminalThatConnectsFirst) {
     expectSent({}, broadcast());
     EXPECT_EQ(statusReceived(), 1);
 
-    giveCallTo(kB);
-    expectTold(kB, {"0F"});
-    expectTold(kC, {"4D 08 02 82 9A"});
-    says(kC, "5A");
-    hangUp();
-    expectNothingHeld();
+    giveTheCallToBAndEnd();
     EXPECT_EQ(shutDownLayers(), 0);
   }
 }
@@ -1133,12 +1135,7 @@ TEST_F(OfferingTest, TerminalThatHasAnsweredFirstAndReportsAnotherStateIsConfirm
     expectIndications({});
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
 
-    giveCallTo(kB);
-    expectTold(kB, {"0F"});
-    expectTold(kC, {"4D 08 02 82 9A"});
-    says(kC, "5A");
-    hangUp();
-    expectNothingHeld();
+    giveTheCallToBAndEnd();
     expectErrors({});
     EXPECT_EQ(shutDownLayers(), 0);
   }

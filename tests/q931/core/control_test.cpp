@@ -437,6 +437,22 @@ class GroupControlTest : public ManagementTest {
     takeFrames(1);
     return call;
   }
+  struct BackupsCalls {
+    TestCall own;     // on the backup's own span
+    TestCall member;  // on span 2 of the group
+  };
+  // The group runs on the backup, which carries an answered call of ours of each kind.
+  BackupsCalls callsOfBothKindsThroughTheBackup() {
+    bringUpGroup(true);
+    switchToTheBackup();
+    TestCall own = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 1));
+    TestCall member = placeCall(speechCall(primaryChannel(2, QVL_CHAN_EXCLUSIVE, 2)), {1});
+    EXPECT_EQ(takeSent({1}).size(), 1U);
+    receive("08 02 80 02 07", {1});  // CONNECT
+    expectIndication(Cc::ConCfm);
+    takeSent({1});
+    return {own, member};
+  }
 };
 
 TEST_F(GroupControlTest, EachInterfaceOfAGroupFindsTheDChannelThatServesIt) {
@@ -647,14 +663,7 @@ TEST_F(GroupControlTest,
 // backup's TCON ran out (RelInd 41, and nothing to the peer); then the call on the backup's span
 // still ended with that span.
 TEST_F(GroupControlTest, ADeletedActiveBackupWhoseLinkIsLostLeavesTheGroupToTheReturningPrimary) {
-  bringUpGroup(true);
-  switchToTheBackup();
-  const TestCall own = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 1));
-  const TestCall member = placeCall(speechCall(primaryChannel(2, QVL_CHAN_EXCLUSIVE, 2)), {1});
-  EXPECT_EQ(takeSent({1}).size(), 1U);
-  receive("08 02 80 02 07", {1});  // CONNECT
-  expectIndication(Cc::ConCfm);
-  takeSent({1});
+  const auto [own, member] = callsOfBothKindsThroughTheBackup();
   takeFrames(1);
   EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
   clearRecords();
@@ -785,14 +794,7 @@ INSTANTIATE_TEST_SUITE_P(, DeletedCarrierTest, ::testing::ValuesIn(kTakenOutOfUs
 
 TEST_P(DeletedCarrierTest, GivesItsCallsUpAsAnActiveDChannelDoes) {
   const TakenOutOfUse& road = GetParam();
-  bringUpGroup(true);
-  switchToTheBackup();
-  const TestCall own = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 1));
-  const TestCall member = placeCall(speechCall(primaryChannel(2, QVL_CHAN_EXCLUSIVE, 2)), {1});
-  EXPECT_EQ(takeSent({1}).size(), 1U);
-  receive("08 02 80 02 07", {1});  // CONNECT
-  expectIndication(Cc::ConCfm);
-  takeSent({1});
+  const auto [own, member] = callsOfBothKindsThroughTheBackup();
   EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 1), kConfirmed);
   takeFrames(1);
   clearRecords();
