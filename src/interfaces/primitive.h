@@ -110,15 +110,25 @@ FlatImage<Args...> flatImageOf(const Args&... args) {
   return image;
 }
 
-// False, and nothing taken, unless the message's first data buffer holds them all.
 template <typename... Args>
-bool takeFlat(Buffer* mBuf, Args&... values) {
-  constexpr std::size_t kSize = (kFlatSize<Args> + ... + 0);
+constexpr std::size_t kFlatImageSize = (kFlatSize<Args> + ... + 0);
+
+// Reads the image in place and leaves it on the message. False, and nothing read, unless the
+// message's first data buffer holds it all.
+template <typename... Args>
+bool readFlat(Buffer* mBuf, Args&... values) {
+  constexpr std::size_t kSize = kFlatImageSize<Args...>;
   const std::span<const U8> front = flatFront(mBuf, kSize);
   if (front.size() != kSize) return false;
   const U8* at = front.data();
   ((at = getFlat(at, values)), ...);
-  return dropOctets(mBuf, kSize) == kOk;
+  return true;
+}
+
+// As readFlat, and takes the image off the message, for the octets behind it.
+template <typename... Args>
+bool takeFlat(Buffer* mBuf, Args&... values) {
+  return readFlat(mBuf, values...) && dropOctets(mBuf, kFlatImageSize<Args...>) == kOk;
 }
 
 }  // namespace detail
@@ -243,7 +253,13 @@ class Primitive<Result(Pst*, Args...)> {
                        Zeroed<detail::Field<Args>>&&... storage) const {
     const auto fields = [&](Walker& w) { layout_(w, storage.value...); };
     bool taken = false;
-    if constexpr (kFlat) taken = inCallOrder_ && detail::takeFlat(mBuf, storage.value...);
+    // Without a message for the handler, the image is read in place and the message goes back
+    // whole: taking the image off would first empty its buffer and give that back alone.
+    if constexpr (kFlat && kCarriesMessage) {
+      taken = inCallOrder_ && detail::takeFlat(mBuf, storage.value...);
+    } else if constexpr (kFlat) {
+      taken = inCallOrder_ && detail::readFlat(mBuf, storage.value...);
+    }
     if (!taken) {
       const Result unpacked = kCarriesMessage ? unpackFront(info_, *pst, mBuf, fields)
                                               : unpackAndFree(info_, *pst, mBuf, fields);

@@ -129,7 +129,15 @@ void bdPrcFrm(BdPhyLnkCb& link, Message frame) {
   const Head head(frame);
   BdDlcCb* dlc = ldValAdr(link, head, rx);
   if (dlc == nullptr || !ldValCntrl(*dlc, head, rx)) return;
-  dropOctets(frame.get(), headerLength(rx.control.kind, dlc->sap->modulus));
+  const std::size_t header = headerLength(rx.control.kind, dlc->sap->modulus);
+  // A frame with nothing behind its header hands on no message, and goes back whole: dropping the
+  // header would give back its emptied buffer first, alone. An XID's empty information reaches
+  // management as it came.
+  if (rx.frmLen == header && rx.control.kind != FrameKind::Xid) {
+    frame.reset();
+  } else {
+    dropOctets(frame.get(), header);
+  }
   bdLlmFrm(*dlc, rx, std::move(frame));
 }
 

@@ -44,6 +44,9 @@ struct DatCfmFields {
   S16 status;
   U16 frmCnt;
   U8 hasFrame;
+  static constexpr std::size_t kImageSize =
+      detail::kFlatImageSize<decltype(suId), decltype(status), decltype(frmCnt),
+                             decltype(hasFrame)>;
 
   template <typename Visit>
   auto apply(Visit visit) {
@@ -158,11 +161,15 @@ Result cmPkMacDatCfm(Pst* pst, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
                          : postImageInNewMessage(kDatCfm, *pst, image, fields);
 }
 
+// A confirm of a sent frame carries nothing but its image, in the room of the frame's buffer: it
+// is read in place, and the message goes back whole.
 Result cmUnpkMacDatCfm(MacDatCfm* handler, Pst* pst, Buffer* mBuf) {
   DatCfmFields fields{};
-  if (!fields.apply([mBuf](auto&... values) { return detail::takeFlat(mBuf, values...); })) {
+  if (!fields.apply([mBuf](auto&... values) { return detail::readFlat(mBuf, values...); })) {
     const Result result = unpackFront(kDatCfm, *pst, mBuf, fields);
     if (result != kOk) return result;
+  } else if (fields.hasFrame != 0) {
+    dropOctets(mBuf, DatCfmFields::kImageSize);
   }
   if (fields.hasFrame == 0) {
     SPutMsg(mBuf);
