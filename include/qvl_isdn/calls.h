@@ -107,7 +107,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_response(uint32_t spId, uint32_t suInstId, ui
  * unless the host sends one with QVL_MSG_SETUP_ACK; each INFORMATION that follows comes as
  * cc_cnst_ind with QVL_MSG_INFORMATION and only its own digits.
  * INFORMATION with both ids 0 goes out on the dummy call reference; with spInstId 0 and an
- * suInstId, it opens a call reference of its own (variants 1 and 14, user side).
+ * suInstId, it opens a call reference of its own (variants 1 and 14, user side). Such a call ends
+ * with cc_rel_ind and cause 100, and nothing is sent, when its INFORMATION cannot be built for
+ * want of memory.
  * Refused: cc_sta_cfm with both ids 0 for an unknown call (81), an interface or CES that is not
  *   there (3), or INFORMATION on a SAP whose variant is not the interface's (88); cc_sta_cfm with
  *   cause 96 for an ALERTING or CONNECT without the Signal that variant 5's network side needs;

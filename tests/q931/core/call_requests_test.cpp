@@ -1,5 +1,6 @@
 // The requests about an existing call: how they find it, and what keeps them from its cell.
 #include "interfaces/int/int.h"
+#include "support/allocation_faults.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -238,6 +239,47 @@ TEST_F(CallRequestsTest, InformationOpensOneCallWithOneReference) {
   expectSent({"08 02 00 01 7B 70 02 81 35", "08 02 00 01 7B 70 02 81 35"});
   call.release();
   expectNothingHeld();
+}
+
+// Each allocation of the request fails once in turn. An INFORMATION that cannot be built for want
+// of memory ends its call at once, with a release indication of cause 100 and nothing on the wire,
+// as a connect request's SETUP does; the network keeps no call for INFORMATION in Null.
+TEST_F(CallRequestsTest, InformationThatCannotBeBuiltEndsItsCall) {
+  config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  memory.rebase();
+  bool unbuilt = false;
+  for (U32 nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    const TestCall call = newCall();
+    bool struck = false;
+    {
+      const AllocationFaults faults(nth);
+      call.progress(QVL_MSG_INFORMATION, withDigit());
+      struck = faults.struck();
+    }
+    const std::vector<std::string> errors = takeErrorTexts();
+    if (std::ranges::find(errors, "inEncMsg() failed, unable to allocate resource.") !=
+        errors.end()) {
+      unbuilt = true;
+      const std::vector<Indication> told = expectIndications({Cc::RelInd});
+      EXPECT_EQ(told[0].suInstId, call.suInstId);
+      EXPECT_EQ(told[0].cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+      expectSent({});
+      expectNothingHeld();
+      continue;
+    }
+    takeSent();
+    clearRecords();
+    criticalErrors.take();
+    call.release();
+    advanceTicks(100);  // a frame that LAPD could not take at once goes with T200
+    takeSent();
+    clearRecords();
+    expectNothingHeld();
+    if (!struck) break;
+  }
+  EXPECT_TRUE(unbuilt);
 }
 
 TEST_F(CallRequestsTest, ResumeRequestsForAnotherVariantOrNoLinkAreRefused) {

@@ -83,9 +83,12 @@ Result inUsrE29S00(Call call) {
   if (!call.follows(kInformsWithoutCall) || requestedMessage(call) != Msg::Information) {
     return inNetEVTINV(call);
   }
-  countSent(call.interface, Msg::Information);
   Pdu information = requestedPdu(call, Msg::Information);
   call->rxMsg = encode(call, information);
+  // An INFORMATION that cannot be built now is not sent later either: the call ends here, as a
+  // connect request's does whose SETUP cannot be built.
+  if (!call->rxMsg) return inGenRelInd(call, QVL_CAUSE_INVALID_IE_CONTENTS);
+  countSent(call.interface, Msg::Information);
   if (!call.link.isUp()) return waitForLink(call, !call.interface.p2mp);
   inSendMsg(call.link, std::move(call->rxMsg));
   return kOk;
