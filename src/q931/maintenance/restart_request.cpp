@@ -301,16 +301,19 @@ Result inNetT316C(InBChan& channel) {
   if (isLed(*ctld, channel)) return inStartBChTmr(ChannelTimer::T316C, channel);
 
   InCb* link = linkForT316C(*interface, *ctld);
-  if (link == nullptr || channel.rstCnt >= interface->rstRetryMax) {
+  if ((link == nullptr && !ctld->nfas) || channel.rstCnt >= interface->rstRetryMax) {
     giveUpChannels(*ctld, channel);
     return kOk;
   }
+  ++channel.rstCnt;
+  superviseRestart(channel);
+  // No D channel carries the group now: as for an interface's restart, the expiry counts as a
+  // RESTART unanswered, and the next goes out on the D channel that returns.
+  if (link == nullptr) return kOk;
 
   RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
   restart.chnlId = oneChannelId(*ctld, channel);
   if (kRepeatsWithoutInterfaceId.has(interface->swtch)) nameNoInterface(restart.chnlId);
-  ++channel.rstCnt;
-  superviseRestart(channel);
   return sendRestart(*link, *ctld, restart);
 }
 

@@ -194,12 +194,14 @@ TEST_F(OwnRestart, AMemberOfAGroupIsGivenUpAlone) {
   EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));  // channel 5 of interface 1
 }
 
-// The group's D channel is disabled while a member's RESTART is unanswered. T316 goes on, each
-// expiry counting as a RESTART unanswered: the D channel that returns carries the next, and one
-// that stays away has the member given up after the last.
+// The group's D channel is disabled while a member's RESTART, or that of one of its channels, is
+// unanswered. T316 (T316C) goes on, each expiry counting as a RESTART unanswered: the D channel
+// that returns carries the next, and one that stays away has the member (the channel) given up
+// after the last.
 class MemberRestartWithoutDChannel : public OwnRestart {
  protected:
-  const std::string restartOfMember = restart('6', "18 02 E8 81");  // interface 1
+  const std::string restartOfMember = restart('6', "18 02 E8 81");         // interface 1
+  const std::string restartOfChannel = restart('0', "18 04 E9 81 83 85");  // its channel 5
 
   Outcome onDChannel(U8 action) {
     return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
@@ -209,6 +211,17 @@ class MemberRestartWithoutDChannel : public OwnRestart {
     bringUpGroup(1);
     requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
     expectSent({restartOfMember});
+    disableFor(expiries);
+  }
+
+  void restartChannelAndDisable(int expiries) {
+    bringUpGroup(1);
+    requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5, QVL_CHAN_EXCLUSIVE, 1));
+    expectSent({restartOfChannel});
+    disableFor(expiries);
+  }
+
+  void disableFor(int expiries) {
     ASSERT_EQ(onDChannel(QVL_ACTION_DISABLE), kConfirmed);
     advanceTicks(expiries * kTicks);
     expectSent({});
@@ -236,6 +249,29 @@ TEST_F(MemberRestartWithoutDChannel, IsGivenUpAfterTheLastExpiry) {
   // Three expiries with no D channel, the last of which gives the member up
   expectQ931Alarms(
       {{2, 262, 0}, {3, 4, 260}, {3, 4, 260}, {3, 4, 260}, {3, 10, 10}, kLinkInService});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(5));
+  EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));
+}
+
+TEST_F(MemberRestartWithoutDChannel, ChannelGoesOnWhenTheDChannelReturns) {
+  restartChannelAndDisable(1);
+  // The D channel released, T316C with no D channel, the D channel up
+  expectQ931Alarms({{2, 262, 0}, {3, 4, 260}, kLinkInService});
+  advanceTicks(kTicks);
+  expectSent({restartOfChannel});
+  receive(restartAck('0', "18 04 E9 81 83 85"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
+  expectQ931Alarms({kChannelInService});
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
+}
+
+TEST_F(MemberRestartWithoutDChannel, ChannelIsGivenUpAfterTheLastExpiry) {
+  restartChannelAndDisable(3);
+  expectQ931Alarms(
+      {{2, 262, 0}, {3, 4, 260}, {3, 4, 260}, {3, 4, 260}, kChannelGivenUp, kLinkInService});
   advanceTicks(4 * kTicks);
   expectSent({});
   expectQ931Alarms({});
