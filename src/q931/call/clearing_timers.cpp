@@ -123,8 +123,15 @@ Result inNetT322S00(Call call) {
 
 // T322 in any other state: likewise, and then the call is cleared (Q.931 5.8.10).
 Result inNetT322S01(Call call) {
-  if (call->enqExpCnt > 0) return inGenRelUpLw(call, QVL_CAUSE_TEMPORARY_FAILURE);
-  return repeatEnquiry(call);
+  if (call->enqExpCnt == 0) return repeatEnquiry(call);
+  // Our RELEASE has no answer either: call control is told, but T308 goes on with its own cause,
+  // so that a channel that the peer may still be using is restarted at its second expiry (Q.931
+  // 5.3.4.3), and not given to a new call now.
+  if (call->state == CallState::ReleaseRequest && isRunning(call, CallTimer::T308)) {
+    IeCause cause = call->cause;
+    return inGenRelUp(call, setCause(cause, QVL_CAUSE_TEMPORARY_FAILURE));
+  }
+  return inGenRelUpLw(call, QVL_CAUSE_TEMPORARY_FAILURE);
 }
 Result inUsrT322S01(Call call) { return inNetT322S01(call); }
 

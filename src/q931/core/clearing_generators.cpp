@@ -98,12 +98,9 @@ Result inGenRelUpLw(Call call, IeCause& cause) {
   }
 
   stopCallTimers(call);
-  indicateReleaseWithDefaults(call, cause);
+  inGenRelUp(call, cause);
   dropDiagnosticWhereUnwanted(call, cause);
   keepCauseIfNone(call, cause);
-  call.link.relCfmFlg = true;
-  confirmBareStatus(call, QVL_CALL_STATE_RELEASE_PENDING);
-  leaveSap(call);
 
   // An offer that no terminal has yet is withdrawn from each terminal that takes part.
   if (isOpenOffer(call) && !holdsCall(call)) {
@@ -114,6 +111,15 @@ Result inGenRelUpLw(Call call, IeCause& cause) {
   if (!call.interface.relOpt) return inGenRelClw(call, cause);
   Pdu release = defaultPdu(Msg::Release, call.swtch());
   sendRelease(call, release, cause, kReleasesBothWaysWithoutRecommendation);
+  return kOk;
+}
+
+Result inGenRelUp(Call call, const IeCause& cause) {
+  if (call->tsap == nullptr) return kOk;
+  indicateReleaseWithDefaults(call, cause);
+  call.link.relCfmFlg = true;
+  confirmBareStatus(call, QVL_CALL_STATE_RELEASE_PENDING);
+  leaveSap(call);
   return kOk;
 }
 

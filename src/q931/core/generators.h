@@ -16,6 +16,9 @@ Result inGenRelClw(Call call, IeCause& cause);
 Result releaseAsAsked(Call call, IeCause& cause);
 // Clears both ways: a release indication, then RELEASE or RELEASE COMPLETE as `relOpt` says.
 Result inGenRelUpLw(Call call, IeCause& cause);
+// The release indication and status confirm of clearing both ways, for a call that call control
+// knows; the call leaves its SAP, and the peer is told nothing.
+Result inGenRelUp(Call call, const IeCause& cause);
 // A release indication, then RELEASE COMPLETE; the call ends.
 Result inGenRelUpClw(Call call, IeCause& cause);
 // A release indication alone; the call ends.

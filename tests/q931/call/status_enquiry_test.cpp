@@ -114,6 +114,45 @@ TEST_F(ActiveCall, EnquiryInReleaseRequestLeavesT308ItsRepeat) {
   expectNothingHeld();
 }
 
+// An enquiry that goes unanswered in Release Request ends the call towards call control, and
+// leaves the peer to T308, whose RELEASE is unanswered too. Call control releases the active call
+// on channel 1 (4D 08 02 80 90) and enquires (75); T322 repeats the enquiry, T308 the RELEASE (4D
+// 08 02 80 E6). At T322's second expiry call control hears RelInd 41 and StaCfm, and nothing goes
+// to the peer: the channel may still be in use there, so at T308's second expiry it is restarted
+// (RESTART, channel 1 exclusive, class "indicated channels": 46 18 03 A9 83 81 79 01 80) and taken
+// for no call until the RESTART is acknowledged (Q.931 5.3.4.3).
+TEST_F(ActiveCall, EnquiryUnansweredInReleaseRequestLeavesTheChannelToT308) {
+  InDlSapCfg& interface = config.addSpan({.side = Side::Network, .variant = 14}).interface;
+  interface.staEnq = 1;
+  interface.t308 = timer(kT308);
+  interface.t322 = timer(kT322);
+  bringUp();
+  const TestCall call = activeCall();
+
+  call.release(QVL_CAUSE_NORMAL_CLEARING);
+  call.status();
+  expectSent({"08 02 80 01 4D 08 02 80 90", "08 02 80 01 75"});
+  advanceTicks(kT322);
+  expectSent({"08 02 80 01 75"});
+  advanceTicks(kT308 - kT322);
+  expectSent({"08 02 80 01 4D 08 02 80 E6"});
+  advanceTicks(2 * kT322 - kT308);
+  expectSent({});
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::StaCfm});
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(heard[1].as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_RELEASE_PENDING);
+  advanceTicks(2 * kT308 - 2 * kT322);
+  expectSent({"08 02 00 00 46 18 03 A9 83 81 79 01 80"});
+  EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+
+  // SETUP for channel 1 exclusive: refused, the channel being restarted (44, from the network)
+  receive("08 02 00 02 05 04 02 88 90 18 03 A9 83 81 70 02 C1 35");
+  expectSent({"08 02 80 02 5A 08 02 82 AC"});
+  receive("08 02 80 00 4E 18 03 A9 83 81 79 01 80");
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_CHANNEL);
+  expectNothingHeld();
+}
+
 const Case kCases[]{
     {"NetworkRequest", Side::Network, Road::Request},
     {"UserRequest", Side::User, Road::Request},
