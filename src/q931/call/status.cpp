@@ -67,9 +67,11 @@ Result inNetE21S00(Call call) {
   return inGenRelClw(call, call->cause);
 }
 
-// STATUS in Release Request: only the Null state saves waiting for RELEASE COMPLETE.
+// STATUS in Release Request: only the Null state saves waiting for RELEASE COMPLETE. Whatever the
+// state, it answers an enquiry (Q.931 5.8.10).
 Result inNetE21S19(Call call) {
   countReceived(call);
+  stopEvery(call, CallTimer::T322);
   if (peerState(call) != QVL_CALL_STATE_NULL) return kOk;
   stopEvery(call, CallTimer::T308);
   return endLocally(call);

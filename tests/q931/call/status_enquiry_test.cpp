@@ -153,6 +153,31 @@ TEST_F(ActiveCall, EnquiryUnansweredInReleaseRequestLeavesTheChannelToT308) {
   expectNothingHeld();
 }
 
+// The peer's STATUS answers an enquiry in Release Request too. Call control releases the active
+// call (4D 08 02 80 90) and enquires (75); the peer's STATUS (response to STATUS ENQUIRY, Release
+// Request: 7D 08 02 80 9E 14 01 13) ends the enquiry, and call control hears of the call only when
+// the peer's RELEASE COMPLETE (5A) comes after T308's repeat (4D 08 02 80 E6), not at T322.
+TEST_F(ActiveCall, StatusInReleaseRequestAnswersTheEnquiry) {
+  InDlSapCfg& interface = config.addSpan({.side = Side::Network, .variant = 14}).interface;
+  interface.staEnq = 1;
+  interface.t308 = timer(3 * kT322);
+  interface.t322 = timer(kT322);
+  bringUp();
+  const TestCall call = activeCall();
+
+  call.release(QVL_CAUSE_NORMAL_CLEARING);
+  call.status();
+  expectSent({"08 02 80 01 4D 08 02 80 90", "08 02 80 01 75"});
+  receive("08 02 00 01 7D 08 02 80 9E 14 01 13");
+  advanceTicks(3 * kT322);
+  expectSent({"08 02 80 01 4D 08 02 80 E6"});
+  expectIndications({});
+  receive("08 02 00 01 5A");
+  expectSent({});
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectNothingHeld();
+}
+
 const Case kCases[]{
     {"NetworkRequest", Side::Network, Road::Request},
     {"UserRequest", Side::User, Road::Request},
