@@ -188,6 +188,9 @@ Result inUsrT313S08(Call call) {
     call->tmrExpCnt = 1;
     start(call, CallTimer::T313);
     Pdu connect = defaultPdu(Msg::Connect, call.swtch());
+    // It stands for a CONNECT that may have been lost, and may have been the first answer to the
+    // SETUP, which names the channel chosen (Q.931 5.2.3.1).
+    if (call->chnlHeld || call->dChnlCall) inInsrtChnlId(call, connect.body.connect.chnlId);
     return sendUncounted(call, connect);
   }
   return inGenStaCfm(call, QVL_CAUSE_TIMER_EXPIRY);

@@ -49,7 +49,11 @@ const Case kUserSide[]{
   {"T310Reports", 14, {placed(), proceeding, waited(kT310)}, {}, "StaCfm 102", 3},
   {"T310Clears", 6, {placed(), proceeding, waited(kT310)},
    {"5A 08 02 80 E6"}, "RelInd 102, StaCfm", kGone},
-  {"T313RepeatsConnect", 3, {offered(), answered(), waited(kT313)}, {"07"}, "", 8},
+  // CONNECT as the first answer names the channel (18 03 A9 83 85: channel 5; 18 01 89: B1), and
+  // so does the CONNECT that T313 repeats in its place.
+  {"ConnectAnswersTheSetup", 3, {offered(), answered()}, {"07 CH"}, "", 8},
+  {"T313RepeatsConnect", 3, {offered(), answered(), waited(kT313)}, {"07 CH"}, "", 8},
+  {"T313RepeatsConnectOnBasicRate", 2, {offered(), answered(), waited(kT313)}, {"07 CH"}, "", 8},
   {"T313ReportsTheSecondTime", 3, {offered(), answered(), waited(kT313), waited(kT313)},
    {}, "StaCfm 102", 8},
   {"T313Reports", 14, {offered(), answered(), waited(kT313)}, {}, "StaCfm 102", 8},
