@@ -69,10 +69,13 @@ enum {
  *     variant is not the interface's (88), memory below resThr (42, with the alarm
  *     RESOURCE_SHORTAGE), the interface is restarting (27), too few digits where the variant has
  *     no overlap sending (28). The call is gone, and no later callback names it. Or
- *   - cc_rel_ind with the new spInstId and a cause: no channel can be had (6, 34, 44, 82); on a
- *     user side with keepLnk, the interface is out of service or, point-to-point, its data link
- *     is down (111); on a network side's point-to-point interface, it is out of service (111) or
- *     its data link is down (27).
+ *   - cc_rel_ind with the new spInstId and a cause: no channel can be had (6, 34, 44, 82); the
+ *     SETUP cannot be built for want of memory (100); on a user side with keepLnk, the interface
+ *     is out of service or, point-to-point, its data link is down (111); on a user side, the
+ *     terminal's initialisation is not through, with its SPID in variant 5 (50) or by management
+ *     information in variant 2 (52), at once or when the data link that the call waited for is
+ *     up; on a network side's point-to-point interface, it is out of service (111) or its data
+ *     link is down (27).
  * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19); by T310, which on
  * the user side of most variants only reports, with cc_sta_cfm and cause 102, and leaves the
  * clearing to the host; and by the peer, with cc_disc_ind or cc_rel_ind.
