@@ -149,7 +149,7 @@ bool bdSndInfo(BdDlcCb& dlc, bool p) {
   if (bdBldInfo(dlc, dlc.txQ.front(), p) != kOk) return false;
   Message frame = Message::privateCopyOf(dlc.txQ.front(), dlc.cb->pst.region, dlc.cb->pst.pool);
   if (!frame) {
-    logFault({4078, "bdSndInfo(): SAddMsgRef failed\n", ERRCLS_ADD_RES}, kNoResources);
+    logFault({4078, "bdSndInfo(): copy of the frame failed\n", ERRCLS_ADD_RES}, kNoResources);
     return false;
   }
   dlc.ackQ.pushBack(dlc.txQ.popFront());

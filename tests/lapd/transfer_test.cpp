@@ -274,7 +274,11 @@ TEST_F(Transfer, SendsAFrameLaterThatMemoryWasShortFor) {
     const AllocationFaults faults(1, AllocationFaults::kAllLater);
     LdLiMacDatInd(nullptr, 0, acknowledgement.release());
   }
-  EXPECT_THAT(takeErrorCodes(), ::testing::ElementsAre(59, 4078));
+  const std::vector<ErrorBlock> errors = takeErrors();
+  ASSERT_EQ(errors.size(), 2U);
+  EXPECT_EQ(errors[0].code, 59);
+  EXPECT_EQ(errors[1].code, 4078);
+  EXPECT_EQ(errors[1].text, "bdSndInfo(): copy of the frame failed\n");
   EXPECT_EQ(status(QVL_ELMNT_PHY_LINK).body.sta.status.info.outFrms, 0);
   EXPECT_EQ(dlcStatus().vs, 1);
   onTicks(kT200, {"00 01 01 01", "00 01 02 00 A1"});
