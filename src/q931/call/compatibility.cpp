@@ -294,6 +294,14 @@ bool isLateAnswerToBroadcast(Call call, Msg message) {
                                    message == Msg::Connect || message == Msg::SetupAck);
 }
 
+// A terminal that we release while the offer waits in Call Abort may report its state, as the peer
+// of a call in Release Request may (Q.931 5.8.11): the offer hears it, and a report of the Null
+// state ends that terminal's part.
+bool isStatusOfReleasedTerminal(Call call, Msg message) {
+  return message == Msg::Status && call.isBroadcastOffer() && call->state == CallAbort &&
+         takesPart(call);
+}
+
 struct StatePair {
   bool operator==(const StatePair&) const = default;
   CallState own;
@@ -317,7 +325,9 @@ bool inChkMsgComp(Call call, Msg message) {
     logFault(network ? 14812 : 14810, call.swtch(), "inChkMsgComp() failed, unknown switch value.");
     return message != Msg::Segment;
   }
-  if (isLateAnswerToBroadcast(call, message)) return true;
+  if (isLateAnswerToBroadcast(call, message) || isStatusOfReleasedTerminal(call, message)) {
+    return true;
+  }
   return (network ? kNetworkTable : kUserTable)[call.swtch()][raw(message)].has(call->state);
 }
 

@@ -123,6 +123,23 @@ Result clearTerminal(Call call) {
   return message == Msg::Disconnect ? kOk : inIntReleaseCmpltInd(call);
 }
 
+// STATUS that says the terminal has no call.
+bool reportsNull(Call call, Msg message) {
+  return message == Msg::Status &&
+         call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
+}
+
+// STATUS from a terminal that does not hold the call, or that reports the Null state. One that
+// reports it has cleared its call reference (Q.931 5.8.11): it has left the offer, as one that
+// completes does, also while we release it, and a call that it has answered first ends.
+Result takeTerminalStatus(Call call) {
+  countReceived(call);
+  if (!reportsNull(call, Msg::Status)) return kOk;
+  if (takesPart(call)) return inIntReleaseCmpltInd(call);
+  refuseOffer(call);
+  return kOk;
+}
+
 // A message of a terminal that has a state in the offer.
 Result inIntProcessState(Call call, Msg message) {
   // A terminal that we are releasing is heard no more, except as it clears, asks or reports its
@@ -145,17 +162,11 @@ Result inIntProcessState(Call call, Msg message) {
     case Msg::Connect: return inIntConnectInd(call);
     case Msg::Progress: return inIntProgressInd(call);
     case Msg::Information: return inIntInfoInd(call);
-    case Msg::Status: countReceived(call); return kOk;
+    case Msg::Status: return takeTerminalStatus(call);
     default:
       return logFault(14192, raw(message),
                       "inIntProcessState() failed, incorrect event received.\n");
   }
-}
-
-// STATUS that says the terminal has no call.
-bool reportsNull(Call call, Msg message) {
-  return message == Msg::Status &&
-         call.message().status.callState.callState.val == QVL_CALL_STATE_NULL;
 }
 
 // A terminal that has left the offer has cleared its call reference, so what it sends now is a
@@ -214,16 +225,6 @@ void takeFirstMessage(Call call) {
   if (call->state == CallAbort && takesPart(call)) releaseTerminal(call, QVL_CAUSE_TIMER_EXPIRY);
   // If the message has made the call clear, that goes on with this terminal.
   if (isSettledOffer(call)) attachToLink(call, call.link);
-}
-
-// STATUS from a terminal that does not hold the call, or that reports the Null state. One that
-// reports it has left the offer, and a call that it has answered first ends (Q.931 5.8.11).
-Result takeTerminalStatus(Call call) {
-  countReceived(call);
-  if (!reportsNull(call, Msg::Status)) return kOk;
-  if (takesPart(call)) return inIntReleaseCmpltInd(call);
-  refuseOffer(call);
-  return kOk;
 }
 
 }  // namespace

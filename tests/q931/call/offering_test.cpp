@@ -318,6 +318,69 @@ TEST_F(OfferingTest, TerminalThatReleasesInCallAbortIsCompleted) {
   expectErrors({});
 }
 
+// A terminal being released that reports the Null state (STATUS, message not compatible with call
+// state, Null: 7D 08 02 80 E5 14 01 00) has cleared its call reference (Q.931 5.8.11), so its part
+// ends as though it had completed, however far the offer has gone: nobody is told anything, and
+// the offer does not wait for that terminal's T308.
+// - Call control clears the call that A and B ring for, and both are sent RELEASE, normal call
+//   clearing (4D 08 02 82 90); B completes (5A), and A's STATUS ends the offer with call control's
+//   cause.
+// - B gets the call, A is released as not selected (4D 08 02 82 9A), and B hangs up. A's STATUS
+//   of Release Request is counted and answered with nothing, as in Release Request (Q.931
+//   5.8.11), and its STATUS of Null frees the block that waited for A.
+// - B gets the call and A reports the Null state while B's call goes on: A has left the offer, so
+//   its DISCONNECT, normal call clearing, is answered as for no call, RELEASE COMPLETE, invalid
+//   call reference value (5A 08 02 82 D1), and nothing is held once B hangs up.
+TEST_F(OfferingTest, ReleasedTerminalThatReportsNoCallHasFinished) {
+  enum class Road { CallControlCleared, AwardedAndHungUp, Awarded };
+  for (const Road road : {Road::CallControlCleared, Road::AwardedAndHungUp, Road::Awarded}) {
+    SCOPED_TRACE(static_cast<int>(road));
+    config.spans.clear();
+    startBus();
+    const char* const noCall = "7D 08 02 80 E5 14 01 00";
+    switch (road) {
+      case Road::CallControlCleared:
+        offer();
+        says(kA, "01");
+        says(kB, "01");
+        EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+        call.disconnect();
+        for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 90"});
+        says(kB, "5A");
+        expectIndications({});
+        says(kA, noCall);
+        EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+        break;
+      case Road::AwardedAndHungUp:
+        connectB();
+        hangUp();
+        says(kA, "7D 08 02 80 E5 14 01 13");  // the same, Release Request: A still clears
+        expectTold(kA, {});
+        EXPECT_GT(memory.leaked(), 0);
+        says(kA, noCall);
+        expectIndications({});
+        EXPECT_EQ(statusReceived(), 2);
+        break;
+      case Road::Awarded:
+        connectB();
+        says(kA, noCall);
+        expectIndications({});
+        for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+        says(kA, "45 08 02 80 90");
+        expectTold(kA, {"5A 08 02 82 D1"});
+        hangUp();
+        break;
+    }
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectNothingHeld();
+    advanceTicks(kT312 + kT308);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectIndications({});
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // C, which has not answered, refuses the call that B has: by RELEASE COMPLETE, user busy, or by
 // RELEASE, normal clearing, which is completed with a plain RELEASE COMPLETE (5A), as any
 // terminal's RELEASE of a call reference we know. C has left the offer: its DISCONNECT and CONNECT
