@@ -530,6 +530,82 @@ TEST_F(OfferingTest, EverySetupAcknowledgeOfATerminalIsCounted) {
   expectEnd(QVL_CAUSE_NORMAL_CLEARING);
 }
 
+// A terminal's first message after another terminal has answered first with CONNECT, or while the
+// offer waits in Call Abort, is counted as received, as one after the award is. B connects (07),
+// or call control clears the call that B rings for (B is sent RELEASE, normal call clearing: 4D
+// 08 02 82 90), or B connects and gets the call (0F). Then C's answer makes it a user not
+// selected (RELEASE, non-selected user clearing: 4D 08 02 82 9A), or in Call Abort is released
+// with recovery on timer expiry (4D 08 02 82 E6), as is C's DISCONNECT there; C's RELEASE is
+// completed (5A), and its RELEASE COMPLETE, user busy, is answered with nothing. No alarm is
+// raised: a SETUP ACKNOWLEDGE in Call Abort is not an event ignored.
+TEST_F(OfferingTest, FirstMessageOfALatecomerIsCountedOnEveryRoad) {
+  enum class Road { ConnectRequest, CallAbort, Awarded };
+  struct Case {
+    Road road;
+    const char* message;  // from C
+    int32_t InSts::* counter;
+    Patterns answer;  // to C
+  };
+  const Patterns notSelected{"4D 08 02 82 9A"}, timedOut{"4D 08 02 82 E6"};
+  for (const Case& each : {
+           Case{Road::ConnectRequest, "01", &InSts::alertRx, notSelected},
+           Case{Road::ConnectRequest, "02", &InSts::callProcRx, notSelected},
+           Case{Road::ConnectRequest, "07", &InSts::connRx, notSelected},
+           Case{Road::ConnectRequest, "0D", &InSts::setupAckRx, notSelected},
+           Case{Road::CallAbort, "01", &InSts::alertRx, timedOut},
+           Case{Road::CallAbort, "02", &InSts::callProcRx, timedOut},
+           Case{Road::CallAbort, "07", &InSts::connRx, timedOut},
+           Case{Road::CallAbort, "0D", &InSts::setupAckRx, timedOut},
+           Case{Road::CallAbort, "45 08 02 80 90", &InSts::discRx, timedOut},
+           Case{Road::CallAbort, "4D 08 02 80 90", &InSts::relRx, {"5A"}},
+           Case{Road::CallAbort, "5A 08 02 80 91", &InSts::relCmpltRx, {}},
+           Case{Road::Awarded, "01", &InSts::alertRx, notSelected},
+           Case{Road::Awarded, "07", &InSts::connRx, notSelected},
+       }) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(each.road) << ": " << each.message);
+    config.spans.clear();
+    startBus();
+    offer();
+    if (each.road == Road::CallAbort) {
+      says(kB, "01");
+      EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+      call.disconnect();
+      expectTold(kB, {"4D 08 02 82 90"});
+    } else {
+      says(kB, "07");
+      EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+    }
+    if (each.road == Road::Awarded) {
+      giveCallTo(kB);
+      expectTold(kB, {"0F"});
+    }
+
+    const InSts before = statistics();
+    says(kC, each.message);
+    expectTold(kC, each.answer);
+    for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {});
+    expectIndications({});
+    expectQ931Alarms({});
+    EXPECT_EQ(statistics().*each.counter - before.*each.counter, 1);
+
+    if (!each.answer.empty() && each.answer[0].starts_with("4D")) says(kC, "5A");
+    if (each.road == Road::CallAbort) {
+      says(kB, "5A");
+      expectEnd(QVL_CAUSE_NORMAL_CLEARING);
+    } else {
+      if (each.road == Road::ConnectRequest) {
+        giveCallTo(kB);
+        expectTold(kB, {"0F"});
+      }
+      hangUp();
+    }
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectNothingHeld();
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 TEST_F(OfferingTest, ThirdOfferFindsNoSlot) {
   startBus();
   offer();

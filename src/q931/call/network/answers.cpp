@@ -246,20 +246,24 @@ Result inNetE06S07(Call call) {
 }
 
 // A terminal's first answer in Connect Request: another has connected first, so this one is not
-// selected (Q.931 5.2.9), as one that answers after the call was given.
+// selected (Q.931 5.2.9), as one that answers after the call was given. The answer is counted as
+// that one's is.
 Result inNetENDS08(Call call) {
   if (!call.isBroadcastOffer()) return inNetMSGINV(call);
+  countReceived(call);
   return releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);
 }
 
 // A terminal's first message in Call Abort: the offer has been given up. A terminal that clears
 // before it has answered is released as one that answers now (Q.931 5.3.3), and its RELEASE is
-// completed before its part ends, as any RELEASE of a call reference we know (Q.931 5.3.4).
+// completed before its part ends, as any RELEASE of a call reference we know (Q.931 5.3.4). Each
+// is counted, as what a terminal sends after the award is.
 Result inCallAbortAllStates(Call call) {
   if (!call.interface.p2mp || !call.follows(kTracksTerminals)) {
     return logFault(14596, call.interface.p2mp ? 1 : 0,
                     "inCallAbortAllStates() failed, incorrect configuration.");
   }
+  countReceived(call);
   const Msg message = call.received().index;
   switch (message) {
     case Msg::Alerting:

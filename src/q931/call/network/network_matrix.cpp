@@ -57,7 +57,8 @@ constinit const Matrix InNetMtrx{
       {{CallPresent}, inNetE06S06},
       {{CallReceived, IncomingProceeding, OverlapReceiving}, inNetE06S07},
       {{ConnectRequest}, inNetENDS08},
-      {{DisconnectIndication, ReleaseRequest}, inIgnEvntAlarm}}},
+      {{DisconnectIndication, ReleaseRequest}, inIgnEvntAlarm},
+      {{CallAbort}, inCallAbortAllStates}}},
   {Msg::Resume, inNetMSGINV, {
       {{Null}, inNetE07S00},
       {{DisconnectIndication, ReleaseRequest}, inIgnEvntAlarm}}},
