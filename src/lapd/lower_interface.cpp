@@ -1,4 +1,5 @@
 // The confirms and indications of the physical layer.
+#include "lapd/lower_interface.h"
 #include "interfaces/mac/mac.h"
 #include "lapd/connection.h"
 #include "lapd/lifetime.h"
@@ -233,8 +234,9 @@ Result LdLiMacDiscCfm(Pst*, S16 suId, S16 /*reason*/) {
   return logFault({4268, "LdLiMacDiscCfm(): invalid link number\n", ERRCLS_INT_PAR}, suId);
 }
 
-Result LdLiMacDatInd(Pst*, S16 suId, Buffer* mBuf) {
-  const EntryGuard entry;
+namespace lapd {
+
+Result frameReceived(Pst*, S16 suId, Buffer* mBuf) {
   Message frame(mBuf);
   if (TraceLine(QVL_TRACE_LOWER).print("LdLiMacDatInd(pst, suId=%d, mBuf)\n", suId)) {
     SDumpMsg(mBuf, kDumpedMac, ENT_LD);
@@ -257,8 +259,7 @@ Result LdLiMacDatInd(Pst*, S16 suId, Buffer* mBuf) {
   return kOk;
 }
 
-Result LdLiMacDatCfm(Pst*, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
-  const EntryGuard entry;
+Result frameConfirmed(Pst*, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
   const Message returned(mBuf);
   if (TraceLine(QVL_TRACE_LOWER)
           .print("LdLiMacDatCfm(pst, suId=%d, mBuf, status=%d)\n", suId, status) &&
@@ -281,6 +282,18 @@ Result LdLiMacDatCfm(Pst*, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
   if (link->macState != BdMacState::Down) bdOutputScan(*link);
   bdStartAwaitedEstablishments(*link);
   return kOk;
+}
+
+}  // namespace lapd
+
+Result LdLiMacDatInd(Pst* pst, S16 suId, Buffer* mBuf) {
+  const EntryGuard entry;
+  return frameReceived(pst, suId, mBuf);
+}
+
+Result LdLiMacDatCfm(Pst* pst, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
+  const EntryGuard entry;
+  return frameConfirmed(pst, suId, mBuf, status, frmCnt);
 }
 
 Result LdLiMacRstInd(Pst*, S16 suId, S16 reason) {

@@ -3,6 +3,7 @@
 #include "interfaces/lbd/lbd.h"
 #include "interfaces/mac/mac.h"
 #include "lapd/lifetime.h"
+#include "lapd/lower_interface.h"
 #include "lapd/ports.h"
 #include "services/message/bytes.h"
 #include "services/system.h"
@@ -31,8 +32,9 @@ Result dispatch(Pst* pst, Buffer* mBuf) {
     case raw(MacEvnt::ConCfm): return cmUnpkMacConCfm(LdLiMacConCfm, pst, mBuf);
     case raw(MacEvnt::DiscCfm): return cmUnpkMacDiscCfm(LdLiMacDiscCfm, pst, mBuf);
     case raw(MacEvnt::DiscInd): return cmUnpkMacDiscInd(LdLiMacDiscInd, pst, mBuf);
-    case raw(MacEvnt::DatCfm): return cmUnpkMacDatCfm(LdLiMacDatCfm, pst, mBuf);
-    case raw(MacEvnt::DatInd): return cmUnpkMacDatInd(LdLiMacDatInd, pst, mBuf);
+    // Each frame and each confirm: the activation's guard holds the stack lock for them already.
+    case raw(MacEvnt::DatCfm): return cmUnpkMacDatCfm(frameConfirmed, pst, mBuf);
+    case raw(MacEvnt::DatInd): return cmUnpkMacDatInd(frameReceived, pst, mBuf);
     case raw(MacEvnt::FlcInd): return cmUnpkMacFlcInd(LdLiMacFlcInd, pst, mBuf);
     case raw(MacEvnt::StaCfm): return cmUnpkMacStaCfm(LdLiMacStaCfm, pst, mBuf);
     case raw(MacEvnt::StaInd): return cmUnpkMacStaInd(LdLiMacStaInd, pst, mBuf);
