@@ -52,11 +52,11 @@ void serveTick(SsSysTskEntry& self, Message tick) {
 }
 
 void serveTimer(SsSysTskEntry& self, Buffer* expiry) {
-  for (U32 due = takeExpiries(expiry); due > 0; --due) {
-    const TmrFn function = timerFunctionOf(expiry);
-    if (function == nullptr) break;
+  Expiries taken = takeExpiries(expiry);
+  for (; taken.due > 0 && taken.function != nullptr; --taken.due) {
     ++self.dispatchCounters.timerCalls;
-    function();
+    taken.function();
+    if (taken.due > 1) taken.function = timerFunctionOf(expiry);
   }
   finishTimerMessage(expiry);
 }

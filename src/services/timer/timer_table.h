@@ -28,11 +28,17 @@ void endTimerThread();
 Result nsRegTmr(const SsTmrEntry& entry);
 Result nsDeregTmr(const SsTmrEntry& entry);
 
-// For the owner's thread, which calls the timer function once for each expiry that it takes. The
-// function is null, and there are no expiries, when the timer that sent the message is gone.
-// Finishing frees the message, or hands it back to its timer: at once to the owner's queue again
-// when further expiries have come meanwhile. Dropping loses the expiries that have not been taken.
-U32 takeExpiries(const Buffer* expiry);
+// For the owner's thread, which calls the timer function once for each expiry that it takes, and
+// reads the function again before each further call, since a call may stop the timer. The function
+// is null, and there are no expiries, when the timer that sent the message is gone. Finishing
+// frees the message, or hands it back to its timer: at once to the owner's queue again when
+// further expiries have come meanwhile. Dropping loses the expiries that have not been taken.
+struct Expiries {
+  U32 due = 0;
+  TmrFn function = nullptr;
+};
+// Both under one take of the timers' lock.
+Expiries takeExpiries(const Buffer* expiry);
 TmrFn timerFunctionOf(const Buffer* expiry);
 void finishTimerMessage(Buffer* expiry);
 void dropTimerMessage(Buffer* expiry);

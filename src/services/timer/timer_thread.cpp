@@ -151,11 +151,12 @@ Result nsDeregTmr(const SsTmrEntry& entry) {
   return kOk;
 }
 
-U32 takeExpiries(const Buffer* expiry) {
+Expiries takeExpiries(const Buffer* expiry) {
   const std::lock_guard lock(waitableLock);
   const MsgInfo& info = msgInfo(expiry);
   WaitableTimer& timer = waitables[info.tmrIdx];
-  return timer.generation == info.tmrGeneration ? std::exchange(timer.due, 0) : 0;
+  if (timer.generation != info.tmrGeneration) return {};
+  return {.due = std::exchange(timer.due, 0), .function = timer.owner->function};
 }
 
 TmrFn timerFunctionOf(const Buffer* expiry) {
