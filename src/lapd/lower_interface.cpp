@@ -208,6 +208,11 @@ Result LdLiMacConInd(Pst*, S16 suId) {
 Result LdLiMacDiscInd(Pst*, S16 suId, S16 reason) {
   const EntryGuard entry;
   TraceLine(QVL_TRACE_LOWER).print("LdLiMacDiscInd(pst, suId=%d, reason=%d)\n", suId, reason);
+  // A link's deletion, and so the layer's shut-down, asks the physical layer to disconnect the
+  // line, whose answer comes when the link has gone: it is no fault.
+  if (reason == raw(L1DiscReason::Requested) && (!isLinkNumber(suId) || linkOf(suId) == nullptr)) {
+    return kOk;
+  }
   BdPhyLnkCb* link = findBoundLink(suId, kDiscIndFaults);
   if (link == nullptr) return kFailed;
   bdStopConTmr(*link);

@@ -88,6 +88,7 @@ TEST_F(Management, TakesALinkApartStepByStep) {
   const std::vector<LineCode> codes = lineStatus.take();
   ASSERT_EQ(codes.size(), 1U);
   EXPECT_EQ(codes[0].code, QVL_L1_STA_DISCONNECTED);
+  expectErrors({});
   onFrame("02 01 7F", {"00 01 00 00 A0"});
 }
 
@@ -99,8 +100,12 @@ TEST_F(Management, ShutsDownWithAReleaseIndicationExceptOnSapi1) {
     span().otherLapdSaps.back().nmbCes = 1;
   }
   start();
+  lineStatus.take();
   EXPECT_EQ(act(QVL_ELMNT_GENERAL, QVL_ACTION_SHUTDOWN), kConfirmed);
   expect({}, {"DiscInd 0", "ces 1: DiscInd 0", "sapi 16: DiscInd 0"});
+  // The physical layer answers the disconnection that the link's deletion asked for, after it.
+  EXPECT_EQ(lineStatus.take(), (std::vector<LineCode>{{0, QVL_L1_STA_DISCONNECTED}}));
+  expectErrors({});
   EXPECT_EQ(configure(span().link), refused(QVL_REASON_INVALID_VALUE));
 }
 
