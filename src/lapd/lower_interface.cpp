@@ -2,6 +2,7 @@
 #include "lapd/lower_interface.h"
 #include "interfaces/mac/mac.h"
 #include "lapd/connection.h"
+#include "lapd/frame_queue.h"
 #include "lapd/lifetime.h"
 #include "lapd/link.h"
 #include "lapd/lookup.h"
@@ -122,12 +123,25 @@ void lineIsStillUp(BdDlcCb& dlc) {
   if (!dlc.sap->isManagement()) requestTeiEarly(dlc);
 }
 
+// Released with a line that was not up, a connection keeps the unit data that waits for the line,
+// which carried none of it, as long as it keeps the TEI that the frames are addressed to.
+template <typename Release>
+void releaseKeepingUnitData(BdDlcCb& dlc, bool keep, Release release) {
+  FrameQueue waiting;
+  if (keep) waiting.takeInFront(dlc.uiQ);
+  const U8 tei = dlc.tei;
+  release();
+  if (dlc.tei == tei) dlc.uiQ.takeInFront(waiting);
+}
+
 // A standard terminal loses its automatic TEI whenever the line goes down; a strict one only when
-// the disconnection was asked for.
-void lineWentDown(BdDlcCb& dlc, L1DiscReason reason) {
+// the disconnection was asked for. `refused` is a line that was not up: a connection that waits for
+// its TEI waits on, since its identity request waits for the line with the frames that need it.
+void lineWentDown(BdDlcCb& dlc, L1DiscReason reason, bool refused) {
   const BdPhyLnkCb& link = *dlc.cb;
   const BdDlSapCb& sap = *dlc.sap;
   const bool terminal = !link.isNetwork();
+  if (refused && dlc.awaitsTei()) return;
   if (terminal && link.isStrict() && reason == L1DiscReason::Requested &&
       (sap.autoTei || sap.nmbCes() != 1)) {
     dlc.lnkUpAct = LinkUpAction::Nothing;
@@ -144,11 +158,14 @@ void lineWentDown(BdDlcCb& dlc, L1DiscReason reason) {
   }
 }
 
-void releaseSap(BdDlSapCb& sap, L1DiscReason reason) {
-  if (sap.autoTei && !sap.lnk->isNetwork()) sap.lnk->lnkTei = kNoTei;
+void releaseSap(BdDlSapCb& sap, L1DiscReason reason, bool refused) {
+  // A request that waits for the line may be shared still.
+  if (sap.autoTei && !sap.lnk->isNetwork() && !refused) sap.lnk->lnkTei = kNoTei;
   if (sap.isManagement()) return;
-  forEachDlc(sap, [reason](BdDlcCb& dlc) { lineWentDown(dlc, reason); });
-  releaseWithTheLine(*sap.bcDlc);
+  forEachDlc(sap, [=](BdDlcCb& dlc) {
+    releaseKeepingUnitData(dlc, refused, [&] { lineWentDown(dlc, reason, refused); });
+  });
+  releaseKeepingUnitData(*sap.bcDlc, refused, [&] { releaseWithTheLine(*sap.bcDlc); });
 }
 
 // The receiver turns busy below the lower memory threshold, and ready again above the upper.
@@ -219,11 +236,15 @@ Result LdLiMacDiscInd(Pst*, S16 suId, S16 reason) {
   // TEI checks wait for the line, which takes their requests and answers: its return asks again.
   bdStopT201(*link);
   link->lineHeard = true;
-  if (std::exchange(link->macState, BdMacState::Down) != BdMacState::Down) bdDrpLnkQueues(*link);
+  // A connection asked for and refused, or a line lost before its confirm, was not up: nothing that
+  // waits for the line has gone on it, and its return carries it.
+  const BdMacState was = std::exchange(link->macState, BdMacState::Down);
+  const bool refused = was == BdMacState::Connecting;
+  if (was == BdMacState::Up) bdDrpLnkQueues(*link);
   // What waited for a release goes ahead once the line has released every connection, as a
   // request made then would.
   link->macLosing = true;
-  forEachSap(*link, [reason](BdDlSapCb& sap) { releaseSap(sap, L1DiscReason{reason}); });
+  forEachSap(*link, [=](BdDlSapCb& sap) { releaseSap(sap, L1DiscReason{reason}, refused); });
   link->macLosing = false;
   // The line is asked for once, also where layer 3 has asked for a connection meanwhile.
   if (link->conAtBnd && link->isBound() && link->macState == BdMacState::Down) bdConLnk(*link);

@@ -143,6 +143,27 @@ TEST_F(UnitData, AsksForALineNotHeardOfSinceTheBind) {
   expectErrors({});
 }
 
+// A line down at the bind refuses the connection that the broadcast asks for. The line carried
+// none of the frames that wait for it, so the refusal drops none: they go out at its return, as
+// they did before unit data asked for the line. The refusal was dropping them.
+TEST_F(UnitData, WaitsForTheLinesReturnThroughARefusal) {
+  using Codes = std::vector<LineCode>;
+  config.addSpan({.side = Side::Network}).link.conAtBnd = 0;
+  lineIsUp = false;
+  start();
+  forget();
+  sendUnitData("B0", kBroadcast);
+  EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_CONNECT_REFUSED}}));
+  sendUnitData("B1", kBroadcast);  // the line is known to be down now: it is not asked for again
+  expect({});
+  EXPECT_EQ(lineStatus.take(), Codes{});
+  setAlarm(false);
+  EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_LINE_UP}}));
+  expect({"02 FF 03 B0", "02 FF 03 B1"});  // UI, SAPI 0, TEI 127
+  EXPECT_EQ(lineCommands.take(), Codes{});
+  expectErrors({});
+}
+
 // A connect confirm of a line that is up already repeats what LAPD knows: a frame that waits for
 // credit keeps its place, and the connection stays as it is.
 TEST_F(Output, KeepsWhatWaitsThroughARepeatedConnectConfirm) {

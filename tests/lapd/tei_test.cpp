@@ -243,15 +243,31 @@ TEST_F(UserTei, IsAskedForAnewByADlsapAddedAfterTheLinkGotItsOwn) {
 }
 
 // Unit data on a link bound without conAtBnd asks for the line, which it has heard nothing of, so
-// that its identity request goes out; the request waited for good on a line taken as down.
+// that its identity request goes out; the request waited for good on a line taken as down. A line
+// down at the bind refuses the connection, and the request and the frame wait for its return,
+// where the refusal dropped them.
 TEST_F(UserTei, IsAskedForByUnitDataOnALineNotHeardOfSinceTheBind) {
+  using Codes = std::vector<LineCode>;
   span().link.conAtBnd = 0;
-  start();
-  forget();
-  sendUnitData("B0");
-  EXPECT_EQ(lineStatus.take(), (std::vector<LineCode>{{0, QVL_L1_STA_CONNECTED}}));
-  onFrame(answer() + " 02 81", {"00 81 03 B0"});  // identity assigned, TEI 64; UI, SAPI 0
-  expectErrors({});
+  for (const bool upAtBind : {true, false}) {
+    SCOPED_TRACE(upAtBind ? "up at the bind" : "down at the bind");
+    lineIsUp = upAtBind;
+    start();
+    forget();
+    sendUnitData("B0");
+    if (upAtBind) {
+      EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_CONNECTED}}));
+    } else {
+      EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_CONNECT_REFUSED}}));
+      onTicks(3 * kT202, {});  // nothing is lost meanwhile, and nothing asked again
+      setAlarm(false);
+      EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_LINE_UP}}));
+    }
+    onFrame(answer() + " 02 81", {"00 81 03 B0"});  // identity assigned, TEI 64; UI, SAPI 0
+    onTicks(kT202, {});
+    expect({}, {});
+    expectErrors({});
+  }
 }
 
 TEST_F(UserTei, IsLostWithTheLineUnlessTheLinkIsStrict) {
