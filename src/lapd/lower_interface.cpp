@@ -153,6 +153,11 @@ void lineWentDown(BdDlcCb& dlc, L1DiscReason reason, bool refused) {
     }
   } else if (terminal && !link.isStrict() && sap.autoTei) {
     MBDRemReq(link.lnkNmb, sap.sapi, dlc.tei);
+  } else if (dlc.tei == kNoTei) {
+    // A strict terminal's identity request has gone with the line: it has no TEI, and asks anew
+    // when the line is up again.
+    bdStopT202(dlc);
+    releaseWithTheLine(dlc, BdDlcState::TeiUnassigned);
   } else {
     releaseWithTheLine(dlc);
   }

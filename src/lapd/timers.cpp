@@ -168,7 +168,9 @@ class Tick {
     const auto goesOn = [&] { return !failed_ && !sap.deleted; };
     if (goesOn()) bdCongTick(dlc);
     if (goesOn() && counts(dlc.t200Tmr, *dlc.cb, 4432)) bdT200Tick(dlc);
-    if (goesOn()) bdT202Tick(dlc);
+    // An identity request or verify waits for a line that is being connected, or is lost on it, as
+    // on one that is down: T202 times it from the line's return.
+    if (goesOn() && dlc.cb->macState == BdMacState::Up) bdT202Tick(dlc);
     if (goesOn() && counts(dlc.t203Tmr, *dlc.cb, 4433)) bdT203Tick(dlc);
   }
 

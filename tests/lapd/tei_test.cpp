@@ -270,6 +270,56 @@ TEST_F(UserTei, IsAskedForByUnitDataOnALineNotHeardOfSinceTheBind) {
   }
 }
 
+// A line being woken carries nothing yet: the identity request waits for it, and T202 with it. T202
+// ran on, so that the request and its repeats all went out when the line came up, and the network
+// could give TEIs to Ris that no terminal waits for.
+TEST_F(UserTei, IsAskedForOnceOnALineThatIsWoken) {
+  using Codes = std::vector<LineCode>;
+  span().link.conAtBnd = 0;
+  span().span.mode = QVL_L1_MODE_WAKE_UP;
+  lineIsUp = false;
+  start();
+  forget();
+  sendUnitData("B0");
+  onTicks(2 * kT202, {});
+  EXPECT_EQ(lineCommands.take(), Codes(5, {0, QVL_L1_CMD_WAKE_UP}));  // and at each tCon
+  setAlarm(false);
+  onFrame(answer() + " 02 81", {"00 81 03 B0"});  // identity assigned, TEI 64; UI, SAPI 0
+  onTicks(kT202, {});
+  expectErrors({});
+}
+
+// An identity request goes with the line. A strict terminal asks anew when the line returns, as
+// one that has no TEI; it was left as if it had one, and the TEI it was given went unused. A
+// standard one repeats the request when T202 runs out, which stands still while the line is away;
+// T202 ran on while the line connected, and the request was given up before it came back.
+TEST_F(UserTei, AskedForWhenTheLineGoesIsAskedForOnItsReturn) {
+  for (const U8 variant : {14, 0}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    span().link.variant = variant;
+    span().link.conAtBnd = variant == 0;  // the line is asked for all the while that it is away
+    start();
+    establish();
+    expect({kAsk});
+    setAlarm(true);
+    onTicks(3 * kT202, {}, variant == 0 ? Texts{} : Texts{"DiscInd 9"});
+    setAlarm(false);
+    if (variant == 0) {
+      onTicks(kT202 - 1, {});
+      advanceTicks(1);
+      const std::string assigned = answer() + " 02 81";  // identity assigned, TEI 64
+      EXPECT_EQ(takeMacResets(), 1);
+      onFrame(assigned, {"00 81 7F"});  // SABME
+    } else {
+      onFrame(answer() + " 02 81", {});
+      establish();
+      expect({"00 81 7F"});
+    }
+    onFrame("00 81 73", {}, {"ConCfm"});
+    expectErrors({});
+  }
+}
+
 TEST_F(UserTei, IsLostWithTheLineUnlessTheLinkIsStrict) {
   span().link.conAtBnd = 0;
   for (const U8 variant : {0, 14}) {
