@@ -23,6 +23,16 @@ class FrameQueue {
   void takeInFront(FrameQueue& other) { SCatQueue(&queue_, &other.queue_, JoinOrder::InFront); }
   void clear() { SFlushQueue(&queue_); }
 
+  // Whether a frame passes `test`, from the front.
+  template <typename Test>
+  bool anyOf(Test test) const {
+    const Buffer* frame = queue_.head;
+    for (U32 left = queue_.crntSize; left != 0; --left, frame = frame->next) {
+      if (test(*frame)) return true;
+    }
+    return false;
+  }
+
   // These two give an owner of nothing when the queue is empty.
   Message popFront() { return pop(SDequeueFirst); }
   Message popBack() { return pop(SDequeueLast); }

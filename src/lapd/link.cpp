@@ -6,6 +6,7 @@
 #include "lapd/connection.h"
 #include "lapd/output.h"
 #include "lapd/ports.h"
+#include "lapd/tei_management.h"
 #include "lapd/timers.h"
 
 namespace qvl::lapd {
@@ -36,6 +37,7 @@ void unbindLink(BdPhyLnkCb& link) {
   LdLiMacUbndReq(&link.pst, link.lnkNmb, kNoMacReason);
   // Owed still by an earlier unbind whose line has not come back, whatever this one frees.
   link.teisForgotten = link.teisForgotten || std::ranges::any_of(link.teiLst, &BdTeiEnt::inUse);
+  keepOwedRemoves(link);
   forEachSap(link, bdRstSapDlcs);
 }
 
@@ -58,6 +60,7 @@ void bdConLnk(BdPhyLnkCb& link) {
 void resetMac(BdPhyLnkCb& link) { LdLiMacRstReq(&link.pst, link.lnkNmb, kNoMacReason); }
 
 void bdDrpLnkQueues(BdPhyLnkCb& link) {
+  keepOwedRemoves(link);
   forEachSap(link, [](BdDlSapCb& sap) {
     forEachDlcAndBroadcast(sap, [](BdDlcCb& dlc) {
       dropQueues(dlc);

@@ -1,5 +1,7 @@
 // TEI management on the network side: assigning TEIs, checking them in two passes, removing them.
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "lapd/tei_management.h"
 #include "lapd/tei_message.h"
 #include "lapd/timers.h"
+#include "services/message/bytes.h"
 
 namespace qvl::lapd {
 namespace {
@@ -206,6 +209,23 @@ void removeForgottenTeis(BdPhyLnkCb& link) {
   const Fault refused{4413, "removeForgottenTeis(): MBDUDatReq failed\n"};
   sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
   sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
+}
+
+// A remove of every TEI, as only a rebind sends it: the checks remove one TEI at a time.
+bool isOwedRemove(const Buffer& frame) {
+  constexpr std::size_t kAddressAndControl = 3;
+  std::array<U8, kAddressAndControl + kTeiMessageHead + 2> octets{};  // one too many shows
+  const std::size_t length = copyOctets(&frame, octets);
+  if (length <= kAddressAndControl) return false;
+  const std::optional<TeiMessage> message =
+      decodeTeiMessage(std::span(octets).first(length).subspan(kAddressAndControl));
+  return message && message->type == BdTeiMsgType::Remove && message->ri == 0 &&
+         message->aiCount == 1 && message->firstAi() == kGroupTei;
+}
+
+void keepOwedRemoves(BdPhyLnkCb& link) {
+  const BdDlSapCb* sap = bdGetSap(link, QVL_Q921_SAPI_MANAGEMENT);
+  if (sap != nullptr && sap->bcDlc->uiQ.anyOf(isOwedRemove)) link.teisForgotten = true;
 }
 
 void askForChecksAgain(BdPhyLnkCb& link) {

@@ -691,5 +691,36 @@ TEST_F(NetworkTei, OwesTheRemovesOfARebindUntilTheyGo) {
   }
 }
 
+// Removes that wait for credit when the line goes, or when the link is unbound again, go with the
+// queue: they are owed still, and go out when the line is next up. They were not sent again.
+TEST_F(NetworkTei, OwesTheRemovesOfARebindThatGoWithTheQueue) {
+  const std::string removeAll = "FE FF 03 0F 00 00 06 FF";  // identity remove, Ai 127
+  const auto rebind = [this] {
+    control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
+    control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND});
+  };
+  span().link.maxOutFrms = 1;
+  for (const bool lineLost : {true, false}) {
+    SCOPED_TRACE(lineLost ? "the line is lost" : "unbound again");
+    startWithTwoTerminals();
+    holdCredit();
+    rebind();
+    expect({removeAll});  // the second waits for the credit of the first
+    holdCredit(false);
+    if (lineLost) {
+      setAlarm(true);
+      returnCredit();
+      setAlarm(false);
+      // The line's loss released the connections of TEIs 64 and 65, whose checks wait for it.
+      expect({removeAll, removeAll, kCheckAll});
+    } else {
+      rebind();
+      expect({removeAll, removeAll});
+    }
+    expectAssigned("81");
+    expectErrors({});
+  }
+}
+
 }  // namespace
 }  // namespace qvl::test
