@@ -1,6 +1,8 @@
 // Receiving a frame: finding its connection, checking it and handing it on.
 #include "lapd/reception.h"
 
+#include <algorithm>
+
 #include "lapd/connection.h"
 #include "lapd/indications.h"
 #include "lapd/lookup.h"
@@ -19,7 +21,13 @@ namespace {
 struct Head {
   explicit Head(const Message& frame) {
     std::array<U8, kLongHeaderLength> octets{};
-    copyOctets(frame.get(), octets);
+    // A received frame lies in one buffer: its header is read there.
+    if (const std::span<const U8> front = leadingOctets(frame.get());
+        front.size() >= octets.size()) {
+      std::copy_n(front.begin(), octets.size(), octets.begin());
+    } else {
+      copyOctets(frame.get(), octets);
+    }
     adr1 = octets[0];
     adr2 = octets[1];
     ctl1 = octets[2];
