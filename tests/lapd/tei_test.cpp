@@ -284,6 +284,7 @@ TEST_F(UserTei, IsAskedForOnceOnALineThatIsWoken) {
   onTicks(2 * kT202, {});
   EXPECT_EQ(lineCommands.take(), Codes(5, {0, QVL_L1_CMD_WAKE_UP}));  // and at each tCon
   setAlarm(false);
+  EXPECT_EQ(lineStatus.take(), (Codes{{0, QVL_L1_STA_LINE_UP}}));
   onFrame(answer() + " 02 81", {"00 81 03 B0"});  // identity assigned, TEI 64; UI, SAPI 0
   onTicks(kT202, {});
   expectErrors({});
@@ -294,6 +295,7 @@ TEST_F(UserTei, IsAskedForOnceOnALineThatIsWoken) {
 // standard one repeats the request when T202 runs out, which stands still while the line is away;
 // T202 ran on while the line connected, and the request was given up before it came back.
 TEST_F(UserTei, AskedForWhenTheLineGoesIsAskedForOnItsReturn) {
+  using Codes = std::vector<LineCode>;
   for (const U8 variant : {14, 0}) {
     SCOPED_TRACE(static_cast<int>(variant));
     span().link.variant = variant;
@@ -301,9 +303,14 @@ TEST_F(UserTei, AskedForWhenTheLineGoesIsAskedForOnItsReturn) {
     start();
     establish();
     expect({kAsk});
+    lineStatus.take();
     setAlarm(true);
     onTicks(3 * kT202, {}, variant == 0 ? Texts{} : Texts{"DiscInd 9"});
     setAlarm(false);
+    // With conAtBnd the line is asked for at once, and refused while it is away.
+    Codes codes{{0, QVL_L1_STA_LINE_DOWN}, {0, QVL_L1_STA_LINE_UP}};
+    if (variant == 0) codes.insert(codes.begin() + 1, {0, QVL_L1_STA_CONNECT_REFUSED});
+    EXPECT_EQ(lineStatus.take(), codes);
     if (variant == 0) {
       onTicks(kT202 - 1, {});
       advanceTicks(1);
