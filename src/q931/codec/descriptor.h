@@ -311,6 +311,15 @@ extern const MfElmtLst mfHdrElmtLst;
 extern const std::array<MfMsgDesc, kNmbMsg> mfMsgTbl;
 extern const std::array<MfMsgDesc, kNmbEvnt> mfEvntTbl;
 
+// The rows of the message table that have each message type, chained in the order of the table,
+// so that a lookup meets only those.
+struct MfRowsOfType {
+  static constexpr U8 kNone = 255;
+  std::array<U8, 1U << 8> first;  // by message type
+  std::array<U8, kNmbMsg> next;   // by row
+};
+extern const MfRowsOfType mfRowsOfType;
+
 // The row of either table. An index beyond both gives a row without elements.
 const MfMsgDesc& mfRow(MfMsgIdx idx);
 

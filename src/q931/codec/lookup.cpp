@@ -8,8 +8,10 @@ constexpr MfMsgDesc kNoRow{};
 
 MfErrCode findMessage(MfCb& cb, U8 msgType, bool looksFurther) {
   cb.msgType = msgType;
-  for (const MfMsgDesc& row : mfMsgTbl) {
-    if (row.msgType != msgType || row.protDisc[cb.swtch] != cb.protDisc) continue;
+  for (U8 at = mfRowsOfType.first[msgType]; at != MfRowsOfType::kNone;
+       at = mfRowsOfType.next[at]) {
+    const MfMsgDesc& row = mfMsgTbl[at];
+    if (row.protDisc[cb.swtch] != cb.protDisc) continue;
     if (cb.chk && (row.msgFlags[cb.swtch] & kNoSuchMessage) != 0) {
       if (looksFurther) continue;
       break;

@@ -1,6 +1,7 @@
 // The message table and the event table.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "q931/codec/catalogue/event_layouts.h"
 #include "q931/codec/catalogue/message_layouts.h"
@@ -130,6 +131,15 @@ static_assert([] {
   return std::all_of(mfMsgTbl.begin(), mfMsgTbl.end(), isInPlace) &&
          std::all_of(mfEvntTbl.begin(), mfEvntTbl.end(), isInPlace);
 }());
+
+constexpr MfRowsOfType mfRowsOfType = [] {
+  MfRowsOfType rows{};
+  rows.first.fill(MfRowsOfType::kNone);
+  for (std::size_t at = mfMsgTbl.size(); at-- > 0;) {
+    rows.next[at] = std::exchange(rows.first[mfMsgTbl[at].msgType], static_cast<U8>(at));
+  }
+  return rows;
+}();
 
 // The first place of each element index in the element list of each row.
 constexpr auto kFirstPlaces = [] {
