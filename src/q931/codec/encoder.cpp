@@ -67,7 +67,7 @@ MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure) {
   eachPlaceInUse(list, structure, true, [&](const MfPlace& place, std::size_t /*at*/) {
     U8* record = recordAt(structure, place);
     const MfElmtDesc& desc = *place.desc;
-    if (desc.is(kNotInVariant, cb.swtch)) *record = QVL_ABSENT;
+    if (desc.is(kNotInVariant, run.column)) *record = QVL_ABSENT;
     if (*record == QVL_ABSENT && !run.isMandatory(desc)) return true;
 
     run.elmtDesc = &desc;

@@ -93,7 +93,7 @@ bool mustReportInVariant19(MfRun& run, U8 elmtId) {
 
 MfErrCode inChkMsgElmt(const MfRun& run) {
   if (!run.cb.chk) return Ok;
-  const U16 flags = run.elmtDesc->elmtFlags[run.cb.swtch];
+  const U16 flags = run.elmtDesc->elmtFlags[run.column];
   const U16 needed = elementClassOf(run.cb) | run.direction();
   return validIf((flags & kNotInVariant) == 0 && (flags & needed) == needed);
 }
@@ -128,7 +128,7 @@ MfErrCode inMsgTypeHook(MfRun& run, U32& /*value*/) {
   const U32 bearerClass = run.decoding()
                               ? firstClassOf(cb, {kMfCircuitMode, kMfPacketMode, kMfThirdClass})
                               : firstClassOf(cb, {kMfCircuitMode, kMfThirdClass, kMfPacketMode});
-  return (cb.msgDesc->msgFlags[cb.swtch] & bearerClass) == bearerClass ? Ok : InvalidMessage;
+  return (cb.msgDesc->msgFlags[run.column] & bearerClass) == bearerClass ? Ok : InvalidMessage;
 }
 
 MfErrCode inExtSkipHook(MfRun& run, U32& /*value*/) {

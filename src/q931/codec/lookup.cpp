@@ -6,13 +6,13 @@ namespace {
 
 constexpr MfMsgDesc kNoRow{};
 
-MfErrCode findMessage(MfCb& cb, U8 msgType, bool looksFurther) {
+MfErrCode findMessage(const MfRun& run, U8 msgType, bool looksFurther) {
+  MfCb& cb = run.cb;
   cb.msgType = msgType;
-  for (U8 at = mfRowsOfType.first[msgType]; at != MfRowsOfType::kNone;
-       at = mfRowsOfType.next[at]) {
+  for (U8 at = mfRowsOfType.first[msgType]; at != MfRowsOfType::kNone; at = mfRowsOfType.next[at]) {
     const MfMsgDesc& row = mfMsgTbl[at];
-    if (row.protDisc[cb.swtch] != cb.protDisc) continue;
-    if (cb.chk && (row.msgFlags[cb.swtch] & kNoSuchMessage) != 0) {
+    if (row.protDisc[run.column] != cb.protDisc) continue;
+    if (cb.chk && (row.msgFlags[run.column] & kNoSuchMessage) != 0) {
       if (looksFurther) continue;
       break;
     }
@@ -35,8 +35,8 @@ U8 mfMsgType(MfMsgIdx msgIdx) { return mfRow(msgIdx).msgType; }
 
 U8 mfProtDisc(MfMsgIdx msgIdx, U8 swtch) { return mfRow(msgIdx).protDisc[swtch]; }
 
-MfErrCode mfFndMsgDec(MfCb& cb, U8 msgType) { return findMessage(cb, msgType, true); }
+MfErrCode mfFndMsgDec(const MfRun& run, U8 msgType) { return findMessage(run, msgType, true); }
 
-MfErrCode mfFndMsgEnc(MfCb& cb, U8 msgType) { return findMessage(cb, msgType, false); }
+MfErrCode mfFndMsgEnc(const MfRun& run, U8 msgType) { return findMessage(run, msgType, false); }
 
 }  // namespace qvl

@@ -59,6 +59,7 @@ struct MfTknState {
 
 struct MfRun {
   MfCb& cb;
+  VariantColumn column{cb.swtch};  // the run's variant, worked out once: cb.swtch does not change
 
   MfReader in{};
   bool awaitsChnlId = false;
@@ -84,7 +85,7 @@ struct MfRun {
 
   bool isMandatory(const MfElmtDesc& desc) const {
     if (desc.kind == MfElmtKind::Header) return true;
-    return desc.is(kMandatory, cb.swtch) && desc.is(direction(), cb.swtch);
+    return desc.is(kMandatory, column) && desc.is(direction(), column);
   }
 
   MfErrCode callHook(const MfTknDesc& token, U32& value) {
@@ -155,8 +156,8 @@ void beginRun(MfCb& cb, U8 swtch, U32 flags);
 
 // Choose the message row for a type and cb.protDisc. The decoder looks past a row that the variant
 // lacks; the encoder does not.
-MfErrCode mfFndMsgDec(MfCb& cb, U8 msgType);
-MfErrCode mfFndMsgEnc(MfCb& cb, U8 msgType);
+MfErrCode mfFndMsgDec(const MfRun& run, U8 msgType);
+MfErrCode mfFndMsgEnc(const MfRun& run, U8 msgType);
 
 // The checks that decoding and encoding share, made for every token. They record nothing.
 inline MfErrCode mfChkVal(U32 value, const MfTknDesc& token, VariantColumn column) {
@@ -166,7 +167,7 @@ inline MfErrCode mfChkVal(U32 value, const MfTknDesc& token, VariantColumn colum
 
 // Whether a run checks its values, and against which variant's lists: the same for each token.
 struct MfValueChecks {
-  explicit MfValueChecks(const MfCb& cb) : on(cb.chk), column(cb.swtch) {}
+  explicit MfValueChecks(const MfRun& run) : on(run.cb.chk), column(run.column) {}
   bool on;
   VariantColumn column;
 };
@@ -179,10 +180,6 @@ inline bool isValidValue(MfValueChecks checks, const MfTknDesc& token, U32 value
   if (value < token.minVal || value > token.maxVal) return false;
   return token.tknType != MfTknType::ListedLowFirst ||
          mfChkVal(value, token, checks.column) == MfErrCode::Ok;
-}
-
-inline bool isValidValue(const MfCb& cb, const MfTknDesc& token, U32 value) {
-  return isValidValue(MfValueChecks(cb), token, value);
 }
 
 inline bool isValidLength(const MfCb& cb, const MfTknDesc& token, std::size_t length) {

@@ -71,8 +71,8 @@ MfErrCode decodeBits(MfRun& run, const MfTknDesc& token, U8* record, U8 octet) {
   }
 
   if (token.is(kIsMsgType)) {
-    if (const MfErrCode error = mfFndMsgDec(cb, octet); error != Ok) return error;
-  } else if (!isValidValue(cb, token, value)) {
+    if (const MfErrCode error = mfFndMsgDec(run, octet); error != Ok) return error;
+  } else if (!isValidValue(MfValueChecks(run), token, value)) {
     return mfMsgRet(cb, InvalidContents);
   }
   if (!token.is(kProbed)) {
@@ -136,7 +136,7 @@ MfErrCode decodeInteger(MfRun& run, const MfTknDesc& token, U8* record) {
   if (inGroups && (last & kBit8) == 0) return mfMsgRet(cb, InvalidMessage);
 
   value = masked(token, token.tknType == MfTknType::Delay ? static_cast<U16>(value) : value);
-  if (!isValidLength(cb, token, form.octets) || !isValidValue(cb, token, value)) {
+  if (!isValidLength(cb, token, form.octets) || !isValidValue(MfValueChecks(run), token, value)) {
     return mfMsgRet(cb, InvalidContents);
   }
   if (!token.is(kHookShapes)) {

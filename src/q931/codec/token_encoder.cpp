@@ -28,7 +28,7 @@ MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value, MfValueCheck
                      U8& octet) {
   MfCb& cb = run.cb;
   if (token.is(kIsMsgType)) {
-    if (const MfErrCode error = mfFndMsgEnc(cb, static_cast<U8>(value)); error != Ok) return error;
+    if (const MfErrCode error = mfFndMsgEnc(run, static_cast<U8>(value)); error != Ok) return error;
   } else if (!isValidValue(checks, token, value)) {
     return mfMsgRet(cb, InvalidContents);
   }
@@ -145,7 +145,7 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
 // is kept out of memory.
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
   run.tokens = {};
-  const MfValueChecks checks(run.cb);
+  const MfValueChecks checks(run);
   U8 octet = firstBits;
   return eachToken(run, tknLst, [&](const MfTknDesc& token) {
     return encodeToken(run, token, record, checks, octet);
@@ -154,7 +154,7 @@ MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* rec
 
 [[gnu::flatten]] MfErrCode mfEncHdrTkns(MfRun& run, const U8* record) {
   run.tokens = {};
-  const MfValueChecks checks(run.cb);
+  const MfValueChecks checks(run);
   U8 octet = 0;
   return eachKnownToken<catalogue::kPduHdrTokens>(
       run, [&](const MfTknDesc& token) { return encodeToken(run, token, record, checks, octet); });
