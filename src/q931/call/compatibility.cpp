@@ -294,12 +294,13 @@ bool isLateAnswerToBroadcast(Call call, Msg message) {
                                    message == Msg::Connect || message == Msg::SetupAck);
 }
 
-// A terminal that we release while the offer waits in Call Abort may report its state, as the peer
-// of a call in Release Request may (Q.931 5.8.11): the offer hears it, and a report of the Null
-// state ends that terminal's part.
-bool isStatusOfReleasedTerminal(Call call, Msg message) {
-  return message == Msg::Status && call.isBroadcastOffer() && call->state == CallAbort &&
-         takesPart(call);
+// While the offer waits in Call Abort, a terminal that we release may report its state, as the
+// peer of a call in Release Request may (Q.931 5.8.11): the offer hears it, and a report of the
+// Null state ends that terminal's part. Any terminal may ask for the state, and is told it with
+// STATUS, response to STATUS ENQUIRY (Q.931 5.8.10).
+bool isStatusOfAbortedOffer(Call call, Msg message) {
+  if (!call.isBroadcastOffer() || call->state != CallAbort) return false;
+  return message == Msg::StatusEnquiry || (message == Msg::Status && takesPart(call));
 }
 
 struct StatePair {
@@ -325,7 +326,7 @@ bool inChkMsgComp(Call call, Msg message) {
     logFault(network ? 14812 : 14810, call.swtch(), "inChkMsgComp() failed, unknown switch value.");
     return message != Msg::Segment;
   }
-  if (isLateAnswerToBroadcast(call, message) || isStatusOfReleasedTerminal(call, message)) {
+  if (isLateAnswerToBroadcast(call, message) || isStatusOfAbortedOffer(call, message)) {
     return true;
   }
   return (network ? kNetworkTable : kUserTable)[call.swtch()][raw(message)].has(call->state);

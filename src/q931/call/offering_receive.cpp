@@ -140,6 +140,14 @@ Result takeTerminalStatus(Call call) {
   return kOk;
 }
 
+// STATUS ENQUIRY from a terminal: it is told the call's state (Q.931 5.8.10), and the call keeps
+// the cause that it has.
+Result answerEnquiry(Call call) {
+  countReceived(call);
+  IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+  return inGenStaMsg(call, cause);
+}
+
 // A message of a terminal that has a state in the offer.
 Result inIntProcessState(Call call, Msg message) {
   // A terminal that we are releasing is heard no more, except as it clears, asks or reports its
@@ -149,9 +157,8 @@ Result inIntProcessState(Call call, Msg message) {
     return kOk;
   }
   if (!inIntCheckMessageCompatible(call, message)) {
-    IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, message == Msg::StatusEnquiry
-                                                              ? QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY
-                                                              : QVL_CAUSE_WRONG_CALL_STATE);
+    if (message == Msg::StatusEnquiry) return answerEnquiry(call);
+    IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_WRONG_CALL_STATE);
     return inGenStaMsg(call, cause);
   }
   if (isClearing(message)) return clearTerminal(call);
@@ -262,6 +269,8 @@ bool routeTerminalMessage(Call call) {
   } else if (isSettledOffer(call)) {
     if (&call.link == call->cb) return false;
     turnAwayLatecomer(call, message);
+  } else if (call->state == CallAbort && message == Msg::StatusEnquiry) {
+    answerEnquiry(call);  // the offer has been given up, so the terminal takes no part in it
   } else if (!inChkSetupRsp(message) || enlistTerminal(call)) {
     takeFirstMessage(call);
     if (message == Msg::Release || message == Msg::ReleaseComplete) refuseOffer(call);

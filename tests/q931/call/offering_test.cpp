@@ -381,6 +381,53 @@ TEST_F(OfferingTest, ReleasedTerminalThatReportsNoCallHasFinished) {
   }
 }
 
+// While the offer waits in Call Abort, a terminal that asks for the state is told it, as any peer
+// is: STATUS, response to STATUS ENQUIRY, Call Abort (7D 08 02 82 9E 14 01 16), to A, which we
+// release, and to C, which never answered. Call control has cleared the call that A and B ring
+// for (RELEASE, normal call clearing: 4D 08 02 82 90), or B got the call and hung up while A,
+// released as not selected, has yet to complete. Nobody else is told anything, no alarm is raised,
+// both enquiries are counted, and the offer ends with the last terminal's RELEASE COMPLETE, with
+// the cause that call control gave.
+TEST_F(OfferingTest, TerminalThatAsksInCallAbortIsToldTheState) {
+  for (const bool awarded : {false, true}) {
+    SCOPED_TRACE(awarded ? "B had the call" : "call control cleared");
+    config.spans.clear();
+    startBus();
+    std::vector<Endpoint> releasing{kA};
+    if (awarded) {
+      connectB();
+      hangUp();
+    } else {
+      offer();
+      says(kA, "01");
+      says(kB, "01");
+      EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+      call.disconnect();
+      for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 90"});
+      releasing.push_back(kB);
+    }
+    for (const Endpoint terminal : {kA, kC}) {
+      says(terminal, "75");
+      expectTold(terminal, {"7D 08 02 82 9E 14 01 16"});
+    }
+    expectTold(kB, {});
+    expectQ931Alarms({});
+    expectIndications({});
+    EXPECT_EQ(statistics().statEnqRx, 2);
+
+    for (const Endpoint terminal : releasing) says(terminal, "5A");
+    if (!awarded) {
+      EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+    }
+    expectNothingHeld();
+    advanceTicks(kT312 + kT308);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectIndications({});
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // C, which has not answered, refuses the call that B has: by RELEASE COMPLETE, user busy, or by
 // RELEASE, normal clearing, which is completed with a plain RELEASE COMPLETE (5A), as any
 // terminal's RELEASE of a call reference we know. C has left the offer: its DISCONNECT and CONNECT
