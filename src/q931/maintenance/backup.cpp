@@ -130,6 +130,7 @@ bool takeOver(InCb& link, InCb& partner) {
   const bool hadCalls = partner.nmbCr != 0;
   inMoveCallRefList(link, partner);
   link.bkupState = InDChBkupState::Active;
+  returnGroupToService(link);
   return hadCalls;
 }
 
@@ -171,6 +172,7 @@ Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& ackno
     if (!takeOver(link, *partner)) restartIdleGroup(link, own);
   } else if (!interface.bkupCfg) {
     link.bkupState = InDChBkupState::Active;
+    returnGroupToService(link);
     if (link.nmbCr == 0) restartIdleGroup(link, own);
   }
   confirmService(link, acknowledgement);
@@ -223,6 +225,7 @@ Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
 
   if (!interface.bkupCfg) {
     link.bkupState = InDChBkupState::Active;
+    returnGroupToService(link);
     inGenDChanSrvAck(link, service);
     return reportActivation(link, service);
   }

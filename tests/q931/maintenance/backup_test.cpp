@@ -550,6 +550,36 @@ TEST_F(Backup, TheNetworkSideOfVariant4KeepsItsActiveCallsForTheBackup) {
   expectSent({}, {kBackup});
 }
 
+// The active primary is unbound while the backup is up and waits; both go to the same LAPD, so the
+// backup does not take over, and the group's spans go out of service. The peer then moves the group
+// to the backup with SERVICE, and the spans come back into service with it, as they do when the
+// primary returns: each takes the peer's calls, where all were refused with 44 until the primary
+// was bound again.
+TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithTheBackupThatThePeerActivates) {
+  bringUpGroup(4);
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  expectIndications({});
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kBackup);
+
+  takeCall(1, kBackup);
+  // CALL PROCEEDING, channel 1 of span 2; then channel 2 of the backup's span, 3 of the primary's
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});
+  takeCall(2, kBackup, kBackup);
+  expectSent({"08 02 80 02 02 18 04 E9 81 83 82"}, {kBackup});
+  takeCall(3, kBackup, kPrimary);
+  expectSent({"08 02 80 03 02 18 04 E9 80 83 83"}, {kBackup});
+  expectFrames({}, kPrimary);
+  expectQ931Alarms({});
+  expectErrors({});
+}
+
 // The bind that follows the switch-over reaches LAPD before the host has configured the lost D
 // channel's DLSAP again, and so do its repetitions. The host's own bind, made once it has, binds
 // at once, where it was taken as done while Q.931's last repetition waited to be given up.

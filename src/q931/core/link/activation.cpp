@@ -29,6 +29,7 @@ void activateAtOnce(InCb& link) {
   link.bkupState = InDChBkupState::Active;
   if (partner != nullptr && partner->delPend) inUnBndCb(*partner);
   inGenRstCfm(link, QVL_RESTART_CFM_ACTIVATED);
+  returnGroupToService(link);
 }
 
 // The backup is up but not yet active, so it makes way for the primary.
@@ -108,6 +109,7 @@ Result inPrcConCfm(InCb& link) {
   link.state = InCbState::Up;
   if (!interface.bkupCfg && kSoleDChannelIsActiveAtOnce.has(interface.swtch)) {
     link.bkupState = InDChBkupState::Active;
+    returnGroupToService(link);
     return kOk;
   }
   link.bkupState = InDChBkupState::Activating;

@@ -113,17 +113,6 @@ void reviewCalls(InCb& link, void (*review)(Call)) {
   });
 }
 
-// The members that the D channel's unbind took out of service come back with its link, as its own
-// span does: nothing else brings them back, and their channels would take no call.
-void returnMembersToService(const InPcb& interface) {
-  for (InCtldPcb* member : interfacesOf(interface)) {
-    if (member->outWithDChannel && member->state == InCtldState::OutOfService) {
-      member->state = InCtldState::InService;
-    }
-    member->outWithDChannel = false;
-  }
-}
-
 void restartInterface(InCb& link, InCtldPcb& own) {
   const U8 swtch = link.interface->swtch;
   if (kOpensWithoutRestart.has(swtch)) return;
@@ -182,7 +171,6 @@ Result openWithRestart(InCb& link, InCtldPcb& own) {
 Result linkEstablished(InCb& link, InCtldPcb& own) {
   const InPcb& interface = *link.interface;
   own.state = InCtldState::InService;
-  if (interface.nfas) returnMembersToService(interface);
   if (link.isUp()) reportUp(link);
   if (link.state != InCbState::Establishing) return kOk;
 

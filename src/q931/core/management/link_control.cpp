@@ -158,7 +158,7 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
   }
 
   // The members go out of service with the D channel that served them, and those that were in
-  // service come back with its link.
+  // service come back with the next D channel of the group to be active.
   if (servedGroup) {
     for (InCtldPcb* member : interfacesOf(interface)) {
       if (member->state == InCtldState::InService) member->outWithDChannel = true;
@@ -251,6 +251,16 @@ Result deleteIfStillDue(S16 suId, U8 ces) {
 bool holdsGroup(InCb& link) {
   const bool carries = link.isUp() || link.state == InCbState::Restarting;
   return link.delPend && carries && !callsCanMove(link);
+}
+
+// Nothing else brings them back, and their channels would take no call.
+void returnGroupToService(const InCb& link) {
+  for (InCtldPcb* member : interfacesOf(*link.interface)) {
+    if (member->outWithDChannel && member->state == InCtldState::OutOfService) {
+      member->state = InCtldState::InService;
+    }
+    member->outWithDChannel = false;
+  }
 }
 
 void deleteWhenDue(const InCb& link) {
