@@ -149,6 +149,14 @@ struct InBChan {
   TimerSlots<3> tmr;
 };
 
+// NFAS: what a member that the unbind of its D channel took out of service does once a D channel of
+// its group is active again.
+enum class InCtldReturn : U8 {
+  Stays,       // it was out of service, or the host has taken it out since
+  InService,   // it was in service
+  Restarting,  // our RESTART for it awaited its acknowledgement: it is sent again
+};
+
 // A controlled interface: the B channels of one span. Every configured interface has one.
 struct InCtldPcb {
   S16 ctldId = 0;
@@ -160,10 +168,10 @@ struct InCtldPcb {
   S16 sigId = 0;   // NFAS: the primary signalling interface
   U8 firstChnl = 0;
   U16 nmbChnl = 0;
-  OwnedTable<InBChan> bChan;     // `nmbChnl` of them. Index it through `findChannel`.
-  U8 rstFlg = 0;                 // RESTART messages sent in the running restart
-  bool delPend = false;          // its D channel is deleted: it goes with the last call on it
-  bool outWithDChannel = false;  // NFAS: out of service while its D channel is unbound
+  OwnedTable<InBChan> bChan;  // `nmbChnl` of them. Index it through `findChannel`.
+  U8 rstFlg = 0;              // RESTART messages sent in the running restart
+  bool delPend = false;       // its D channel is deleted: it goes with the last call on it
+  InCtldReturn onDChannelReturn = InCtldReturn::Stays;
   TimerSlots<3> tmr;
   Retirement retirement;
 

@@ -130,7 +130,6 @@ bool takeOver(InCb& link, InCb& partner) {
   const bool hadCalls = partner.nmbCr != 0;
   inMoveCallRefList(link, partner);
   link.bkupState = InDChBkupState::Active;
-  returnGroupToService(link);
   return hadCalls;
 }
 
@@ -157,6 +156,7 @@ Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMs
   const bool hadCalls = takeOver(link, partner);
   // The acknowledgement goes first: until the peer has it, it drops a RESTART on this link.
   inGenDChanSrvAck(link, service);
+  returnGroupToService(link);
   if (!hadCalls) restartIdleGroup(link, own);
   if (kReportsChannelsAfterSwitchOver.has(link.interface->swtch)) inGenSrvMsgAll(link);
 
@@ -169,7 +169,9 @@ Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& ackno
   InCb* partner = interface.bkupCfg ? reportedPartner(interface) : nullptr;
   if (partner != nullptr) {
     if (partner->bkupState == InDChBkupState::Active) return kOk;
-    if (!takeOver(link, *partner)) restartIdleGroup(link, own);
+    const bool hadCalls = takeOver(link, *partner);
+    returnGroupToService(link);
+    if (!hadCalls) restartIdleGroup(link, own);
   } else if (!interface.bkupCfg) {
     link.bkupState = InDChBkupState::Active;
     returnGroupToService(link);
@@ -225,8 +227,8 @@ Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
 
   if (!interface.bkupCfg) {
     link.bkupState = InDChBkupState::Active;
-    returnGroupToService(link);
     inGenDChanSrvAck(link, service);
+    returnGroupToService(link);
     return reportActivation(link, service);
   }
   InCb* partner = reportedPartner(interface);

@@ -42,6 +42,10 @@ void sendOpeningRestart(InCb& link, InCtldPcb& ctld, U8 rstClass);
 Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass);
 Result inGenRstBChan(InCb& link, InCtldPcb& ctld, InBChan& channel);
 
+// The interface's restart, which had lost its D channel, starts again on the link with its first
+// RESTART, under T316.
+Result restartAgain(InCb& link, InCtldPcb& ctld);
+
 // Sends RESTART again wherever a restart has lost its timer.
 Result inChkRstState(InCb& link);
 

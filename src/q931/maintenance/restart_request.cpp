@@ -262,6 +262,12 @@ Result inChkRstState(InCb& link) {
   return kOk;
 }
 
+Result restartAgain(InCb& link, InCtldPcb& ctld) {
+  ctld.state = InCtldState::Restarting;
+  ctld.rstFlg = 0;
+  return repeatInterfaceRestart(link, ctld);
+}
+
 // RESTART for an interface was not acknowledged.
 Result inNetT316(InCtldPcb& ctld) {
   const InPcb* interface = findSignallingInterface(ctld);

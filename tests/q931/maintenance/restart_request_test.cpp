@@ -279,6 +279,41 @@ TEST_F(MemberRestartWithoutDChannel, ChannelIsGivenUpAfterTheLastExpiry) {
   EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));
 }
 
+// The D channel is unbound instead, for less than a T316 or for many, and bound again. The unbind
+// takes the member out of service with the others, but its restart is not given up with no D
+// channel to repeat it on: it starts again on the D channel that returns, as its first RESTART,
+// and the member is back in service once that is acknowledged. It stayed out of service for good,
+// its RESTART either repeated while out of service or given up with no D channel.
+class UnboundDuringAMemberRestart : public MemberRestartWithoutDChannel,
+                                    public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(BriefAndLong, UnboundDuringAMemberRestart, ::testing::Values(1, 3000));
+
+TEST_P(UnboundDuringAMemberRestart, StartsItAgainOnTheReturningDChannel) {
+  bringUpGroup(1);
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
+  expectSent({restartOfMember});
+  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
+  advanceTicks(GetParam());
+  expectSent({});
+  expectQ931Alarms({});
+  expectIndications({});
+
+  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
+  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  expectSent({restartOfMember});
+  advanceTicks(kTicks);
+  expectSent({restartOfMember});  // T316 supervises it
+  receive(restartAck('6', "18 02 E8 81"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));  // channel 5 of interface 1
+}
+
 // Variant 14 leaves the Channel identification out of a RESTART for all interfaces, so a member of
 // a group is restarted with class 6 and named, and is back in service once it is acknowledged.
 TEST_F(OwnRestart, Variant14RestartsAMemberOfAGroupByName) {

@@ -167,7 +167,8 @@ Reason disableInterface(S16 id, U8 mode) {
   if (interface == nullptr || inGetSigCb(*interface) == nullptr) return QVL_REASON_FAILED;
   inClrCtldPcbCalls(*ctld, nullptr, nullptr);
   ctld->state = InCtldState::OutOfService;
-  ctld->outWithDChannel = false;  // the host's word, which the D channel's return does not undo
+  // The host's word, which the D channel's return does not undo.
+  ctld->onDChannelReturn = InCtldReturn::Stays;
   return kDone;
 }
 

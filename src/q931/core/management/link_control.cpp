@@ -1,5 +1,6 @@
 // Binding and unbinding interfaces, and enabling, disabling and deleting their data links.
 #include <algorithm>
+#include <utility>
 
 #include "q931/core/call_identities.h"
 #include "q931/core/call_references.h"
@@ -13,6 +14,7 @@
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/backup.h"
+#include "q931/maintenance/restart.h"
 
 namespace qvl {
 namespace {
@@ -79,7 +81,8 @@ Reason inDisBkupDChan(const InPcb& interface, InCtldPcb& ctld, InCb* link, U8 ac
   if (link == nullptr) {
     inClrCtldPcbCalls(ctld, nullptr, inGetSigCb(interface));
     ctld.state = InCtldState::OutOfService;
-    ctld.outWithDChannel = false;  // the host's word, which the D channel's return does not undo
+    // The host's word, which the D channel's return does not undo.
+    ctld.onDChannelReturn = InCtldReturn::Stays;
     return kReleaseRequested;
   }
 
@@ -136,6 +139,21 @@ bool inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
   return true;
 }
 
+// The member goes out of service with the D channel that served it, and keeps what it is to do once
+// the next D channel of the group is active. A RESTART of ours that awaits its acknowledgement has
+// no link to be repeated on, and T316 would give the restart up: the restart starts again on that D
+// channel instead, for the peer may never have had the RESTART, and the channels stay barred until
+// one is acknowledged (Q.931 5.5.1).
+void takeOutWithDChannel(InCtldPcb& member) {
+  if (member.state == InCtldState::InService) {
+    member.onDChannelReturn = InCtldReturn::InService;
+  } else if (member.isRestarting() && isRunning(member, CtldTimer::T316)) {
+    stopEvery(member, CtldTimer::T316);
+    member.onDChannelReturn = InCtldReturn::Restarting;
+  }
+  member.state = InCtldState::OutOfService;
+}
+
 // Takes the D channel out of use; its group goes with it unless the backup carries on.
 Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
   const InPcb& interface = *link.interface;
@@ -157,13 +175,8 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
     inClearCb(interface, ctld, mode);
   }
 
-  // The members go out of service with the D channel that served them, and those that were in
-  // service come back with the next D channel of the group to be active.
   if (servedGroup) {
-    for (InCtldPcb* member : interfacesOf(interface)) {
-      if (member->state == InCtldState::InService) member->outWithDChannel = true;
-      member->state = InCtldState::OutOfService;
-    }
+    for (InCtldPcb* member : interfacesOf(interface)) takeOutWithDChannel(*member);
   }
   return kDone;
 }
@@ -253,13 +266,14 @@ bool holdsGroup(InCb& link) {
   return link.delPend && carries && !callsCanMove(link);
 }
 
-// Nothing else brings them back, and their channels would take no call.
-void returnGroupToService(const InCb& link) {
+// Nothing else brings them back, and their channels would take no call. The host may have put a
+// member in service meanwhile, or taken it out.
+void returnGroupToService(InCb& link) {
   for (InCtldPcb* member : interfacesOf(*link.interface)) {
-    if (member->outWithDChannel && member->state == InCtldState::OutOfService) {
-      member->state = InCtldState::InService;
-    }
-    member->outWithDChannel = false;
+    const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);
+    if (member->state != InCtldState::OutOfService) continue;
+    if (next == InCtldReturn::InService) member->state = InCtldState::InService;
+    if (next == InCtldReturn::Restarting) restartAgain(link, *member);
   }
 }
 

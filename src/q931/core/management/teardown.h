@@ -34,8 +34,9 @@ void takeOverGroup(InPcb* remaining);
 bool holdsGroup(InCb& link);
 // The unbind of the D channel that serves a group takes its members out of service with it. The
 // link has become the group's active D channel, by its own activation or by the peer's SERVICE:
-// those that were in service come back, as its own span does.
-void returnGroupToService(const InCb& link);
+// those that were in service come back, as its own span does, and those whose restart the unbind
+// cut short are restarted again on the link.
+void returnGroupToService(InCb& link);
 // A data link whose deletion waited is removed once its last call has gone and no release of it is
 // under way: when the running procedure has ended.
 void deleteWhenDue(const InCb& link);
