@@ -26,6 +26,8 @@ class TraceLine {
   explicit TraceLine(U32 bit, std::source_location where = std::source_location::current())
       : enabled_((bdg.trcMask & bit) != 0), where_(where) {}
 
+  // Whether the line is wanted. The paths of every frame ask first, and spare themselves the call.
+  explicit operator bool() const { return enabled_; }
   // True when the line was written.
   [[gnu::format(printf, 2, 3)]] bool print(const char* format, ...) const;
 
