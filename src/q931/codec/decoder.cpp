@@ -348,6 +348,8 @@ class ElementWalk {
     arrival_ = {octet, MfElmtKind::WithValue, static_cast<U8>(type & kLow7Bits)};
     if (isBare(octet)) {
       arrival_ = {octet, MfElmtKind::Bare, static_cast<U8>(octet & kLow7Bits)};
+    } else if (shiftsToTheLockedCodeset(octet)) {
+      consume(1);
     } else if (type == QVL_IE_CONGESTION_LEVEL || type == QVL_IE_REPEAT_INDICATOR ||
                (octet & kNonLockingBit) != 0) {
       return;
@@ -365,6 +367,14 @@ class ElementWalk {
   }
 
   // ---- A non-locking shift: it governs the one element after it (Q.931 4.5.4) ----
+
+  // One to the codeset that a locking shift put in force shifts nothing and is no error (Q.931
+  // 4.5.4): the element after it is read in that codeset, as if the shift were not there. In
+  // codeset 0 the shift has its place, and the place its rules.
+  bool shiftsToTheLockedCodeset(U8 octet) const {
+    return isShift(octet) && (octet & kNonLockingBit) != 0 && mfCodeset_ != 0 &&
+           codesetOf(octet) == mfCodeset_;
+  }
 
   // `place` is the shift's record, or null when it has none.
   void beginNonLockingShift(U8* place, bool refused) {

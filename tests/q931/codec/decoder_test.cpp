@@ -100,6 +100,14 @@ std::string vitalOf(const MfCb& cb) {
   return id;
 }
 
+// The element in work, its index, the tokens of it done, and the cause.
+std::string wholeRecord(const MfErr& err) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%X #%d %d tokens", err.elmtId, err.elmtIdx, err.tknIdx);
+  const std::string cause = causeOf(err);
+  return cause.empty() ? text : text + (", " + cause);
+}
+
 void expectWalks(std::initializer_list<Walk> cases, const MfProf& prof = mfProf) {
   for (const Walk& expected : cases) {
     SCOPED_TRACE(expected.what);
@@ -391,10 +399,31 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
             2);
 }
 
+// Q.931 4.5.4: a non-locking shift to the codeset in force is no error. Inside a locked codeset it
+// shifts nothing, and the element after it is read in that codeset.
+TEST(Decoder, ANonLockingShiftToTheLockedCodesetIsNoError) {
+  expectWalks({
+      {"after the shift to codeset 5", 19, kAsUser, "01 95 9D 32 01 81", 2, "90 532", ""},
+      {"twice", 19, kAsUser, "01 95 9D 9D 32 01 81", 2, "90 532", ""},
+      {"after a refused shift, which shifts all the same", 14, kAsUser,
+       kSetup + kCalled + "95 9D 31 01 81", 2, "04 18 70 531", ""},
+      // Codeset 5's order still holds for the element after it.
+      {"codeset 5's order goes on", 19, kAsUser, "01 95 9D 32 01 81 9D 31 01 82", 7, "90 532",
+       "99 31"},
+  });
+  // The record names the last element read, codeset 5's 32 with its one token, and no cause.
+  const Decoded in = decode("01 95 9D 32 01 81", 19, kAsUser);
+  EXPECT_EQ(wholeRecord(in.cb.err[0]), "532 #109 1 tokens");
+  EXPECT_EQ(wholeRecord(in.cb.err[1]), "FF #255 255 tokens");
+  EXPECT_EQ(in.cb.errCnt, 0);
+}
+
 TEST(Decoder, OtherProfiles) {
   expectWalks({{"strict: bad", 14, kAsUser, "01 28 01 C1", 96, "", "!100 28"},
                {"strict: refused", 14, kAsNetwork, "01 28 01 41", 96, "", "100 28"},
-               {"strict: unknown", 14, kAsUser, "75 7F 00", 99, "", "!99 00", "00"}},
+               {"strict: unknown", 14, kAsUser, "75 7F 00", 99, "", "!99 00", "00"},
+               {"strict: a shift to the locked codeset", 19, kAsUser, "01 95 9D 32 01 81", 2,
+                "90 532", ""}},
               {kMfCheckOrder, nullptr});
   expectWalks({{"any order", 14, kAsUser, "05" + kChannel + kBearer, 2, "04 18", ""}},
               {kMfLenient, nullptr});
