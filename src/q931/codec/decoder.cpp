@@ -196,7 +196,7 @@ class ElementWalk {
     }
     if (*record() != QVL_ABSENT) {
       advance();
-      return atOrigin() ? skipWithoutPlace() : kGoOn;
+      return atOrigin() ? backAtOrigin() : kGoOn;
     }
     return matchesArrival(desc()) ? takeElement() : passOver();
   }
@@ -286,7 +286,7 @@ class ElementWalk {
     if (!advance()) return kGoOn;
     if (!arrived_) return result_;
     if (!isRepetition()) recover(UnknownElement);
-    return atOrigin() ? skipWithoutPlace() : kGoOn;
+    return atOrigin() ? backAtOrigin() : kGoOn;
   }
 
   // Sending complete and More data may stand anywhere in the message (Q.931 4.5.1).
@@ -475,7 +475,18 @@ class ElementWalk {
       return kGoOn;
     }
     if (advance() && !isRepetition()) recover(UnknownElement);
-    return atOrigin() ? skipWithoutPlace() : kGoOn;
+    return atOrigin() ? backAtOrigin() : kGoOn;
+  }
+
+  // The walk has come round to the place that matched last. A locking shift whose own place that
+  // is, left empty as the message refused the shift before it, is read there again, and so held to
+  // the rule that it leads upwards (Q.931 4.5.3), as a second and a third shift to codeset 5 alike.
+  Outcome backAtOrigin() {
+    if (lockingShiftArrived() && *record() == QVL_ABSENT && matchesArrival(desc())) {
+      run_.elmtDesc = &desc();
+      return takeElement();
+    }
+    return skipWithoutPlace();
   }
 
   // Round the list without finding its place: one that the message has a place for is ignored, as

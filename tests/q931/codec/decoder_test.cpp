@@ -298,14 +298,38 @@ TEST(Decoder, Shifts) {
       {"nor in 0", 0, kAsUser, "05 04 02 88 C0" + kChannel + kCalled + "95 7B 01 00", 7, "04 18 70",
        "99 7B"},
       // A locking shift looking for its place stands in the codeset that it leaves, here 5.
-      {"nor a second shift to codeset 5", 3, kAsUser, kSetup + kCalled + "95 95 7B 01 00", 7,
-       "04 18 70", "99 7B"},
       {"nor an octet read as a shift", 3, kAsUser, kSetup + kCalled + "95 81 7B 01 00", 7,
        "04 18 70", "99 7B"},
   });
   EXPECT_EQ(valueOf(decode("01 9D 32 01 81", 19, kAsUser).msg.alerting.cs5Id32.value), 1);
   // The first place for a rest takes it, with the shift that had no place before it.
   EXPECT_EQ(textOf(decode(kMuLawSetup + "96 01 01 02", 6).msg.setup.anyIeCs5.ieStr), "\x96\1\1\2");
+}
+
+// A locking shift must lead upwards (Q.931 4.5.3). Each that comes after the first is held to it at
+// the place that the message has for it, the one that the first left empty where the message
+// refused it; where the first filled it, the next is a repetition, ignored, that shifts nothing.
+TEST(Decoder, RepeatedLockingShifts) {
+  for (const U8 swtch : {2, 3, 4, 14}) {
+    SCOPED_TRACE(testing::Message() << "variant " << int{swtch});
+    expectWalks({
+        {"a second", swtch, kAsUser, kSetup + kCalled + "95 95 7B 01 00", 100, "04 18 70",
+         "!100 15"},
+        {"a third", swtch, kAsUser, kSetup + kCalled + "95 95 95 7B 01 00", 100, "04 18 70",
+         "!100 15"},
+        {"a second after an element of codeset 5", swtch, kAsUser,
+         kSetup + kCalled + "95 7B 01 00 95 7B 01 00", 100, "04 18 70", "!100 15"},
+    });
+  }
+  expectWalks({
+      {"filled: a second", 19, kAsUser, kSetup + kCalled + "95 95 7B 01 00", 7, "04 18 70 90",
+       "99 7B"},
+      {"filled: a third", 19, kAsUser, kSetup + kCalled + "95 95 95 7B 01 00", 7, "04 18 70 90",
+       "99 7B"},
+      // Codeset 4 fails the shift's contents and empties its place, which the shift to 5 fills.
+      {"the first that the message takes fills the place", 19, kAsUser, "01 94 95 32 01 81", 2,
+       "90 532", "!100 10"},
+  });
 }
 
 // A locking shift that finds no place, or whose codeset the variant does not take, still shifts:

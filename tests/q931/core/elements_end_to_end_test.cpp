@@ -222,30 +222,36 @@ TEST_F(ElementsEndToEndTest, ACodeset5ElementWithTheBearersIdentifierIsNoBearer)
 
 // The rest of a SETUP after the shift to codeset 6 is codeset 6's: codeset 5's 7B, after a shift to
 // codeset 5 that variant 3 refuses but that shifts all the same, is an unknown element, and the
-// host is not given it as codeset 6's (Q.931 4.5.2, 5.8.7.1). A second shift to codeset 5, which
-// leads nowhere, stands in codeset 5 too and is no part of that rest.
+// host is not given it as codeset 6's (Q.931 4.5.2, 5.8.7.1).
 TEST_F(ElementsEndToEndTest, ACodeset5ElementIsNoPartOfCodeset6sRest) {
-  const char* const tails[] = {
-      "95 7B 01 00",     // locking shift to codeset 5, and its element 7B, unknown there
-      "95 95 7B 01 00",  // the same with a second locking shift to codeset 5
-  };
-  bringUpUserSpansOfVariant(3, std::size(tails));
-  for (S16 span = 0; const char* tail : tails) {
-    SCOPED_TRACE(tail);
-    receive(std::string("08 02 00 01 05 "  // SETUP, call reference 1 from the network
-                        "04 03 80 90 A3 "  // Bearer capability: speech, 64 kbit/s, G.711 A-law
-                        "18 03 A9 83 81 "  // Channel identification: primary rate, B channel 1
-                        "70 02 81 31 ") +  // Called party number: unknown type, ISDN plan, "1"
-                tail,
-            {span});
-    expectSent({}, {span});
-    const std::vector<Indication> told = expectIndications({Cc::ConInd});
-    const ConEvnt setup = told[0].as<ConEvnt>();
-    EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
-    EXPECT_FALSE(setup.anyIeCs6c.eh.pres);
-    clearRecords();
-    ++span;
-  }
+  bringUp({.side = Side::User, .variant = 3});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+      "04 03 80 90 A3 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 A-law
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "70 02 81 31 "     // Called party number: unknown type, ISDN plan, "1"
+      "95 7B 01 00");    // locking shift to codeset 5, and its element 7B, unknown there
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::ConInd});
+  const ConEvnt setup = told[0].as<ConEvnt>();
+  EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
+  EXPECT_FALSE(setup.anyIeCs6c.eh.pres);
+}
+
+// A second locking shift to codeset 5 does not lead upwards (Q.931 4.5.3): the SETUP is refused,
+// and the host hears nothing of it.
+TEST_F(ElementsEndToEndTest, ASecondLockingShiftToCodeset5RefusesTheSetup) {
+  bringUp({.side = Side::User, .variant = 3});
+  receive(
+      "08 02 00 01 05 "   // SETUP, call reference 1 from the network
+      "04 03 80 90 A3 "   // Bearer capability: speech, circuit mode 64 kbit/s, G.711 A-law
+      "18 03 A9 83 81 "   // Channel identification: primary rate, exclusive, B channel 1
+      "70 02 81 31 "      // Called party number: unknown type, ISDN plan, "1"
+      "95 95 7B 01 00");  // two locking shifts to codeset 5, and its element 7B
+  // RELEASE COMPLETE on our side of reference 1: Cause, the user's, 100 invalid element contents,
+  // naming the locking shift to codeset 5.
+  expectSent({"08 02 80 01 5A 08 03 80 E4 15"});
+  expectIndications({});
 }
 
 // An unknown element that finds no place leaves the elements after it to be read (Q.931 5.8.7.1).
