@@ -673,6 +673,7 @@ class ElementWalk {
 
   Outcome takeContents(U8 length) {
     cb_.elmtLen = length;
+    if (result_ == Recovered) reported_ = cb_.err[0].mfCauseDgn;
     MfErrCode error = mfDecTkns(run_, desc().tknLst, record());
     if (error == Ok && cb_.elmtLen > 0) error = InvalidContents;
     if (error != Ok) return skipBadContents(error, length);
@@ -698,7 +699,12 @@ class ElementWalk {
       mandatoryExcused_ = excused && cb_.msgIdx == MfMsgIdx::Notify;
       return mandatoryExcused_ ? endRecovered(cause) : failMandatory(error);
     }
-    if (inOptIeErr(run_, arrival_.id, length) == Recovered) recover(cause);
+    if (inOptIeErr(run_, arrival_.id, length) == Recovered) {
+      recover(cause);
+    } else if (result_ == Recovered) {
+      // Forgiven, its failure does not take the place of the cause that the result reports.
+      cb_.err[0].mfCauseDgn = reported_;
+    }
     forgiveError(cb_);
     if (nonLockingShiftArrived()) return skipRefusedShift();
     skipContents();
@@ -754,6 +760,7 @@ class ElementWalk {
   Arrival arrival_{};
   Position arrivedAt_{};  // where `arrival_` began to look for its place
   MfErrCode result_ = Ok;
+  MfCauseDgn reported_;  // err[0]'s, before an element is read while result_ is Recovered
   bool mandatoryExcused_ = false;
 
   U16 mfCodeset_ = 0;     // as it stands in an `elmtId`

@@ -349,7 +349,7 @@ TEST(Decoder, TheElementsAfterALockingShiftThatIsNotTaken) {
       // One to a codeset that the variant does not take fills the shift's place, and is refused
       // there, yet shifts all the same.
       {"to codeset 4, which 19 does not take", 19, kAsUser, "01 94 01 01 00", 7, "", "!99 01"},
-      {"to codeset 0 leads down from codeset 5", 14, kAsUser, "01 95 90 01 01 00", 7, "", "!99 01"},
+      {"to codeset 0 leads down from codeset 5", 14, kAsUser, "01 95 90 01 01 00", 7, "", "99 01"},
       {"to codeset 0 from codeset 0", 19, kAsUser, "01 90 01 01 00", 7, "", "!99 01", "01"},
   });
 }
@@ -451,6 +451,29 @@ TEST(Decoder, OtherProfiles) {
               {kMfCheckOrder, nullptr});
   expectWalks({{"any order", 14, kAsUser, "05" + kChannel + kBearer, 2, "04 18", ""}},
               {kMfLenient, nullptr});
+}
+
+// An optional element that fails and is forgiven does not overwrite the cause of an error that the
+// result reports: err[0] keeps the 99 of the unknown element that went round the list, and the
+// answer to the peer is about that element.
+TEST(Decoder, AForgivenErrorLeavesTheCauseThatTheResultReports) {
+  expectWalks({
+      {"a Display not in IA5", 14, kAsUser, kSetup + "7F 02 00 00 28 01 C1" + kCalled, 7,
+       "04 18 70", "99 7F"},
+      {"a count with nothing left", 14, kAsUser, kSetup + "7F 02 00 00 20 01 05", 7, "04 18",
+       "99 7F"},
+      {"cut off", 14, kAsUser, kSetup + "7F 02 00 00 70 0B 81 31 32", 7, "04 18", "99 7F"},
+      // Forgiven before the unknown element, it only lends its mark.
+      {"the other way round", 14, kAsUser, kSetup + "28 01 C1 7F 02 00 00" + kCalled, 7, "04 18 70",
+       "!99 7F"},
+      // Where the variant reports the element, its cause is the last recovered one.
+      {"reported", 19, kAsUser, "01 7F 02 00 00 27 01 85", 7, "", "!100 27"},
+  });
+  // The record names the element in work last, the Called party number with its three tokens.
+  const Decoded in = decode(kSetup + "7F 02 00 00 28 01 C1" + kCalled, 14, kAsUser);
+  EXPECT_EQ(wholeRecord(in.cb.err[0]), "70 #36 3 tokens, 99 7F");
+  EXPECT_EQ(wholeRecord(in.cb.err[1]), "FF #255 255 tokens");
+  EXPECT_EQ(in.cb.errCnt, 0);
 }
 
 TEST(Decoder, TheSecondErrorRecord) {

@@ -254,6 +254,24 @@ TEST_F(ElementsEndToEndTest, ASecondLockingShiftToCodeset5RefusesTheSetup) {
   expectIndications({});
 }
 
+// A Display that fails after an unknown element is dropped, and leaves the unknown element the
+// error of the SETUP, which is offered (Q.931 5.8.7.1, 5.8.7.2): the Display's failure was taken
+// for the error, and the SETUP refused with RELEASE COMPLETE, cause 100.
+TEST_F(ElementsEndToEndTest, ABadDisplayAfterAnUnknownElementLeavesTheSetupOffered) {
+  bringUp({.side = Side::User});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+      "04 03 80 90 A3 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 A-law
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "7F 02 00 00 "     // an element that codeset 0 does not have
+      "28 01 C1 "        // Display, whose one character is no IA5 character
+      "70 02 81 31");    // Called party number: unknown type, ISDN plan, "1"
+  expectSent({});
+  const ConEvnt setup = expectIndication(Cc::ConInd).as<ConEvnt>();
+  EXPECT_EQ(stringOf(setup.calledNmb.nmbDigits), hex("31"));
+  EXPECT_FALSE(setup.display.eh.pres);
+}
+
 // An unknown element that finds no place leaves the elements after it to be read (Q.931 5.8.7.1).
 TEST_F(ElementsEndToEndTest, AnUnknownSingleOctetElementLeavesTheRestOfTheSetupToBeRead) {
   const S16 variants[] = {3, 4};
