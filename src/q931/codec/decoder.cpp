@@ -240,9 +240,14 @@ class ElementWalk {
 
   // ---- Places that no identifier leads to ----
 
+  // A rest that is passed over was never in work: the record still names the element before it,
+  // with that element's count of tokens.
   Outcome takeRest() {
-    noteElement(cb_, desc(), desc().elmtId);
     if (mfCodeset_ == 0 && !lockingShiftSeen_) return passOverRest();
+    MfErr& err = currentErr(cb_);
+    const MfErr named = err;
+    noteElement(cb_, desc(), desc().elmtId);
+    err.tknIdx = 0;
     const bool mandatory = isMandatory(desc());
     if (in_.left() > desc().maxLen) return mandatory ? mfMsgRet(cb_, InvalidMessage) : EndOfMessage;
 
@@ -253,6 +258,7 @@ class ElementWalk {
       return kGoOn;
     }
     if (arrived_ && codesetInForce() != 0 && codesetInForce() != restCodeset()) {
+      err = named;
       return passOverRest();
     }
     if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) {

@@ -476,6 +476,30 @@ TEST(Decoder, AForgivenErrorLeavesTheCauseThatTheResultReports) {
   EXPECT_EQ(in.cb.errCnt, 0);
 }
 
+// The record names the element in work last, with the count of its tokens done. A rest that the
+// walk passes over is not in work.
+TEST(Decoder, TheRecordNamesTheElementInWork) {
+  const struct {
+    const char* what;
+    std::string body;
+    const char* record;
+  } cases[] = {
+      {"past codeset 6's rest before any shift", kSetup + kCalled + "7F 02 00 00",
+       "70 #36 3 tokens, 99 7F"},
+      // The shift to codeset 5, which variant 3 refuses, with its two tokens.
+      {"past codeset 6's rest after a shift to codeset 5", kSetup + kCalled + "95 7B 01 00",
+       "15 #53 2 tokens, 99 7B"},
+      {"a rest read", "01 96 01 01 00", "0 #0 1 tokens"},
+      {"a rest too long to read", "01 96" + std::string(266, '0'), "0 #0 0 tokens"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Decoded in = decode(c.body, 3, kAsUser);
+    EXPECT_EQ(wholeRecord(in.cb.err[0]), c.record);
+    EXPECT_EQ(wholeRecord(in.cb.err[1]), "FF #255 255 tokens");
+  }
+}
+
 TEST(Decoder, TheSecondErrorRecord) {
   EXPECT_EQ(causeOf(decode("4D 08 00").cb.err[1]), "!95 08");
   EXPECT_EQ(causeOf(decode("4D 08 01 81").cb.err[1]), "!100 08");
