@@ -576,8 +576,17 @@ class ElementWalk {
   }
 
   Outcome skipUnknown() {
-    if (!run_.lenient()) return mfMsgRet(cb_, UnknownElement);
+    if (!run_.lenient()) return refuseUnknown();
     return skipArrival(UnknownElement);
+  }
+
+  // The run ends with cause 99 for the element, which the record names as the element in work: it
+  // has no descriptor and no tokens. So the diagnostic is its identifier, as when it is skipped.
+  MfErrCode refuseUnknown() {
+    MfErr& err = currentErr(cb_);
+    err.elmtId = arrivalCodeset() | arrival_.octet;
+    err.elmtIdx = err.tknIdx = MfErr::kNone;
+    return mfMsgRet(cb_, UnknownElement);
   }
 
   // The message is handled as if it were not there, whatever the profile.

@@ -443,14 +443,22 @@ TEST(Decoder, ANonLockingShiftToTheLockedCodesetIsNoError) {
 }
 
 TEST(Decoder, OtherProfiles) {
-  expectWalks({{"strict: bad", 14, kAsUser, "01 28 01 C1", 96, "", "!100 28"},
-               {"strict: refused", 14, kAsNetwork, "01 28 01 41", 96, "", "100 28"},
-               {"strict: unknown", 14, kAsUser, "75 7F 00", 99, "", "!99 00", "00"},
-               {"strict: a shift to the locked codeset", 19, kAsUser, "01 95 9D 32 01 81", 2,
-                "90 532", ""}},
-              {kMfCheckOrder, nullptr});
+  expectWalks(
+      {{"strict: bad", 14, kAsUser, "01 28 01 C1", 96, "", "!100 28"},
+       {"strict: refused", 14, kAsNetwork, "01 28 01 41", 96, "", "100 28"},
+       // The cause names the unknown element, not the element in work before it.
+       {"strict: unknown", 14, kAsUser, "75 7F 00", 99, "", "!99 7F"},
+       {"strict: a shift without a place", 14, kAsUser, "01 95 01 01 00", 99, "", "!99 95"},
+       {"strict: unknown after an element", 14, kAsUser, "75 28 01 41 7F 00", 99, "28", "!99 7F"},
+       {"strict: a shift to the locked codeset", 19, kAsUser, "01 95 9D 32 01 81", 2, "90 532",
+        ""}},
+      {kMfCheckOrder, nullptr});
   expectWalks({{"any order", 14, kAsUser, "05" + kChannel + kBearer, 2, "04 18", ""}},
               {kMfLenient, nullptr});
+  // The unknown element is the element in work, with no descriptor and no tokens.
+  const MfProf strict{kMfCheckOrder, nullptr};
+  const Decoded in(hex(kHeader + "75 28 01 41 7F 00"), 14, kAsUser, false, strict);
+  EXPECT_EQ(wholeRecord(in.cb.err[0]), "7F #255 255 tokens, !99 7F");
 }
 
 // An optional element that fails and is forgiven does not overwrite the cause of an error that the
