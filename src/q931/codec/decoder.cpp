@@ -249,7 +249,7 @@ class ElementWalk {
     noteElement(cb_, desc(), desc().elmtId);
     err.tknIdx = 0;
     const bool mandatory = isMandatory(desc());
-    if (in_.left() > desc().maxLen) return mandatory ? mfMsgRet(cb_, InvalidMessage) : EndOfMessage;
+    if (in_.left() > desc().maxLen) return mandatory ? mfMsgRet(cb_, InvalidMessage) : endQuietly();
 
     cb_.elmtLen = static_cast<U16>(in_.left());
     if (const MfErrCode refusal = inChkMsgElmt(run_); refusal != Ok) {
@@ -262,12 +262,16 @@ class ElementWalk {
       return passOverRest();
     }
     if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) {
-      return mandatory ? error : EndOfMessage;
+      return mandatory ? error : endQuietly();
     }
     *record() = QVL_PRESENT;
     arrived_ = false;
     return advance() ? Outcome{result_} : kGoOn;
   }
+
+  // The walk stops in an optional rest that it cannot read. It read no further, yet the errors
+  // recovered before still stand.
+  MfErrCode endQuietly() const { return result_ == Ok ? EndOfMessage : result_; }
 
   // The walk has come round the list, and its next place is a rest after the shift just taken.
   bool restAfterShift() const {
@@ -653,9 +657,10 @@ class ElementWalk {
     return takeContents(*length);
   }
 
+  // The walk ends here, and its result is still that of the errors recovered before.
   MfErrCode endWithoutLength() {
     if (isMandatory(desc())) return failMandatory(InvalidContents);
-    return inOptIeErr(run_, arrival_.id, 0) == Ok ? Ok : endRecovered(InvalidMessage);
+    return inOptIeErr(run_, arrival_.id, 0) == Ok ? result_ : endRecovered(InvalidMessage);
   }
 
   Outcome skipEmpty() {

@@ -209,6 +209,18 @@ TEST(Decoder, BadOptionalElements) {
   });
 }
 
+// An optional element that the message ends in, or a rest too long to read, ends the walk, and
+// its result is that of the errors recovered before it.
+TEST(Decoder, AnEndInAnOptionalElementKeepsTheErrorsBefore) {
+  expectWalks({
+      {"a Called party number without length", 14, kAsUser, kSetup + "7F 02 00 00 70", 7, "04 18",
+       "99 7F"},
+      {"the same, clean", 14, kAsUser, kSetup + "70", 0, "04 18", ""},
+      {"a rest of 133 octets", 3, kAsUser, "01 7F 02 00 00 96" + std::string(266, '0'), 7, "96",
+       "99 7F"},
+  });
+}
+
 TEST(Decoder, OrderAndUnknownElements) {
   const std::string fourProgress = kProgress + kProgress + kProgress + kProgress;
   expectWalks({

@@ -272,6 +272,22 @@ TEST_F(ElementsEndToEndTest, ABadDisplayAfterAnUnknownElementLeavesTheSetupOffer
   EXPECT_FALSE(setup.display.eh.pres);
 }
 
+// A SETUP with an unknown element that must be understood is refused (Q.931 5.8.7.1), also when
+// it ends in an element without its length: that element ended the walk, and the SETUP was offered.
+TEST_F(ElementsEndToEndTest, ASetupWithAVitalUnknownElementIsRefusedWhereverItEnds) {
+  bringUp({.side = Side::User});
+  receive(
+      "08 02 00 01 05 "  // SETUP, call reference 1 from the network
+      "04 03 80 90 A3 "  // Bearer capability: speech, circuit mode 64 kbit/s, G.711 A-law
+      "0F 01 00 "        // an element of codeset 0 below 10, which no message has
+      "18 03 A9 83 81 "  // Channel identification: primary rate, exclusive, B channel 1
+      "70");             // Called party number, cut off before its length
+  // RELEASE COMPLETE on our side of reference 1: Cause, the user's, 96 mandatory element missing,
+  // naming 0F.
+  expectSent({"08 02 80 01 5A 08 03 80 E0 0F"});
+  expectIndications({});
+}
+
 // An unknown element that finds no place leaves the elements after it to be read (Q.931 5.8.7.1).
 TEST_F(ElementsEndToEndTest, AnUnknownSingleOctetElementLeavesTheRestOfTheSetupToBeRead) {
   const S16 variants[] = {3, 4};
