@@ -580,6 +580,33 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithTheBackupThatThePeerActivates
   expectErrors({});
 }
 
+// The same with a RESTART of the third span unanswered at the unbind: it is sent again on the
+// backup, after the acknowledgement of the SERVICE, for the peer drops a RESTART on a D channel
+// that it has not yet had acknowledged.
+TEST_F(Backup, ARestartThatTheUnbindOfThePrimaryCutShortIsSentAgainOnTheBackup) {
+  bringUpGroup(4);
+  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
+  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  span2.chanType = span2.nmbMap = span2.codingStd = {};
+  span2.chanNmbSlotMap = {};
+  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  // RESTART, the third span (interface 2), single interface
+  const std::string restartOfSpan2 = "08 02 00 00 46 18 02 E8 82 79 01 86";
+  expectSent({restartOfSpan2});
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup), restartOfSpan2}, {kBackup});
+  expectIndications({Cc::SrvInd, Cc::RstCfm});
+
+  receive("08 02 80 00 4E 18 02 E8 82 79 01 86", {kBackup});  // RESTART ACKNOWLEDGE
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  takeCall(1, kBackup);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
+  expectErrors({});
+}
+
 // The bind that follows the switch-over reaches LAPD before the host has configured the lost D
 // channel's DLSAP again, and so do its repetitions. The host's own bind, made once it has, binds
 // at once, where it was taken as done while Q.931's last repetition waited to be given up.
