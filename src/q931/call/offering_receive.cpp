@@ -269,8 +269,8 @@ bool routeTerminalMessage(Call call) {
   } else if (isSettledOffer(call)) {
     if (&call.link == call->cb) return false;
     turnAwayLatecomer(call, message);
-  } else if (call->state == CallAbort && message == Msg::StatusEnquiry) {
-    answerEnquiry(call);  // the offer has been given up, so the terminal takes no part in it
+  } else if (message == Msg::StatusEnquiry) {
+    answerEnquiry(call);  // from a terminal that takes no part in the offer
   } else if (!inChkSetupRsp(message) || enlistTerminal(call)) {
     takeFirstMessage(call);
     if (message == Msg::Release || message == Msg::ReleaseComplete) refuseOffer(call);

@@ -381,6 +381,28 @@ TEST_F(OfferingTest, ReleasedTerminalThatReportsNoCallHasFinished) {
   }
 }
 
+// A terminal that has not answered may ask for the state, and is told it (STATUS, response to
+// STATUS ENQUIRY, Call Received: 7D 08 02 82 9E 14 01 07) without a mark on the call: C asks while
+// B rings, and B then loses its link, so call control hears that the call ended with temporary
+// failure (41), and that B's link is down, as though C had not asked.
+TEST_F(OfferingTest, EnquiryOfATerminalLeavesTheCallItsCause) {
+  startBus();
+  offer();
+  says(kB, "01");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+  says(kC, "75");
+  expectTold(kC, {"7D 08 02 82 9E 14 01 07"});
+  peer().release(teiOf(kB));
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(heard[1].ces, kB.ces);
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  EXPECT_EQ(statistics().statEnqRx, 1);
+  expectNothingHeld();
+  expectErrors({});
+}
+
 // While the offer waits in Call Abort, a terminal that asks for the state is told it, as any peer
 // is: STATUS, response to STATUS ENQUIRY, Call Abort (7D 08 02 82 9E 14 01 16), to A, which we
 // release, and to C, which never answered. Call control has cleared the call that A and B ring
