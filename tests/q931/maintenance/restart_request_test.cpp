@@ -280,20 +280,31 @@ TEST_F(MemberRestartWithoutDChannel, ChannelIsGivenUpAfterTheLastExpiry) {
 }
 
 // The D channel is unbound instead, for less than a T316 or for many, and bound again. The unbind
-// takes the member out of service with the others, but its restart is not given up with no D
-// channel to repeat it on: it starts again on the D channel that returns, as its first RESTART,
-// and the member is back in service once that is acknowledged. It stayed out of service for good,
-// its RESTART either repeated while out of service or given up with no D channel.
-class UnboundDuringAMemberRestart : public MemberRestartWithoutDChannel,
-                                    public ::testing::WithParamInterface<int> {};
-INSTANTIATE_TEST_SUITE_P(BriefAndLong, UnboundDuringAMemberRestart, ::testing::Values(1, 3000));
+// takes the interfaces of the group out of service, but a restart is not given up with no D channel
+// to repeat it on: it starts again on the D channel that returns, as its first RESTART, and the
+// interface is back in service once that is acknowledged. A member stayed out of service for good,
+// its RESTART either repeated while out of service or given up with no D channel; the D channel's
+// own span came back in service unrestarted.
+struct CutShort {
+  U16 interface;
+  int ticksUnbound;
+};
+std::ostream& operator<<(std::ostream& out, const CutShort& row) {
+  return out << "interface " << row.interface << ", " << row.ticksUnbound << " ticks unbound";
+}
+class UnboundDuringARestart : public MemberRestartWithoutDChannel,
+                              public ::testing::WithParamInterface<CutShort> {};
+INSTANTIATE_TEST_SUITE_P(, UnboundDuringARestart,
+                         ::testing::Values(CutShort{1, 1}, CutShort{1, 3000}, CutShort{0, 1}));
 
-TEST_P(UnboundDuringAMemberRestart, StartsItAgainOnTheReturningDChannel) {
+TEST_P(UnboundDuringARestart, StartsItAgainOnTheReturningDChannel) {
+  const auto [interface, ticksUnbound] = GetParam();
+  const std::string named = "18 02 E8 8" + std::to_string(interface);
   bringUpGroup(1);
-  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
-  expectSent({restartOfMember});
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(interface));
+  expectSent({restart('6', named)});
   ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
-  advanceTicks(GetParam());
+  advanceTicks(ticksUnbound);
   expectSent({});
   expectQ931Alarms({});
   expectIndications({});
@@ -303,15 +314,16 @@ TEST_P(UnboundDuringAMemberRestart, StartsItAgainOnTheReturningDChannel) {
   EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
   expectQ931Alarms({kLinkInService});
-  expectSent({restartOfMember});
+  expectSent({restart('6', named)});
   advanceTicks(kTicks);
-  expectSent({restartOfMember});  // T316 supervises it
-  receive(restartAck('6', "18 02 E8 81"));
+  expectSent({restart('6', named)});  // T316 supervises it
+  receive(restartAck('6', named));
   expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
   expectQ931Alarms({kLinkInService});
   advanceTicks(4 * kTicks);
   expectSent({});
-  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));  // channel 5 of interface 1
+  // channel 5 of the interface
+  EXPECT_TRUE(takesCallsOn("18 04 E9 8" + std::to_string(interface) + " 83 85"));
 }
 
 // Variant 14 leaves the Channel identification out of a RESTART for all interfaces, so a member of

@@ -170,7 +170,9 @@ Result openWithRestart(InCb& link, InCtldPcb& own) {
 
 Result linkEstablished(InCb& link, InCtldPcb& own) {
   const InPcb& interface = *link.interface;
-  own.state = InCtldState::InService;
+  // In a group, the span of a D channel whose unbind cut its restart short is restarted again once
+  // the group is active, as any other.
+  if (own.onDChannelReturn != InCtldReturn::Restarting) own.state = InCtldState::InService;
   if (link.isUp()) reportUp(link);
   if (link.state != InCbState::Establishing) return kOk;
 
