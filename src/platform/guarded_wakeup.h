@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "platform/futex.h"
 #include "platform/word_lock.h"
 
 namespace qvl::platform {
@@ -20,7 +21,7 @@ class GuardedWakeup {
  private:
 #if defined(__linux__)
   // Counts the signals, under the owner's lock. A waiter sleeps on the count that it last saw.
-  std::atomic<unsigned> signals_{0};
+  FutexWord signals_{0};
 #else
   Condition condition_;
 #endif

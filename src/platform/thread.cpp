@@ -16,11 +16,6 @@
 #include <unistd.h>
 #endif
 
-#if defined(__linux__)
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#endif
-
 namespace qvl::platform {
 namespace {
 
@@ -164,19 +159,16 @@ bool GuardedWakeup::signal() {
 #if defined(__linux__)
 // The kernel's own wait and wake. The standard library's wait on an atomic spins and yields first,
 // which costs an idle thread processor time at every wait.
-void GuardedWakeup::notify() {
-  syscall(SYS_futex, &signals_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
+void GuardedWakeup::notify() { wakeOneOnWord(signals_); }
 
 // A signal after the count was read changes it, so the wait cannot sleep through it.
 void GuardedWakeup::wait(HolderLock& held) {
-  static_assert(sizeof signals_ == sizeof(int) && decltype(signals_)::is_always_lock_free);
   waiting_ = true;
   noteIdle();
   while (waiting_) {
-    const unsigned seen = signals_.load(std::memory_order_relaxed);
+    const std::uint32_t seen = signals_.load(std::memory_order_relaxed);
     held.unlock();
-    syscall(SYS_futex, &signals_, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    sleepOnWord(signals_, seen);
     held.lock();
   }
 }

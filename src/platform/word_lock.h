@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
+#include "platform/futex.h"
 #include "platform/mutex.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -19,14 +21,15 @@
 
 namespace qvl::platform {
 
-// Taken and given back by one atomic operation each while nobody contends; a thread that finds it
-// taken waits on its word until the holder gives it back, in the standard library's wait, which
-// spins and yields a few times before it sleeps. It has no destructor, so it may be static.
+// Taken and given back by one atomic operation each while nobody contends. A thread that finds it
+// taken watches the word for a few turns, and then sleeps on it in the kernel. Only a thread that
+// is about to sleep marks it awaited, so its holder asks the kernel to wake one only when one may
+// sleep. It has no destructor, so it may be static.
 class WordLock {
  public:
   void lock() {
     announceLock();
-    int expected = kFree;
+    std::uint32_t expected = kFree;
     if (!state_.compare_exchange_strong(expected, kTaken, std::memory_order_acquire)) {
       waitForTurn(expected);
     }
@@ -37,20 +40,47 @@ class WordLock {
     announceUnlock();
     const bool awaited = state_.exchange(kFree, std::memory_order_release) == kAwaited;
     noteUnlocked();
-    if (awaited) state_.notify_one();
+    if (awaited) wakeOne();
   }
 
  private:
-  enum State : int { kFree, kTaken, kAwaited };  // kAwaited: taken, and a thread may sleep on it
+  enum State : std::uint32_t { kFree, kTaken, kAwaited };  // kAwaited: taken, and one may sleep
 
-  // Whoever takes it after a wait marks it awaited, since others may still sleep on it.
-  void waitForTurn(int seen) {
+  // About half a microsecond: a queue's holder has given it back by then, while a sleep and a
+  // wake cost some microseconds of the kernel's time.
+  static constexpr int kWatchTurns = 16;
+
+  void waitForTurn(std::uint32_t seen) {
+    for (int turn = kWatchTurns; turn > 0 && seen != kAwaited; --turn) {
+      relax();
+      seen = state_.load(std::memory_order_relaxed);
+      if (seen == kFree && state_.compare_exchange_weak(seen, kTaken, std::memory_order_acquire)) {
+        return;
+      }
+    }
+    // Whoever takes it after a sleep marks it awaited, since others may still sleep on it.
     if (seen != kAwaited) seen = state_.exchange(kAwaited, std::memory_order_acquire);
     while (seen != kFree) {
-      state_.wait(kAwaited, std::memory_order_relaxed);
+      sleep();
       seen = state_.exchange(kAwaited, std::memory_order_acquire);
     }
   }
+
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+#if defined(__linux__)
+  void sleep() { sleepOnWord(state_, kAwaited); }
+  void wakeOne() { wakeOneOnWord(state_); }
+  FutexWord state_{kFree};
+#else
+  void sleep() { state_.wait(kAwaited, std::memory_order_relaxed); }
+  void wakeOne() { state_.notify_one(); }
+  std::atomic<std::uint32_t> state_{kFree};
+#endif
 
   // ThreadSanitizer checks it as the mutex that it is: its order against the other locks, too.
 #ifdef QVL_THREAD_SANITIZER
@@ -64,8 +94,6 @@ class WordLock {
   void announceUnlock() {}
   void noteUnlocked() {}
 #endif
-
-  std::atomic<int> state_{kFree};
 };
 
 // Linux lets a thread sleep on the word itself. Elsewhere the standard library's wait on an atomic
