@@ -489,14 +489,13 @@ class ElementWalk {
   }
 
   // The walk has come round to the place that matched last. A locking shift whose own place that
-  // is, left empty as the message refused the shift before it, is read there again, and so held to
-  // the rule that it leads upwards (Q.931 4.5.3), as a second and a third shift to codeset 5 alike.
+  // is, left empty as the message refused the shift before it, is read there again at the next
+  // step, and so held to the rule that it leads upwards (Q.931 4.5.3), as a second and a third
+  // shift to codeset 5 alike.
   Outcome backAtOrigin() {
-    if (lockingShiftArrived() && *record() == QVL_ABSENT && matchesArrival(desc())) {
-      run_.elmtDesc = &desc();
-      return takeElement();
-    }
-    return skipWithoutPlace();
+    const bool ownPlace =
+        lockingShiftArrived() && *record() == QVL_ABSENT && matchesArrival(desc());
+    return ownPlace ? kGoOn : skipWithoutPlace();
   }
 
   // Round the list without finding its place: one that the message has a place for is ignored, as
