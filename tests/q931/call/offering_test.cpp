@@ -381,26 +381,42 @@ TEST_F(OfferingTest, ReleasedTerminalThatReportsNoCallHasFinished) {
   }
 }
 
-// A terminal that has not answered may ask for the state, and is told it (STATUS, response to
-// STATUS ENQUIRY, Call Received: 7D 08 02 82 9E 14 01 07) without a mark on the call: C asks while
-// B rings, and B then loses its link, so call control hears that the call ended with temporary
-// failure (41), and that B's link is down, as though C had not asked.
-TEST_F(OfferingTest, EnquiryOfATerminalLeavesTheCallItsCause) {
-  startBus();
-  offer();
-  says(kB, "01");
-  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
-  says(kC, "75");
-  expectTold(kC, {"7D 08 02 82 9E 14 01 07"});
-  peer().release(teiOf(kB));
-  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
-  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
-  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
-  EXPECT_EQ(heard[1].ces, kB.ces);
-  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
-  EXPECT_EQ(statistics().statEnqRx, 1);
-  expectNothingHeld();
-  expectErrors({});
+// What a terminal that has not answered is told concerns it alone, and leaves no mark on the call.
+// C asks for the state while B rings, and is told it (STATUS, response to STATUS ENQUIRY, Call
+// Received: 7D 08 02 82 9E 14 01 07); or C hangs up (DISCONNECT, normal call clearing), or sends
+// PROGRESS (in-band information) or INFORMATION (called number 5), and is told that it has not
+// answered (STATUS, message not compatible with call state, Call Present: 7D 08 02 82 E2 14 01 06).
+// B then loses its link, so call control hears that the call ended with temporary failure (41), and
+// that B's link is down, as though C had said nothing.
+TEST_F(OfferingTest, WhatATerminalThatHasNotAnsweredIsToldLeavesTheCallItsCause) {
+  const Patterns notAnswered{"7D 08 02 82 E2 14 01 06"};
+  for (const auto& [message, answer] : {
+           std::pair<const char*, Patterns>{"75", {"7D 08 02 82 9E 14 01 07"}},
+           {"45 08 02 80 90", notAnswered},
+           {"03 1E 02 80 88", notAnswered},
+           {"7B 70 02 81 35", notAnswered},
+       }) {
+    SCOPED_TRACE(message);
+    config.spans.clear();
+    startBus();
+    offer();
+    says(kB, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+    says(kC, message);
+    expectTold(kC, answer);
+    peer().release(teiOf(kB));
+    const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+    EXPECT_EQ(heard[1].ces, kB.ces);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    if (std::string_view(message) == "75") {
+      EXPECT_EQ(statistics().statEnqRx, 1);
+    }
+    expectNothingHeld();
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
 }
 
 // While the offer waits in Call Abort, a terminal that asks for the state is told it, as any peer
