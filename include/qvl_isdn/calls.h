@@ -123,7 +123,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
                                           CnStEvnt* cnStEvnt, uint8_t evntType, int16_t dChan,
                                           uint8_t ces);
 
-/* Begins to clear a call (DISCONNECT). spInstId may be 0 before a callback has given it.
+/* Begins to clear a call (DISCONNECT). spInstId may be 0 before a callback has given it. The event
+ * needs a Cause, which DISCONNECT must carry: without one the call is cleared both ways with cause
+ * 96, and the peer gets RELEASE or RELEASE COMPLETE with that cause in place of DISCONNECT.
  *   1. cc_rel_ind when the clearing is over: the peer's RELEASE has been answered with RELEASE
  *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
@@ -134,8 +136,9 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
 
 /* Releases or rejects a call (RELEASE or RELEASE COMPLETE, by its state). spInstId may be 0
  * before a callback has given it.
- *   1. cc_rel_ind when RELEASE COMPLETE (or a crossing RELEASE) comes, or T308 has run out twice;
- *      perhaps followed by cc_sta_cfm with QVL_CALL_STATE_RELEASE_DONE, as above
+ *   1. cc_rel_ind, without a Cause, when RELEASE COMPLETE (or a crossing RELEASE) comes, or T308
+ *      has run out twice; perhaps followed by cc_sta_cfm with QVL_CALL_STATE_RELEASE_DONE, as
+ *      above
  *   An incoming call that has had no answer yet, and one cleared with RELEASE COMPLETE, end at
  *   once without a callback.
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
