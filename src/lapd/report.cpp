@@ -27,8 +27,8 @@ void sendTrace(const Subject& subject, U16 event, Message octets, const Fault& n
   BdMiLbdTrcInd(&bdg.lmPst, &record, std::move(octets));
 }
 
-void traceFailed(const Subject& subject, S32 code, Result result) {
-  logFault({code, "bdTrcBuf(): SAddMsgRef failed\n"}, result);
+void traceFailed(const Subject& subject, const Fault& fault, Result result) {
+  logFault(fault, result);
   bdNmReport(subject, alarms::kTraceFailed);
 }
 
@@ -77,11 +77,12 @@ void bdTrcBuf(const BdPhyLnkCb& link, const Subject& subject, U16 event, Message
   if (!whole && link.trcLen <= 0) {
     copy.reset();
   } else if (!copy) {
-    return traceFailed(subject, whole ? 4093 : 4094, kNoResources);
+    return traceFailed(subject, {whole ? 4093 : 4094, "bdTrcBuf(): copy of the frame failed\n"},
+                       kNoResources);
   } else if (!whole && link.trcLen < copy.length()) {
     Message rest;
     const Result result = SSegMsg(copy.get(), link.trcLen, rest.out());
-    if (result != kOk) return traceFailed(subject, 4095, result);
+    if (result != kOk) return traceFailed(subject, {4095, "bdTrcBuf(): SSegMsg failed\n"}, result);
   }
   sendTrace(subject, event, std::move(copy), {4092, "bdTrcBuf(): SGetDatTime failed\n"});
 }

@@ -3,6 +3,8 @@
 
 #include "interfaces/lbd/lbd.h"
 #include "lapd/lapd_fixture.h"
+#include "services/message/message.h"
+#include "support/allocation_faults.h"
 #include "support/log_capture.h"
 #include "support/message_octets.h"
 
@@ -262,6 +264,41 @@ TEST_F(Management, TracesFramesAndTimersUnderEitherCoupling) {
       }
       EXPECT_EQ(traces, each.traces);
     }
+  }
+}
+
+// A received RR (00 01 01 01) whose trace cannot be had for want of memory is handled all the same;
+// the trace is missing, and the fault says what failed: the copy of the frame, or the cut of the
+// copy to the trace's length.
+TEST_F(Management, ReportsATraceThatCannotBeMade) {
+  struct Case {
+    S16 trcLen;
+    U32 failing;  // the allocation that fails: the copy's first, or the cut's
+    std::vector<int> codes;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {QVL_TRACE_WHOLE, 1, {59, 124, 4093}, "bdTrcBuf(): copy of the frame failed\n"},
+      {2, 1, {59, 124, 4094}, "bdTrcBuf(): copy of the frame failed\n"},
+      {2, 3, {59, 101, 4095}, "bdTrcBuf(): SSegMsg failed\n"}};
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.codes.back());
+    startEstablished();
+    act(QVL_ELMNT_PHY_LINK, QVL_ACTION_ENABLE, QVL_SUBACTION_TRACE, {.trcLen = each.trcLen});
+    forget();
+    Message rr = Message::create(kDefaultRegion, QVL_POOL_128, hex("00 01 01 01"));
+    {
+      const AllocationFaults faults(each.failing);
+      LdLiMacDatInd(nullptr, 0, rr.release());
+    }
+    expect({});
+    const std::vector<ErrorBlock> errors = takeErrors();
+    std::vector<int> codes;
+    for (const ErrorBlock& error : errors) codes.push_back(error.code);
+    ASSERT_EQ(codes, each.codes);
+    EXPECT_EQ(errors.back().text, each.text);
+    expectLapdAlarms({{QVL_CATEGORY_INTERFACE, QVL_Q921_EVENT_TRACE_FAILED, QVL_Q921_CAUSE_NONE}});
+    EXPECT_TRUE(lapdTraces.take().empty());
   }
 }
 
