@@ -135,13 +135,13 @@ void releaseKeepingUnitData(BdDlcCb& dlc, bool keep, Release release) {
 }
 
 // A standard terminal loses its automatic TEI whenever the line goes down; a strict one only when
-// the disconnection was asked for. `refused` is a line that was not up: a connection that waits for
+// the disconnection was asked for. `notUp` is a line that was not up: a connection that waits for
 // its TEI waits on, since its identity request waits for the line with the frames that need it.
-void lineWentDown(BdDlcCb& dlc, L1DiscReason reason, bool refused) {
+void lineWentDown(BdDlcCb& dlc, L1DiscReason reason, bool notUp) {
   const BdPhyLnkCb& link = *dlc.cb;
   const BdDlSapCb& sap = *dlc.sap;
   const bool terminal = !link.isNetwork();
-  if (refused && dlc.awaitsTei()) return;
+  if (notUp && dlc.awaitsTei()) return;
   if (terminal && link.isStrict() && reason == L1DiscReason::Requested &&
       (sap.autoTei || sap.nmbCes() != 1)) {
     dlc.lnkUpAct = LinkUpAction::Nothing;
@@ -163,14 +163,14 @@ void lineWentDown(BdDlcCb& dlc, L1DiscReason reason, bool refused) {
   }
 }
 
-void releaseSap(BdDlSapCb& sap, L1DiscReason reason, bool refused) {
+void releaseSap(BdDlSapCb& sap, L1DiscReason reason, bool notUp) {
   // A request that waits for the line may be shared still.
-  if (sap.autoTei && !sap.lnk->isNetwork() && !refused) sap.lnk->lnkTei = kNoTei;
+  if (sap.autoTei && !sap.lnk->isNetwork() && !notUp) sap.lnk->lnkTei = kNoTei;
   if (sap.isManagement()) return;
   forEachDlc(sap, [=](BdDlcCb& dlc) {
-    releaseKeepingUnitData(dlc, refused, [&] { lineWentDown(dlc, reason, refused); });
+    releaseKeepingUnitData(dlc, notUp, [&] { lineWentDown(dlc, reason, notUp); });
   });
-  releaseKeepingUnitData(*sap.bcDlc, refused, [&] { releaseWithTheLine(*sap.bcDlc); });
+  releaseKeepingUnitData(*sap.bcDlc, notUp, [&] { releaseWithTheLine(*sap.bcDlc); });
 }
 
 // The receiver turns busy below the lower memory threshold, and ready again above the upper.
@@ -241,15 +241,15 @@ Result LdLiMacDiscInd(Pst*, S16 suId, S16 reason) {
   // TEI checks wait for the line, which takes their requests and answers: its return asks again.
   bdStopT201(*link);
   link->lineHeard = true;
-  // A connection asked for and refused, or a line lost before its confirm, was not up: nothing that
-  // waits for the line has gone on it, and its return carries it.
-  const BdMacState was = std::exchange(link->macState, BdMacState::Down);
-  const bool refused = was == BdMacState::Connecting;
-  if (was == BdMacState::Up) bdDrpLnkQueues(*link);
+  // A connection asked for and refused, a line lost before its confirm, or one whose loss is
+  // reported again, was not up: nothing that waits for the line has gone on it, and its return
+  // carries it.
+  const bool wasUp = std::exchange(link->macState, BdMacState::Down) == BdMacState::Up;
+  if (wasUp) bdDrpLnkQueues(*link);
   // What waited for a release goes ahead once the line has released every connection, as a
   // request made then would.
   link->macLosing = true;
-  forEachSap(*link, [=](BdDlSapCb& sap) { releaseSap(sap, L1DiscReason{reason}, refused); });
+  forEachSap(*link, [=](BdDlSapCb& sap) { releaseSap(sap, L1DiscReason{reason}, !wasUp); });
   link->macLosing = false;
   // The line is asked for once, also where layer 3 has asked for a connection meanwhile.
   if (link->conAtBnd && link->isBound() && link->macState == BdMacState::Down) bdConLnk(*link);

@@ -327,6 +327,33 @@ TEST_F(UserTei, AskedForWhenTheLineGoesIsAskedForOnItsReturn) {
   }
 }
 
+// A line that is down already has carried nothing since, whatever the host reports: a strict
+// terminal's identity request that waits for it waits on through a second report of its loss, with
+// the frame that needs the TEI. The connection was released and asked anew at the line's return,
+// beside the request that still waited, and the network gave a TEI to each.
+TEST_F(UserTei, WaitsForTheLineThroughALossReportedAgain) {
+  using Codes = std::vector<LineCode>;
+  span().link.variant = 14;
+  span().link.conAtBnd = 0;
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "lost");
+    lineIsUp = !refused;
+    start();
+    forget();
+    if (!refused) setAlarm(true);
+    sendUnitData("B0");
+    setAlarm(true);  // the loss, reported again
+    setAlarm(false);
+    const int first = refused ? QVL_L1_STA_CONNECT_REFUSED : QVL_L1_STA_LINE_DOWN;
+    EXPECT_EQ(lineStatus.take(),
+              (Codes{{0, first}, {0, QVL_L1_STA_LINE_DOWN}, {0, QVL_L1_STA_LINE_UP}}));
+    onFrame(answer() + " 02 81", {"00 81 03 B0"});  // identity assigned, TEI 64; UI, SAPI 0
+    onTicks(kT202, {});
+    expect({}, {});
+    expectErrors({});
+  }
+}
+
 TEST_F(UserTei, IsLostWithTheLineUnlessTheLinkIsStrict) {
   span().link.conAtBnd = 0;
   for (const U8 variant : {0, 14}) {
