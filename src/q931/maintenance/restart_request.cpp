@@ -129,6 +129,15 @@ InCb* linkForT316C(const InPcb& interface, const InCtldPcb& ctld) {
   return link->isUp() ? link : nullptr;
 }
 
+Result repeatChannelRestart(InCb& link, const InCtldPcb& ctld, InBChan& channel) {
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
+  restart.chnlId = oneChannelId(ctld, channel);
+  if (kRepeatsWithoutInterfaceId.has(link.swtch)) nameNoInterface(restart.chnlId);
+  ++channel.rstCnt;
+  superviseRestart(channel);
+  return sendRestart(link, ctld, restart);
+}
+
 // Whether the RESTART that named the channel is still being repeated for another one.
 bool isLed(const InCtldPcb& ctld, const InBChan& channel) {
   const InBChan* lead = findChannel(ctld, channel.rstLead);
@@ -268,6 +277,25 @@ Result restartAgain(InCb& link, InCtldPcb& ctld) {
   return repeatInterfaceRestart(link, ctld);
 }
 
+void pauseChannelRestarts(InCtldPcb& ctld) {
+  for (InBChan& channel : ctld.bChan) {
+    if (awaitsRestartAck(channel)) stopEvery(channel, ChannelTimer::T316C);
+  }
+}
+
+Result restartChannelsAgain(InCb& link, const InCtldPcb& ctld) {
+  for (InBChan& channel : ctld.bChan) {
+    if (!awaitsRestartAck(channel) || isRunning(channel, ChannelTimer::T316C)) continue;
+    if (isLed(ctld, channel)) {
+      inStartBChTmr(ChannelTimer::T316C, channel);
+      continue;
+    }
+    channel.rstCnt = 0;
+    repeatChannelRestart(link, ctld, channel);
+  }
+  return kOk;
+}
+
 // RESTART for an interface was not acknowledged.
 Result inNetT316(InCtldPcb& ctld) {
   const InPcb* interface = findSignallingInterface(ctld);
@@ -311,16 +339,12 @@ Result inNetT316C(InBChan& channel) {
     giveUpChannels(*ctld, channel);
     return kOk;
   }
-  ++channel.rstCnt;
-  superviseRestart(channel);
+  if (link != nullptr) return repeatChannelRestart(*link, *ctld, channel);
   // No D channel carries the group now: as for an interface's restart, the expiry counts as a
   // RESTART unanswered, and the next goes out on the D channel that returns.
-  if (link == nullptr) return kOk;
-
-  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
-  restart.chnlId = oneChannelId(*ctld, channel);
-  if (kRepeatsWithoutInterfaceId.has(interface->swtch)) nameNoInterface(restart.chnlId);
-  return sendRestart(*link, *ctld, restart);
+  ++channel.rstCnt;
+  superviseRestart(channel);
+  return kOk;
 }
 
 }  // namespace qvl

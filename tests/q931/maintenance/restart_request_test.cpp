@@ -326,6 +326,35 @@ TEST_P(UnboundDuringARestart, StartsItAgainOnTheReturningDChannel) {
   EXPECT_TRUE(takesCallsOn("18 04 E9 8" + std::to_string(interface) + " 83 85"));
 }
 
+// The same for the restart of a member's channel, unbound for many T316C: it is held with no D
+// channel, and starts again on the returning one. It was counted unanswered at each expiry, with
+// an alarm for the missing D channel, and the channel given up after the last, for good.
+TEST_F(MemberRestartWithoutDChannel, ChannelStartsAgainOnTheReturningDChannelAfterAnUnbind) {
+  bringUpGroup(1);
+  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5, QVL_CHAN_EXCLUSIVE, 1));
+  expectSent({restartOfChannel});
+  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
+  advanceTicks(3000);
+  expectSent({});
+  expectQ931Alarms({});
+  expectIndications({});
+
+  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
+  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  expectSent({restartOfChannel});
+  advanceTicks(kTicks);
+  expectSent({restartOfChannel});  // T316C supervises it
+  receive(restartAck('0', "18 04 E9 81 83 85"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
+  expectQ931Alarms({kChannelInService});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
+}
+
 // Variant 14 leaves the Channel identification out of a RESTART for all interfaces, so a member of
 // a group is restarted with class 6 and named, and is back in service once it is acknowledged.
 TEST_F(OwnRestart, Variant14RestartsAMemberOfAGroupByName) {

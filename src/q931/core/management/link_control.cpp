@@ -141,12 +141,13 @@ bool inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
 
 // The member goes out of service with the D channel that served it, and keeps what it is to do once
 // the next D channel of the group is active. A RESTART of ours that awaits its acknowledgement has
-// no link to be repeated on, and T316 would give the restart up: the restart starts again on that D
-// channel instead, for the peer may never have had the RESTART, and the channels stay barred until
-// one is acknowledged (Q.931 5.5.1).
+// no link to be repeated on, and T316 (T316C) would give the restart up: the restart starts again
+// on that D channel instead, for the peer may never have had the RESTART, and the channels stay
+// barred until one is acknowledged (Q.931 5.5.1).
 void takeOutWithDChannel(InCtldPcb& member) {
   if (member.state == InCtldState::InService) {
     member.onDChannelReturn = InCtldReturn::InService;
+    pauseChannelRestarts(member);
   } else if (member.isRestarting() && isRunning(member, CtldTimer::T316)) {
     stopEvery(member, CtldTimer::T316);
     member.onDChannelReturn = InCtldReturn::Restarting;
@@ -267,13 +268,15 @@ bool holdsGroup(InCb& link) {
 }
 
 // Nothing else brings them back, and their channels would take no call. The host may have put a
-// member in service meanwhile, or taken it out.
+// member in service meanwhile, or taken it out, which ends the restarts of its channels.
 void returnGroupToService(InCb& link) {
   for (InCtldPcb* member : interfacesOf(*link.interface)) {
     const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);
-    if (member->state != InCtldState::OutOfService) continue;
-    if (next == InCtldReturn::InService) member->state = InCtldState::InService;
-    if (next == InCtldReturn::Restarting) restartAgain(link, *member);
+    const bool isOut = member->state == InCtldState::OutOfService;
+    if (next == InCtldReturn::Restarting && isOut) restartAgain(link, *member);
+    if (next != InCtldReturn::InService) continue;
+    if (isOut) member->state = InCtldState::InService;
+    restartChannelsAgain(link, *member);
   }
 }
 
