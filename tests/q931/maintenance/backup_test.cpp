@@ -607,6 +607,43 @@ TEST_F(Backup, ARestartThatTheUnbindOfThePrimaryCutShortIsSentAgainOnTheBackup) 
   expectErrors({});
 }
 
+// The same for the primary's own span. Its RESTART, sent again on the backup, is still unanswered
+// when the primary is bound again and its link comes up as the standby: the span takes no call
+// until the RESTART is acknowledged, where the link put it in service.
+TEST_F(Backup, ThePrimarysSpanRestartedOnTheBackupTakesNoCallWhenThePrimaryReturns) {
+  bringUpGroup(4);
+  IeChnlId span0 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, kPrimary);
+  span0.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  span0.chanType = span0.nmbMap = span0.codingStd = {};
+  span0.chanNmbSlotMap = {};
+  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span0);
+  // RESTART, the primary's span (interface 0), single interface
+  const std::string restartOfSpan0 = "08 02 00 00 46 18 02 E8 80 79 01 86";
+  expectSent({restartOfSpan0});
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup), restartOfSpan0}, {kBackup});
+  expectIndications({Cc::SrvInd, Cc::RstCfm});
+
+  bind(kPrimary);
+  ASSERT_TRUE(peer(kPrimary).isEstablished());
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectSent({}, {kPrimary});
+  // SETUP for channel 1 of the primary's span, through the backup
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 80 83 81 70 08 C1 35 35 35 31 32 33 34 A1",
+          {kBackup});
+  expectSent({"08 02 80 01 5A 08 02 82 AC"}, {kBackup});  // RELEASE COMPLETE, cause 44
+  expectIndications({});
+
+  receive("08 02 80 00 4E 18 02 E8 80 79 01 86", {kBackup});  // RESTART ACKNOWLEDGE
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  takeCall(1, kBackup, kPrimary);
+  expectSent({"08 02 80 01 02 18 04 E9 80 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
+  expectErrors({});
+}
+
 // The bind that follows the switch-over reaches LAPD before the host has configured the lost D
 // channel's DLSAP again, and so do its repetitions. The host's own bind, made once it has, binds
 // at once, where it was taken as done while Q.931's last repetition waited to be given up.

@@ -171,8 +171,12 @@ Result openWithRestart(InCb& link, InCtldPcb& own) {
 Result linkEstablished(InCb& link, InCtldPcb& own) {
   const InPcb& interface = *link.interface;
   // In a group, the span of a D channel whose unbind cut its restart short is restarted again once
-  // the group is active, as any other.
-  if (own.onDChannelReturn != InCtldReturn::Restarting) own.state = InCtldState::InService;
+  // the group is active, as any other; one whose RESTART is still repeated, on the other D channel
+  // or under a T316 that counts the link's absence, takes no call until it is acknowledged.
+  const bool restarts = own.nfas && own.isRestarting() && isRunning(own, CtldTimer::T316);
+  if (own.onDChannelReturn != InCtldReturn::Restarting && !restarts) {
+    own.state = InCtldState::InService;
+  }
   if (link.isUp()) reportUp(link);
   if (link.state != InCbState::Establishing) return kOk;
 
