@@ -385,22 +385,30 @@ TEST_F(OfferingTest, ReleasedTerminalThatReportsNoCallHasFinished) {
 // C asks for the state while B rings, and is told it (STATUS, response to STATUS ENQUIRY, Call
 // Received: 7D 08 02 82 9E 14 01 07); or C hangs up (DISCONNECT, normal call clearing), or sends
 // PROGRESS (in-band information) or INFORMATION (called number 5), and is told that it has not
-// answered (STATUS, message not compatible with call state, Call Present: 7D 08 02 82 E2 14 01 06).
-// B then loses its link, so call control hears that the call ended with temporary failure (41), and
-// that B's link is down, as though C had said nothing.
+// answered (STATUS, message not compatible with call state, Call Present: 7D 08 02 82 E2 14 01 06);
+// or, while B proceeds (02), C sends USER INFORMATION (user-user, IA5 "A") and is told that it was
+// discarded (STATUS, access information discarded, Incoming Call Proceeding: 7D 08 02 82 AB 14 01
+// 09). B then loses its link, so call control hears that the call ended with temporary failure
+// (41), and that B's link is down, as though C had said nothing.
 TEST_F(OfferingTest, WhatATerminalThatHasNotAnsweredIsToldLeavesTheCallItsCause) {
+  struct Case {
+    const char* first;    // from B
+    const char* message;  // from C
+    Patterns answer;      // to C
+  };
   const Patterns notAnswered{"7D 08 02 82 E2 14 01 06"};
-  for (const auto& [message, answer] : {
-           std::pair<const char*, Patterns>{"75", {"7D 08 02 82 9E 14 01 07"}},
-           {"45 08 02 80 90", notAnswered},
-           {"03 1E 02 80 88", notAnswered},
-           {"7B 70 02 81 35", notAnswered},
+  for (const auto& [first, message, answer] : {
+           Case{"01", "75", {"7D 08 02 82 9E 14 01 07"}},
+           Case{"01", "45 08 02 80 90", notAnswered},
+           Case{"01", "03 1E 02 80 88", notAnswered},
+           Case{"01", "7B 70 02 81 35", notAnswered},
+           Case{"02", "20 7E 02 04 41", {"7D 08 02 82 AB 14 01 09"}},
        }) {
     SCOPED_TRACE(message);
     config.spans.clear();
     startBus();
     offer();
-    says(kB, "01");
+    says(kB, first);
     EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
     says(kC, message);
     expectTold(kC, answer);
