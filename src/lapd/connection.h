@@ -19,8 +19,10 @@ void establishOnTheLine(BdDlcCb& dlc);
 // Carries out what layer 3 asked for while frames of the link were at the physical layer, or while
 // its connection was being released, once the frames are all confirmed and the release has ended.
 // Where the line went down meanwhile, that is once its loss has released every connection; the
-// connection then waits for the line.
+// connection then waits for the line. Those asked for while the link's bind was under way are
+// started once it is bound, and forgotten if the bind fails.
 void bdStartAwaitedEstablishments(BdPhyLnkCb& link);
+void bdForgetAwaitedEstablishments(BdPhyLnkCb& link);
 
 // Re-establish it after an error, and on request.
 void bdErrSabmRst(BdDlcCb& dlc);

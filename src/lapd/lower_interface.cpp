@@ -195,12 +195,14 @@ Result LdLiMacBndCfm(Pst*, S16 suId, U8 status) {
   bdStopBndTmr(*link);
   if (status != kMacBound) {
     link->state = BdLnkState::Unbound;
+    bdForgetAwaitedEstablishments(*link);
     logFault({4256, "LdLiMacBndCfm(): bind request failed\n"});
     bdNmReport(about(*link), alarms::kBindFailed);
     return kFailed;
   }
   link->state = BdLnkState::Bound;
   if (link->conAtBnd) bdConLnk(*link);
+  bdStartAwaitedEstablishments(*link);
   return kOk;
 }
 

@@ -26,6 +26,7 @@ void bdBndTmrExp(BdPhyLnkCb& link) {
     return;
   }
   link.state = BdLnkState::Unbound;
+  bdForgetAwaitedEstablishments(link);
   bdNmReport(about(link), alarms::kBindFailed);
 }
 

@@ -38,8 +38,22 @@ BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
   return nullptr;
 }
 
+// An establishment asked for while the link's bind is under way waits for the bind's confirm.
+// Refused, it would be lost: layer 3 takes no answer for a refusal, and would hold the link down
+// until its own timer asks again, though the peer may establish it meanwhile. A release withdraws
+// the request that waits, and is confirmed as on a bound link whose connection is released.
+BdPhyLnkCb* findLinkBoundOrBinding(S16 lnkNmb, const LinkFaults& faults) {
+  BdPhyLnkCb* link = findLink(lnkNmb, faults);
+  if (link == nullptr || link->state == BdLnkState::BindPending) return link;
+  return findBoundLink(lnkNmb, faults);
+}
+
 void establish(BdDlcCb& dlc) {
   BdPhyLnkCb& link = *dlc.cb;
+  if (!link.isBound()) {
+    dlc.estAwaits = true;
+    return;
+  }
   if (dlc.estRep && dlc.state == BdDlcState::Established) return bdConCfm(dlc);
   // Q.921 carries out a DL-ESTABLISH-REQUEST made while a release is under way once the release
   // has ended, with the peer's UA or DM or the last T200. What the physical layer holds goes out
@@ -73,6 +87,10 @@ void lapd::bdStartAwaitedEstablishments(BdPhyLnkCb& link) {
   forEachDlc(link, [](BdDlcCb& dlc) {
     if (dlc.estAwaits) establish(dlc);
   });
+}
+
+void lapd::bdForgetAwaitedEstablishments(BdPhyLnkCb& link) {
+  forEachDlc(link, [](BdDlcCb& dlc) { dlc.estAwaits = false; });
 }
 
 Result LdUiDatBndReq(Pst* pst, S16 suId, S16 lnkNmb, U8 sapi) {
@@ -111,7 +129,7 @@ Result LdUiDatConReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces) {
   TraceLine(QVL_TRACE_UPPER)
       .print("LdUiDatConReq(pst, lnkNmb=%d, sapi=%d, ces=%d)\n", lnkNmb, sapi, ces);
   const BdDlSapCb* sap =
-      findSap(findBoundLink(lnkNmb, kConReqFaults.link), sapi, kConReqFaults.sap);
+      findSap(findLinkBoundOrBinding(lnkNmb, kConReqFaults.link), sapi, kConReqFaults.sap);
   if (sap != nullptr && sap->state != BdSapState::Bound) {
     return logFault({4207, "LdUiDatConReq(): Data link SAP not bound\n", ERRCLS_INT_PAR},
                     raw(sap->state));
@@ -129,7 +147,9 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
   TraceLine(QVL_TRACE_UPPER)
       .print("LdUiDatDiscReq(pst, lnkNmb=%d, sapi=%d, ces=%d, reason=%d)\n", lnkNmb, sapi, ces,
              reason);
-  BdDlcCb* dlc = findDlc(lnkNmb, sapi, ces, kDiscReqFaults);
+  BdDlcCb* dlc = findDlc(
+      findSap(findLinkBoundOrBinding(lnkNmb, kDiscReqFaults.link), sapi, kDiscReqFaults.sap), ces,
+      kDiscReqFaults.badCes);
   if (dlc == nullptr) return kFailed;
   dlc->l3RelReq = true;
   dlc->l3EstReq = false;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/error_capture.h"
 #include "support/virtual_time.h"
 
 namespace qvl::test {
@@ -29,6 +30,7 @@ Lines frames;                                   // each frame transmitted, "span
 Lines heard;                                    // the call-control callbacks
 Lines problems;                                 // alarms, errors logged, critical errors
 std::atomic<bool> lineCut[2] = {false, false};  // of spans 0 and 1, and of spans 2 and 3
+std::atomic<Gate*> lineRead = nullptr;          // holds back the next reading of a line's state
 
 std::string hexOf(const uint8_t* octets, uint32_t length) {
   std::string text;
@@ -73,7 +75,9 @@ int16_t onTransmit(uint16_t span, qvl_l1_frame* frame) {
 }
 
 int16_t onLineCommand(uint16_t span, qvl_l1_cntrl* command) {
-  if (command->cmd == QVL_L1_CMD_READ_STATE) command->value = lineCut[span / 2] ? 0 : 1;
+  if (command->cmd != QVL_L1_CMD_READ_STATE) return 0;
+  if (Gate* gate = lineRead.exchange(nullptr)) gate->hold();
+  command->value = lineCut[span / 2] ? 0 : 1;
   return 0;
 }
 
@@ -253,12 +257,15 @@ InDlSapCfg e1Interface(int16_t id, uint8_t side) {
   return intf;
 }
 
-InDlcCfg dataLink(int16_t id) {
-  return {.suId = id, .ces = 0, .rptLnk = 1, .tCon = seconds(4), .tDiscRetry = seconds(2)};
+InDlcCfg dataLink(int16_t id, int tConSeconds = 4) {
+  return {
+      .suId = id, .ces = 0, .rptLnk = 1, .tCon = seconds(tConSeconds), .tDiscRetry = seconds(2)};
 }
 
-// Steps 1 to 8 of the guide for both spans. Each result is that of its confirm.
-std::vector<uint16_t> bringUp() {
+// Steps 1 to 8 of the guide for both spans. Each result is that of its confirm. With `bindHeld` the
+// host binds Q.931 without the wait of step 7, while the physical layer, reading the first span's
+// line, holds back the confirms of both of LAPD's link binds until the gate opens.
+std::vector<uint16_t> bringUp(Gate* bindHeld = nullptr, int tConSeconds = 4) {
   std::vector<uint16_t> results;
   qvl_isdn_init(&kCallbacks);
   results.push_back(configurePhysical(QVL_ELMNT_GENERAL,
@@ -309,10 +316,10 @@ std::vector<uint16_t> bringUp() {
   }
   results.push_back(
       configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = e1Interface(kUser, QVL_Q931_SIDE_USER)}));
-  results.push_back(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kUser)}));
+  results.push_back(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kUser, tConSeconds)}));
   results.push_back(
       configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = e1Interface(kNetwork, QVL_Q931_SIDE_NETWORK)}));
-  results.push_back(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kNetwork)}));
+  results.push_back(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kNetwork, tConSeconds)}));
 
   const Pst toQ931{.dstEnt = ENT_IN, .srcEnt = ENT_CC, .pool = kPool};
   {
@@ -332,11 +339,12 @@ std::vector<uint16_t> bringUp() {
     Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONTROL, QVL_ELMNT_SAP);
     results.push_back(qvl_isdn_cc_cntrl(&post, &request));
   }
+  lineRead = bindHeld;
   for (const int16_t span : {kUser, kNetwork}) {
     results.push_back(
         controlQ921(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND, .lnkNmb = span}));
   }
-  waitUntilIdle();  // step 7: the binds' confirms say only that they have begun
+  if (bindHeld == nullptr) waitUntilIdle();  // step 7: the confirms say only that they have begun
   results.push_back(
       controlQ931(QVL_Q931_ELMNT_ALL_SAPS,
                   InCntrl{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT}));
@@ -658,15 +666,9 @@ TEST(LoopedHost, TheBackupCarriesTheGroupWhileThePrimaryIsLost) {
   EXPECT_EQ(take(problems), Lines{});
 }
 
-// A point-to-point pair with an active call on timeslot 1: the user's call 7/1, the network's 9/1.
-void upWithActiveCall() {
-  for (const uint16_t result : bringUp()) EXPECT_EQ(result, QVL_STATUS_OK);
-  advanceTime(3s);
-  EXPECT_EQ(distinct(take(heard)), (Lines{link(kUser, kUser, QVL_RESTART_CFM_LINK_UP),
-                                          link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_UP)}));
-  EXPECT_EQ(distinct(take(problems)), (Lines{linkUpAlarm(kUser), linkUpAlarm(kNetwork)}));
-  take(frames);
-
+// A point-to-point pair with an active call on timeslot 1, on links just established: the user's
+// call 7/1, the network's 9/1.
+void placeActiveCall() {
   ConEvnt setup = speechOn(1);
   EXPECT_EQ(qvl_isdn_con_request(kUser, 7, &setup, kUser, 0), QVL_ISDN_SENT);
   waitUntilIdle();
@@ -683,6 +685,16 @@ void upWithActiveCall() {
                          "0: 02 01 01 02", "1: 02 01 02 02 08 02 80 01 07", "0: 02 01 01 04",
                          "0: 00 01 02 04 08 02 00 01 0F", "1: 00 01 01 04"}));
   take(problems);  // the network side ignores CONNECT ACKNOWLEDGE, as the previous test shows
+}
+
+void upWithActiveCall() {
+  for (const uint16_t result : bringUp()) EXPECT_EQ(result, QVL_STATUS_OK);
+  advanceTime(3s);
+  EXPECT_EQ(distinct(take(heard)), (Lines{link(kUser, kUser, QVL_RESTART_CFM_LINK_UP),
+                                          link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_UP)}));
+  EXPECT_EQ(distinct(take(problems)), (Lines{linkUpAlarm(kUser), linkUpAlarm(kNetwork)}));
+  take(frames);
+  placeActiveCall();
 }
 
 uint16_t onUserInterface(uint8_t action) {
@@ -791,6 +803,86 @@ TEST(LoopedHost, ADisconnectWithoutACauseClearsTheCallWithCause96) {
             bySpan(Lines{"0: 00 01 04 04 08 02 00 01 4D 08 04 00 80 E0 08", "1: 00 01 01 06",
                          "1: 02 01 04 06 08 02 80 01 5A 08 03 82 E0 08", "0: 02 01 01 06"}));
   EXPECT_EQ(take(problems), Lines{});
+}
+
+// In the order of the lines' arrival, which the two sides' threads may change.
+Lines sorted(Lines lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// A host that binds Q.931 without waiting for LAPD's link binds has each link asked for as soon as
+// they are through, with nothing refused or logged: both sides' SABMEs cross (00 01 7F from the
+// user, 02 01 7F from the network: SAPI 0, TEI 0, P = 1), each is answered with a UA (F = 1), and
+// both links are reported up at once, not when TCON runs out. A call then goes both ways, and is
+// cleared as usual.
+TEST(LoopedHost, Q931BoundDuringTheLinkBindsHasItsLinksAsSoonAsTheyAreBound) {
+  useVirtualTime();
+  captureErrors();
+  Gate bind;
+  for (const uint16_t result : bringUp(&bind)) EXPECT_EQ(result, QVL_STATUS_OK);
+  waitUntilIdle();
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(take(heard), Lines{});
+
+  bind.open();
+  waitUntilIdle();
+  EXPECT_EQ(bySpan(take(frames)),
+            bySpan(Lines{"0: 00 01 7F", "1: 02 01 7F", "1: 00 01 73", "0: 02 01 73"}));
+  EXPECT_EQ(sorted(take(heard)), (Lines{link(kUser, kUser, QVL_RESTART_CFM_LINK_UP),
+                                        link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_UP)}));
+  EXPECT_EQ(sorted(take(problems)), (Lines{linkUpAlarm(kUser), linkUpAlarm(kNetwork)}));
+  // TCON (4 s) has stopped: nothing more comes before T203.
+  advanceTime(5s);
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(take(heard), Lines{});
+  EXPECT_EQ(take(problems), Lines{});
+
+  placeActiveCall();
+  clear(kUser, 1, kNetwork, 1);
+  EXPECT_EQ(take(heard),
+            (Lines{"cc_disc_ind sap 1 call 9/1 cause 16", "cc_rel_ind sap 0 call 7/1 cause 16",
+                   "cc_rel_ind sap 1 call 9/1 cause none"}));
+  EXPECT_EQ(bySpan(take(frames)),
+            bySpan(Lines{"0: 00 01 04 04 08 02 00 01 45 08 02 80 90",  // DISCONNECT
+                         "1: 00 01 01 06",
+                         "1: 02 01 04 06 08 02 80 01 4D 08 02 80 90",  // RELEASE
+                         "0: 02 01 01 06",
+                         "0: 00 01 06 06 08 02 00 01 5A 08 02 80 90",  // RELEASE COMPLETE
+                         "1: 00 01 01 08"}));
+  EXPECT_EQ(take(problems), Lines{});
+  EXPECT_EQ(takeErrorCodes(), std::vector<int>{});
+}
+
+// A bind that outlasts TCON (here 2 s): both sides report the link down; the user side gives it up
+// and its release is confirmed at once, and the network side asks again. When the binds are
+// through, only the network's SABME goes, the user answers it, and both links are reported up.
+TEST(LoopedHost, ALinkBindSlowerThanTconEndsWithTheLinkUpOnBothSides) {
+  useVirtualTime();
+  captureErrors();
+  Gate bind;
+  for (const uint16_t result : bringUp(&bind, 2)) EXPECT_EQ(result, QVL_STATUS_OK);
+  advanceTime(2500ms);
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(sorted(take(heard)), (Lines{link(kUser, kUser, QVL_RESTART_CFM_LINK_DOWN),
+                                        link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_DOWN)}));
+  const uint16_t down = QVL_Q931_EVENT_DOWN;
+  EXPECT_EQ(sorted(take(problems)),
+            (Lines{q931Alarm(QVL_CATEGORY_INTERFACE, down, QVL_Q931_CAUSE_INTERFACE, kUser),
+                   q931Alarm(QVL_CATEGORY_INTERFACE, down, QVL_Q931_CAUSE_INTERFACE, kNetwork),
+                   q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, 0, kUser)}));
+
+  bind.open();
+  waitUntilIdle();
+  EXPECT_EQ(bySpan(take(frames)), bySpan(Lines{"1: 02 01 7F", "0: 02 01 73"}));
+  EXPECT_EQ(sorted(take(heard)), (Lines{link(kUser, kUser, QVL_RESTART_CFM_LINK_UP),
+                                        link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_UP)}));
+  EXPECT_EQ(sorted(take(problems)), (Lines{linkUpAlarm(kUser), linkUpAlarm(kNetwork)}));
+  advanceTime(5s);
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(take(heard), Lines{});
+  EXPECT_EQ(take(problems), Lines{});
+  EXPECT_EQ(takeErrorCodes(), std::vector<int>{});
 }
 
 }  // namespace
