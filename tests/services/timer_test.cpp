@@ -142,6 +142,33 @@ TEST_F(TimerTest, ATimerFunctionMayRemoveItsOwnTimer) {
   };
   ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, once), kOk);
   EXPECT_EQ(during(50ms), "o");
+
+  // With five expiries waiting, the first call's removal leaves the other four uncalled.
+  ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, once), kOk);
+  hold(kAlice);
+  advanceTime(50ms);
+  gate.open();
+  EXPECT_EQ(received(), "o");
+  EXPECT_EQ(during(50ms), "");
+  EXPECT_THAT(takeErrorCodes(), IsEmpty());
+}
+
+// A restart from within the call starts the timer afresh: the expiries that waited for its earlier
+// run are not called.
+TEST_F(TimerTest, ATimerFunctionMayRestartItsOwnTimer) {
+  static const TmrFn again = [] {
+    note('a');
+    if (SDeregTmr(kAlice, 0, 1, 100, again) != kOk) return kFailed;
+    return SRegTmr(kAlice, 0, 1, 100, again);
+  };
+  ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, again), kOk);
+  hold(kAlice);
+  advanceTime(50ms);
+  gate.open();
+  EXPECT_EQ(received(), "a");
+  EXPECT_EQ(during(9ms), "");
+  EXPECT_EQ(during(1ms), "a");
+  EXPECT_THAT(takeErrorCodes(), IsEmpty());
 }
 
 TEST_F(TimerTest, ALiveTimerOutlastsItsOwnersThread) {
