@@ -1,5 +1,6 @@
 // Control, status, statistics, traces and XID, and the refusals at the layer's other doors.
 #include <map>
+#include <regex>
 
 #include "interfaces/lbd/lbd.h"
 #include "lapd/lapd_fixture.h"
@@ -313,6 +314,46 @@ TEST_F(Management, WritesTheTraceLinesOfItsMask) {
   EXPECT_THAT(text, HasSubstr("[LAP-D 0x4:0] lapd/upper_interface.cpp:"));
   EXPECT_THAT(text, HasSubstr(" LdUiDatConReq(pst, lnkNmb=0, sapi=0, ces=0)\n"));
   EXPECT_THAT(text, ::testing::Not(HasSubstr("LdLiMac")));
+}
+
+// Each frame and each data request of a traced direction leaves its line, with the message dumped
+// after it; the other direction's lines are not written.
+TEST_F(Management, TracesEachFrameAndDataRequestOfItsMask) {
+  const std::regex traceOrDump(
+      R"(\[LAP-D 0x4:0\] lapd/(\S+):\d+ ([^\n]*)|dat: ((?:[0-9a-f]{2} )*[0-9a-f]{2}))");
+  const std::string request =
+      "upper_interface.cpp LdUiDatDatReq(pst, lnkNmb=0, sapi=0, ces=0, mBuf)";
+  const std::string confirm = "lower_interface.cpp LdLiMacDatCfm(pst, suId=0, mBuf, status=0)";
+  const std::string frame = "lower_interface.cpp LdLiMacDatInd(pst, suId=0, mBuf)";
+  const std::string indication = "ports.cpp LdUiDatDatInd(pst, suId=0, ces=0, mBuf)";
+  struct Case {
+    U32 mask;
+    Texts lines;
+  };
+  const std::vector<Case> cases{
+      {QVL_TRACE_UPPER | QVL_TRACE_LOWER,
+       {request, "a0", confirm, frame, "02 01 00 02 b0", indication, confirm}},
+      {QVL_TRACE_UPPER, {request, "a0", indication}},
+      {QVL_TRACE_LOWER, {confirm, frame, "02 01 00 02 b0", confirm}},
+  };
+  LogCapture log;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.mask);
+    startEstablished();
+    act(QVL_ELMNT_GENERAL, QVL_ACTION_DISABLE, QVL_SUBACTION_TRACE_MASK, {.trcMask = ~U32{0}});
+    act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, QVL_SUBACTION_TRACE_MASK, {.trcMask = each.mask});
+    log.take();
+    send("A0");
+    expect({"00 01 00 00 A0"});
+    onFrame("02 01 00 02 B0", {"02 01 01 02"}, {"DatInd B0"});  // I 0, N(R) 1: RR 1
+    Texts lines;
+    const std::string text = log.take();
+    for (std::sregex_iterator at(text.begin(), text.end(), traceOrDump), end; at != end; ++at) {
+      const std::smatch& line = *at;
+      lines.push_back(line[3].matched ? line[3].str() : line[1].str() + ' ' + line[2].str());
+    }
+    EXPECT_EQ(lines, each.lines);
+  }
 }
 
 TEST_F(Management, SendsAndReceivesXid) {
