@@ -854,6 +854,59 @@ TEST(LoopedHost, Q931BoundDuringTheLinkBindsHasItsLinksAsSoonAsTheyAreBound) {
   EXPECT_EQ(takeErrorCodes(), std::vector<int>{});
 }
 
+// A call that the user's host asks for before the link binds are through waits for its link, and
+// its SETUP goes once the link is established; the network's host answers it, and the user's host
+// clears it, as on a link that was up first.
+TEST(LoopedHost, ACallAskedForDuringTheLinkBindsGoesOutOnceTheLinkIsUp) {
+  useVirtualTime();
+  captureErrors();
+  Gate bind;
+  for (const uint16_t result : bringUp(&bind)) EXPECT_EQ(result, QVL_STATUS_OK);
+  waitUntilIdle();
+  ConEvnt setup = speechOn(1);
+  EXPECT_EQ(qvl_isdn_con_request(kUser, 7, &setup, kUser, 0), QVL_ISDN_SENT);
+  waitUntilIdle();
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(take(heard), Lines{});
+
+  bind.open();
+  waitUntilIdle();
+  EXPECT_EQ(bySpan(take(frames)),
+            bySpan(Lines{"0: 00 01 7F", "1: 02 01 7F", "1: 00 01 73", "0: 02 01 73",
+                         "0: 00 01 00 00 08 02 00 01 05 04 03 80 90 A3 18 03 A9 83 81",  // SETUP
+                         "1: 00 01 01 02"}));
+  EXPECT_EQ(sorted(take(heard)), (Lines{"cc_con_ind sap 1 call 0/1 dChan 1 ces 0",
+                                        link(kUser, kUser, QVL_RESTART_CFM_LINK_UP),
+                                        link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_UP)}));
+  EXPECT_EQ(sorted(take(problems)), (Lines{linkUpAlarm(kUser), linkUpAlarm(kNetwork)}));
+
+  answer(kNetwork, 1, kNetwork);
+  EXPECT_EQ(
+      take(heard),
+      (Lines{format("cc_cnst_ind sap 0 call 7/1 type %u dChan 0 ces 0", QVL_MSG_CALL_PROCEEDING),
+             "cc_con_cfm sap 0 call 7/1 dChan 0 ces 0"}));
+  // CALL PROCEEDING; CONNECT; CONNECT ACK.
+  EXPECT_EQ(bySpan(take(frames)),
+            bySpan(Lines{"1: 02 01 00 02 08 02 80 01 02 18 03 A9 83 81", "0: 02 01 01 02",
+                         "1: 02 01 02 02 08 02 80 01 07", "0: 02 01 01 04",
+                         "0: 00 01 02 04 08 02 00 01 0F", "1: 00 01 01 04"}));
+  take(problems);  // the network side ignores CONNECT ACKNOWLEDGE
+
+  clear(kUser, 1, kNetwork, 1);
+  EXPECT_EQ(take(heard),
+            (Lines{"cc_disc_ind sap 1 call 9/1 cause 16", "cc_rel_ind sap 0 call 7/1 cause 16",
+                   "cc_rel_ind sap 1 call 9/1 cause none"}));
+  EXPECT_EQ(bySpan(take(frames)),
+            bySpan(Lines{"0: 00 01 04 04 08 02 00 01 45 08 02 80 90",  // DISCONNECT
+                         "1: 00 01 01 06",
+                         "1: 02 01 04 06 08 02 80 01 4D 08 02 80 90",  // RELEASE
+                         "0: 02 01 01 06",
+                         "0: 00 01 06 06 08 02 00 01 5A 08 02 80 90",  // RELEASE COMPLETE
+                         "1: 00 01 01 08"}));
+  EXPECT_EQ(take(problems), Lines{});
+  EXPECT_EQ(takeErrorCodes(), std::vector<int>{});
+}
+
 // A bind that outlasts TCON (here 2 s): both sides report the link down; the user side gives it up
 // and its release is confirmed at once, and the network side asks again. When the binds are
 // through, only the network's SABME goes, the user answers it, and both links are reported up.
