@@ -138,8 +138,8 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
 /* Releases or rejects a call (RELEASE or RELEASE COMPLETE, by its state). spInstId may be 0
  * before a callback has given it.
  *   1. cc_rel_ind, without a Cause, when RELEASE COMPLETE (or a crossing RELEASE) comes, or T308
- *      has run out twice; perhaps followed by cc_sta_cfm with QVL_CALL_STATE_RELEASE_DONE, as
- *      above
+ *      has run out twice (in variant 18 with cause 102, recovery on timer expiry); perhaps followed
+ *      by cc_sta_cfm with QVL_CALL_STATE_RELEASE_DONE, as above
  *   An incoming call that has had no answer yet, and one cleared with RELEASE COMPLETE, end at
  *   once without a callback.
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
