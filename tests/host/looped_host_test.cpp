@@ -108,8 +108,11 @@ void onRelease(uint16_t sap, uint32_t own, uint32_t call, RelEvnt* event) {
 }
 
 void onStatus(uint16_t sap, uint32_t own, uint32_t call, StaEvnt* event) {
-  note(heard, format("cc_sta_cfm sap %u call %u/%u cause %s", sap, own, call,
-                     causeOf(event->cause[0]).c_str()));
+  const IeCallState& state = event->callState;
+  const std::string stateText =
+      state.eh.pres && state.callState.pres ? std::to_string(state.callState.val) : "none";
+  note(heard, format("cc_sta_cfm sap %u call %u/%u cause %s state %s", sap, own, call,
+                     causeOf(event->cause[0]).c_str(), stateText.c_str()));
 }
 
 void onRestart(uint16_t sap, RstEvnt* /*event*/, int16_t dChan, uint8_t ces, uint8_t type) {
@@ -788,7 +791,8 @@ TEST(LoopedHost, DisablingADataLinkClearsItsCalls) {
 
 // DISCONNECT must carry a Cause. A request without one clears the call both ways with cause 96
 // (mandatory element missing): RELEASE with Cause 00 80 E0 08 (user, Q.931, 96, element 08),
-// answered with RELEASE COMPLETE.
+// answered with RELEASE COMPLETE. The host hears at once that the call is over and that RELEASE has
+// gone out (Call state 32), and nothing of the answer.
 TEST(LoopedHost, ADisconnectWithoutACauseClearsTheCallWithCause96) {
   useVirtualTime();
   upWithActiveCall();
@@ -796,9 +800,9 @@ TEST(LoopedHost, ADisconnectWithoutACauseClearsTheCallWithCause96) {
   DiscEvnt disconnect{};
   EXPECT_EQ(qvl_isdn_disc_request(kUser, 7, 1, &disconnect), QVL_ISDN_SENT);
   waitUntilIdle();
-  EXPECT_EQ(take(heard),
-            (Lines{"cc_rel_ind sap 0 call 7/1 cause 96", "cc_sta_cfm sap 0 call 7/1 cause none",
-                   "cc_rel_ind sap 1 call 9/1 cause 96"}));
+  EXPECT_EQ(take(heard), (Lines{"cc_rel_ind sap 0 call 7/1 cause 96",
+                                "cc_sta_cfm sap 0 call 7/1 cause none state 32",
+                                "cc_rel_ind sap 1 call 9/1 cause 96"}));
   EXPECT_EQ(bySpan(take(frames)),
             bySpan(Lines{"0: 00 01 04 04 08 02 00 01 4D 08 04 00 80 E0 08", "1: 00 01 01 06",
                          "1: 02 01 04 06 08 02 80 01 5A 08 03 82 E0 08", "0: 02 01 01 06"}));
