@@ -170,6 +170,14 @@ constexpr qvl_isdn_callbacks kCallbacks = {
     .phy_cntrl = onLineCommand,
 };
 
+// Each test runs in a process of its own, and ends the library as a host does before it exits:
+// the shut-down joins the library's threads, which would otherwise outlive the test unjoined.
+class Library : public ::testing::Environment {
+  void TearDown() override { EXPECT_EQ(qvl_isdn_free(), 0); }
+};
+[[maybe_unused]] ::testing::Environment* const library =
+    ::testing::AddGlobalTestEnvironment(new Library);
+
 // ---- The bring-up, as the guide has it; everything posted ----
 
 constexpr uint8_t kPool = QVL_POOL_128;
