@@ -355,6 +355,36 @@ TEST_F(MemberRestartWithoutDChannel, ChannelStartsAgainOnTheReturningDChannelAft
   EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
 }
 
+// The same for a channel of the D channel's own span (interface 0). Its RESTART was dropped with
+// the unbind, unanswered and with nothing told to call control, and the channel was taken as idle.
+TEST_F(MemberRestartWithoutDChannel, OwnSpansChannelStartsAgainOnTheReturningDChannel) {
+  // RESTART, indicated channels: channel 5 of interface 0
+  const std::string restartOfOwnChannel = restart('0', "18 04 E9 80 83 85");
+  bringUpGroup(1);
+  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5, QVL_CHAN_EXCLUSIVE, 0));
+  expectSent({restartOfOwnChannel});
+  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
+  advanceTicks(3000);
+  expectSent({});
+  expectQ931Alarms({});
+  expectIndications({});
+
+  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
+  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  expectSent({restartOfOwnChannel});
+  advanceTicks(kTicks);
+  expectSent({restartOfOwnChannel});  // T316C supervises it
+  receive(restartAck('0', "18 04 E9 80 83 85"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
+  expectQ931Alarms({kChannelInService});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  EXPECT_TRUE(takesCallsOn("18 04 E9 80 83 85"));
+}
+
 // Variant 14 leaves the Channel identification out of a RESTART for all interfaces, so a member of
 // a group is restarted with class 6 and named, and is back in service once it is acknowledged.
 TEST_F(OwnRestart, Variant14RestartsAMemberOfAGroupByName) {

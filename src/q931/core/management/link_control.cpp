@@ -166,6 +166,8 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
   if (mode != QVL_Q931_KEEP_STABLE_CALLS && !isAlone) {
     if (const Reason refusal = inGetBkup(interface, partner)) return refusal;
   }
+  // The restarts of the D channel's own channels wait for the group's return, as the members' do.
+  if (servedGroup) pauseChannelRestarts(ctld);
   if (partner != nullptr && !isActive(link)) {
     inClrCtldPcbCalls(ctld, nullptr, nullptr);
     link.bkupState = InDChBkupState::Standby;
