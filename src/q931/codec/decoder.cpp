@@ -347,6 +347,11 @@ class ElementWalk {
 
   // Sets `arrival_`, or consumes an octet that begins no element.
   void classify(U8 octet) {
+    // Passed before it is read as anything, it leaves nothing behind in the walk.
+    if (shiftsToTheCodesetInForce(octet)) {
+      in_.skip(1);
+      return;
+    }
     arrivedAt_ = {current_, origin_, firstPass_};
     arrived_ = true;
     arrival_ = {octet, MfElmtKind::Variable, octet};
@@ -358,8 +363,6 @@ class ElementWalk {
     arrival_ = {octet, MfElmtKind::WithValue, static_cast<U8>(type & kLow7Bits)};
     if (isBare(octet)) {
       arrival_ = {octet, MfElmtKind::Bare, static_cast<U8>(octet & kLow7Bits)};
-    } else if (shiftsToTheLockedCodeset(octet)) {
-      consume(1);
     } else if (type == QVL_IE_CONGESTION_LEVEL || type == QVL_IE_REPEAT_INDICATOR ||
                (octet & kNonLockingBit) != 0) {
       return;
@@ -378,12 +381,10 @@ class ElementWalk {
 
   // ---- A non-locking shift: it governs the one element after it (Q.931 4.5.4) ----
 
-  // One to the codeset that a locking shift put in force shifts nothing and is no error (Q.931
-  // 4.5.4): the element after it is read in that codeset, as if the shift were not there. In
-  // codeset 0 the shift has its place, and the place its rules.
-  bool shiftsToTheLockedCodeset(U8 octet) const {
-    return isShift(octet) && (octet & kNonLockingBit) != 0 && mfCodeset_ != 0 &&
-           codesetOf(octet) == mfCodeset_;
+  // One to the codeset in force shifts nothing and is no error (Q.931 4.5.4), in codeset 0 as in a
+  // locked codeset: the element after it is read in that codeset, as if the shift were not there.
+  bool shiftsToTheCodesetInForce(U8 octet) const {
+    return isShift(octet) && (octet & kNonLockingBit) != 0 && codesetOf(octet) == mfCodeset_;
   }
 
   // `place` is the shift's record, or null when it has none.
@@ -425,25 +426,16 @@ class ElementWalk {
   }
 
   // A shift that the message does not take still says that the element after it belongs to another
-  // codeset, and there it is unknown (Q.931 5.8.7.1). A shift to the codeset in force shifts
-  // nothing.
-  void refuseNonLockingShift() {
-    beginNonLockingShift(nullptr, true);
-    if (codesetOf(arrival_.octet) == mfCodeset_) endNonLockingShift();
-  }
+  // codeset, and there it is unknown (Q.931 5.8.7.1).
+  void refuseNonLockingShift() { beginNonLockingShift(nullptr, true); }
 
   // Each non-locking shift governs the element after it, and a message may hold several (Q.931
   // 4.5.3): one that finds its place taken by an earlier shift shifts as that one did, and its
   // element looks for its place from where the earlier one's was found.
   void shiftAgain() {
     beginNonLockingShift(nullptr, false);
-    const U16 shifted = codesetOf(arrival_.octet);
-    if (shifted == mfCodeset_) {
-      endNonLockingShift();
-      return;
-    }
     current_ = origin_ = shiftedAt_.value_or(firstPlaceForArrival());
-    mfCodeset_ = shifted;
+    mfCodeset_ = codesetOf(arrival_.octet);
   }
 
   std::size_t firstPlaceForArrival() const {

@@ -401,8 +401,6 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
        "04 18 70", "!99 7B"},
       {"refused, then ignored", 14, kAsUser, "01 9D C1" + kProgress, 2, "1E", "!100 10"},
       {"refused, then a locking shift", 3, kAsUser, "01 9D 96 01 01 00", 0, "96 rest", "!100 10"},
-      {"refused: to codeset 0 it shifts nothing", 19, kAsUser, "01 98" + kProgress, 2, "1E",
-       "!100 10"},
       // A second one finds the shift's place taken, and shifts as the first did (Q.931 4.5.3).
       {"a second one to the next element of codeset 5", 19, kAsUser,
        kSetup + "9D 31 01 81 9D 32 01 82" + kCalled, 2, "04 18 70 90 531 532", ""},
@@ -435,10 +433,21 @@ TEST(Decoder, TheElementAfterANonLockingShift) {
             2);
 }
 
-// Q.931 4.5.4: a non-locking shift to the codeset in force is no error. Inside a locked codeset it
-// shifts nothing, and the element after it is read in that codeset.
-TEST(Decoder, ANonLockingShiftToTheLockedCodesetIsNoError) {
+// Q.931 4.5.4: a non-locking shift to the codeset in force is no error. It shifts nothing, and the
+// element after it is read in that codeset, as if the shift were not there: in codeset 0, whether
+// the message has a place for a shift or not, as inside a locked codeset.
+TEST(Decoder, ANonLockingShiftToTheCodesetInForceIsNoError) {
   expectWalks({
+      {"SETUP ACKNOWLEDGE of 0, which has no shift", 0, kAsUser, "0D 98", 2, "", ""},
+      {"ALERTING of 1, which has none", 1, kAsUser, "01 98", 2, "", ""},
+      {"nor in 18", 18, kAsNetwork, "01 98 1E 02 81 88", 2, "1E", ""},
+      {"ALERTING of 0, which has one", 0, kAsUser, "01 98" + kProgress, 2, "1E", ""},
+      {"or of 19", 19, kAsUser, "01 98" + kProgress, 2, "1E", ""},
+      {"between elements", 0, kAsUser, "01 18 03 A9 83 81 98 98" + kProgress, 2, "18 1E", ""},
+      // The shift leaves no octets counted in an element's allowance: a 55 without its length
+      // octet after it is unknown, as without the shift.
+      {"before an element cut short", 0, kAsUser, "01 98 55", 7, "", "99 55"},
+      {"which is as without it", 0, kAsUser, "01 55", 7, "", "99 55"},
       {"after the shift to codeset 5", 19, kAsUser, "01 95 9D 32 01 81", 2, "90 532", ""},
       {"twice", 19, kAsUser, "01 95 9D 9D 32 01 81", 2, "90 532", ""},
       {"after a refused shift, which shifts all the same", 14, kAsUser,
@@ -447,11 +456,28 @@ TEST(Decoder, ANonLockingShiftToTheLockedCodesetIsNoError) {
       {"codeset 5's order goes on", 19, kAsUser, "01 95 9D 32 01 81 9D 31 01 82", 7, "90 532",
        "99 31"},
   });
-  // The record names the last element read, codeset 5's 32 with its one token, and no cause.
-  const Decoded in = decode("01 95 9D 32 01 81", 19, kAsUser);
-  EXPECT_EQ(wholeRecord(in.cb.err[0]), "532 #109 1 tokens");
-  EXPECT_EQ(wholeRecord(in.cb.err[1]), "FF #255 255 tokens");
-  EXPECT_EQ(in.cb.errCnt, 0);
+  // The record names the last element read, with its count of tokens, and no cause: codeset 5's
+  // 32, the Progress indicator, or the header when there is no element.
+  const struct {
+    const char* octets;
+    U8 swtch;
+    const char* record;
+  } records[] = {
+      {"01 95 9D 32 01 81", 19, "532 #109 1 tokens"},
+      {"0D 98", 0, "0 #0 5 tokens"},
+      {"01 98", 1, "0 #0 5 tokens"},
+      {"01 98 1E 02 81 81", 0, "1E #18 3 tokens"},
+      {"01 98 1E 02 81 81", 6, "1E #18 3 tokens"},
+      {"01 98 1E 02 81 88", 18, "1E #18 3 tokens"},
+  };
+  for (const auto& c : records) {
+    SCOPED_TRACE(c.octets);
+    const Decoded in = decode(c.octets, c.swtch, kAsUser);
+    EXPECT_EQ(wholeRecord(in.cb.err[0]), c.record);
+    EXPECT_EQ(wholeRecord(in.cb.err[1]), "FF #255 255 tokens");
+    EXPECT_EQ(in.cb.errCnt, 0);
+    EXPECT_FALSE(in.cb.mfReported);
+  }
 }
 
 TEST(Decoder, OtherProfiles) {
@@ -462,8 +488,9 @@ TEST(Decoder, OtherProfiles) {
        {"strict: unknown", 14, kAsUser, "75 7F 00", 99, "", "!99 7F"},
        {"strict: a shift without a place", 14, kAsUser, "01 95 01 01 00", 99, "", "!99 95"},
        {"strict: unknown after an element", 14, kAsUser, "75 28 01 41 7F 00", 99, "28", "!99 7F"},
-       {"strict: a shift to the locked codeset", 19, kAsUser, "01 95 9D 32 01 81", 2, "90 532",
-        ""}},
+       {"strict: a shift to the locked codeset", 19, kAsUser, "01 95 9D 32 01 81", 2, "90 532", ""},
+       {"strict: a shift to codeset 0 without a place", 0, kAsUser, "0D 98", 2, "", ""},
+       {"strict: a shift to codeset 0 with one", 0, kAsUser, "01 98" + kProgress, 2, "1E", ""}},
       {kMfCheckOrder, nullptr});
   expectWalks({{"any order", 14, kAsUser, "05" + kChannel + kBearer, 2, "04 18", ""}},
               {kMfLenient, nullptr});

@@ -104,6 +104,33 @@ TEST_F(ElementsEndToEndTest, AnUnknownElementAfterANonLockingShiftTakesOnlyItsel
   EXPECT_FALSE(event.cs5Id32.eh.pres);
 }
 
+// A non-locking shift to codeset 0 while codeset 0 is in force shifts nothing and is no error
+// (Q.931 4.5.4): no STATUS answers it, whether the message has a place for a shift (6, which
+// reports the errors that it tolerates) or not (1).
+TEST_F(ElementsEndToEndTest, ANonLockingShiftToCodeset0InCodeset0GetsNoStatus) {
+  const S16 variants[] = {1, 6};
+  for (const S16 variant : variants) config.addSpan({.side = Side::User, .variant = variant});
+  bringUp();
+
+  for (S16 span = 0; const S16 variant : variants) {
+    SCOPED_TRACE(testing::Message() << "variant " << variant);
+    placeProceedingCall(span);
+    receive(
+        "08 02 80 01 01 "  // ALERTING
+        "98 "              // non-locking shift to codeset 0
+        "1E 02 81 88",     // Progress indicator: public network serving the local user, in-band
+        {span});
+    expectSent({}, {span});
+    const std::vector<Indication> told = expectIndications({Cc::CnStInd});
+    EXPECT_EQ(told[0].type, QVL_MSG_ALERTING);
+    const CnStEvnt event = told[0].as<CnStEvnt>();
+    EXPECT_TRUE(event.progInd[0].eh.pres);
+    EXPECT_EQ(event.progInd[0].progDesc.val, QVL_PROGRESS_INBAND_AVAILABLE);
+    EXPECT_FALSE(event.progInd[1].eh.pres);
+    ++span;
+  }
+}
+
 TEST_F(ElementsEndToEndTest, TheElementAfterARefusedNonLockingShiftTakesNothingAfterIt) {
   bringUp({.side = Side::User, .variant = 14});
   receive(
