@@ -40,6 +40,15 @@ class TimerTest : public TaskTest {
     return received();
   }
 
+  // Starts fn's 10 ms timer on Alice while her thread is held, so that five expiries wait for
+  // her, then lets her go.
+  static void releaseFiveWaitingExpiries(TmrFn fn) {
+    ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, fn), kOk);
+    hold(kAlice);
+    advanceTime(50ms);
+    gate.open();
+  }
+
   static inline std::thread::id aliceThread;
   ScopedTask alice{kAlice, record};
 };
@@ -144,10 +153,7 @@ TEST_F(TimerTest, ATimerFunctionMayRemoveItsOwnTimer) {
   EXPECT_EQ(during(50ms), "o");
 
   // With five expiries waiting, the first call's removal leaves the other four uncalled.
-  ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, once), kOk);
-  hold(kAlice);
-  advanceTime(50ms);
-  gate.open();
+  ASSERT_NO_FATAL_FAILURE(releaseFiveWaitingExpiries(once));
   EXPECT_EQ(received(), "o");
   EXPECT_EQ(during(50ms), "");
   EXPECT_THAT(takeErrorCodes(), IsEmpty());
@@ -161,10 +167,7 @@ TEST_F(TimerTest, ATimerFunctionMayRestartItsOwnTimer) {
     if (SDeregTmr(kAlice, 0, 1, 100, again) != kOk) return kFailed;
     return SRegTmr(kAlice, 0, 1, 100, again);
   };
-  ASSERT_EQ(SRegTmr(kAlice, 0, 1, 100, again), kOk);
-  hold(kAlice);
-  advanceTime(50ms);
-  gate.open();
+  ASSERT_NO_FATAL_FAILURE(releaseFiveWaitingExpiries(again));
   EXPECT_EQ(received(), "a");
   EXPECT_EQ(during(9ms), "");
   EXPECT_EQ(during(1ms), "a");
