@@ -273,6 +273,86 @@ InDlcCfg dataLink(int16_t id, int tConSeconds = 4) {
       .suId = id, .ces = 0, .rptLnk = 1, .tCon = seconds(tConSeconds), .tDiscRetry = seconds(2)};
 }
 
+// The configurations and controls that both bring-ups make, each returning its confirm's result.
+constexpr Pst kToManager{.dstEnt = ENT_SM, .pool = kPool};
+
+uint16_t configureLapd(int16_t links) {
+  return configureQ921(QVL_ELMNT_GENERAL, BdCfg{.gen = {.nmbLnks = links,
+                                                        .nmbDlcs = links,
+                                                        .memLoThr = 1,
+                                                        .memUpThr = 2,
+                                                        .tmrRes = 10,
+                                                        .lmPst = kToManager}});
+}
+
+// LAPD's link on `span`, on the given side, and its signalling DLSAP.
+void configureLapdSpan(std::vector<uint16_t>& results, int16_t span, uint8_t side) {
+  results.push_back(configureQ921(QVL_ELMNT_PHY_LINK, BdCfg{.phyLnk = {.lnkNmb = span,
+                                                                       .intfType = side,
+                                                                       .sabmAllowed = 1,
+                                                                       .maxOutFrms = 16,
+                                                                       .txHiWat = 32,
+                                                                       .txLoWat = 8,
+                                                                       .nmbBndRetry = 2,
+                                                                       .bndTmr = kSecond,
+                                                                       .conTmr = kSecond,
+                                                                       .conAtBnd = 1,
+                                                                       .dstEnt = ENT_L1,
+                                                                       .pool = kPool}}));
+  results.push_back(configureQ921(QVL_ELMNT_DLSAP, BdCfg{.dlSap = signallingDlSap(span)}));
+}
+
+uint16_t configureQ931General(int16_t links, int16_t signallingInterfaces) {
+  return configureQ931(QVL_ELMNT_GENERAL, InCfg{.gen = {.nmbSaps = 2,
+                                                        .nmbLnks = links,
+                                                        .nmbSigIntf = signallingInterfaces,
+                                                        .nmbCes = 1,
+                                                        .nmbCalls = 16,
+                                                        .nmbBChans = 32,
+                                                        .resThr = 2,
+                                                        .tmrRes = 10,
+                                                        .lmPst = kToManager}});
+}
+
+uint16_t configureQ931Sap(int16_t id) {
+  return configureQ931(QVL_ELMNT_SAP,
+                       InCfg{.tSap = {.spId = id, .swtch = QVL_Q931_VARIANT_14, .pool = kPool}});
+}
+
+uint16_t configureCallControl() {
+  CcMngmt request{};
+  Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONFIG, QVL_ELMNT_GENERAL);
+  return qvl_isdn_cc_config(&post, &request);
+}
+
+uint16_t configureCallControlSap(int16_t id) {
+  const Pst toQ931{.dstEnt = ENT_IN, .srcEnt = ENT_CC, .pool = kPool};
+  CcMngmt request{.body = {.cfg = {.sap = {.suId = id, .spId = id, .pst = toQ931}}}};
+  Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONFIG, QVL_ELMNT_SAP);
+  return qvl_isdn_cc_config(&post, &request);
+}
+
+uint16_t bindCallControlSap(int16_t id) {
+  CcMngmt request{.body = {.cntrl = {.action = QVL_ACTION_BIND,
+                                     .subAction = QVL_SUBACTION_ELEMENT,
+                                     .sapId = static_cast<uint8_t>(id)}}};
+  Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONTROL, QVL_ELMNT_SAP);
+  return qvl_isdn_cc_cntrl(&post, &request);
+}
+
+// Binds LAPD's links on `spans`, then Q.931's SAPs. With `wait` Q.931's bind waits until the stack
+// is idle, as step 7 has it: LAPD's confirms say only that its binds have begun.
+void bindLinks(std::vector<uint16_t>& results, std::initializer_list<int16_t> spans, bool wait) {
+  for (const int16_t span : spans) {
+    results.push_back(
+        controlQ921(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND, .lnkNmb = span}));
+  }
+  if (wait) waitUntilIdle();
+  results.push_back(
+      controlQ931(QVL_Q931_ELMNT_ALL_SAPS,
+                  InCntrl{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT}));
+}
+
 // Steps 1 to 8 of the guide for both spans. Each result is that of its confirm. With `bindHeld` the
 // host binds Q.931 without the wait of step 7, while the physical layer, reading the first span's
 // line, holds back the confirms of both of LAPD's link binds until the gate opens.
@@ -286,45 +366,15 @@ std::vector<uint16_t> bringUp(Gate* bindHeld = nullptr, int tConSeconds = 4) {
                                         L1Mngmt{.body = {.cfg = {.span = {.spanId = span}}}}));
   }
 
-  const Pst toManager{.dstEnt = ENT_SM, .pool = kPool};
-  results.push_back(configureQ921(QVL_ELMNT_GENERAL, BdCfg{.gen = {.nmbLnks = 2,
-                                                                   .nmbDlcs = 2,
-                                                                   .memLoThr = 1,
-                                                                   .memUpThr = 2,
-                                                                   .tmrRes = 10,
-                                                                   .lmPst = toManager}}));
+  results.push_back(configureLapd(2));
   for (const int16_t span : {kUser, kNetwork}) {
-    results.push_back(configureQ921(
-        QVL_ELMNT_PHY_LINK,
-        BdCfg{.phyLnk = {.lnkNmb = span,
-                         .intfType = static_cast<uint8_t>(span == kUser ? QVL_Q921_SIDE_USER
-                                                                        : QVL_Q921_SIDE_NETWORK),
-                         .sabmAllowed = 1,
-                         .maxOutFrms = 16,
-                         .txHiWat = 32,
-                         .txLoWat = 8,
-                         .nmbBndRetry = 2,
-                         .bndTmr = kSecond,
-                         .conTmr = kSecond,
-                         .conAtBnd = 1,
-                         .dstEnt = ENT_L1,
-                         .pool = kPool}}));
-    results.push_back(configureQ921(QVL_ELMNT_DLSAP, BdCfg{.dlSap = signallingDlSap(span)}));
+    configureLapdSpan(
+        results, span,
+        static_cast<uint8_t>(span == kUser ? QVL_Q921_SIDE_USER : QVL_Q921_SIDE_NETWORK));
   }
 
-  results.push_back(configureQ931(QVL_ELMNT_GENERAL, InCfg{.gen = {.nmbSaps = 2,
-                                                                   .nmbLnks = 2,
-                                                                   .nmbSigIntf = 2,
-                                                                   .nmbCes = 1,
-                                                                   .nmbCalls = 16,
-                                                                   .nmbBChans = 32,
-                                                                   .resThr = 2,
-                                                                   .tmrRes = 10,
-                                                                   .lmPst = toManager}}));
-  for (const int16_t id : {kUser, kNetwork}) {
-    results.push_back(configureQ931(
-        QVL_ELMNT_SAP, InCfg{.tSap = {.spId = id, .swtch = QVL_Q931_VARIANT_14, .pool = kPool}}));
-  }
+  results.push_back(configureQ931General(2, 2));
+  for (const int16_t id : {kUser, kNetwork}) results.push_back(configureQ931Sap(id));
   results.push_back(
       configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = e1Interface(kUser, QVL_Q931_SIDE_USER)}));
   results.push_back(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kUser, tConSeconds)}));
@@ -332,33 +382,11 @@ std::vector<uint16_t> bringUp(Gate* bindHeld = nullptr, int tConSeconds = 4) {
       configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = e1Interface(kNetwork, QVL_Q931_SIDE_NETWORK)}));
   results.push_back(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kNetwork, tConSeconds)}));
 
-  const Pst toQ931{.dstEnt = ENT_IN, .srcEnt = ENT_CC, .pool = kPool};
-  {
-    CcMngmt request{};
-    Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONFIG, QVL_ELMNT_GENERAL);
-    results.push_back(qvl_isdn_cc_config(&post, &request));
-  }
-  for (const int16_t id : {kUser, kNetwork}) {
-    CcMngmt request{.body = {.cfg = {.sap = {.suId = id, .spId = id, .pst = toQ931}}}};
-    Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONFIG, QVL_ELMNT_SAP);
-    results.push_back(qvl_isdn_cc_config(&post, &request));
-  }
-  for (const int16_t id : {kUser, kNetwork}) {
-    CcMngmt request{.body = {.cntrl = {.action = QVL_ACTION_BIND,
-                                       .subAction = QVL_SUBACTION_ELEMENT,
-                                       .sapId = static_cast<uint8_t>(id)}}};
-    Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONTROL, QVL_ELMNT_SAP);
-    results.push_back(qvl_isdn_cc_cntrl(&post, &request));
-  }
+  results.push_back(configureCallControl());
+  for (const int16_t id : {kUser, kNetwork}) results.push_back(configureCallControlSap(id));
+  for (const int16_t id : {kUser, kNetwork}) results.push_back(bindCallControlSap(id));
   lineRead = bindHeld;
-  for (const int16_t span : {kUser, kNetwork}) {
-    results.push_back(
-        controlQ921(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND, .lnkNmb = span}));
-  }
-  if (bindHeld == nullptr) waitUntilIdle();  // step 7: the confirms say only that they have begun
-  results.push_back(
-      controlQ931(QVL_Q931_ELMNT_ALL_SAPS,
-                  InCntrl{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT}));
+  bindLinks(results, {kUser, kNetwork}, bindHeld == nullptr);
   return results;
 }
 
@@ -480,44 +508,14 @@ std::vector<uint16_t> bringUpNfas() {
     results.push_back(configurePhysical(QVL_L1_ELMNT_SPAN_CFG,
                                         L1Mngmt{.body = {.cfg = {.span = {.spanId = span}}}}));
   }
-  const Pst toManager{.dstEnt = ENT_SM, .pool = kPool};
-  results.push_back(configureQ921(QVL_ELMNT_GENERAL, BdCfg{.gen = {.nmbLnks = 4,
-                                                                   .nmbDlcs = 4,
-                                                                   .memLoThr = 1,
-                                                                   .memUpThr = 2,
-                                                                   .tmrRes = 10,
-                                                                   .lmPst = toManager}}));
+  results.push_back(configureLapd(4));
   for (int16_t span = 0; span < 4; ++span) {
-    results.push_back(configureQ921(
-        QVL_ELMNT_PHY_LINK,
-        BdCfg{.phyLnk = {.lnkNmb = span,
-                         .intfType = static_cast<uint8_t>(span % 2 == 0 ? QVL_Q921_SIDE_USER
-                                                                        : QVL_Q921_SIDE_NETWORK),
-                         .sabmAllowed = 1,
-                         .maxOutFrms = 16,
-                         .txHiWat = 32,
-                         .txLoWat = 8,
-                         .nmbBndRetry = 2,
-                         .bndTmr = kSecond,
-                         .conTmr = kSecond,
-                         .conAtBnd = 1,
-                         .dstEnt = ENT_L1,
-                         .pool = kPool}}));
-    results.push_back(configureQ921(QVL_ELMNT_DLSAP, BdCfg{.dlSap = signallingDlSap(span)}));
+    configureLapdSpan(
+        results, span,
+        static_cast<uint8_t>(span % 2 == 0 ? QVL_Q921_SIDE_USER : QVL_Q921_SIDE_NETWORK));
   }
-  results.push_back(configureQ931(QVL_ELMNT_GENERAL, InCfg{.gen = {.nmbSaps = 2,
-                                                                   .nmbLnks = 6,
-                                                                   .nmbSigIntf = 4,
-                                                                   .nmbCes = 1,
-                                                                   .nmbCalls = 16,
-                                                                   .nmbBChans = 32,
-                                                                   .resThr = 2,
-                                                                   .tmrRes = 10,
-                                                                   .lmPst = toManager}}));
-  for (const int16_t id : {kUserGroup, kNetworkGroup}) {
-    results.push_back(configureQ931(
-        QVL_ELMNT_SAP, InCfg{.tSap = {.spId = id, .swtch = QVL_Q931_VARIANT_14, .pool = kPool}}));
-  }
+  results.push_back(configureQ931General(6, 4));
+  for (const int16_t id : {kUserGroup, kNetworkGroup}) results.push_back(configureQ931Sap(id));
   for (const uint8_t side : {QVL_Q931_SIDE_USER, QVL_Q931_SIDE_NETWORK}) {
     const int16_t first = side == QVL_Q931_SIDE_USER ? 0 : 1;
     for (uint16_t ident = 0; ident < 3; ++ident) {
@@ -532,30 +530,12 @@ std::vector<uint16_t> bringUpNfas() {
       }
     }
   }
-  const Pst toQ931{.dstEnt = ENT_IN, .srcEnt = ENT_CC, .pool = kPool};
-  {
-    CcMngmt request{};
-    Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONFIG, QVL_ELMNT_GENERAL);
-    results.push_back(qvl_isdn_cc_config(&post, &request));
-  }
+  results.push_back(configureCallControl());
   for (const int16_t id : {kUserGroup, kNetworkGroup}) {
-    CcMngmt request{.body = {.cfg = {.sap = {.suId = id, .spId = id, .pst = toQ931}}}};
-    Pst post = address(request.hdr, ENT_CC, QVL_MNGMT_CONFIG, QVL_ELMNT_SAP);
-    results.push_back(qvl_isdn_cc_config(&post, &request));
-    CcMngmt bind{.body = {.cntrl = {.action = QVL_ACTION_BIND,
-                                    .subAction = QVL_SUBACTION_ELEMENT,
-                                    .sapId = static_cast<uint8_t>(id)}}};
-    Pst bindPost = address(bind.hdr, ENT_CC, QVL_MNGMT_CONTROL, QVL_ELMNT_SAP);
-    results.push_back(qvl_isdn_cc_cntrl(&bindPost, &bind));
+    results.push_back(configureCallControlSap(id));
+    results.push_back(bindCallControlSap(id));
   }
-  for (int16_t span = 0; span < 4; ++span) {
-    results.push_back(
-        controlQ921(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND, .lnkNmb = span}));
-  }
-  waitUntilIdle();  // step 7: the binds' confirms say only that they have begun
-  results.push_back(
-      controlQ931(QVL_Q931_ELMNT_ALL_SAPS,
-                  InCntrl{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT}));
+  bindLinks(results, {0, 1, 2, 3}, true);
   return results;
 }
 
