@@ -74,7 +74,7 @@ enum {
  *     is out of service or, point-to-point, its data link is down (111); on a user side, the
  *     terminal's initialisation is not through, with its SPID in variant 5 (50) or by management
  *     information in variant 2 (52); in variant 5, a call that waited for its data link, when the
- *     terminal has no spid to begin the initialisation with as the link comes up (52); on a
+ *     terminal has no SPID to begin the initialisation with as the link comes up (52); on a
  *     network side's point-to-point interface, it is out of service (111) or its data link is
  *     down (27).
  * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19); by T310, which on
