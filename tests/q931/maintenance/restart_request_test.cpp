@@ -221,6 +221,43 @@ class MemberRestartWithoutDChannel : public OwnRestart {
     disableFor(expiries);
   }
 
+  // The D channel unbound for `ticks` while `unanswered` waits, and bound again: nothing is sent,
+  // raised or told meanwhile, and the returning D channel carries `unanswered` again as a first
+  // RESTART, which T316 (T316C) supervises.
+  void unbindAndBindAgain(int ticks, const std::string& unanswered) {
+    ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
+    advanceTicks(ticks);
+    expectSent({});
+    expectQ931Alarms({});
+    expectIndications({});
+
+    ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
+    const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+    EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+    expectQ931Alarms({kLinkInService});
+    expectSent({unanswered});
+    advanceTicks(kTicks);
+    expectSent({unanswered});
+  }
+
+  // The restart of channel 5 of `interface` (`chnlId`), cut short by an unbind of many T316C,
+  // starts again on the returning D channel and is acknowledged: the channel is back in service,
+  // and nothing more is sent.
+  void restartChannelAcrossAnUnbind(U16 interface, const std::string& chnlId) {
+    const std::string restartOfIt = restart('0', chnlId);
+    bringUpGroup(1);
+    requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5, QVL_CHAN_EXCLUSIVE, interface));
+    expectSent({restartOfIt});
+    unbindAndBindAgain(3000, restartOfIt);
+    receive(restartAck('0', chnlId));
+    expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
+    expectQ931Alarms({kChannelInService});
+    advanceTicks(4 * kTicks);
+    expectSent({});
+    EXPECT_TRUE(takesCallsOn(chnlId));
+  }
+
   void disableFor(int expiries) {
     ASSERT_EQ(onDChannel(QVL_ACTION_DISABLE), kConfirmed);
     advanceTicks(expiries * kTicks);
@@ -303,20 +340,7 @@ TEST_P(UnboundDuringARestart, StartsItAgainOnTheReturningDChannel) {
   bringUpGroup(1);
   requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(interface));
   expectSent({restart('6', named)});
-  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
-  advanceTicks(ticksUnbound);
-  expectSent({});
-  expectQ931Alarms({});
-  expectIndications({});
-
-  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
-  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
-  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
-  expectQ931Alarms({kLinkInService});
-  expectSent({restart('6', named)});
-  advanceTicks(kTicks);
-  expectSent({restart('6', named)});  // T316 supervises it
+  unbindAndBindAgain(ticksUnbound, restart('6', named));
   receive(restartAck('6', named));
   expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
   expectQ931Alarms({kLinkInService});
@@ -330,59 +354,13 @@ TEST_P(UnboundDuringARestart, StartsItAgainOnTheReturningDChannel) {
 // channel, and starts again on the returning one. It was counted unanswered at each expiry, with
 // an alarm for the missing D channel, and the channel given up after the last, for good.
 TEST_F(MemberRestartWithoutDChannel, ChannelStartsAgainOnTheReturningDChannelAfterAnUnbind) {
-  bringUpGroup(1);
-  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5, QVL_CHAN_EXCLUSIVE, 1));
-  expectSent({restartOfChannel});
-  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
-  advanceTicks(3000);
-  expectSent({});
-  expectQ931Alarms({});
-  expectIndications({});
-
-  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
-  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
-  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
-  expectQ931Alarms({kLinkInService});
-  expectSent({restartOfChannel});
-  advanceTicks(kTicks);
-  expectSent({restartOfChannel});  // T316C supervises it
-  receive(restartAck('0', "18 04 E9 81 83 85"));
-  expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
-  expectQ931Alarms({kChannelInService});
-  advanceTicks(4 * kTicks);
-  expectSent({});
-  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
+  restartChannelAcrossAnUnbind(1, "18 04 E9 81 83 85");
 }
 
 // The same for a channel of the D channel's own span (interface 0). Its RESTART was dropped with
 // the unbind, unanswered and with nothing told to call control, and the channel was taken as idle.
 TEST_F(MemberRestartWithoutDChannel, OwnSpansChannelStartsAgainOnTheReturningDChannel) {
-  // RESTART, indicated channels: channel 5 of interface 0
-  const std::string restartOfOwnChannel = restart('0', "18 04 E9 80 83 85");
-  bringUpGroup(1);
-  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5, QVL_CHAN_EXCLUSIVE, 0));
-  expectSent({restartOfOwnChannel});
-  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
-  advanceTicks(3000);
-  expectSent({});
-  expectQ931Alarms({});
-  expectIndications({});
-
-  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
-  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
-  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
-  expectQ931Alarms({kLinkInService});
-  expectSent({restartOfOwnChannel});
-  advanceTicks(kTicks);
-  expectSent({restartOfOwnChannel});  // T316C supervises it
-  receive(restartAck('0', "18 04 E9 80 83 85"));
-  expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
-  expectQ931Alarms({kChannelInService});
-  advanceTicks(4 * kTicks);
-  expectSent({});
-  EXPECT_TRUE(takesCallsOn("18 04 E9 80 83 85"));
+  restartChannelAcrossAnUnbind(0, "18 04 E9 80 83 85");
 }
 
 // Variant 14 leaves the Channel identification out of a RESTART for all interfaces, so a member of
