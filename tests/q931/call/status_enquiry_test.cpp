@@ -32,6 +32,33 @@ class ActiveCall : public HostTest {
     clearRecords();
     return call;
   }
+
+  // The call above on the network side, which enquires and runs T308 and T322.
+  TestCall activeCallWithEnquiries(int t308) {
+    InDlSapCfg& interface = config.addSpan({.side = Side::Network, .variant = 14}).interface;
+    interface.staEnq = 1;
+    interface.t308 = timer(t308);
+    interface.t322 = timer(kT322);
+    bringUp();
+    return activeCall();
+  }
+
+  // Call control releases the call (RELEASE, normal clearing: 4D 08 02 80 90) and enquires (75).
+  void releaseAndEnquire(const TestCall& call) {
+    call.release(QVL_CAUSE_NORMAL_CLEARING);
+    call.status();
+    expectSent({"08 02 80 01 4D 08 02 80 90", "08 02 80 01 75"});
+  }
+
+  // The release and enquiry above, unanswered: T322 runs out first and the enquiry is repeated,
+  // then T308 and the RELEASE is repeated with "recovery on timer expiry" (4D 08 02 80 E6).
+  void releaseAndEnquireUntilBothRepeat(const TestCall& call) {
+    releaseAndEnquire(call);
+    advanceTicks(kT322);
+    expectSent({"08 02 80 01 75"});
+    advanceTicks(kT308 - kT322);
+    expectSent({"08 02 80 01 4D 08 02 80 E6"});
+  }
 };
 
 class EnquiryAboutAnActiveCall : public ActiveCall, public ::testing::WithParamInterface<Case> {
@@ -90,20 +117,8 @@ TEST_P(EnquiryAboutAnActiveCall, IsRepeatedOnceEachTime) {
 // (4D 08 02 80 E6), where it used to be given up at once. The peer's RELEASE COMPLETE (5A) ends the
 // call, T322 with it.
 TEST_F(ActiveCall, EnquiryInReleaseRequestLeavesT308ItsRepeat) {
-  InDlSapCfg& interface = config.addSpan({.side = Side::Network, .variant = 14}).interface;
-  interface.staEnq = 1;
-  interface.t308 = timer(kT308);
-  interface.t322 = timer(kT322);
-  bringUp();
-  const TestCall call = activeCall();
-
-  call.release(QVL_CAUSE_NORMAL_CLEARING);
-  call.status();
-  expectSent({"08 02 80 01 4D 08 02 80 90", "08 02 80 01 75"});
-  advanceTicks(kT322);
-  expectSent({"08 02 80 01 75"});
-  advanceTicks(kT308 - kT322);
-  expectSent({"08 02 80 01 4D 08 02 80 E6"});
+  const TestCall call = activeCallWithEnquiries(kT308);
+  releaseAndEnquireUntilBothRepeat(call);
   expectIndications({});
   receive("08 02 00 01 5A");
   expectSent({});
@@ -122,20 +137,8 @@ TEST_F(ActiveCall, EnquiryInReleaseRequestLeavesT308ItsRepeat) {
 // (RESTART, channel 1 exclusive, class "indicated channels": 46 18 03 A9 83 81 79 01 80) and taken
 // for no call until the RESTART is acknowledged (Q.931 5.3.4.3).
 TEST_F(ActiveCall, EnquiryUnansweredInReleaseRequestLeavesTheChannelToT308) {
-  InDlSapCfg& interface = config.addSpan({.side = Side::Network, .variant = 14}).interface;
-  interface.staEnq = 1;
-  interface.t308 = timer(kT308);
-  interface.t322 = timer(kT322);
-  bringUp();
-  const TestCall call = activeCall();
-
-  call.release(QVL_CAUSE_NORMAL_CLEARING);
-  call.status();
-  expectSent({"08 02 80 01 4D 08 02 80 90", "08 02 80 01 75"});
-  advanceTicks(kT322);
-  expectSent({"08 02 80 01 75"});
-  advanceTicks(kT308 - kT322);
-  expectSent({"08 02 80 01 4D 08 02 80 E6"});
+  const TestCall call = activeCallWithEnquiries(kT308);
+  releaseAndEnquireUntilBothRepeat(call);
   advanceTicks(2 * kT322 - kT308);
   expectSent({});
   const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::StaCfm});
@@ -158,16 +161,8 @@ TEST_F(ActiveCall, EnquiryUnansweredInReleaseRequestLeavesTheChannelToT308) {
 // Request: 7D 08 02 80 9E 14 01 13) ends the enquiry, and call control hears of the call only when
 // the peer's RELEASE COMPLETE (5A) comes after T308's repeat (4D 08 02 80 E6), not at T322.
 TEST_F(ActiveCall, StatusInReleaseRequestAnswersTheEnquiry) {
-  InDlSapCfg& interface = config.addSpan({.side = Side::Network, .variant = 14}).interface;
-  interface.staEnq = 1;
-  interface.t308 = timer(3 * kT322);
-  interface.t322 = timer(kT322);
-  bringUp();
-  const TestCall call = activeCall();
-
-  call.release(QVL_CAUSE_NORMAL_CLEARING);
-  call.status();
-  expectSent({"08 02 80 01 4D 08 02 80 90", "08 02 80 01 75"});
+  const TestCall call = activeCallWithEnquiries(3 * kT322);
+  releaseAndEnquire(call);
   receive("08 02 00 01 7D 08 02 80 9E 14 01 13");
   advanceTicks(3 * kT322);
   expectSent({"08 02 80 01 4D 08 02 80 E6"});
