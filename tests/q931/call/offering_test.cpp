@@ -121,6 +121,28 @@ class OfferingTest : public HostTest {
     connectWinner(kB, kA);
   }
 
+  // A bus started afresh, whose offer waits in Call Abort while T312 runs: B got the call and hung
+  // up, or call control cleared the call that A and B ring for (RELEASE, normal call clearing).
+  // Returns the terminals being released, which have yet to complete.
+  std::vector<Endpoint> startAndAbort(bool awarded) {
+    config.spans.clear();
+    startBus();
+    std::vector<Endpoint> releasing{kA};
+    if (awarded) {
+      connectB();
+      hangUp();
+      return releasing;
+    }
+    offer();
+    says(kA, "01");
+    says(kB, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+    call.disconnect();
+    for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 90"});
+    releasing.push_back(kB);
+    return releasing;
+  }
+
   // B, the one terminal left in the offer, answers (CONNECT) and gets the call (CONNECT
   // ACKNOWLEDGE); once T312 has run out the call is active, B hangs up, and nothing is left.
   void connectBAloneAndHangUp() {
@@ -260,21 +282,7 @@ TEST_F(OfferingTest, TerminalSilentAfterAnUnwatchedReleaseHoldsNothing) {
 TEST_F(OfferingTest, TerminalThatClearsInCallAbortIsReleased) {
   for (const bool awarded : {true, false}) {
     SCOPED_TRACE(awarded ? "B had the call" : "call control cleared");
-    config.spans.clear();
-    startBus();
-    std::vector<Endpoint> releasing{kA};
-    if (awarded) {
-      connectB();
-      hangUp();
-    } else {
-      offer();
-      says(kA, "01");
-      says(kB, "01");
-      expectIndication(Cc::CnStInd);
-      call.disconnect();
-      for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 90"});
-      releasing.push_back(kB);
-    }
+    const std::vector<Endpoint> releasing = startAndAbort(awarded);
     says(kC, "45 08 02 80 90");
     expectTold(kC, {"4D 08 02 82 E6"});
     says(kC, "5A");
@@ -437,21 +445,7 @@ TEST_F(OfferingTest, WhatATerminalThatHasNotAnsweredIsToldLeavesTheCallItsCause)
 TEST_F(OfferingTest, TerminalThatAsksInCallAbortIsToldTheState) {
   for (const bool awarded : {false, true}) {
     SCOPED_TRACE(awarded ? "B had the call" : "call control cleared");
-    config.spans.clear();
-    startBus();
-    std::vector<Endpoint> releasing{kA};
-    if (awarded) {
-      connectB();
-      hangUp();
-    } else {
-      offer();
-      says(kA, "01");
-      says(kB, "01");
-      EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
-      call.disconnect();
-      for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 90"});
-      releasing.push_back(kB);
-    }
+    const std::vector<Endpoint> releasing = startAndAbort(awarded);
     for (const Endpoint terminal : {kA, kC}) {
       says(terminal, "75");
       expectTold(terminal, {"7D 08 02 82 9E 14 01 16"});
