@@ -678,6 +678,23 @@ void placeActiveCall() {
   take(problems);  // the network side ignores CONNECT ACKNOWLEDGE, as the previous test shows
 }
 
+// The user's host clears the call that placeActiveCall set up, and the network's host releases it:
+// DISCONNECT, RELEASE and RELEASE COMPLETE with normal clearing, each acknowledged.
+void clearActiveCall() {
+  clear(kUser, 1, kNetwork, 1);
+  EXPECT_EQ(take(heard),
+            (Lines{"cc_disc_ind sap 1 call 9/1 cause 16", "cc_rel_ind sap 0 call 7/1 cause 16",
+                   "cc_rel_ind sap 1 call 9/1 cause none"}));
+  EXPECT_EQ(bySpan(take(frames)),
+            bySpan(Lines{"0: 00 01 04 04 08 02 00 01 45 08 02 80 90",  // DISCONNECT
+                         "1: 00 01 01 06",
+                         "1: 02 01 04 06 08 02 80 01 4D 08 02 80 90",  // RELEASE
+                         "0: 02 01 01 06",
+                         "0: 00 01 06 06 08 02 00 01 5A 08 02 80 90",  // RELEASE COMPLETE
+                         "1: 00 01 01 08"}));
+  EXPECT_EQ(take(problems), Lines{});
+}
+
 void upWithActiveCall() {
   for (const uint16_t result : bringUp()) EXPECT_EQ(result, QVL_STATUS_OK);
   advanceTime(3s);
@@ -709,18 +726,7 @@ TEST(LoopedHost, ADeletedInterfaceKeepsItsCallToItsEndAndTakesNoOther) {
   EXPECT_EQ(take(heard), (Lines{"cc_rel_ind sap 0 call 8/2 cause 27"}));
   EXPECT_EQ(take(frames), Lines{});
 
-  clear(kUser, 1, kNetwork, 1);
-  EXPECT_EQ(take(heard),
-            (Lines{"cc_disc_ind sap 1 call 9/1 cause 16", "cc_rel_ind sap 0 call 7/1 cause 16",
-                   "cc_rel_ind sap 1 call 9/1 cause none"}));
-  EXPECT_EQ(bySpan(take(frames)),
-            bySpan(Lines{"0: 00 01 04 04 08 02 00 01 45 08 02 80 90",  // DISCONNECT
-                         "1: 00 01 01 06",
-                         "1: 02 01 04 06 08 02 80 01 4D 08 02 80 90",  // RELEASE
-                         "0: 02 01 01 06",
-                         "0: 00 01 06 06 08 02 00 01 5A 08 02 80 90",  // RELEASE COMPLETE
-                         "1: 00 01 01 08"}));
-  EXPECT_EQ(take(problems), Lines{});
+  clearActiveCall();
 
   // T203 (10 s) and two T200 (1 s) later, the network's polls (RR, P = 1, N(R) 4) go unanswered.
   advanceTime(12s);
@@ -831,18 +837,7 @@ TEST(LoopedHost, Q931BoundDuringTheLinkBindsHasItsLinksAsSoonAsTheyAreBound) {
   EXPECT_EQ(take(problems), Lines{});
 
   placeActiveCall();
-  clear(kUser, 1, kNetwork, 1);
-  EXPECT_EQ(take(heard),
-            (Lines{"cc_disc_ind sap 1 call 9/1 cause 16", "cc_rel_ind sap 0 call 7/1 cause 16",
-                   "cc_rel_ind sap 1 call 9/1 cause none"}));
-  EXPECT_EQ(bySpan(take(frames)),
-            bySpan(Lines{"0: 00 01 04 04 08 02 00 01 45 08 02 80 90",  // DISCONNECT
-                         "1: 00 01 01 06",
-                         "1: 02 01 04 06 08 02 80 01 4D 08 02 80 90",  // RELEASE
-                         "0: 02 01 01 06",
-                         "0: 00 01 06 06 08 02 00 01 5A 08 02 80 90",  // RELEASE COMPLETE
-                         "1: 00 01 01 08"}));
-  EXPECT_EQ(take(problems), Lines{});
+  clearActiveCall();
   EXPECT_EQ(takeErrorCodes(), std::vector<int>{});
 }
 
@@ -884,18 +879,7 @@ TEST(LoopedHost, ACallAskedForDuringTheLinkBindsGoesOutOnceTheLinkIsUp) {
                          "0: 00 01 02 04 08 02 00 01 0F", "1: 00 01 01 04"}));
   take(problems);  // the network side ignores CONNECT ACKNOWLEDGE
 
-  clear(kUser, 1, kNetwork, 1);
-  EXPECT_EQ(take(heard),
-            (Lines{"cc_disc_ind sap 1 call 9/1 cause 16", "cc_rel_ind sap 0 call 7/1 cause 16",
-                   "cc_rel_ind sap 1 call 9/1 cause none"}));
-  EXPECT_EQ(bySpan(take(frames)),
-            bySpan(Lines{"0: 00 01 04 04 08 02 00 01 45 08 02 80 90",  // DISCONNECT
-                         "1: 00 01 01 06",
-                         "1: 02 01 04 06 08 02 80 01 4D 08 02 80 90",  // RELEASE
-                         "0: 02 01 01 06",
-                         "0: 00 01 06 06 08 02 00 01 5A 08 02 80 90",  // RELEASE COMPLETE
-                         "1: 00 01 01 08"}));
-  EXPECT_EQ(take(problems), Lines{});
+  clearActiveCall();
   EXPECT_EQ(takeErrorCodes(), std::vector<int>{});
 }
 

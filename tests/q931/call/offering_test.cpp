@@ -99,6 +99,17 @@ class OfferingTest : public HostTest {
     expectNothingHeld(where);
   }
 
+  // Nothing of the call is held, and neither a terminal nor call control hears anything more once
+  // every T312 and T308 has run out; the layers then shut down cleanly.
+  void expectQuietToTheEndAndShutDown(Where where = Where::current()) {
+    expectNothingHeld(where);
+    advanceTicks(kT312 + kT308);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {}, where);
+    expectIndications({}, where);
+    expectErrors({}, where);
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+
   // The winner answers (CONNECT) and call control gives it the call (CONNECT ACKNOWLEDGE); the
   // one that also takes part, if any, is released as not selected (RELEASE, non-selected user
   // clearing).
@@ -380,12 +391,7 @@ TEST_F(OfferingTest, ReleasedTerminalThatReportsNoCallHasFinished) {
         break;
     }
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
-    expectNothingHeld();
-    advanceTicks(kT312 + kT308);
-    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
-    expectIndications({});
-    expectErrors({});
-    EXPECT_EQ(shutDownLayers(), 0);
+    expectQuietToTheEndAndShutDown();
   }
 }
 
@@ -459,12 +465,7 @@ TEST_F(OfferingTest, TerminalThatAsksInCallAbortIsToldTheState) {
     if (!awarded) {
       EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
     }
-    expectNothingHeld();
-    advanceTicks(kT312 + kT308);
-    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
-    expectIndications({});
-    expectErrors({});
-    EXPECT_EQ(shutDownLayers(), 0);
+    expectQuietToTheEndAndShutDown();
   }
 }
 
