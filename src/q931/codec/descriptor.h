@@ -139,6 +139,18 @@ using MfStringHook = MfErrCode (*)(MfRun& run, MfStage stage, std::span<const U8
 // The way of the codec through a present token.
 enum class MfTknRoute : U8 { Integer, Bits, String };
 
+// What the tokens from one to the end of its list may say must be there, in the decoder's terms.
+// Once an element's octets have run out the decoder's state stands still, so this tells at once
+// whether a token left is missed.
+struct MfPromises {
+  bool required = false;     // a kRequired token
+  bool inExtension = false;  // one in an extension octet, promised unless the last octet ended it
+  bool counted = false;      // a kCounted one, promised while the count is not used up
+  U16 rings = 0;             // kIfRemembered ones, promised while their ring entry is set
+
+  constexpr bool operator==(const MfPromises&) const = default;
+};
+
 struct MfTknDesc {
   MfTknType tknType{};
   U8 bitPos = 0;
@@ -152,10 +164,11 @@ struct MfTknDesc {
   // Worked out from the type and the flags when the token list compiles, so that the codec looks
   // at one field for each:
   MfTknRoute route = MfTknRoute::Integer;
-  bool opensOctet = false;     // bit 8 of the octet before it is cleared: an extension follows
-  bool mayBeLeftOut = false;   // the tokens before it may say that it is not there
-  bool mayBePromised = false;  // the tokens before it may say that it must be there
-  U32 mask = 0;                // cuts a received value, unless 0
+  bool opensOctet = false;      // bit 8 of the octet before it is cleared: an extension follows
+  bool mayBeLeftOut = false;    // the tokens before it may say that it is not there
+  bool mayBePromised = false;   // the tokens before it may say that it must be there
+  MfPromises promisedFromHere;  // by this token and those after it
+  U32 mask = 0;                 // cuts a received value, unless 0
   U32 minVal = 0;
   U32 maxVal = 0;
   U32 tknFlags = 0;
@@ -186,7 +199,31 @@ struct MfTknDesc {
   constexpr bool mayBePromisedOf() const {
     return is(kRequired | kIfRemembered | kInExtension | kCounted);
   }
+  // Adds this token to what the tokens after it promise. The tests are the decoder's, in its order.
+  constexpr MfPromises promisedWith(MfPromises after) const {
+    if (is(kRequired)) {
+      after.required = true;
+    } else if (is(kIfRemembered)) {
+      after.rings |= static_cast<U16>(1U << (ringIdx & kRingIdxBits));
+    } else if (is(kInExtension)) {
+      after.inExtension = true;
+    } else if (is(kCounted)) {
+      after.counted = true;
+    }
+    return after;
+  }
+
+  static constexpr U8 kRingIdxBits = 0x0F;
 };
+
+// What a list promises from each of its tokens on, worked out from its end.
+constexpr void notePromises(std::span<MfTknDesc> tknLst) {
+  MfPromises after;
+  for (auto token = tknLst.rbegin(); token != tknLst.rend(); ++token) {
+    after = token->promisedWith(after);
+    token->promisedFromHere = after;
+  }
+}
 
 enum class MfElmtKind : U8 {
   WithValue = 1,  // a single octet, with a value in its low bits

@@ -50,7 +50,9 @@ struct MfTknState {
   std::array<U8, 2> rewritten{};  // room for a string that a hook puts in place of another
 
   void remember(U32 value) { mfValRing = static_cast<U16>(mfValRing << 1 | (value != 0 ? 1 : 0)); }
-  bool remembered(U8 ringIdx) const { return ((mfValRing >> (ringIdx & 0x0F)) & 1) != 0; }
+  bool remembered(U8 ringIdx) const {
+    return ((mfValRing >> (ringIdx & MfTknDesc::kRingIdxBits)) & 1) != 0;
+  }
 
   bool endsAtBit8(const MfTknDesc& token) const {
     return token.is(kEndsAtBit8) && !remembered(token.ringIdx >> 4);
@@ -100,23 +102,31 @@ struct MfRun {
 // The error record that is written next.
 inline MfErr& currentErr(MfCb& cb) { return cb.err[cb.errCnt == 0 ? 0 : 1]; }
 
-// Runs `step` on each token in turn, and leaves the error record naming the one that failed, or
-// the count of all. Nothing in the library reads the count while the tokens are at work (a
+// Runs `step` on each token in turn, up to one from which on `restIsIdle` says that the steps
+// would all answer Ok and change nothing, and leaves the error record naming the one that failed,
+// or the count of all. Nothing in the library reads the count while the tokens are at work (a
 // profile's error function would find the count left by the element before), so it is written
 // once.
-template <typename Step>
-MfErrCode eachToken(MfRun& run, std::span<const MfTknDesc> tknLst, Step step) {
+template <typename Step, typename RestIsIdle>
+MfErrCode eachToken(MfRun& run, std::span<const MfTknDesc> tknLst, Step step,
+                    RestIsIdle restIsIdle) {
   U8& tknIdx = currentErr(run.cb).tknIdx;
   U8 done = 0;
   for (const MfTknDesc& token : tknLst) {
+    if (restIsIdle(token)) break;
     if (const MfErrCode error = step(token); error != MfErrCode::Ok) {
       tknIdx = done;
       return error;
     }
     ++done;
   }
-  tknIdx = done;
+  tknIdx = static_cast<U8>(tknLst.size());
   return MfErrCode::Ok;
+}
+
+template <typename Step>
+MfErrCode eachToken(MfRun& run, std::span<const MfTknDesc> tknLst, Step step) {
+  return eachToken(run, tknLst, step, [](const MfTknDesc& /*token*/) { return false; });
 }
 
 // The same over a list that the compiler knows, each token a constant, so that the tests of flags

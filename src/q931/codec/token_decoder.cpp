@@ -32,6 +32,13 @@ bool isPromised(const MfTknState& state, const MfTknDesc& token) {
   return token.is(kCounted) && state.mfOctCnt != 0;
 }
 
+// Whether any token from this one on is promised, when the element has no octet left for them.
+bool isAnyPromised(const MfTknState& state, const MfTknDesc& token) {
+  const MfPromises& promises = token.promisedFromHere;
+  return promises.required || (promises.rings & state.mfValRing) != 0 ||
+         (promises.inExtension && !state.mfExtBit) || (promises.counted && state.mfOctCnt != 0);
+}
+
 // Whether the tokens before this one leave room for it.
 bool isExpected(MfRun& run, const MfTknDesc& token) {
   MfTknState& state = run.tokens;
@@ -196,10 +203,15 @@ MfErrCode decodeToken(MfRun& run, const MfTknDesc& token, U8* record) {
 
 }  // namespace
 
+// Once the element's octets have run out, the tokens left are visited only when one of them is
+// missed, to find the first.
 MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
   run.tokens = {};
-  return eachToken(run, tknLst,
-                   [&](const MfTknDesc& token) { return decodeToken(run, token, record); });
+  return eachToken(
+      run, tknLst, [&](const MfTknDesc& token) { return decodeToken(run, token, record); },
+      [&](const MfTknDesc& token) {
+        return run.cb.elmtLen == 0 && !(run.cb.chk && isAnyPromised(run.tokens, token));
+      });
 }
 
 [[gnu::flatten]] MfErrCode mfDecHdrTkns(MfRun& run, U8* record) {

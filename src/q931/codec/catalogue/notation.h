@@ -167,6 +167,7 @@ constexpr auto tokens(const Parts&... parts) {
     token.mayBeLeftOut = token.mayBeLeftOutOf();
     token.mayBePromised = token.mayBePromisedOf();
   }
+  notePromises(list);
   return list;
 }
 
@@ -205,6 +206,11 @@ constexpr Element<Record> element(MfElmtKind kind, U16 id, IeElmtIdx index,
                                   std::span<const MfTknDesc> tknLst = {}) {
   static_assert(sizeof(Record) <= kMaxRecordSize);
   std::size_t end = sizeof(ElmtHdr);
+  MfPromises after;
+  for (auto token = tknLst.rbegin(); token != tknLst.rend(); ++token) {
+    after = token->promisedWith(after);
+    if (token->promisedFromHere != after) catalogueIsWrong("a token list is not made by tokens()");
+  }
   for (const MfTknDesc& token : tknLst) {
     if (token.offset != end) catalogueIsWrong("a token is missing or out of order");
     if (token.route != token.routeOf() || token.opensOctet != token.opensOctetOf() ||
