@@ -140,12 +140,10 @@ Result takeTerminalStatus(Call call) {
   return kOk;
 }
 
-// STATUS ENQUIRY from a terminal: it is told the call's state (Q.931 5.8.10), and the call keeps
-// the cause that it has.
+// STATUS ENQUIRY from a terminal: it is told the call's state (Q.931 5.8.10).
 Result answerEnquiry(Call call) {
   countReceived(call);
-  IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
-  return inGenStaMsg(call, cause);
+  return inGenStaMsg(call, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
 }
 
 // A message of a terminal that has a state in the offer.

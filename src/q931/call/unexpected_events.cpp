@@ -53,15 +53,19 @@ Result refuseUnexpectedMessage(Call call, CallState reported) {
   }
 
   if (call.follows(kCallsUnexpectedMessageIncompatible)) {
-    setCause(call->cause, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
-  } else if (call.follows(kNamesUnexpectedMessage)) {
-    blameReceivedMessage(call);
-  } else if (call.follows(kBlamesStateForUnexpectedMessage) || !isPresent(call->cause.causeVal)) {
-    // Elsewhere the STATUS repeats the call's own cause; where the call has none, a STATUS
-    // cannot go without one, and the state is blamed.
-    setCause(call->cause, QVL_CAUSE_WRONG_CALL_STATE);
+    return inGenStaMsg(call, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN, reported);
   }
-  return inGenStaMsg(call, call->cause, reported);
+  if (call.follows(kNamesUnexpectedMessage)) {
+    return inGenStaMsg(call, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN, reported,
+                       call.link.mfCb.msgType);
+  }
+  // Elsewhere the STATUS repeats the call's own cause; where the call has none, a STATUS cannot
+  // go without one, and the state is blamed.
+  U8 cause = call->cause.causeVal.val;
+  if (call.follows(kBlamesStateForUnexpectedMessage) || !isPresent(call->cause.causeVal)) {
+    cause = QVL_CAUSE_WRONG_CALL_STATE;
+  }
+  return inGenStaMsg(call, cause, reported);
 }
 
 // A message that may just have crossed ours.

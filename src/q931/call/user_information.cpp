@@ -1,8 +1,6 @@
 // USER INFORMATION, its CONGESTION CONTROL, and NOTIFY, on either side.
 #include "q931/call/channel/identification.h"
 #include "q931/call/common_handlers.h"
-#include "q931/call/offering.h"
-#include "q931/core/cause.h"
 #include "q931/core/generators.h"
 #include "q931/core/indications.h"
 #include "q931/core/ports.h"
@@ -16,14 +14,9 @@ constexpr VariantSet kHasNoUserSignalling{18, 19};
 
 }  // namespace
 
-// USER INFORMATION in a state that does not carry it. A terminal that has not answered an offer is
-// told so alone, and the call keeps its own cause, with which it may end.
+// USER INFORMATION in a state that does not carry it.
 Result inNetE13DSC(Call call) {
   if (call.follows(kHasNoUserSignalling)) return inNetMSGINV(call);
-  if (speaksForOneTerminal(call)) {
-    IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_ACCESS_INFO_DISCARDED);
-    return inGenStaMsg(call, cause);
-  }
   return inGenStaMsg(call, QVL_CAUSE_ACCESS_INFO_DISCARDED);
 }
 

@@ -4,6 +4,8 @@
 // Cause. A call that is gone is not cleared a second time.
 #pragma once
 
+#include <optional>
+
 #include "q931/core/call_block.h"
 
 namespace qvl {
@@ -50,7 +52,12 @@ Result inGenRelClw(Call call, U8 cause);
 Result inGenRelUpLw(Call call, U8 cause);
 Result inGenRelUpClw(Call call, U8 cause);
 Result inGenRelInd(InNtc& call, U8 cause);
-Result inGenStaMsg(Call call, U8 cause);
 Result inGenStaCfm(InNtc& call, U8 cause);
+
+// STATUS with the call's own Cause, given that value (and that diagnostic), which it keeps. A
+// STATUS to a terminal of an offer that does not hold the call concerns that terminal alone: the
+// call's Cause stays the one with which the call may end.
+Result inGenStaMsg(Call call, U8 cause);
+Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic = {});
 
 }  // namespace qvl

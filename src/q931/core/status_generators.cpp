@@ -78,6 +78,9 @@ Result askOnLink(Call call, Pdu& enquiry) {
   return send(call, enquiry);
 }
 
+// A terminal of an offer that does not hold the call speaks for itself alone.
+bool speaksForTheCall(Call call) { return !call.isBroadcastOffer() || holdsCall(call); }
+
 }  // namespace
 
 Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
@@ -96,7 +99,15 @@ Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
 }
 
 Result inGenStaMsg(Call call, IeCause& cause) { return inGenStaMsg(call, cause, call->state); }
-Result inGenStaMsg(Call call, U8 cause) { return inGenStaMsg(call, setCause(call->cause, cause)); }
+
+Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic) {
+  IeCause terminalsOwn = call->cause;
+  IeCause& sent = speaksForTheCall(call) ? call->cause : terminalsOwn;
+  if (diagnostic) setOctet(sent.dgnVal, *diagnostic);
+  return inGenStaMsg(call, setCause(sent, cause), state);
+}
+
+Result inGenStaMsg(Call call, U8 cause) { return inGenStaMsg(call, cause, call->state); }
 
 Result inGenStaEnq(Call call) {
   Pdu enquiry = emptyPdu(Msg::StatusEnquiry);

@@ -26,12 +26,8 @@ Result refuseUnservedRequest(Call call, Fault fault) {
   return inNetEVTINV(call);
 }
 
-// The refusal concerns that terminal alone, so the call keeps its own cause, with which it may end.
 Result refuseBeforeAnswer(Call call) {
-  const IeCause own = call->cause;
-  const Result result = refuseUnexpectedMessage(call, CallState::CallPresent);
-  if (!isGone(call.ntc)) call->cause = own;
-  return result;
+  return refuseUnexpectedMessage(call, CallState::CallPresent);
 }
 
 bool takeTerminalAnswer(Call call) {
