@@ -271,8 +271,7 @@ namespace lapd {
 
 Result frameReceived(Pst*, S16 suId, Buffer* mBuf) {
   Message frame(mBuf);
-  if (const TraceLine trace(QVL_TRACE_LOWER);
-      trace && trace.print("LdLiMacDatInd(pst, suId=%d, mBuf)\n", suId)) {
+  if (TraceLine(QVL_TRACE_LOWER).print("LdLiMacDatInd(pst, suId=%d, mBuf)\n", suId)) {
     SDumpMsg(mBuf, kDumpedMac, ENT_LD);
   }
   if (!isLinkNumber(suId)) {
@@ -295,8 +294,8 @@ Result frameReceived(Pst*, S16 suId, Buffer* mBuf) {
 
 Result frameConfirmed(Pst*, S16 suId, Buffer* mBuf, S16 status, U16 frmCnt) {
   const Message returned(mBuf);
-  if (const TraceLine trace(QVL_TRACE_LOWER);
-      trace && trace.print("LdLiMacDatCfm(pst, suId=%d, mBuf, status=%d)\n", suId, status) &&
+  if (TraceLine(QVL_TRACE_LOWER)
+          .print("LdLiMacDatCfm(pst, suId=%d, mBuf, status=%d)\n", suId, status) &&
       returned) {
     SDumpMsg(mBuf, ENT_LD, kDumpedConfirm);
   }

@@ -116,9 +116,7 @@ void LdUiDatConCfm(Pst* pst, S16 suId, U8 ces) {
 }
 
 void LdUiDatDatInd(Pst* pst, S16 suId, U8 ces, Message info) {
-  if (const TraceLine trace(QVL_TRACE_UPPER); trace) {
-    trace.print("LdUiDatDatInd(pst, suId=%d, ces=%d, mBuf)\n", suId, ces);
-  }
+  TraceLine(QVL_TRACE_UPPER).print("LdUiDatDatInd(pst, suId=%d, ces=%d, mBuf)\n", suId, ces);
   LdUiDatPrimTbl.datInd(pst, suId, ces, info.release());
 }
 

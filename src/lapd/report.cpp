@@ -1,8 +1,9 @@
 // What LAPD reports: error blocks, trace lines, alarms, and the traces of frames and timers.
 #include "lapd/report.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "lapd/ports.h"
 #include "services/message/bytes.h"
@@ -40,15 +41,39 @@ Result logFault(const Fault& fault, S32 value, std::source_location where) {
   return kFailed;
 }
 
-bool TraceLine::print(const char* format, ...) const {
-  if (!enabled_) return false;
-  std::array<char, kLongestTraceLine> prntBuf{};
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(prntBuf.data(), prntBuf.size(), format, arguments);
-  va_end(arguments);
-  printTrace("LAP-D", reporter(), where_, "%s", prntBuf.data());
-  return true;
+void TraceLine::write(const char* format, std::span<const TraceArgument> arguments) const {
+  std::array<char, kLongestTraceLine> line{};
+  std::size_t length = 0;
+  // As printf would, the line is cut short to what its buffer holds.
+  const auto append = [&](std::string_view part) {
+    const std::size_t taken = std::min(part.size(), line.size() - 1 - length);
+    length += part.copy(line.data() + length, taken);
+  };
+  const std::string_view text = format;
+  std::size_t next = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '%') {
+      append(text.substr(at, 1));
+      continue;
+    }
+    ++at;
+    if (text[at] == '%') {
+      append("%");
+      continue;
+    }
+    const TraceArgument& argument = arguments[next];
+    ++next;
+    if (text[at] == 's') {
+      append(argument.text);
+      continue;
+    }
+    if (text[at] == 'l') ++at;
+    std::array<char, 24> digits{};
+    const char* end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), argument.number).ptr;
+    append({digits.data(), end});
+  }
+  printTrace("LAP-D", reporter(), where_, "%s", line.data());
 }
 
 void bdNmReport(const Subject& subject, const BdAlarm& alarm) {

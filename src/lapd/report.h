@@ -1,7 +1,13 @@
 // What LAPD reports: error blocks, trace lines, alarms, and the traces of frames and timers.
 #pragma once
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <source_location>
+#include <span>
+#include <string_view>
+#include <type_traits>
 
 #include "lapd/blocks.h"
 #include "services/error_log.h"
@@ -20,18 +26,78 @@ constexpr Fault kSilent{};
 Result logFault(const Fault& fault, S32 value = 0,
                 std::source_location where = std::source_location::current());
 
+// One argument of a trace line: a number for %d or %ld, a string for %s.
+struct TraceArgument {
+  constexpr TraceArgument(std::integral auto value) : number(value) {}
+  constexpr TraceArgument(const char* value) : text(value) {}
+  long number = 0;
+  const char* text = nullptr;
+};
+
+// The conversion that takes an argument of that type: 'd' for an integer no wider than an int,
+// 'l' for a long, 's' for a string.
+template <typename Argument>
+consteval char conversionFor() {
+  if constexpr (std::is_same_v<Argument, long>) return 'l';
+  if constexpr (std::is_integral_v<Argument> && sizeof(Argument) <= sizeof(int)) return 'd';
+  if constexpr (std::is_convertible_v<Argument, const char*>) return 's';
+  return '?';
+}
+
+// Never defined: a format that reaches it does not compile.
+void formatDoesNotMatchItsArguments();
+
+// A trace line's format, checked where the line is written: each conversion, in turn, is %d, %ld
+// or %s, as its argument's type asks, and there is one for each argument.
+template <typename... Arguments>
+class TraceFormat {
+ public:
+  consteval TraceFormat(const char* text) : text_(text) {
+    constexpr std::array<char, sizeof...(Arguments)> kConversions{conversionFor<Arguments>()...};
+    const std::string_view format = text;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < format.size(); ++at) {
+      if (format[at] != '%') continue;
+      ++at;
+      char conversion = at < format.size() ? format[at] : '\0';
+      if (conversion == '%') continue;
+      if (format.substr(at, 2) == "ld") {
+        conversion = 'l';
+        ++at;
+      }
+      if (next == kConversions.size() || kConversions[next] != conversion) {
+        formatDoesNotMatchItsArguments();
+      }
+      ++next;
+    }
+    if (next != kConversions.size()) formatDoesNotMatchItsArguments();
+  }
+
+  constexpr const char* text() const { return text_; }
+
+ private:
+  const char* text_;
+};
+
 // A line of the log output, written only while its QVL_TRACE_... bit of the trace mask is set.
 class TraceLine {
  public:
   explicit TraceLine(U32 bit, std::source_location where = std::source_location::current())
       : enabled_((bdg.trcMask & bit) != 0), where_(where) {}
 
-  // Whether the line is wanted. The paths of every frame ask first, and spare themselves the call.
-  explicit operator bool() const { return enabled_; }
-  // True when the line was written.
-  [[gnu::format(printf, 2, 3)]] bool print(const char* format, ...) const;
+  // True when the line was written. A line that is not wanted costs its caller the test alone: the
+  // paths of every frame print one.
+  template <typename... Arguments>
+  bool print(TraceFormat<std::type_identity_t<Arguments>...> format, Arguments... arguments) const {
+    if (!enabled_) return false;
+    const std::array<TraceArgument, sizeof...(Arguments)> all{TraceArgument(arguments)...};
+    write(format.text(), all);
+    return true;
+  }
 
  private:
+  void write(const char* format, std::span<const TraceArgument> arguments) const;
+
   bool enabled_;
   std::source_location where_;
 };

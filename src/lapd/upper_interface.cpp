@@ -164,9 +164,8 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
 Result LdUiDatDatReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf) {
   const EntryGuard entry;
   Message message(mBuf);
-  if (const TraceLine trace(QVL_TRACE_UPPER);
-      trace &&
-      trace.print("LdUiDatDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb, sapi, ces)) {
+  if (TraceLine(QVL_TRACE_UPPER)
+          .print("LdUiDatDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb, sapi, ces)) {
     SDumpMsg(mBuf, kDumpedLayer3, ENT_LD);
   }
   BdDlcCb* dlc = findDlcForMessage(lnkNmb, sapi, ces, message, kDatReqFaults,
