@@ -72,7 +72,11 @@ bool clearConnection(BdDlcCb& dlc, BdDlcState next) {
   bdStopT203(dlc);
   // A congestion outlives no connection: the next one would be released for it.
   bdStopCongTmr(dlc);
-  dropQueues(dlc);
+  bdDrpTxQueue(dlc);
+  bdDrpHDQueue(dlc);
+  // Unit data is no part of the connection. A line that is not up has carried none of it, and its
+  // return carries it; a line lost while up has taken it with its own queues.
+  if (dlc.cb->macState == BdMacState::Up) bdDrpUiQueue(dlc);
   leaveOutputList(dlc);
   // Nor does an establishment that waited for the line: layer 3 hears that it failed, and the
   // line's return is to start no connection that it was told of as lost.

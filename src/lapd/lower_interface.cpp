@@ -123,17 +123,6 @@ void lineIsStillUp(BdDlcCb& dlc) {
   if (!dlc.sap->isManagement()) requestTeiEarly(dlc);
 }
 
-// Released with a line that was not up, a connection keeps the unit data that waits for the line,
-// which carried none of it, as long as it keeps the TEI that the frames are addressed to.
-template <typename Release>
-void releaseKeepingUnitData(BdDlcCb& dlc, bool keep, Release release) {
-  FrameQueue waiting;
-  if (keep) waiting.takeInFront(dlc.uiQ);
-  const U8 tei = dlc.tei;
-  release();
-  if (dlc.tei == tei) dlc.uiQ.takeInFront(waiting);
-}
-
 // A standard terminal loses its automatic TEI whenever the line goes down; a strict one only when
 // the disconnection was asked for. `notUp` is a line that was not up: a connection that waits for
 // its TEI waits on, since its identity request waits for the line with the frames that need it.
@@ -167,10 +156,8 @@ void releaseSap(BdDlSapCb& sap, L1DiscReason reason, bool notUp) {
   // A request that waits for the line may be shared still.
   if (sap.autoTei && !sap.lnk->isNetwork() && !notUp) sap.lnk->lnkTei = kNoTei;
   if (sap.isManagement()) return;
-  forEachDlc(sap, [=](BdDlcCb& dlc) {
-    releaseKeepingUnitData(dlc, notUp, [&] { lineWentDown(dlc, reason, notUp); });
-  });
-  releaseKeepingUnitData(*sap.bcDlc, notUp, [&] { releaseWithTheLine(*sap.bcDlc); });
+  forEachDlc(sap, [=](BdDlcCb& dlc) { lineWentDown(dlc, reason, notUp); });
+  releaseWithTheLine(*sap.bcDlc);
 }
 
 // The receiver turns busy below the lower memory threshold, and ready again above the upper.

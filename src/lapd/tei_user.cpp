@@ -170,6 +170,8 @@ Result receiveAsUser(BdPhyLnkCb& link, const TeiMessage& message) {
 }
 
 void forgetTei(BdDlcCb& dlc) {
+  // The unit data that waits for the line was meant to go with this TEI.
+  bdDrpUiQueue(dlc);
   BdDlcCb** slot = teiSlot(*dlc.sap, dlc.tei);
   if (slot != nullptr && *slot == &dlc) *slot = nullptr;
   dlc.tei = dlc.cb->lnkTei = kNoTei;
