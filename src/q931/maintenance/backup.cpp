@@ -1,6 +1,8 @@
 // The SERVICE exchange that makes a D channel the active one of its group.
 #include "q931/maintenance/backup.h"
 
+#include <utility>
+
 #include "q931/core/call_identities.h"
 #include "q931/core/calls.h"
 #include "q931/core/link/data_link.h"
@@ -125,14 +127,6 @@ void standDown(InCb& link, InCtldPcb& own) {
   requestRelease(link, ReleaseReason::Normal);
 }
 
-// False if the partner had no calls.
-bool takeOver(InCb& link, InCb& partner) {
-  const bool hadCalls = partner.nmbCr != 0;
-  inMoveCallRefList(link, partner);
-  link.bkupState = InDChBkupState::Active;
-  return hadCalls;
-}
-
 void restartIdleGroup(InCb& link, InCtldPcb& own) {
   if (!kRestartsAfterActivation.has(link.interface->swtch) || !link.isNetwork()) return;
   inGenRstInt(link, own, QVL_RESTART_CLASS_ALL_INTERFACES);
@@ -153,11 +147,8 @@ Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMs
   const bool partnerWasActive = partner.bkupState == InDChBkupState::Active;
   if (partnerWasActive) standDown(partner, *partnersOwn);
 
-  const bool hadCalls = takeOver(link, partner);
-  // The acknowledgement goes first: until the peer has it, it drops a RESTART on this link.
   inGenDChanSrvAck(link, service);
-  returnGroupToService(link);
-  if (!hadCalls) restartIdleGroup(link, own);
+  if (!becomeActive(link, &partner)) restartIdleGroup(link, own);
   if (kReportsChannelsAfterSwitchOver.has(link.interface->swtch)) inGenSrvMsgAll(link);
 
   if (!partnerWasActive || !isRunning(link, LinkTimer::T332I)) reportActivation(link, service);
@@ -169,12 +160,9 @@ Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& ackno
   InCb* partner = interface.bkupCfg ? reportedPartner(interface) : nullptr;
   if (partner != nullptr) {
     if (partner->bkupState == InDChBkupState::Active) return kOk;
-    const bool hadCalls = takeOver(link, *partner);
-    returnGroupToService(link);
-    if (!hadCalls) restartIdleGroup(link, own);
+    if (!becomeActive(link, partner)) restartIdleGroup(link, own);
   } else if (!interface.bkupCfg) {
-    link.bkupState = InDChBkupState::Active;
-    returnGroupToService(link);
+    becomeActive(link);
     if (link.nmbCr == 0) restartIdleGroup(link, own);
   }
   confirmService(link, acknowledgement);
@@ -208,6 +196,23 @@ void giveUpActivation(InCb& link) {
 
 }  // namespace
 
+// Nothing else brings the members back, and their channels would take no call. The host may have
+// put a member in service meanwhile, or taken it out, which ends the restarts of its channels.
+bool becomeActive(InCb& link, InCb* from) {
+  const bool tookCalls = from != nullptr && from->nmbCr != 0;
+  if (from != nullptr) inMoveCallRefList(link, *from);
+  link.bkupState = InDChBkupState::Active;
+  for (InCtldPcb* member : interfacesOf(*link.interface)) {
+    const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);
+    const bool isOut = member->state == InCtldState::OutOfService;
+    if (next == InCtldReturn::Restarting && isOut) restartAgain(link, *member);
+    if (next != InCtldReturn::InService) continue;
+    if (isOut) member->state = InCtldState::InService;
+    restartChannelsAgain(link, *member);
+  }
+  return tookCalls;
+}
+
 // A new announcement takes the place of one still unacknowledged: one T332I waits, and its
 // repetitions are counted from the start.
 void announceDChannel(InCb& link, const InCtldPcb& own) {
@@ -226,9 +231,8 @@ Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
   }
 
   if (!interface.bkupCfg) {
-    link.bkupState = InDChBkupState::Active;
     inGenDChanSrvAck(link, service);
-    returnGroupToService(link);
+    becomeActive(link);
     return reportActivation(link, service);
   }
   InCb* partner = reportedPartner(interface);

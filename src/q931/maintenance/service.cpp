@@ -181,10 +181,10 @@ Result inSrvReqSt2(InCb& link) {
   const ServiceMsg& service = link.gcrMsg->body.service;
   if (!namesDChannel(service.chnlId) || !interface.bkupCfg) return kOk;
   stopEvery(*own, CtldTimer::T316);
-  link.bkupState = InDChBkupState::Active;
 
   Pdu acknowledgement = acknowledgementOf(link, service, service.chgStatus.newStatus.val);
   inEncSendMsg(link, serviceAckHeader(link), acknowledgement.body, kMfNoSide);
+  becomeActive(link);
   if (interface.dlOpt && interface.isNetwork()) {
     sendOpeningRestart(link, *own, QVL_RESTART_CLASS_ALL_INTERFACES);
   }

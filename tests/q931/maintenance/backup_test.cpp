@@ -580,6 +580,50 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithTheBackupThatThePeerActivates
   expectErrors({});
 }
 
+// Variant 6 restarts all interfaces before it activates a D channel, and the peer may make the
+// D channel active with SERVICE while that RESTART is unanswered. The spans that the unbind of the
+// primary took out of service come back with it, as on the other roads: the peer's calls on them,
+// refused with 44 (RELEASE COMPLETE 5A 08 02 82 AC) even after the RESTART was acknowledged, are
+// taken.
+TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDuringItsRestart) {
+  addGroup(6);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+  prepare();
+  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
+  const std::string acknowledgementOfAll = "08 02 80 00 4E 79 01 87";
+  // SERVICE "in service" for the D channel, without the interface identifier
+  const std::string announcement = "03 02 00 00 0F 01 01 C0 18 01 AC";
+  bind(kPrimary);
+  expectSent({restartOfAll});
+  receive(acknowledgementOfAll);
+  expectSent({announcement});
+  receive(serviceAck(kPrimary));
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  bind(kBackup);
+  expectSent({restartOfAll}, {kBackup});
+  clearRecords();
+
+  // The acknowledgement goes first, then the RESTART of the restart-on-activation option
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup), restartOfAll}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+  receive(acknowledgementOfAll, {kBackup});
+  expectSent({announcement}, {kBackup});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+  }
+
+  takeCall(1, kBackup);
+  // CALL PROCEEDING, channel 1 of span 2; then channel 3 of the primary's span
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});
+  takeCall(2, kBackup, kPrimary);
+  expectSent({"08 02 80 02 02 18 04 E9 80 83 82"}, {kBackup});
+  expectFrames({}, kPrimary);
+  expectErrors({});
+}
+
 // The same with a RESTART of the third span unanswered at the unbind: it is sent again on the
 // backup, after the acknowledgement of the SERVICE, for the peer drops a RESTART on a D channel
 // that it has not yet had acknowledged.

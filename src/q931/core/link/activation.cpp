@@ -25,11 +25,9 @@ InCb* expectedPartner(const InPcb& interface) {
 // activated again.
 void activateAtOnce(InCb& link) {
   InCb* partner = link.interface->hasBackup() ? expectedPartner(*link.interface) : nullptr;
-  if (partner != nullptr) inMoveCallRefList(link, *partner);
-  link.bkupState = InDChBkupState::Active;
+  becomeActive(link, partner);
   if (partner != nullptr && partner->delPend) inUnBndCb(*partner);
   inGenRstCfm(link, QVL_RESTART_CFM_ACTIVATED);
-  returnGroupToService(link);
 }
 
 // The backup is up but not yet active, so it makes way for the primary.
@@ -108,8 +106,7 @@ Result inPrcConCfm(InCb& link) {
 
   link.state = InCbState::Up;
   if (!interface.bkupCfg && kSoleDChannelIsActiveAtOnce.has(interface.swtch)) {
-    link.bkupState = InDChBkupState::Active;
-    returnGroupToService(link);
+    becomeActive(link);
     return kOk;
   }
   link.bkupState = InDChBkupState::Activating;

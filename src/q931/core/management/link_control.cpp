@@ -1,6 +1,5 @@
 // Binding and unbinding interfaces, and enabling, disabling and deleting their data links.
 #include <algorithm>
-#include <utility>
 
 #include "q931/core/call_identities.h"
 #include "q931/core/call_references.h"
@@ -131,9 +130,8 @@ bool inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
   }
   inClrCtldPcbCalls(ctld, nullptr, nullptr);
   inClrCbCalls(active, Keep::ActiveCalls);
-  inMoveCallRefList(backup, active);
   active.bkupState = InDChBkupState::Standby;
-  backup.bkupState = InDChBkupState::Active;
+  becomeActive(backup, &active);
   if (kActivatesWithService.has(active.swtch)) inActvInt(backup);
   active.state = InCbState::Down;
   return true;
@@ -267,19 +265,6 @@ Result deleteIfStillDue(S16 suId, U8 ces) {
 bool holdsGroup(InCb& link) {
   const bool carries = link.isUp() || link.state == InCbState::Restarting;
   return link.delPend && carries && !callsCanMove(link);
-}
-
-// Nothing else brings them back, and their channels would take no call. The host may have put a
-// member in service meanwhile, or taken it out, which ends the restarts of its channels.
-void returnGroupToService(InCb& link) {
-  for (InCtldPcb* member : interfacesOf(*link.interface)) {
-    const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);
-    const bool isOut = member->state == InCtldState::OutOfService;
-    if (next == InCtldReturn::Restarting && isOut) restartAgain(link, *member);
-    if (next != InCtldReturn::InService) continue;
-    if (isOut) member->state = InCtldState::InService;
-    restartChannelsAgain(link, *member);
-  }
 }
 
 void deleteWhenDue(const InCb& link) {

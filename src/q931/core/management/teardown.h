@@ -32,11 +32,6 @@ void takeOverGroup(InPcb* remaining);
 // signalling until they end, for they go with the span. One whose link is down carries nothing: the
 // other takes the group and the calls that can follow it, which would otherwise end with the link.
 bool holdsGroup(InCb& link);
-// The unbind of the D channel that serves a group takes its members out of service with it. The
-// link has become the group's active D channel, by its own activation or by the peer's SERVICE:
-// those that were in service come back, as its own span does, and those whose restart the unbind
-// cut short are restarted again on the link.
-void returnGroupToService(InCb& link);
 // A data link whose deletion waited is removed once its last call has gone and no release of it is
 // under way: when the running procedure has ended.
 void deleteWhenDue(const InCb& link);
