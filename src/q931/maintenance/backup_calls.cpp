@@ -76,9 +76,9 @@ void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn) {
   for (InBChan& channel : ctld.bChan) {
     if (oneTerminal && (channel.ntc == nullptr || !isTerminalsOwn(*channel.ntc))) continue;
     // Our RESTART of the channel loses its T316C here, and would leave the channel taken for good,
-    // unless the loss of the group's D channel has held it without T316C: it starts again on the
-    // next D channel of the group to be active.
-    const bool heldForGroup = leavesCalls && !isRunning(channel, ChannelTimer::T316C);
+    // unless its interface waits for the next D channel of the group to be active, which starts it
+    // again.
+    const bool heldForGroup = leavesCalls && ctld.onDChannelReturn == InCtldReturn::InService;
     if (awaitsRestartAck(channel) && !heldForGroup) {
       abandonOwnRestart(channel);
       makeIdle(channel);

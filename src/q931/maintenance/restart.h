@@ -44,11 +44,11 @@ Result inGenRstBChan(InCb& link, InCtldPcb& ctld, InBChan& channel);
 
 // The interface's restart, which had lost its D channel, starts again on the link with its first
 // RESTART, under T316.
-Result restartAgain(InCb& link, InCtldPcb& ctld);
+void restartAgain(InCb& link, InCtldPcb& ctld);
 // The same for the restarts of the interface's channels: each that awaits its acknowledgement is
 // held without T316C, and starts again with its first RESTART, under T316C.
 void pauseChannelRestarts(InCtldPcb& ctld);
-Result restartChannelsAgain(InCb& link, const InCtldPcb& ctld);
+void restartChannelsAgain(InCb& link, const InCtldPcb& ctld);
 
 // Sends RESTART again wherever a restart has lost its timer.
 Result inChkRstState(InCb& link);

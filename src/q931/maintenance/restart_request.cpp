@@ -91,15 +91,19 @@ InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
   return link->isUp() ? link : nullptr;
 }
 
-Result repeatInterfaceRestart(InCb& link, InCtldPcb& ctld) {
-  if (ctld.nfas && isRestarting(link)) {
-    return inGenRstInt(link, ctld, QVL_RESTART_CLASS_ALL_INTERFACES);
+// With no D channel to carry the group's signalling the attempt counts all the same, as a RESTART
+// unanswered, and the next goes out on the D channel that returns: else the restart would never be
+// given up.
+Result repeatInterfaceRestart(InCb* link, InCtldPcb& ctld) {
+  if (link != nullptr && ctld.nfas && isRestarting(*link)) {
+    return inGenRstInt(*link, ctld, QVL_RESTART_CLASS_ALL_INTERFACES);
   }
-  RestartMsg restart = restartOfClass(interfaceRestartClass(ctld, link.swtch));
-  restart.chnlId = interfaceChnlId(ctld);
   ++ctld.rstFlg;
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
-  return sendRestart(link, ctld, restart);
+  if (link == nullptr) return kOk;
+  RestartMsg restart = restartOfClass(interfaceRestartClass(ctld, link->swtch));
+  restart.chnlId = interfaceChnlId(ctld);
+  return sendRestart(*link, ctld, restart);
 }
 
 // The D channel is not to be trusted any more: its partner, if it has one, takes over.
@@ -129,13 +133,15 @@ InCb* linkForT316C(const InPcb& interface, const InCtldPcb& ctld) {
   return link->isUp() ? link : nullptr;
 }
 
-Result repeatChannelRestart(InCb& link, const InCtldPcb& ctld, InBChan& channel) {
-  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
-  restart.chnlId = oneChannelId(ctld, channel);
-  if (kRepeatsWithoutInterfaceId.has(link.swtch)) nameNoInterface(restart.chnlId);
+// The same for the restart of a channel.
+Result repeatChannelRestart(InCb* link, const InCtldPcb& ctld, InBChan& channel) {
   ++channel.rstCnt;
   superviseRestart(channel);
-  return sendRestart(link, ctld, restart);
+  if (link == nullptr) return kOk;
+  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
+  restart.chnlId = oneChannelId(ctld, channel);
+  if (kRepeatsWithoutInterfaceId.has(link->swtch)) nameNoInterface(restart.chnlId);
+  return sendRestart(*link, ctld, restart);
 }
 
 // Whether the RESTART that named the channel is still being repeated for another one.
@@ -271,10 +277,10 @@ Result inChkRstState(InCb& link) {
   return kOk;
 }
 
-Result restartAgain(InCb& link, InCtldPcb& ctld) {
+void restartAgain(InCb& link, InCtldPcb& ctld) {
   ctld.state = InCtldState::Restarting;
   ctld.rstFlg = 0;
-  return repeatInterfaceRestart(link, ctld);
+  repeatInterfaceRestart(&link, ctld);
 }
 
 void pauseChannelRestarts(InCtldPcb& ctld) {
@@ -283,7 +289,7 @@ void pauseChannelRestarts(InCtldPcb& ctld) {
   }
 }
 
-Result restartChannelsAgain(InCb& link, const InCtldPcb& ctld) {
+void restartChannelsAgain(InCb& link, const InCtldPcb& ctld) {
   for (InBChan& channel : ctld.bChan) {
     if (!awaitsRestartAck(channel) || isRunning(channel, ChannelTimer::T316C)) continue;
     if (isLed(ctld, channel)) {
@@ -291,9 +297,8 @@ Result restartChannelsAgain(InCb& link, const InCtldPcb& ctld) {
       continue;
     }
     channel.rstCnt = 0;
-    repeatChannelRestart(link, ctld, channel);
+    repeatChannelRestart(&link, ctld, channel);
   }
-  return kOk;
 }
 
 // RESTART for an interface was not acknowledged.
@@ -301,13 +306,7 @@ Result inNetT316(InCtldPcb& ctld) {
   const InPcb* interface = findSignallingInterface(ctld);
   InCb* link = interface != nullptr ? linkForT316(*interface, ctld) : nullptr;
   if (link == nullptr && (interface == nullptr || !ctld.nfas)) return kFailed;
-  if (ctld.rstFlg < interface->rstRetryMax) {
-    if (link != nullptr) return repeatInterfaceRestart(*link, ctld);
-    // No D channel carries the group now: the expiry counts as a RESTART unanswered, and the next
-    // goes out on the D channel that returns. Else the interface would stay restarting for good.
-    ++ctld.rstFlg;
-    return inStartCtldPcbTmr(CtldTimer::T316, ctld);
-  }
+  if (ctld.rstFlg < interface->rstRetryMax) return repeatInterfaceRestart(link, ctld);
 
   const bool restartsDChannel = link != nullptr && isRestarting(*link);
   inGenAlarm(alarms::kRestartGivenUp, restartsDChannel ? link->suId : interface->suId);
@@ -339,12 +338,7 @@ Result inNetT316C(InBChan& channel) {
     giveUpChannels(*ctld, channel);
     return kOk;
   }
-  if (link != nullptr) return repeatChannelRestart(*link, *ctld, channel);
-  // No D channel carries the group now: as for an interface's restart, the expiry counts as a
-  // RESTART unanswered, and the next goes out on the D channel that returns.
-  ++channel.rstCnt;
-  superviseRestart(channel);
-  return kOk;
+  return repeatChannelRestart(link, *ctld, channel);
 }
 
 }  // namespace qvl

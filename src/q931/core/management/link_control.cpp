@@ -122,19 +122,20 @@ void inClearCb(const InPcb& interface, InCtldPcb& ctld, U8 mode) {
   }
 }
 
-// True if the backup has taken over. It does so only when another processor serves it.
-bool inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
-  if (active.pst.dstProcId == backup.pst.dstProcId) {
-    inClearCb(*active.interface, ctld, QVL_Q931_CLEAR_CALLS);
-    return false;
-  }
+// Only a backup that is up and waits, and that another processor serves, takes over: the unbind is
+// taken as the loss of this processor's Q.921, which would serve the backup too.
+bool handsOver(const InCb& active, const InCb& backup) {
+  return backup.bkupState == InDChBkupState::Activating &&
+         active.pst.dstProcId != backup.pst.dstProcId;
+}
+
+void inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
   inClrCtldPcbCalls(ctld, nullptr, nullptr);
   inClrCbCalls(active, Keep::ActiveCalls);
   active.bkupState = InDChBkupState::Standby;
   becomeActive(backup, &active);
   if (kActivatesWithService.has(active.swtch)) inActvInt(backup);
   active.state = InCbState::Down;
-  return true;
 }
 
 // The member goes out of service with the D channel that served it, and keeps what it is to do once
@@ -156,7 +157,6 @@ void takeOutWithDChannel(InCtldPcb& member) {
 // Takes the D channel out of use; its group goes with it unless the backup carries on.
 Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
   const InPcb& interface = *link.interface;
-  bool servedGroup = interface.nfas && isActive(link);
   const bool isAlone =
       !interface.nfas || (interface.suId == interface.primId && !interface.bkupCfg);
 
@@ -164,21 +164,22 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
   if (mode != QVL_Q931_KEEP_STABLE_CALLS && !isAlone) {
     if (const Reason refusal = inGetBkup(interface, partner)) return refusal;
   }
-  // The restarts of the D channel's own channels wait for the group's return, as the members' do.
-  if (servedGroup) pauseChannelRestarts(ctld);
   if (partner != nullptr && !isActive(link)) {
     inClrCtldPcbCalls(ctld, nullptr, nullptr);
     link.bkupState = InDChBkupState::Standby;
     link.state = InCbState::Down;
-  } else if (partner != nullptr && partner->bkupState == InDChBkupState::Activating) {
-    servedGroup = !inSwtchBkup(link, *partner, ctld);
-  } else {
-    inClearCb(interface, ctld, mode);
+    return kDone;
   }
-
-  if (servedGroup) {
+  if (partner != nullptr && handsOver(link, *partner)) {
+    inSwtchBkup(link, *partner, ctld);
+    return kDone;
+  }
+  // First, so that the clearing holds the restarts of the D channel's own span for the group's
+  // return, as the members' are held.
+  if (interface.nfas && isActive(link)) {
     for (InCtldPcb* member : interfacesOf(interface)) takeOutWithDChannel(*member);
   }
+  inClearCb(interface, ctld, mode);
   return kDone;
 }
 
