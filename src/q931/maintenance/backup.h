@@ -33,10 +33,11 @@ enum class Keep : U8 {
 // Clears the link's calls with "temporary failure". Returns how many it kept.
 U16 inClrCbCalls(InCb& link, Keep keep);
 
-// Stops the timers of the interface's channels and clears the calls on them. Given `owner`, on NFAS
-// no call is cleared; on a bus only that terminal's: it leaves the offers that it takes part in,
-// and of the channels only those of its calls are touched. With `releaseOn` the peer gets RELEASE
-// COMPLETE on that link.
+// Stops the timers of the interface's channels, clears the calls on them and ends our restarts of
+// them, unless the interface waits for the next D channel of its group to be active. Given
+// `owner`, on NFAS no call is cleared; on a bus only that terminal's: it leaves the offers that it
+// takes part in, and of the channels only those of its calls are touched. With `releaseOn` the peer
+// gets RELEASE COMPLETE on that link.
 void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn);
 
 }  // namespace qvl

@@ -78,7 +78,7 @@ void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn) {
     // Our RESTART of the channel loses its T316C here, and would leave the channel taken for good,
     // unless its interface waits for the next D channel of the group to be active, which starts it
     // again.
-    const bool heldForGroup = leavesCalls && ctld.onDChannelReturn == InCtldReturn::InService;
+    const bool heldForGroup = ctld.onDChannelReturn == InCtldReturn::InService;
     if (awaitsRestartAck(channel) && !heldForGroup) {
       abandonOwnRestart(channel);
       makeIdle(channel);

@@ -651,6 +651,58 @@ TEST_F(Backup, ARestartThatTheUnbindOfThePrimaryCutShortIsSentAgainOnTheBackup) 
   expectErrors({});
 }
 
+// A backup that another processor serves takes the group over at once when the active primary is
+// unbound, and the primary's span goes out of service until the primary returns. Our RESTART of a
+// channel of that span, which the peer may never have had, starts again on the backup, after the
+// SERVICE with which variant 4 announces it, and is repeated there until it is acknowledged: the
+// unbind dropped it unanswered, and the channel was taken as idle.
+class TheHandOver : public Backup, public ::testing::WithParamInterface<S16> {};
+INSTANTIATE_TEST_SUITE_P(, TheHandOver, ::testing::Values(1, 4));
+
+TEST_P(TheHandOver, CarriesOnTheRestartOfAChannelOfThePrimarysSpan) {
+  constexpr int kT316C = 3;
+  const S16 variant = GetParam();
+  addGroup(variant);
+  for (SpanConfig& span : config.spans) {
+    span.interface.t316c = timer(kT316C);
+    span.interface.nmbRstRetry = 3;
+  }
+  config.spans[kBackup].interface.dstProcId = 7;
+  prepare();
+  bind(kPrimary);
+  if (variant == 4) receive(serviceAck(kPrimary));
+  bind(kBackup);
+  clearRecords();
+  requestRestart(kPrimary, QVL_RESTART_CLASS_CHANNELS,
+                 primaryChannel(5, QVL_CHAN_EXCLUSIVE, kPrimary));
+  // RESTART, channel 5 of the primary's span (interface 0), indicated channels
+  const std::string restartOfChannel = "08 02 00 00 46 18 04 E9 80 83 85 79 01 80";
+  expectSent({restartOfChannel});
+
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  if (variant == 4) {
+    expectSent({service(kBackup), restartOfChannel}, {kBackup});
+    receive(serviceAck(kBackup), {kBackup});  // the active D channel's: nothing to confirm
+  } else {
+    expectSent({restartOfChannel}, {kBackup});
+  }
+  advanceTicks(kT316C);
+  expectSent({restartOfChannel}, {kBackup});
+  expectIndications({});
+
+  receive("08 02 80 00 4E 18 04 E9 80 83 85 79 01 80", {kBackup});  // RESTART ACKNOWLEDGE
+  const Indication confirmed = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(confirmed.type, QVL_RESTART_CFM_CHANNEL);
+  EXPECT_EQ(confirmed.dChan, kBackup);
+  expectQ931Alarms({{2, 260, 286}});  // the channel in service
+  advanceTicks(4 * kT316C);
+  expectSent({}, {kBackup});
+  expectSent({}, {kPrimary});
+  expectQ931Alarms({});
+}
+
 // The same for the primary's own span. Its RESTART, sent again on the backup, is still unanswered
 // when the primary is bound again and its link comes up as the standby: the span takes no call
 // until the RESTART is acknowledged, where the link put it in service.

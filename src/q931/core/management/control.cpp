@@ -165,10 +165,11 @@ Reason disableInterface(S16 id, U8 mode) {
 
   const InPcb* interface = findSignallingInterface(*ctld);
   if (interface == nullptr || inGetSigCb(*interface) == nullptr) return QVL_REASON_FAILED;
+  // The host's word, which the D channel's return does not undo. It ends the restarts of the
+  // interface's channels.
+  ctld->onDChannelReturn = InCtldReturn::Stays;
   inClrCtldPcbCalls(*ctld, nullptr, nullptr);
   ctld->state = InCtldState::OutOfService;
-  // The host's word, which the D channel's return does not undo.
-  ctld->onDChannelReturn = InCtldReturn::Stays;
   return kDone;
 }
 

@@ -38,6 +38,13 @@ bool isActive(const InCb& link) {
   return link.bkupState == InDChBkupState::Active || carriesGroupWhileDeleted(link);
 }
 
+// The interface's channel restarts wait, without T316C, for the next D channel of the group to be
+// active, which starts them again.
+void holdChannelRestarts(InCtldPcb& ctld) {
+  ctld.onDChannelReturn = InCtldReturn::InService;
+  pauseChannelRestarts(ctld);
+}
+
 // Ends what the link was doing in its present state.
 void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
   // An initialisation under way ends with the link, a RESTART of ours unanswered or not: else the
@@ -78,10 +85,11 @@ Reason disableActiveDChannel(InCb& link, InCtldPcb& ctld, InCb& partner, U8 acti
 // `link` is null for a member of the group that has no D channel.
 Reason inDisBkupDChan(const InPcb& interface, InCtldPcb& ctld, InCb* link, U8 action) {
   if (link == nullptr) {
+    // The host's word, which the D channel's return does not undo. It ends the restarts of the
+    // interface's channels.
+    ctld.onDChannelReturn = InCtldReturn::Stays;
     inClrCtldPcbCalls(ctld, nullptr, inGetSigCb(interface));
     ctld.state = InCtldState::OutOfService;
-    // The host's word, which the D channel's return does not undo.
-    ctld.onDChannelReturn = InCtldReturn::Stays;
     return kReleaseRequested;
   }
 
@@ -129,12 +137,16 @@ bool handsOver(const InCb& active, const InCb& backup) {
          active.pst.dstProcId != backup.pst.dstProcId;
 }
 
+// The calls on the span's channels end with its D channel, but our restarts of them go on: each
+// starts again on the backup with its first RESTART, after the backup's SERVICE where it announces
+// itself, for the peer may never have had the last.
 void inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
+  if (ctld.state == InCtldState::InService) holdChannelRestarts(ctld);
   inClrCtldPcbCalls(ctld, nullptr, nullptr);
   inClrCbCalls(active, Keep::ActiveCalls);
   active.bkupState = InDChBkupState::Standby;
-  becomeActive(backup, &active);
   if (kActivatesWithService.has(active.swtch)) inActvInt(backup);
+  becomeActive(backup, &active);
   active.state = InCbState::Down;
 }
 
@@ -145,8 +157,7 @@ void inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
 // barred until one is acknowledged (Q.931 5.5.1).
 void takeOutWithDChannel(InCtldPcb& member) {
   if (member.state == InCtldState::InService) {
-    member.onDChannelReturn = InCtldReturn::InService;
-    pauseChannelRestarts(member);
+    holdChannelRestarts(member);
   } else if (member.isRestarting() && isRunning(member, CtldTimer::T316)) {
     stopEvery(member, CtldTimer::T316);
     member.onDChannelReturn = InCtldReturn::Restarting;
