@@ -42,10 +42,10 @@ enum {
  *   LINK_GROUP  ENABLE, DISABLE  GROUP_BY_SIDE  likewise                           intfType
  *
  * Any other element is refused with QVL_REASON_INVALID_SUBACTION. Unbinding indicates no release
- * of the connections that it clears, and forgets the line: bound again, the link asks for it, at
- * once with conAtBnd and otherwise at its first establishment or unit data. The frame that DLC
- * sends changes no state, so the peer's UA counts as unsolicited; for a SAP that the link does not
- * have, that request is not confirmed.
+ * of the connections that it clears, withdraws a bind whose confirm has not come yet, and forgets
+ * the line: bound again, the link asks for it, at once with conAtBnd and otherwise at its first
+ * establishment or unit data. The frame that DLC sends changes no state, so the peer's UA counts
+ * as unsolicited; for a SAP that the link does not have, that request is not confirmed.
  *
  * Q.931 is not told of a SHUTDOWN: its interfaces stay bound to DLSAPs that are gone, and once
  * Q.921 is configured and bound again it asks them for data links in vain (error 4207, "Data link

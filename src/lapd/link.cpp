@@ -27,7 +27,10 @@ void bindLink(BdPhyLnkCb& link) {
 }
 
 void unbindLink(BdPhyLnkCb& link) {
-  if (!link.isBound()) return;
+  // A bind under way is withdrawn, with the establishments that wait for it: the physical layer's
+  // late confirm finds the link unbound, and binds nothing.
+  if (!link.isBound() && link.state != BdLnkState::BindPending) return;
+  bdStopBndTmr(link);
   link.state = BdLnkState::Unbound;
   link.macFrmCnt = 0;  // an unbound link takes no data confirm, so this credit would never return
   // Nor does it hear of its line: bound again, it asks for the line before it sends on it.

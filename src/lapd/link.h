@@ -5,8 +5,9 @@
 
 namespace qvl::lapd {
 
-// Each of these two does nothing when the link is, or is not, bound already.
+// Does nothing when the link is bound already.
 void bindLink(BdPhyLnkCb& link);
+// Unbinds a link that is bound, or whose bind is under way; does nothing to one that is neither.
 void unbindLink(BdPhyLnkCb& link);
 
 // Binds the management DLSAP to TEI management, and its link to the physical layer.

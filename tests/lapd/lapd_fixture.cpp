@@ -51,7 +51,7 @@ LapdTest::LapdTest() {
   SRegOvraInit(kLayer3, 0, [](U8, U8, U8, U8) { return kOk; });
   SRegOvraActv(kLayer3, 0, TSK_NORMAL, 0, discard);
   SRegCbTsk(kLayer3, 0, recordForLayer3);
-  SRegCbTsk(ENT_LD, 0, interceptCredit);
+  SRegCbTsk(ENT_LD, 0, interceptConfirms);
 }
 
 void LapdTest::TearDown() {
@@ -68,8 +68,9 @@ Result LapdTest::recordForLayer3(Pst* pst, Buffer* mBuf) {
   return kOk;
 }
 
-Result LapdTest::interceptCredit(Pst* pst, Buffer*) {
+Result LapdTest::interceptConfirms(Pst* pst, Buffer*) {
   if (fixture->holdsCredit_ && pst->event == raw(MacEvnt::DatCfm)) pst->dstEnt = kLayer3;
+  if (fixture->holdsBind_ && pst->event == raw(MacEvnt::BndCfm)) pst->dstEnt = kLayer3;
   return kOk;
 }
 
@@ -171,6 +172,12 @@ int LapdTest::takeMacResets() {
 void LapdTest::returnCredit(U16 count) {
   settle();
   LdLiMacDatCfm(nullptr, 0, nullptr, raw(L1MacStaCode::Sent), count);
+  settle();
+}
+
+void LapdTest::confirmBind(U8 status) {
+  settle();
+  LdLiMacBndCfm(nullptr, 0, status);
   settle();
 }
 

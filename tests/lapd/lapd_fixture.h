@@ -71,6 +71,10 @@ class LapdTest : public HostTest {
   // From `holdCredit` on the physical layer's data confirms are kept from LAPD.
   void holdCredit(bool hold = true) { holdsCredit_ = hold; }
   void returnCredit(U16 count = 1);
+  // From `holdBind` on the physical layer's bind confirms are kept from LAPD, which `confirmBind`
+  // then gives one with its status.
+  void holdBind(bool hold = true) { holdsBind_ = hold; }
+  void confirmBind(U8 status = kMacBound);
 
   // The answer to a status request.
   BdMngmt status(S16 element, U8 sapi = 0, U8 tei = 0, S16 link = 0);
@@ -81,9 +85,10 @@ class LapdTest : public HostTest {
 
  private:
   static Result recordForLayer3(Pst* pst, Buffer* mBuf);
-  static Result interceptCredit(Pst* pst, Buffer* mBuf);
+  static Result interceptConfirms(Pst* pst, Buffer* mBuf);
 
   std::atomic<bool> holdsCredit_{false};
+  std::atomic<bool> holdsBind_{false};
   bool started_ = false;
 };
 

@@ -145,6 +145,25 @@ TEST_F(Management, GivesUpABindThatIsNeverConfirmed) {
   expectLapdAlarms({});
 }
 
+// An unbind withdraws a bind that is under way, with the establishment that waits for it: the
+// physical layer's late confirm binds nothing. Bound again, the link serves as before.
+TEST_F(Management, UnbindWithdrawsABindUnderWay) {
+  holdBind();
+  start();
+  forget();
+  establish();
+  EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_UNBIND), kConfirmed);
+  confirmBind();
+  EXPECT_EQ(linkState(), QVL_Q921_LINK_UNBOUND);
+  onTicks(4 * kT200, {});
+  holdBind(false);
+  EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_BIND), kConfirmed);
+  establish();
+  expect({"00 01 7F"});                 // SABME, P = 1
+  onFrame("00 01 73", {}, {"ConCfm"});  // UA, F = 1
+  expectErrors({});
+}
+
 TEST_F(Management, RepeatsTheConnectRequest) {
   span().span.mode = QVL_L1_MODE_WAKE_UP;
   lineIsUp = false;
