@@ -20,9 +20,10 @@ void establishOnTheLine(BdDlcCb& dlc);
 // its connection was being released, once the frames are all confirmed and the release has ended.
 // Where the line went down meanwhile, that is once its loss has released every connection; the
 // connection then waits for the line. Those asked for while the link's bind was under way are
-// started once it is bound, and forgotten if the bind fails.
+// started once it is bound; if the bind fails, they fail with it, and layer 3 is told as of an
+// establishment that waited for a line that the physical layer refused.
 void bdStartAwaitedEstablishments(BdPhyLnkCb& link);
-void bdForgetAwaitedEstablishments(BdPhyLnkCb& link);
+void bdFailAwaitedEstablishments(BdPhyLnkCb& link);
 
 // Re-establish it after an error, and on request.
 void bdErrSabmRst(BdDlcCb& dlc);

@@ -6,6 +6,7 @@
 #include "lapd/connection.h"
 #include "lapd/output.h"
 #include "lapd/ports.h"
+#include "lapd/report.h"
 #include "lapd/tei_management.h"
 #include "lapd/timers.h"
 
@@ -24,6 +25,13 @@ void bindLink(BdPhyLnkCb& link) {
   link.bndRetry = link.bndRetries;
   bdStartBndTmr(link);
   LdLiMacBndReq(&link.pst, link.lnkNmb, link.lnkNmb);
+}
+
+void bindFailed(BdPhyLnkCb& link) {
+  bdStopBndTmr(link);
+  link.state = BdLnkState::Unbound;
+  bdNmReport(about(link), alarms::kBindFailed);
+  bdFailAwaitedEstablishments(link);
 }
 
 void unbindLink(BdPhyLnkCb& link) {

@@ -7,6 +7,8 @@ namespace qvl::lapd {
 
 // Does nothing when the link is bound already.
 void bindLink(BdPhyLnkCb& link);
+// The bind is refused, or its confirm never comes.
+void bindFailed(BdPhyLnkCb& link);
 // Unbinds a link that is bound, or whose bind is under way; does nothing to one that is neither.
 void unbindLink(BdPhyLnkCb& link);
 

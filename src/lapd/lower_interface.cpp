@@ -179,14 +179,12 @@ Result LdLiMacBndCfm(Pst*, S16 suId, U8 status) {
     return kFailed;
   }
   if (link->state != BdLnkState::BindPending) return kOk;
-  bdStopBndTmr(*link);
   if (status != kMacBound) {
-    link->state = BdLnkState::Unbound;
-    bdForgetAwaitedEstablishments(*link);
     logFault({4256, "LdLiMacBndCfm(): bind request failed\n"});
-    bdNmReport(about(*link), alarms::kBindFailed);
+    bindFailed(*link);
     return kFailed;
   }
+  bdStopBndTmr(*link);
   link->state = BdLnkState::Bound;
   if (link->conAtBnd) bdConLnk(*link);
   bdStartAwaitedEstablishments(*link);

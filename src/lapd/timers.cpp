@@ -25,9 +25,7 @@ void bdBndTmrExp(BdPhyLnkCb& link) {
     bdStartBndTmr(link);
     return;
   }
-  link.state = BdLnkState::Unbound;
-  bdForgetAwaitedEstablishments(link);
-  bdNmReport(about(link), alarms::kBindFailed);
+  bindFailed(link);
 }
 
 void bdBndTick(BdPhyLnkCb& link) {

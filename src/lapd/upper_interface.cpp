@@ -1,4 +1,6 @@
 // The requests of layer 3.
+#include <utility>
+
 #include "interfaces/dat/dat.h"
 #include "lapd/connection.h"
 #include "lapd/indications.h"
@@ -89,8 +91,10 @@ void lapd::bdStartAwaitedEstablishments(BdPhyLnkCb& link) {
   });
 }
 
-void lapd::bdForgetAwaitedEstablishments(BdPhyLnkCb& link) {
-  forEachDlc(link, [](BdDlcCb& dlc) { dlc.estAwaits = false; });
+void lapd::bdFailAwaitedEstablishments(BdPhyLnkCb& link) {
+  forEachDlc(link, [](BdDlcCb& dlc) {
+    if (std::exchange(dlc.estAwaits, false)) bdDiscInd(dlc, BdRelReason::Other);
+  });
 }
 
 Result LdUiDatBndReq(Pst* pst, S16 suId, S16 lnkNmb, U8 sapi) {

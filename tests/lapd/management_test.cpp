@@ -164,6 +164,27 @@ TEST_F(Management, UnbindWithdrawsABindUnderWay) {
   expectErrors({});
 }
 
+// An establishment that waits for the link's bind fails with it, refused or never confirmed, and
+// layer 3 is told, as it is of one that waits for a line that the physical layer refuses.
+TEST_F(Management, AFailedBindEndsTheEstablishmentThatWaitsForIt) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "never confirmed");
+    holdBind();
+    start();
+    forget();
+    establish();
+    if (refused) {
+      confirmBind(0);
+    } else {
+      advanceTicks(30);  // the bind timer's three periods
+    }
+    expect({}, {"DiscInd 9"});
+    expectLapdAlarms({{2, 8, 0}});
+    EXPECT_EQ(linkState(), QVL_Q921_LINK_UNBOUND);
+    expectErrors(refused ? std::vector{4256} : std::vector<int>{});
+  }
+}
+
 TEST_F(Management, RepeatsTheConnectRequest) {
   span().span.mode = QVL_L1_MODE_WAKE_UP;
   lineIsUp = false;
