@@ -44,10 +44,12 @@ BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
 // Refused, it would be lost: layer 3 takes no answer for a refusal, and would hold the link down
 // until its own timer asks again, though the peer may establish it meanwhile. A release withdraws
 // the request that waits, and is confirmed as on a bound link whose connection is released.
-BdPhyLnkCb* findLinkBoundOrBinding(S16 lnkNmb, const LinkFaults& faults) {
-  BdPhyLnkCb* link = findLink(lnkNmb, faults);
-  if (link == nullptr || link->state == BdLnkState::BindPending) return link;
-  return findBoundLink(lnkNmb, faults);
+BdPhyLnkCb* findLinkBoundOrBinding(S16 lnkNmb, const LinkFaults& faults,
+                                   Where where = Where::current()) {
+  BdPhyLnkCb* link = findLink(lnkNmb, faults, where);
+  if (link == nullptr || link->isBound() || link->state == BdLnkState::BindPending) return link;
+  logFault(faults.notBound, raw(link->state), where);
+  return nullptr;
 }
 
 void establish(BdDlcCb& dlc) {

@@ -182,6 +182,11 @@ TEST_F(Management, AFailedBindEndsTheEstablishmentThatWaitsForIt) {
     expectLapdAlarms({{2, 8, 0}});
     EXPECT_EQ(linkState(), QVL_Q921_LINK_UNBOUND);
     expectErrors(refused ? std::vector{4256} : std::vector<int>{});
+    // The link is unbound now, and refuses what layer 3 asks of it.
+    establish();
+    release();
+    expect({}, {});
+    expectErrors({4203, 4241});
   }
 }
 
