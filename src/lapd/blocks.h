@@ -229,8 +229,12 @@ struct BdPhyLnkCb {
 
   std::span<BdTeiEnt> teiLst;  // network side: the TEIs from lowDynTei to 126
   bool allTeisAsked = false;   // the check's pass under T201 asked every terminal for all its TEIs
-  bool teisForgotten = false;  // unbound, it freed TEIs that terminals may still hold
-  U8 lnkTei = kNoTei;          // user side
+  // Unbound, it freed TEIs that terminals may still hold: the two identity removes that take them
+  // are owed until they have left for the line. Queued, they have left once the management queue
+  // has had this many frames taken.
+  bool teisForgotten = false;
+  std::optional<U32> removesLeaveAt;
+  U8 lnkTei = kNoTei;  // user side
   U16 ri = 0;
 
   bool sabmAllowed = false;

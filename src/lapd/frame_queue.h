@@ -23,18 +23,15 @@ class FrameQueue {
   void takeInFront(FrameQueue& other) { SCatQueue(&queue_, &other.queue_, JoinOrder::InFront); }
   void clear() { SFlushQueue(&queue_); }
 
-  // Whether a frame passes `test`, from the front.
-  template <typename Test>
-  bool anyOf(Test test) const {
-    const Buffer* frame = queue_.head;
-    for (U32 left = queue_.crntSize; left != 0; --left, frame = frame->next) {
-      if (test(*frame)) return true;
-    }
-    return false;
-  }
+  // The frames taken from the front since the queue was made. Where frames leave only so, one
+  // queued at the back when this stood at n has left once it stands at n + size().
+  U32 taken() const { return taken_; }
 
   // These two give an owner of nothing when the queue is empty.
-  Message popFront() { return pop(SDequeueFirst); }
+  Message popFront() {
+    if (!empty()) ++taken_;
+    return pop(SDequeueFirst);
+  }
   Message popBack() { return pop(SDequeueLast); }
 
  private:
@@ -45,6 +42,7 @@ class FrameQueue {
   }
 
   Queue queue_{};
+  U32 taken_ = 0;
 };
 
 }  // namespace qvl::lapd

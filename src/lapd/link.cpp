@@ -47,8 +47,8 @@ void unbindLink(BdPhyLnkCb& link) {
   bdStopConTmr(link);
   LdLiMacUbndReq(&link.pst, link.lnkNmb, kNoMacReason);
   // Owed still by an earlier unbind whose line has not come back, whatever this one frees.
-  link.teisForgotten = link.teisForgotten || std::ranges::any_of(link.teiLst, &BdTeiEnt::inUse);
   keepOwedRemoves(link);
+  link.teisForgotten = link.teisForgotten || std::ranges::any_of(link.teiLst, &BdTeiEnt::inUse);
   forEachSap(link, bdRstSapDlcs);
 }
 

@@ -38,7 +38,7 @@ void askForChecksAgain(BdPhyLnkCb& link);
 // TEIs that the unbind freed are taken from every terminal.
 void removeForgottenTeis(BdPhyLnkCb& link);
 // The link's queues are about to be dropped: removes that a rebind owes and that still wait there
-// are owed again.
+// are owed again, to be sent anew.
 void keepOwedRemoves(BdPhyLnkCb& link);
 // One tick of the periodic check of all TEIs.
 void bdChkTeiTmr(BdPhyLnkCb& link);

@@ -1,16 +1,13 @@
 // TEI management on the network side: assigning TEIs, checking them in two passes, removing them.
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <span>
-#include <utility>
 
 #include "lapd/connection.h"
 #include "lapd/lookup.h"
 #include "lapd/tei_management.h"
 #include "lapd/tei_message.h"
 #include "lapd/timers.h"
-#include "services/message/bytes.h"
 
 namespace qvl::lapd {
 namespace {
@@ -31,6 +28,22 @@ void beginPass(BdTeiEnt& entry) {
 // still counts, but the pass is not one of the TEI's two: Q.921 asks twice before it takes a TEI as
 // free, and its own passes begin at the next.
 void joinPass(BdTeiEnt& entry) { entry = {.inUse = entry.inUse, .chkPend = true}; }
+
+// The UI frames of TEI management that wait for credit or for the line.
+const FrameQueue* managementQueue(const BdPhyLnkCb& link) {
+  const BdDlSapCb* sap = bdGetSap(link, QVL_Q921_SAPI_MANAGEMENT);
+  return sap != nullptr ? &sap->bcDlc->uiQ : nullptr;
+}
+
+// The removes that a rebind owes are no longer owed once they have left the queue for the line.
+// Those of a queue that has gone with its DLSAP stay owed.
+void settleOwedRemoves(BdPhyLnkCb& link) {
+  const FrameQueue* queue = managementQueue(link);
+  if (!link.removesLeaveAt || queue == nullptr) return;
+  if (static_cast<S32>(queue->taken() - *link.removesLeaveAt) < 0) return;
+  link.teisForgotten = false;
+  link.removesLeaveAt.reset();
+}
 
 // Sends the request of the passes that begin now, under T201: for the one TEI, or for all (Ai 127)
 // where several begin together, which each terminal answers once with every TEI it holds. A request
@@ -203,29 +216,25 @@ void bdTeiChkProc(BdPhyLnkCb& link, U8 tei) {
 }
 
 // Q.921 5.3.4: an identity remove with Ai 127 takes every TEI, so that no terminal keeps one that
-// the next identity request may be given. Sent twice, since nothing acknowledges it.
+// the next identity request may be given. Sent twice, since nothing acknowledges it. Removes that
+// wait in the queue are not sent again.
 void removeForgottenTeis(BdPhyLnkCb& link) {
-  if (!std::exchange(link.teisForgotten, false)) return;
+  settleOwedRemoves(link);
+  if (!link.teisForgotten || link.removesLeaveAt) return;
   const Fault refused{4413, "removeForgottenTeis(): MBDUDatReq failed\n"};
   sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
   sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
-}
-
-// A remove of every TEI, as only a rebind sends it: the checks remove one TEI at a time.
-bool isOwedRemove(const Buffer& frame) {
-  constexpr std::size_t kAddressAndControl = 3;
-  std::array<U8, kAddressAndControl + kTeiMessageHead + 2> octets{};  // one too many shows
-  const std::size_t length = copyOctets(&frame, octets);
-  if (length <= kAddressAndControl) return false;
-  const std::optional<TeiMessage> message =
-      decodeTeiMessage(std::span(octets).first(length).subspan(kAddressAndControl));
-  return message && message->type == BdTeiMsgType::Remove && message->ri == 0 &&
-         message->aiCount == 1 && message->firstAi() == kGroupTei;
+  const FrameQueue* queue = managementQueue(link);
+  if (queue != nullptr && !queue->empty()) {
+    link.removesLeaveAt = queue->taken() + queue->size();
+  } else {
+    link.teisForgotten = false;
+  }
 }
 
 void keepOwedRemoves(BdPhyLnkCb& link) {
-  const BdDlSapCb* sap = bdGetSap(link, QVL_Q921_SAPI_MANAGEMENT);
-  if (sap != nullptr && sap->bcDlc->uiQ.anyOf(isOwedRemove)) link.teisForgotten = true;
+  settleOwedRemoves(link);
+  link.removesLeaveAt.reset();
 }
 
 void askForChecksAgain(BdPhyLnkCb& link) {
