@@ -46,7 +46,7 @@ void unbindLink(BdPhyLnkCb& link) {
   link.lineHeard = false;
   bdStopConTmr(link);
   LdLiMacUbndReq(&link.pst, link.lnkNmb, kNoMacReason);
-  // Owed still by an earlier unbind whose line has not come back, whatever this one frees.
+  // The removes of an earlier unbind that have not left are owed still, whatever this one frees.
   keepOwedRemoves(link);
   link.teisForgotten = link.teisForgotten || std::ranges::any_of(link.teiLst, &BdTeiEnt::inUse);
   forEachSap(link, bdRstSapDlcs);
@@ -71,7 +71,6 @@ void bdConLnk(BdPhyLnkCb& link) {
 void resetMac(BdPhyLnkCb& link) { LdLiMacRstReq(&link.pst, link.lnkNmb, kNoMacReason); }
 
 void bdDrpLnkQueues(BdPhyLnkCb& link) {
-  keepOwedRemoves(link);
   forEachSap(link, [](BdDlSapCb& sap) {
     forEachDlcAndBroadcast(sap, [](BdDlcCb& dlc) {
       dropQueues(dlc);

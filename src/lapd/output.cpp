@@ -4,6 +4,7 @@
 #include "lapd/indications.h"
 #include "lapd/link.h"
 #include "lapd/send.h"
+#include "lapd/tei_management.h"
 #include "lapd/timers.h"
 
 namespace qvl::lapd {
@@ -120,6 +121,11 @@ void bdOutputScan(BdPhyLnkCb& link) {
       ++blocked;
     }
   }
+}
+
+void bdDrpUiQueue(BdDlcCb& dlc) {
+  if (dlc.sap->isManagement() && dlc.ces == kBroadcastCes) keepOwedRemoves(*dlc.cb);
+  dlc.uiQ.clear();
 }
 
 void dropQueues(BdDlcCb& dlc) {

@@ -30,7 +30,8 @@ void bdOutputScan(BdPhyLnkCb& link);
 // Whoever drops or releases I frames calls checkLowWater once the connection is consistent again.
 inline void bdDrpTxQueue(BdDlcCb& dlc) { dlc.txQ.clear(); }
 inline void bdDrpHDQueue(BdDlcCb& dlc) { dlc.ackQ.clear(); }
-inline void bdDrpUiQueue(BdDlcCb& dlc) { dlc.uiQ.clear(); }
+// Removes of TEI management that a rebind owes and that wait there are owed again.
+void bdDrpUiQueue(BdDlcCb& dlc);
 void dropQueues(BdDlcCb& dlc);
 
 // Stop layer 3 when its frames have reached the high-water mark, and start it again below the low.

@@ -37,8 +37,9 @@ void askForChecksAgain(BdPhyLnkCb& link);
 // After a rebind, at the line's return or at the first identity request if that comes first: the
 // TEIs that the unbind freed are taken from every terminal.
 void removeForgottenTeis(BdPhyLnkCb& link);
-// The link's queues are about to be dropped: removes that a rebind owes and that still wait there
-// are owed again, to be sent anew.
+// The management DLSAP's queue is about to be dropped, with its link's queues or alone: removes
+// that a rebind owes and that still wait there are owed again, to be sent anew. Removes that have
+// left are owed no more.
 void keepOwedRemoves(BdPhyLnkCb& link);
 // One tick of the periodic check of all TEIs.
 void bdChkTeiTmr(BdPhyLnkCb& link);

@@ -725,33 +725,47 @@ TEST_F(NetworkTei, OwesTheRemovesOfARebindUntilTheyGo) {
   }
 }
 
-// Removes that wait for credit when the line goes, or when the link is unbound again, go with the
-// queue: they are owed still, and go out when the line is next up. They were not sent again.
+// Removes that wait for credit when the line goes, when the link is unbound again, or when the
+// management DLSAP itself is unbound, go with the queue: they are owed still, and go out when the
+// line is next up, or before the answer to the next identity request. They were not sent again.
 TEST_F(NetworkTei, OwesTheRemovesOfARebindThatGoWithTheQueue) {
   const std::string removeAll = "FE FF 03 0F 00 00 06 FF";  // identity remove, Ai 127
   const auto rebind = [this] {
     control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
     control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND});
   };
+  enum class Road { LineLost, LinkUnbound, ManagementUnbound };
   span().link.maxOutFrms = 1;
-  for (const bool lineLost : {true, false}) {
-    SCOPED_TRACE(lineLost ? "the line is lost" : "unbound again");
+  for (const Road road : {Road::LineLost, Road::LinkUnbound, Road::ManagementUnbound}) {
+    SCOPED_TRACE(static_cast<int>(road));
     startWithTwoTerminals();
     holdCredit();
     rebind();
     expect({removeAll});  // the second waits for the credit of the first
     holdCredit(false);
-    if (lineLost) {
-      setAlarm(true);
-      returnCredit();
-      setAlarm(false);
-      // The line's loss released the connections of TEIs 64 and 65, whose checks wait for it.
-      expect({removeAll, removeAll, kCheckAll});
-    } else {
-      rebind();
-      expect({removeAll, removeAll});
+    switch (road) {
+      case Road::LineLost:
+        setAlarm(true);
+        returnCredit();
+        setAlarm(false);
+        // The line's loss released the connections of TEIs 64 and 65, whose checks wait for it.
+        expect({removeAll, removeAll, kCheckAll});
+        expectAssigned("81");
+        break;
+      case Road::LinkUnbound:
+        rebind();
+        expect({removeAll, removeAll});
+        expectAssigned("81");
+        break;
+      case Road::ManagementUnbound:
+        control(QVL_ELMNT_DLSAP,
+                BdCntrl{.action = QVL_ACTION_UNBIND, .sapi = QVL_Q921_SAPI_MANAGEMENT});
+        configure(span().otherLapdSaps.at(0));  // binds it again
+        returnCredit();
+        expect({});
+        onFrame("FC FF 03 0F 12 34 01 FF", {removeAll, removeAll, "FE FF 03 0F 12 34 02 81"});
+        break;
     }
-    expectAssigned("81");
     expectErrors({});
   }
 }
