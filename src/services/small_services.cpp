@@ -18,9 +18,9 @@ constexpr U32 kMaxSysTime = 0x7fffffff;
 
 static_assert(sizeof(DateTime) == 7);
 
-std::atomic<U16> ownProcId{0};
-
 }  // namespace
+
+std::atomic<U16> detail::ownProcId{0};
 
 Result SGetSysTime(U32* time) {
   if (time == nullptr) return nsLogError(ERRCLS_INT_PAR, 21, 0, "Null pointer");
@@ -68,10 +68,10 @@ void nsExitProcess() { std::exit(1); }
 
 using namespace qvl;
 
-uint16_t SFndProcId() { return ownProcId.load(std::memory_order_relaxed); }
+uint16_t SFndProcId() { return ownProcessorId(); }
 
 uint16_t SSetProcId(uint16_t procId) {
-  ownProcId.store(procId, std::memory_order_relaxed);
+  detail::ownProcId.store(procId, std::memory_order_relaxed);
   return procId;
 }
 

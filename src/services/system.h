@@ -3,10 +3,19 @@
 // SFndProcId, SSetProcId and SGetDateTime are exports: see qvl_isdn/services.h.
 #pragma once
 
+#include <atomic>
+
 #include "platform/types.h"
 #include "qvl_isdn/services.h"
 
 namespace qvl {
+
+namespace detail {
+extern std::atomic<U16> ownProcId;
+}  // namespace detail
+
+// SFndProcId's value, read in place: a call of the export goes through the symbol table.
+inline U16 ownProcessorId() { return detail::ownProcId.load(std::memory_order_relaxed); }
 
 // Reads the options (-o log file, -s processor id) and runs SInit. Always 0.
 S32 nsMain(S32 argc, char** argv);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "services/error_log.h"
+#include "services/system.h"
 #include "services/task/task_table.h"
 
 namespace qvl {
@@ -16,7 +17,7 @@ const SsOvraTskEntry* destinationOf(const Pst& pst) {
     return nullptr;
   }
   const bool sourceKnown =
-      pst.srcProcId != SFndProcId() || ovraTasks.find(pst.srcEnt, pst.srcInst) != nullptr;
+      pst.srcProcId != ownProcessorId() || ovraTasks.find(pst.srcEnt, pst.srcInst) != nullptr;
   const SsOvraTskEntry* task = sourceKnown ? ovraTasks.find(pst.dstEnt, pst.dstInst) : nullptr;
   if (task == nullptr) ssLogError(ERRCLS_DEBUG, 515, 0, "Unknown task");
   return task;
