@@ -61,7 +61,7 @@ enum {
  *   2. cc_con_cfm on CONNECT. With sndConnAck the library has sent CONNECT ACKNOWLEDGE; an offer to
  *      all terminals instead waits for qvl_isdn_con_comp, and cc_con_cfm names in ces the terminal.
  * A user side without keepLnk, or on a bus, whose data link is down asks for it first, and SETUP
- * follows when it is up.
+ * follows when it is up; in variants 2 and 5, once the terminal's initialisation is through.
  * Refused at once, before anything is sent:
  *   - cc_sta_cfm with the host's suInstId, spInstId 0, a Call state of 0 and a cause: the event
  *     is faulty, no id is free (47), no such interface or CES, or an NFAS D channel that is not
@@ -74,7 +74,9 @@ enum {
  *     is out of service or, point-to-point, its data link is down (111); on a user side, the
  *     terminal's initialisation is not through, with its SPID in variant 5 (50) or by management
  *     information in variant 2 (52); in variant 5, a call that waited for its data link, when the
- *     terminal has no SPID to begin the initialisation with as the link comes up (52); on a
+ *     terminal has no SPID to begin the initialisation with as the link comes up (52), or when the
+ *     network rejects the SPID or never answers it (50): such a call's SETUP waits for the
+ *     network's Endpoint identifier, and goes out when it comes; on a
  *     network side's point-to-point interface, it is out of service (111) or its data link is
  *     down (27).
  * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19); by T310, which on

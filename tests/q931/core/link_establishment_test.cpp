@@ -410,6 +410,8 @@ class EndpointInitialisation : public LinkEstablishment {
   static constexpr const char* kSpid = "08 00 7B 3A 04 31 32 33 34";
   static constexpr const char* kIdentifiers = "08 00 7B 3B 02 85 81";  // USID 5, TID 1
   static constexpr const char* kRejection = "08 00 7B 08 02 82 E4";
+  // SETUP: speech, B1 exclusive, called number 1234
+  static constexpr const char* kSetup = "08 01 01 05 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34";
 
   void SetUp() override {
     SpanConfig& span =
@@ -503,7 +505,8 @@ TEST_P(PromptedSpid, IsRepeatedOnceAfterARepetition) {
 }
 
 // The host disables the link while the SPID is outstanding: nothing is repeated while the link is
-// down, and the link that a call brings up next carries the SPID before the SETUP.
+// down, and the link that a call brings up next carries the SPID, and the SETUP once the
+// identifiers have come.
 TEST_F(EndpointInitialisation, StartsAgainAfterTheLinkIsDisabled) {
   advanceTicks(2);
   EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
@@ -514,14 +517,69 @@ TEST_F(EndpointInitialisation, StartsAgainAfterTheLinkIsDisabled) {
   expectQ931Alarms({kLinkReleased});
 
   placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  expectFrames({"00 01 7F", "00 01 00 00 *", "00 01 02 00 *"});  // SABME P=1, two I frames
-  expectSent({kSpid,
-              // SETUP: speech, B1 exclusive, called number 1234
-              "08 01 01 05 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  expectFrames({"00 01 7F", "00 01 00 00 *"});  // SABME P=1, an I frame
+  expectSent({kSpid});
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
   receive(kIdentifiers);
   EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+  expectSent({kSetup});
   expectQ931Alarms({kLinkUp});
+}
+
+// A call that brings the terminal's link back waits for the identifiers, since the terminal takes
+// no answer to its SETUP before them. Refused or given up, the initialisation takes the call with
+// it: cause 50, as for a call asked for meanwhile, and nothing is sent for it.
+struct HeldCallOutcome {
+  const char* name;
+  bool assigned;
+  bool rejected;  // or, not assigned, never answered
+};
+
+class CallHeldForTheIdentifiers : public EndpointInitialisation,
+                                  public ::testing::WithParamInterface<HeldCallOutcome> {};
+INSTANTIATE_TEST_SUITE_P(ByTheNetwork, CallHeldForTheIdentifiers,
+                         ::testing::Values(HeldCallOutcome{"Assigned", true, false},
+                                           HeldCallOutcome{"Rejected", false, true},
+                                           HeldCallOutcome{"NeverAnswered", false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(CallHeldForTheIdentifiers, GoesOutWithThemOrEndsWithoutThem) {
+  const HeldCallOutcome& row = GetParam();
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
+  clearRecords();
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({kSpid});
+  expectIndications({Cc::RstCfm});  // the link is up
+  expectQ931Alarms({kLinkUp});
+  advanceTicks(2);
+  expectSent({});
+
+  if (row.assigned) {
+    receive(kIdentifiers);
+    EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+    expectSent({kSetup});
+    advanceTicks(40);  // T303 runs from the SETUP
+    expectSent({kSetup});
+    return;
+  }
+  if (row.rejected) {
+    receive(kRejection);
+    expectQ931Alarms({{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_TERMINAL_INIT,
+                       QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+  } else {
+    advanceTicks(3);
+    expectSent({kSpid});
+    advanceTicks(5);
+    expectQ931Alarms(
+        {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_SPID_GIVEN_UP}});
+  }
+  const std::vector<Indication> told = expectIndications({Cc::RelInd});
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
+  advanceTicks(50);
+  expectSent({});
+  expectIndications({});
 }
 
 // The network's identifiers come while the host has deleted the upper SAP: the host cannot hear

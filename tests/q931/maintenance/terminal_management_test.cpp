@@ -649,7 +649,8 @@ TEST_F(TerminalManagement, ALinkLostBeforeItsRestartIsAnsweredEndsTheNetworksReq
 // The host takes the terminal's link down and brings it back while its RESTART is unanswered and
 // the terminal's offer outstanding: the offer ends with that link, and is made again on the next.
 // A terminal of variant 5 does not keep its link: one that the host has disabled comes back when a
-// call asks for it, and the SETUP follows the offer. A bind asks for the link in either variant.
+// call asks for it, and the SETUP follows the identifiers. A bind asks for the link in either
+// variant.
 struct LinkBreak {
   const char* name;
   S16 variant;
@@ -726,10 +727,12 @@ TEST_P(TerminalLinkBrokenWhileRestarting, OffersItsSpidOnTheNextLink) {
   }
   expectIndications({Cc::RstCfm});  // the link is up
   expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
-  expectSent(callAsksForLink ? Patterns{terminal.offer, terminal.setup} : Patterns{terminal.offer});
+  expectSent({terminal.offer});
 
   receive(terminal.assignment);
-  expectSent(terminal.answer);
+  Patterns answer = terminal.answer;
+  if (callAsksForLink) answer.emplace_back(terminal.setup);
+  expectSent(answer);
   expectIndications(terminal.told);
   expectQ931Alarms(terminal.alarms);
   if (callAsksForLink) return;

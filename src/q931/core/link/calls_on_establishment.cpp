@@ -43,11 +43,12 @@ void compareStates(Call call, U8 cause) {
   }
 }
 
-// The network takes no SETUP from a terminal that it has not yet initialised. The call waits while
-// TSPID watches over the initialisation: without TSPID nothing would end the wait, and the SETUP
-// goes out at once, for T303 to repeat.
+// The network takes no SETUP from a terminal that it has not yet initialised, and a terminal of
+// variant 5 takes no answer to one before its identifiers. The call waits while TSPID watches over
+// the initialisation: without TSPID nothing would end the wait, and the SETUP goes out at once, for
+// T303 to repeat.
 bool awaitsInitialisation(Call call) {
-  return call.follows(kInitialisesWithMim) && call.link.epState == InEpState::SpidSent &&
+  return call.follows(kRegistersSpid) && call.link.epState == InEpState::SpidSent &&
          isRunning(call.link, LinkTimer::TSpid);
 }
 
@@ -132,6 +133,10 @@ void sendSetupCopy(Call call) {
 
 void sendSetupHeldForInitialisation(Call call) {
   if (hasUnsentSetup(call)) sendKeptSetup(call);
+}
+
+void endSetupHeldForInitialisation(Call call) {
+  if (hasUnsentSetup(call)) inGenRelInd(call, QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
 }
 
 bool sendKeptRegister(Call call) {

@@ -56,9 +56,21 @@ Result acceptIdentifiers(InCb& link, const Pdu& pdu) {
     auto event = eventFrom<CnStEvnt>(pdu.source(), sap.swtch);
     InUiIntCnStInd(&sap.pst, sap.suId, 0, 0, &event, QVL_MSG_INFORMATION, interface.suId, link.ces);
   });
-  if (heard) return kOk;
-  logFault(14758, interface.fixSpId, "inInitEndPoint() failed, unable to obtain TSAP.");
-  return inGenAlarm(alarms::kSapUnusable, interface.fixSpId);
+  Result result = kOk;
+  if (!heard) {
+    logFault(14758, interface.fixSpId, "inInitEndPoint() failed, unable to obtain TSAP.");
+    result = inGenAlarm(alarms::kSapUnusable, interface.fixSpId);
+  }
+  forEachCall(link, sendSetupHeldForInitialisation);
+  return result;
+}
+
+// The terminal is left without identifiers until its next link: the calls that waited end.
+Result failInitialisation(InCb& link, InAlarm alarm, U16 value) {
+  link.epState = InEpState::ToDo;
+  const Result result = inGenAlarm(alarm, value);
+  forEachCall(link, endSetupHeldForInitialisation);
+  return result;
 }
 
 Result takeAnswer(InCb& link, const Pdu& pdu) {
@@ -70,8 +82,7 @@ Result takeAnswer(InCb& link, const Pdu& pdu) {
   if (!rejectsSpid(pdu.body.information)) return acceptIdentifiers(link, pdu);
 
   stop(link, LinkTimer::TSpid);
-  link.epState = InEpState::ToDo;
-  return inGenAlarm(alarms::kSpidRejected, link.suId);
+  return failInitialisation(link, alarms::kSpidRejected, link.suId);
 }
 
 void echoRejection(InCb& link, const InformationMsg& received) {
@@ -127,8 +138,7 @@ Result inPrcTSpid(InCb& link) {
       inGenMimInitReq(link);
     }
   } else if (kInitialisesWithInformation.has(interface.swtch) && isLastAttempt(link)) {
-    inGenAlarm(alarms::kSpidGivenUp, interface.suId);
-    link.epState = InEpState::ToDo;
+    failInitialisation(link, alarms::kSpidGivenUp, interface.suId);
   } else {
     sendSpid(link);
   }

@@ -10,9 +10,12 @@ namespace qvl {
 // Sends a REGISTER that waited for the link. False if the call has none.
 bool sendKeptRegister(Call call);
 
-// A terminal of variant 2 places no call while its initialisation is under way: a SETUP that waited
-// for the link waits for that too, and goes out once it is through.
+// A terminal of variant 2 or 5 places no call while its initialisation is under way: a SETUP that
+// waited for the link waits for that too, and goes out once it is through.
 void sendSetupHeldForInitialisation(Call call);
+// Variant 5's initialisation was refused or given up: a call that waited for it ends with cause 50,
+// as one asked for meanwhile is refused.
+void endSetupHeldForInitialisation(Call call);
 
 // The call's SETUP waits for the link, or for the terminal's initialisation: the peer has not heard
 // of the call.
