@@ -43,7 +43,10 @@ enum {
 /* InDlSapCfg.bcastOffer */
 enum {
   QVL_Q931_POINT_TO_POINT = 0,
-  QVL_Q931_POINT_TO_MULTIPOINT = 1 /* the network side offers calls to CES 127 by broadcast */
+  /* The network side offers calls to CES 127 by broadcast. A terminal's interface asks for a data
+   * link only when a call or a message needs it, at bring-up too, and takes a broadcast SETUP
+   * while the link is down. */
+  QVL_Q931_POINT_TO_MULTIPOINT = 1
 };
 
 /* InDlSapCfg.qsigFac */
