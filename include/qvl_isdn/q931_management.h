@@ -82,17 +82,17 @@ enum {
  *
  * BIND of a bound interface changes nothing; of one whose bind awaits Q.921's confirm, it asks
  * Q.921 again at once. UNBIND stops the use of an interface but leaves Q.921 as it is. DISABLE of
- * a data link outside an NFAS group first ends its calls, each with RELEASE COMPLETE and cause 41
- * to the peer and cc_rel_ind with cause 41 to the host. DELETE is confirmed at once and waits
- * while the data link has calls or is being released; a data link of a bus whose interface keeps
- * others is released first (Q.921 would keep its connection), and goes once the release is
- * confirmed (QVL_Q931_EVENT_LINK_RELEASED); a deleted data link that is lost meanwhile is not
- * reported down, and takes no new call (a connect request on it ends with cause 27, destination
- * out of order). DISABLE_UNBIND of a D channel whose deletion waits for its release unbinds Q.921
- * at once, which ends the release as its confirm would. Deleting an interface's last data link
- * deletes the interface, at once or with its last call and with no report, and Q.921 deletes its
- * DLSAP without releasing the connection: DISABLE the link first for the peer to hear of it, and
- * configure the DLSAP in Q.921 again before the interface is configured and bound again.
+ * a data link outside an NFAS group first ends its calls, each with cc_rel_ind and cause 41 to the
+ * host, and with RELEASE COMPLETE and cause 41 to the peer where the call holds a B channel. DELETE
+ * is confirmed at once and waits while the data link has calls or is being released; a data link of
+ * a bus whose interface keeps others is released first (Q.921 would keep its connection), and goes
+ * once the release is confirmed (QVL_Q931_EVENT_LINK_RELEASED); a deleted data link that is lost
+ * meanwhile is not reported down, and takes no new call (a connect request on it ends with cause
+ * 27, destination out of order). DISABLE_UNBIND of a D channel whose deletion waits for its release
+ * unbinds Q.921 at once, which ends the release as its confirm would. Deleting an interface's last
+ * data link deletes the interface, at once or with its last call and with no report, and Q.921
+ * deletes its DLSAP without releasing the connection: DISABLE the link first for the peer to hear
+ * of it, and configure the DLSAP in Q.921 again before the interface is configured and bound again.
  * A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT, or for
  * ALL_SAPS with QVL_REASON_FAILED.
  *
