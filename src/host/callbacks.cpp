@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "interfaces/host_log.h"
+#include "interfaces/manager_reports.h"
 #include "platform/types.h"
 
 namespace qvl {
@@ -37,6 +38,8 @@ void fillNullSlots(Slots&... slots) {
 
 void adoptCallbacks(const qvl_isdn_callbacks& table) {
   hostLog = {table.log_msg, table.critical_error};
+  managerReports = {.q921Alarms = table.q921_sta_ind != nullptr,
+                    .q931Alarms = table.q931_sta_ind != nullptr};
 
   qvl_isdn_callbacks& cb = hostCallbacks = table;
   fillNullSlots(cb.cc_con_ind, cb.cc_con_cfm, cb.cc_cnst_ind, cb.cc_disc_ind, cb.cc_rel_ind,

@@ -1,8 +1,10 @@
 // The configuration and control exports, and the stack manager behind them.
 #include <thread>
 
+#include "host/callbacks.h"
 #include "host/stack_manager.h"
 #include "host/transactions.h"
+#include "post_tap.h"
 #include "services/task/post.h"
 #include "support/host_fixture.h"
 #include "support/message_octets.h"
@@ -153,6 +155,53 @@ TEST_F(Management, UnknownSourcesAndEventsAreDropped) {
     EXPECT_THAT(errorsOf(adaptation, ENT_SM), IsEmpty());
     EXPECT_THAT(errorsOf(ENT_SM, adaptation), IsEmpty());
   }
+}
+
+// A host that takes no alarms of Q.921 or Q.931: the stack manager's thread would only drop them,
+// so they are not posted to it. Those of call control, whose slot is filled, still are.
+TEST_F(Management, AlarmsThatNoCallbackTakesAreNotPosted) {
+  qvl_isdn_callbacks table = callbacks();
+  table.q921_sta_ind = nullptr;
+  table.q931_sta_ind = nullptr;
+  adoptCallbacks(table);
+  const PostTap manager(ENT_SM);
+
+  Pst post = toManager(ENT_LD);
+  BdMngmt lapd{.body = {.usta = {{.category = 1, .event = 2, .cause = 3}}}};
+  EXPECT_EQ(cmPkLbdStaInd(&post, &lapd), kOk);
+  post = toManager(ENT_IN);
+  InMngmt q931{.body = {.usta = {{.category = 1, .event = 2, .cause = 3}}}};
+  EXPECT_EQ(cmPkLinStaInd(&post, &q931), kOk);
+  EXPECT_THAT(PostTap::take(), IsEmpty());
+
+  post = toManager(ENT_CC);
+  CcMngmt cc{};
+  cmPkLccStaInd(&post, &cc);
+  EXPECT_EQ(PostTap::take().size(), 1U);
+  expectErrors({513});  // the tap's interception
+}
+
+// The network side takes the call as active at its CONNECT and ignores the caller's CONNECT
+// ACKNOWLEDGE, which raises an alarm on every such call: with q931_sta_ind empty, the stack
+// manager hears nothing of it, and the wire and the host hear what they always did.
+TEST_F(Management, TheAlarmOfAnIgnoredConnectAcknowledgeGoesNowhereWithoutItsCallback) {
+  qvl_isdn_callbacks table = callbacks();
+  table.q931_sta_ind = nullptr;
+  adoptCallbacks(table);
+  bringUp({.side = Side::Network});
+  // SETUP, call reference 1: speech, 64 kbit/s circuit mode, A-law; B channel 5, exclusive; the
+  // called number 1234.
+  receive("08 02 00 01 05 04 03 80 90 A3 18 03 A9 83 85 70 05 81 31 32 33 34");
+  const TestCall call = callOf(expectIndication(Cc::ConInd));
+  call.answer();
+  clearRecords();
+
+  const PostTap manager(ENT_SM);
+  receive("08 02 00 01 0F");      // CONNECT ACKNOWLEDGE
+  expectFrames({"00 01 01 04"});  // RR, N(R) 2: SETUP and CONNECT ACKNOWLEDGE are in
+  expectIndications({});
+  EXPECT_THAT(PostTap::take(), IsEmpty());
+  expectErrors({});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "interfaces/lbd/config_fields.h"
+#include "interfaces/manager_reports.h"
 #include "interfaces/primitive.h"
 #include "services/error_log.h"
 
@@ -186,7 +187,8 @@ Result cmUnpkLbdStsCfm(LbdStsPrimitive* handler, Pst* pst, Buffer* mBuf) {
 }
 
 Result cmPkLbdStaInd(Pst* pst, BdMngmt* rec) {
-  return given(pst, rec, "ta", 1, __func__) ? kStaInd.post(pst, rec) : kFailed;
+  if (!given(pst, rec, "ta", 1, __func__)) return kFailed;
+  return nobodyTakes(*pst, managerReports.q921Alarms) ? kOk : kStaInd.post(pst, rec);
 }
 Result cmUnpkLbdStaInd(LbdPrimitive* handler, Pst* pst, Buffer* mBuf) {
   return kStaInd.deliver(handler, pst, mBuf);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interfaces/lin/config_fields.h"
+#include "interfaces/manager_reports.h"
 #include "interfaces/primitive.h"
 #include "services/error_log.h"
 
@@ -180,7 +181,10 @@ Result cmUnpkLinStsCfm(LinStsPrimitive* handler, Pst* pst, Buffer* mBuf) {
   return kStsCfm.deliver(handler, pst, mBuf);
 }
 
-Result cmPkLinStaInd(Pst* pst, InMngmt* rec) { return kStaInd.post(pst, rec); }
+Result cmPkLinStaInd(Pst* pst, InMngmt* rec) {
+  if (pst != nullptr && nobodyTakes(*pst, managerReports.q931Alarms)) return kOk;
+  return kStaInd.post(pst, rec);
+}
 Result cmUnpkLinStaInd(LinPrimitive* handler, Pst* pst, Buffer* mBuf) {
   return kStaInd.deliver(handler, pst, mBuf);
 }
