@@ -221,6 +221,7 @@ const MfElmtDesc& mfDescOf(const IeCalledNmb*);
 const MfElmtDesc& mfDescOf(const IeRedirNmb*);
 
 void mfFillElmt(const MfElmtDesc& desc, void* dst, MfMode mode, U8 swtch);
+// `dst` is `src`, or lies apart from it: two records of one element do not overlap otherwise.
 void mfFillElmt(const MfElmtDesc& desc, void* dst, const void* src);
 void* mfFindElmt(const MfElmtDesc& desc, MfMsgStr& msg, MfMsgIdx msgIdx);
 

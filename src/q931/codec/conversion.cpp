@@ -164,8 +164,15 @@ void mfFillElmt(const MfElmtDesc& desc, void* dst, MfMode mode, U8 swtch) {
   if (mode == MfMode::Defaults) mfFillTkns(desc, static_cast<U8*>(dst), swtch);
 }
 
+// A record filled from itself is built aside.
 void mfFillElmt(const MfElmtDesc& desc, void* dst, const void* src) {
-  alignas(TknU32) std::array<U8, kMaxRecordSize> copy{};
+  if (dst != src) {
+    std::memset(dst, 0, desc.size);
+    mfFillTkns(desc, static_cast<U8*>(dst), static_cast<const U8*>(src));
+    return;
+  }
+  alignas(TknU32) std::array<U8, kMaxRecordSize> copy;
+  std::memset(copy.data(), 0, desc.size);
   mfFillTkns(desc, copy.data(), static_cast<const U8*>(src));
   std::memcpy(dst, copy.data(), desc.size);
 }

@@ -142,14 +142,19 @@ TEST(Conversion, EachMessageClearsExactlyItsOwnStructure) {
   }
 }
 
+// In place, and into another record whose octets are all garbage too.
 TEST(Conversion, ACopyIsSoundWhateverItsSource) {
-  auto number = garbage<IeCalledNmb>();
-  number.eh.pres = number.nmbDigits.pres = QVL_PRESENT;
-  number.typeNmb = token(2);
-  mfFillElmt(number, number);
-  EXPECT_EQ(valueOf(number.nmbPlanId), -1);
-  EXPECT_EQ(valueOf(number.typeNmb), 2);
-  EXPECT_EQ(textOf(number.nmbDigits), std::string(32, '\xAA'));
+  for (const bool inPlace : {true, false}) {
+    auto number = garbage<IeCalledNmb>();
+    number.eh.pres = number.nmbDigits.pres = QVL_PRESENT;
+    number.typeNmb = token(2);
+    auto other = garbage<IeCalledNmb>();
+    IeCalledNmb& copy = inPlace ? number : other;
+    mfFillElmt(copy, number);
+    EXPECT_EQ(valueOf(copy.nmbPlanId), -1) << inPlace;
+    EXPECT_EQ(valueOf(copy.typeNmb), 2) << inPlace;
+    EXPECT_EQ(textOf(copy.nmbDigits), std::string(32, '\xAA')) << inPlace;
+  }
 }
 
 }  // namespace
