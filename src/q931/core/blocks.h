@@ -187,6 +187,18 @@ struct InIntCbTmr {
   TimerSlots<2> tmr;
 };
 
+// Owns the index of a data link's call references, which the link has while it has many calls:
+// call_references.cpp.
+struct CallRefChains;
+struct CallRefIndex {
+  CallRefChains* chains = nullptr;
+
+  CallRefIndex() = default;
+  CallRefIndex(const CallRefIndex&) = delete;
+  CallRefIndex& operator=(const CallRefIndex&) = delete;
+  ~CallRefIndex();
+};
+
 // A data link: one CES of a signalling interface.
 struct InCb {
   InPcb* interface = nullptr;  // never null: a data link does not outlive its interface
@@ -213,6 +225,7 @@ struct InCb {
   Message pendMsg;        // FACILITY without a call, waiting for the link
 
   InCallRefEnt* crHead = nullptr;  // ascending by call reference
+  CallRefIndex crIndex;            // the same entries, by the low bits of their reference
   U16 nmbCr = 0;
   U32 crCnt = 0;
   InCallIdEnt* callIdHead = nullptr;

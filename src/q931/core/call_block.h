@@ -51,7 +51,8 @@ struct InChnAllocTbl {
 struct InCallRefEnt {
   InCallRefEnt* prev = nullptr;
   InCallRefEnt* next = nullptr;
-  InCb* link = nullptr;  // whose list it is in, or null
+  InCallRefEnt* sameChain = nullptr;  // the next in its chain of the link's `crIndex`
+  InCb* link = nullptr;               // whose list it is in, or null
   InNtc* ntc = nullptr;
   U16 callRef = 0;
 };
@@ -86,6 +87,7 @@ struct InNtc {
   mutable bool releaseTold = false;  // it has had its release indication, or asked for the end
   bool byRegister = false;           // REGISTER opened the connection, from either side
   bool setupSent = false;            // a copy of `setupMsg` has gone out: sendSetupCopy
+  U8 evntType = 0;                   // QVL_MSG_* of the last connection-status request, or REGISTER
 
   InCb* cb = nullptr;   // null until the call has a data link: attachToLink
   U16 callRef = 0;      // inInsCallRefEnt; a broadcast offer is in no list, and sets it itself
@@ -103,7 +105,6 @@ struct InNtc {
   void* reqEvnt = nullptr;  // the event of the request, while its procedure runs: Requesting
   Message setupMsg;         // the SETUP, kept for repetition or until the link is up
   Message rxMsg;            // INFORMATION or REGISTER, waiting for the link
-  U8 evntType = 0;          // QVL_MSG_* of the last connection-status request, or REGISTER
 
   InCtldPcb* ctld = nullptr;  // the interface of its channels
   InChnAllocTbl channels;

@@ -1,9 +1,14 @@
 #include "q931/core/call_references.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <new>
+#include <utility>
 
 #include "q931/call/offering.h"
 #include "q931/core/link_list.h"
+#include "q931/core/memory.h"
 #include "q931/core/report.h"
 #include "q931/core/statistics.h"
 
@@ -18,6 +23,73 @@ InCallRefEnt* lastBelow(const InCb& link, U32 callRef) {
     last = entry;
   }
   return last;
+}
+
+// Below this many calls a link walks its list, which costs less than the index's block.
+constexpr U16 kIndexedCalls = 8;
+
+}  // namespace
+
+// A block of the bucket of 256 octets.
+struct CallRefChains {
+  static constexpr std::size_t kChains = 31;
+  static std::size_t chainOf(U16 callRef) { return callRef % kChains; }
+
+  InCallRefEnt* largest = nullptr;  // where a new reference mostly goes, ours or the peer's
+  std::array<InCallRefEnt*, kChains> heads{};
+};
+
+CallRefIndex::~CallRefIndex() {
+  if (chains != nullptr) returnMemory(chains, sizeof(CallRefChains));
+}
+
+namespace {
+
+void chain(CallRefChains& index, InCallRefEnt& entry) {
+  InCallRefEnt*& head = index.heads[CallRefChains::chainOf(entry.callRef)];
+  entry.sameChain = head;
+  head = &entry;
+}
+
+// With the block to spare, the link's calls are indexed from now on.
+void buildIndex(InCb& link) {
+  void* memory = takeMemory(sizeof(CallRefChains));
+  if (memory == nullptr) return;
+  auto* index = new (memory) CallRefChains{};
+  for (InCallRefEnt* entry = link.crHead; entry != nullptr; entry = entry->next) {
+    chain(*index, *entry);
+    index->largest = entry;
+  }
+  link.crIndex.chains = index;
+}
+
+void enterInList(InCb& link, InCallRefEnt& entry) {
+  CallRefChains* index = link.crIndex.chains;
+  if (index == nullptr) {
+    linkAfter(link.crHead, lastBelow(link, entry.callRef), entry);
+    if (++link.nmbCr >= kIndexedCalls) buildIndex(link);
+    return;
+  }
+  InCallRefEnt* before = index->largest;
+  while (before != nullptr && before->callRef >= entry.callRef) before = before->prev;
+  linkAfter(link.crHead, before, entry);
+  if (entry.next == nullptr) index->largest = &entry;
+  chain(*index, entry);
+  ++link.nmbCr;
+}
+
+// The index goes with the link's last call.
+void leaveList(InCb& link, InCallRefEnt& entry) {
+  if (CallRefChains* index = link.crIndex.chains) {
+    InCallRefEnt** chained = &index->heads[CallRefChains::chainOf(entry.callRef)];
+    while (*chained != &entry) chained = &(*chained)->sameChain;
+    *chained = entry.sameChain;
+    if (index->largest == &entry) index->largest = entry.prev;
+  }
+  unlink(link.crHead, entry);
+  if (--link.nmbCr == 0 && link.crIndex.chains != nullptr) {
+    returnMemory(std::exchange(link.crIndex.chains, nullptr), sizeof(CallRefChains));
+  }
 }
 
 // An active call is counted on the interface of its link.
@@ -69,8 +141,7 @@ Result inInsCallRefEnt(InCb& link, U16 callRef, InNtc& call) {
 
   dropCallReference(call);
   call.callRefEnt = {.link = &link, .ntc = &call, .callRef = callRef};
-  linkAfter(link.crHead, lastBelow(link, callRef), call.callRefEnt);
-  ++link.nmbCr;
+  enterInList(link, call.callRefEnt);
   call.callRef = callRef;
   changeLink(call, link);
   return kOk;
@@ -90,6 +161,11 @@ InCallRefEnt* firstCallRefFrom(const InCb& link, U32 callRef) {
 }
 
 InCallRefEnt* inFindCallRefEnt(const InCb& link, U16 callRef) {
+  if (const CallRefChains* index = link.crIndex.chains) {
+    InCallRefEnt* entry = index->heads[CallRefChains::chainOf(callRef)];
+    while (entry != nullptr && entry->callRef != callRef) entry = entry->sameChain;
+    return entry;
+  }
   InCallRefEnt* entry = firstCallRefFrom(link, callRef);
   return entry != nullptr && entry->callRef == callRef ? entry : nullptr;
 }
@@ -111,8 +187,7 @@ Result inRemCallRef(InCb& link, U16 callRef) {
 void dropCallReference(InNtc& call) {
   InCb* link = call.callRefEnt.link;
   if (link == nullptr) return;
-  unlink(link->crHead, call.callRefEnt);
-  --link->nmbCr;
+  leaveList(*link, call.callRefEnt);
 }
 
 }  // namespace qvl

@@ -77,6 +77,44 @@ TEST_F(CallBlocks, AWalkVisitsEachCallOnceWhateverTheVisitorFreesOrMoves) {
   expectErrors({14375});
 }
 
+// Enough calls for the link to index them, whose references come in any order, many of them 31
+// apart, and leave from the head, the middle and the end; then too few, and none.
+TEST_F(CallBlocks, ManyCallsOfALinkAreEachFoundByTheirReferenceAndKeptInOrder) {
+  inLayerDo([] {
+    const std::vector<U16> references{0x43, 0x05, 0x81, 0x24, 0xDE, 0x62, 0xBF, 0xA0, 0x10, 0x7F};
+    for (const U16 reference : references) inGetNtc(link(), reference);
+    for (const U16 reference : references) {
+      const InCallRefEnt* entry = inFindCallRefEnt(link(), reference);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->ntc->callRef, reference);
+    }
+    EXPECT_EQ(inFindCallRefEnt(link(), 0xFD), nullptr);
+    EXPECT_EQ(inFindCallRefEnt(link(), 0x06), nullptr);
+
+    for (const U16 reference : {0xDE, 0x05, 0x62})
+      freeCall(*inFindCallRefEnt(link(), reference)->ntc);
+    EXPECT_THAT(referencesOn(link()), ElementsAre(0x10, 0x24, 0x43, 0x7F, 0x81, 0xA0, 0xBF));
+    for (const U16 reference : {0xDE, 0x05, 0x62})
+      EXPECT_EQ(inFindCallRefEnt(link(), reference), nullptr);
+
+    for (const U16 reference : {0xFD, 0x01, 0x90}) inGetNtc(link(), reference);
+    freeCall(*inFindCallRefEnt(link(), 0xFD)->ntc);
+    freeCall(*inFindCallRefEnt(link(), 0xBF)->ntc);
+    inGetNtc(link(), 0xB0);
+    EXPECT_THAT(referencesOn(link()),
+                ElementsAre(0x01, 0x10, 0x24, 0x43, 0x7F, 0x81, 0x90, 0xA0, 0xB0));
+    EXPECT_EQ(inFindCallRefEnt(link(), 0xB0)->ntc->callRef, 0xB0);
+
+    for (const U16 reference : {0x01, 0x10, 0x24, 0x43, 0x7F, 0x81, 0x90})
+      freeCall(*inFindCallRefEnt(link(), reference)->ntc);
+    EXPECT_EQ(inFindCallRefEnt(link(), 0xB0)->ntc->callRef, 0xB0);
+    EXPECT_EQ(inFindCallRefEnt(link(), 0x43), nullptr);
+    for (const U16 reference : {0xA0, 0xB0}) freeCall(*inFindCallRefEnt(link(), reference)->ntc);
+    inGetNtc(link(), 0x43);
+    EXPECT_THAT(referencesOn(link()), ElementsAre(0x43));
+  });
+}
+
 TEST_F(CallBlocks, ACallIsFoundByItsPresentIdsAlone) {
   inLayerDo([] {
     InNtc& call = *inGetNtc(link(), 1);
