@@ -1,7 +1,9 @@
 // The whole stack, measured through the exports of the shared library on real time. An argument
 // picks the figures whose names contain it: `stack_bench direct.line_rate`.
 //
-// The instructions of a call are counted by callgrind, which runs this program on a few calls.
+// The instructions of a call are counted by callgrind, which runs this program on a few calls:
+// `stack_bench --counted-calls direct`, or with `standing` after it beside the calls that stand in
+// the growth figure.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,15 +155,24 @@ struct CallCounts {
 
 constexpr int kCountedCalls = 20;
 constexpr const char* kCountingMode = "--counted-calls";
+// After the coupling, the counted calls meet the calls that stand in `growthRatio`.
+constexpr std::string_view kWithStandingCalls = "standing";
 constexpr std::string_view kHandOff = "ssDmndQPut(";
 
 // Everything else, up to the first measured call, is left out of the count.
-[[noreturn]] void runCountedCalls(const Coupling& coupling) {
-  constexpr Circuit kCircuit{.pair = 0, .channel = 1};
-  bringUp(2, coupling.couplings);
-  runCallsInTurn(kCircuit, 2);
+[[noreturn]] void runCountedCalls(const Coupling& coupling, bool withStandingCalls) {
+  Circuit circuit{.pair = 0, .channel = 1};
+  if (withStandingCalls) {
+    bringUp(kBusySpans, coupling.couplings);
+    circuit = circuitsOf(kBusySpans, kChannelsOfSpan - 1, 1).front();
+    const std::vector<Circuit> standing = circuitsOf(kBusySpans, 0, kChannelsOfSpan - 1);
+    if (!std::ranges::all_of(standing, holdCall)) std::_Exit(EXIT_FAILURE);
+  } else {
+    bringUp(2, coupling.couplings);
+  }
+  runCallsInTurn(circuit, 2);
   CALLGRIND_START_INSTRUMENTATION;
-  runCallsInTurn(kCircuit, kCountedCalls);
+  runCallsInTurn(circuit, kCountedCalls);
   CALLGRIND_STOP_INSTRUMENTATION;
   std::_Exit(EXIT_SUCCESS);
 }
@@ -295,12 +306,19 @@ double growthRatio(const Coupling& coupling) {
   };
 
   std::vector<double> ratios;
+  std::vector<double> empty;
+  std::vector<double> held;
   for (int round = 0; round < kRounds; ++round) {
-    const Seconds whenEmpty = costOfCall();
+    empty.push_back(costOfCall() / 1us);
     if (!std::ranges::all_of(standing, holdCall)) std::_Exit(EXIT_FAILURE);
-    ratios.push_back(costOfCall() / whenEmpty);
+    held.push_back(costOfCall() / 1us);
+    ratios.push_back(held.back() / empty.back());
     std::ranges::for_each(standing, clearHeldCall);
   }
+  std::fprintf(
+      stderr,
+      "  %s: a call takes %.1f us of processor time with no calls standing, %.1f us with %zu\n",
+      coupling.name, median(empty), median(held), 2 * standing.size());
   return median(ratios);
 }
 
@@ -428,8 +446,9 @@ int run(std::string_view filter) {
 int main(int argc, char** argv) {
   using namespace qvl::bench;
   if (argc > 2 && std::string_view(argv[1]) == kCountingMode) {
+    const bool withStandingCalls = argc > 3 && std::string_view(argv[3]) == kWithStandingCalls;
     for (const Coupling& coupling : kCouplings) {
-      if (std::string_view(argv[2]) == coupling.name) runCountedCalls(coupling);
+      if (std::string_view(argv[2]) == coupling.name) runCountedCalls(coupling, withStandingCalls);
     }
     return EXIT_FAILURE;
   }
