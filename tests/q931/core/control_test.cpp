@@ -510,12 +510,15 @@ TEST_F(GroupControlTest, DisablingAMemberClearsItsCallsOnTheDChannel) {
   EXPECT_EQ(interfaceState(2), QVL_Q931_INTF_OUT_OF_SERVICE);
 }
 
-TEST_F(GroupControlTest, ADeletedMemberTakesItsCallsAndHidesNoOther) {
+TEST_F(GroupControlTest, ADeletedMemberKeepsItsCallsToTheirEndAndHidesNoOther) {
   bringUpGroup(false);
   const TestCall call = connectOn(2);
   const TestCall last = connectOn(3, 2);
   EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 2), kConfirmed);
-  expectReleased(call);
+  expectIndications({});
+  expectSent({});
+  receive(Octets{0x08, 0x02, 0x80, 0x01, 0x5A, 0x08, 0x02, 0x82, 0x90});  // RELEASE COMPLETE
+  expectReleased(call, QVL_CAUSE_NORMAL_CLEARING);
 
   EXPECT_EQ(act(kAll, kRestart), kConfirmed);
   expectReleased(last, QVL_CAUSE_NORMAL_CLEARING);

@@ -368,7 +368,7 @@ Reason inDeleteDLSAP(InCtldPcb& ctld, InPcb& interface, U8 ces) {
     return refuse(QVL_REASON_INVALID_SAP, 14280, interface.partnerId(),
                   "inDeleteDLSAP() failed, unable to access DLSAP");
   }
-  inFreeCtldPcb(ctld);
+  deleteMember(ctld);
   return kDone;
 }
 

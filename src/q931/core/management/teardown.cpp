@@ -123,19 +123,26 @@ bool hasCallsOn(const InCtldPcb& span) {
   return found;
 }
 
-// A D channel's going changes nothing for the B channels of its span, and the calls on them are
-// kept across the switch-over to the other D channel (Q.931 Annex F). The span stays in the group
-// for them, as a member that the other D channel serves, takes no new call, and goes with the last
-// of them. Without this the peer would be left with calls that we had ended.
-bool leaveSpanToItsCalls(InPcb& interface, InPcb& remaining) {
-  InCtldPcb* span = findCtld(interface.suId);
-  if (span == nullptr || !hasCallsOn(*span)) return false;
-  stopAllTimers(*span);
-  for (InBChan& channel : span->bChan) {
+// A span whose calls outlive what it was deleted with stays for them, takes no new call, and goes
+// with the last of them: the peer still has those calls, and would be left with calls that we had
+// ended.
+bool keepForItsCalls(InCtldPcb& span) {
+  if (!hasCallsOn(span)) return false;
+  stopAllTimers(span);
+  for (InBChan& channel : span.bChan) {
     if (channel.ntc == nullptr && !channel.dChnl) channel.state = InBChanState::OutOfService;
   }
+  span.delPend = true;
+  return true;
+}
+
+// A D channel's going changes nothing for the B channels of its span, and the calls on them are
+// kept across the switch-over to the other D channel (Q.931 Annex F), as a member that the other D
+// channel serves.
+bool leaveSpanToItsCalls(InPcb& interface, InPcb& remaining) {
+  InCtldPcb* span = findCtld(interface.suId);
+  if (span == nullptr || !keepForItsCalls(*span)) return false;
   span->sigId = remaining.suId;
-  span->delPend = true;
   addMember(remaining, span->ctldId);
   removeInterface(interface, kInterfaceFault, kLinkFault);
   return true;
@@ -249,6 +256,11 @@ Result inUnBndCb(InCb& link) {
   const Result freed = spanStays ? kOk : inFreePcb(interface);
   takeOverGroup(remaining);
   return freed;
+}
+
+Result deleteMember(InCtldPcb& member) {
+  if (keepForItsCalls(member)) return kOk;
+  return inFreeCtldPcb(member);
 }
 
 void deleteSpanWhenDue(const InCtldPcb& span) {

@@ -18,6 +18,10 @@ void removeInterface(InPcb& interface, const ReleaseFault& fault, const ReleaseF
 Result inFreePcb(InPcb& interface);
 Result inFreeCtldPcb(InCtldPcb& ctld);
 
+// Removes a member of a group that has no D channel, or, while calls run on its channels, leaves it
+// to them: it takes no new call and goes with the last of them.
+Result deleteMember(InCtldPcb& member);
+
 // Removes the data link and, if it was the last, its signalling interface.
 Result inUnBndCb(InCb& link);
 // The span of a deleted D channel that outlived it for the calls on its channels goes once the
