@@ -7,7 +7,8 @@
 enum { QVL_CC_MAX_SAP_ID = 20, QVL_CC_ALARM_PARMS = 8 };
 
 /* Configuration of QVL_ELMNT_GENERAL. It comes before any call and before the SAPs, whose table
- * it clears. None of its fields has any effect: leave them 0. */
+ * it clears. A second one is confirmed and changes nothing. None of its fields has any effect:
+ * leave them 0. */
 typedef struct CcGenCfg {
   int16_t genVal1;
   int16_t genVal2;
@@ -15,7 +16,8 @@ typedef struct CcGenCfg {
   uint8_t genByte;
 } CcGenCfg;
 
-/* Configuration of QVL_ELMNT_SAP. */
+/* Configuration of QVL_ELMNT_SAP. Sent again for a SAP, it keeps the SAP's calls. No request
+ * deletes a SAP. */
 typedef struct CcSapCfg {
   int16_t suId;     /* this SAP, 0 to QVL_CC_MAX_SAP_ID */
   int16_t spId;     /* the upper SAP of Q.931 that it binds to */
