@@ -536,6 +536,29 @@ TEST(BasicRateHost, TwoTerminalsOnOneBusEachCallAndOneIsTakenAway) {
   expectSide(kNetwork, {}, {}, {});
 }
 
+// The network's host answers a terminal's call naming another CES, whose link is up and idle: the
+// answer still goes to the terminal that placed the call. CALL PROCEEDING, B1 exclusive, on TEI 65
+// with the reference 81 that answers the terminal's 01 on its link (N(S) 0, N(R) 1); the terminal
+// acknowledges it and hears of it.
+TEST(BasicRateHost, TheNetworksAnswerGoesToTheTerminalThatCalled) {
+  bringUp(QVL_Q931_VARIANT_14, 0, false);
+  placeCall(10, 0);
+  answerAndClear(10, 1, 0, false);
+  placeCall(11, 1);
+  for (const int16_t side : {kUser, kNetwork}) {
+    take(&Side::frames, side);
+    take(&Side::heard, side);
+    take(&Side::problems, side);
+  }
+
+  CnStEvnt progress{};
+  EXPECT_EQ(qvl_isdn_con_status(kNetwork, 9, 2, &progress, QVL_MSG_CALL_PROCEEDING, kNetwork, 0),
+            QVL_ISDN_SENT);
+  waitUntilIdle();
+  expectSide(kNetwork, {"02 83 00 02 08 01 81 02 18 01 89"}, {}, {});
+  expectSide(kUser, {"02 83 01 02"}, {"cc_cnst_ind call 11/2 type 1 dChan 0 ces 1"}, {});
+}
+
 // A terminal of variant 5 on a bus, and the network's host, which answers its SPID. The call
 // placed at bring-up brings up the link, which carries the SPID; the SETUP waits for the Endpoint
 // identifier. The line's loss undoes the initialisation. Back on the line, the terminal takes

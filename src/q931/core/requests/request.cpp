@@ -90,7 +90,7 @@ Result pass(InNtc& call, Request request, MfEvnt event) {
 }
 
 bool namesAnsweringLink(const InPcb& interface, const InCtldPcb& ctld) {
-  return ctld.isBasicRate() && interface.nmbCes > 1;
+  return !interface.isNetwork() && ctld.isBasicRate() && interface.nmbCes > 1;
 }
 
 void moveToAnsweringLink(InNtc& call, InCb& answering) {

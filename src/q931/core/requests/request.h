@@ -76,7 +76,8 @@ bool linkCarries(InNtc& call);
 Result pass(InNtc& call, Request request, MfEvnt event);
 
 // On basic rate, the terminal that answers may use another data link than the one that the SETUP
-// was taken on. There the `ces` of an answer counts.
+// was taken on. There the `ces` of an answer counts. The network side's call has its terminal's
+// link from the SETUP on, whatever `ces` a request names.
 bool namesAnsweringLink(const InPcb& interface, const InCtldPcb& ctld);
 // The call moves to the answering link, unless that has calls of its own or is on another line.
 void moveToAnsweringLink(InNtc& call, InCb& answering);
