@@ -53,7 +53,7 @@ class ElementWalk {
         list_(list),
         structure_(structure),
         start_(run.in.position()),
-        column_(run.cb.swtch),
+        column_(run.column),
         direction_(run.direction()) {}
 
   MfErrCode walk() {
