@@ -33,6 +33,12 @@ constexpr std::size_t kIdAndLength = 2;
 
 constexpr bool isBare(U8 octet) { return (octet & kTypeBits) == QVL_IE_MORE_DATA; }
 constexpr bool isShift(U8 octet) { return (octet & kTypeBits) == QVL_IE_SHIFT; }
+// C0-C7, E0-E7 and F0-F7: single octets of no type that the decoder knows, which it steps over.
+constexpr bool isIgnored(U8 octet) {
+  const U8 type = octet & kTypeBits;
+  return (octet & kNonLockingBit) == 0 && type > QVL_IE_SHIFT && type != QVL_IE_MORE_DATA &&
+         type != QVL_IE_CONGESTION_LEVEL && type != QVL_IE_REPEAT_INDICATOR;
+}
 // As it stands in an `elmtId`.
 constexpr U16 codesetOf(U8 shift) {
   return static_cast<U16>((shift & kCodesetBits) << kCodesetShift);
@@ -357,7 +363,8 @@ class ElementWalk {
     arrival_ = {octet, MfElmtKind::Variable, octet};
     if ((octet & kBit8) == 0) return;
 
-    cb_.elmtLen = 1;
+    // An ignored octet begins no element: what an element still counts is left as it was.
+    if (!isIgnored(octet)) cb_.elmtLen = 1;
     const U8 type = octet & kTypeBits;
     const bool oneShift = kHasOneShiftElement.has(cb_.swtch);
     arrival_ = {octet, MfElmtKind::WithValue, static_cast<U8>(type & kLow7Bits)};
@@ -366,7 +373,7 @@ class ElementWalk {
     } else if (type == QVL_IE_CONGESTION_LEVEL || type == QVL_IE_REPEAT_INDICATOR ||
                (octet & kNonLockingBit) != 0) {
       return;
-    } else if (type > QVL_IE_SHIFT) {
+    } else if (isIgnored(octet)) {
       consume(1);
     } else if (octet == kBit8 || (oneShift && !isShift(octet))) {
       recover(UnknownElement);

@@ -480,6 +480,33 @@ TEST(Decoder, ANonLockingShiftToTheCodesetInForceIsNoError) {
   }
 }
 
+// An octet that the decoder ignores begins no element: it leaves no octets counted in an element's
+// allowance, so a terminal reads what follows it as it would without it. Here an element that lacks
+// its length octet: out of sequence, or unknown, it is 99, not 95.
+TEST(Decoder, AnIgnoredOctetLeavesNoOctetsCounted) {
+  const struct {
+    const char* what;
+    std::string body;
+    const char* elements;
+    const char* record;
+  } cases[] = {
+      {"late", kSetup + kCalled + "28", "04 18 70", "70 #36 3 tokens, 99 28"},
+      {"late, after C1", kSetup + kCalled + "C1 28", "04 18 70", "70 #36 3 tokens, 99 28"},
+      {"late, after E7", kSetup + kCalled + "E7 28", "04 18 70", "70 #36 3 tokens, 99 28"},
+      {"late, after F0", kSetup + kCalled + "F0 28", "04 18 70", "70 #36 3 tokens, 99 28"},
+      {"unknown, after C7", "01 C7 55", "", "0 #0 5 tokens, 99 55"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Decoded in = decode(c.body, 0, kAsUser);
+    EXPECT_EQ(in.result, MfErrCode::Recovered);
+    EXPECT_EQ(elementsOf(in.source()), c.elements);
+    EXPECT_EQ(wholeRecord(in.cb.err[0]), c.record);
+    EXPECT_EQ(wholeRecord(in.cb.err[1]), "FF #255 255 tokens");
+    EXPECT_EQ(in.cb.errCnt, 0);
+  }
+}
+
 TEST(Decoder, OtherProfiles) {
   expectWalks(
       {{"strict: bad", 14, kAsUser, "01 28 01 C1", 96, "", "!100 28"},
