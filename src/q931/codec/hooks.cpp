@@ -108,9 +108,9 @@ MfErrCode inCrLenHook(MfRun& run, U32& value) {
   if (!run.decoding() || value != 0 || !kGuessesCallRefLength.has(run.cb.swtch)) return Ok;
   constexpr U32 kGuessedLength = 2;
   const std::optional<U8> msgType = run.in.peek(kGuessedLength + 1);
-  if (!msgType) return InvalidContents;
-  if (isOneOf(*msgType, {mfMsgType(MfMsgIdx::Restart), mfMsgType(MfMsgIdx::RestartAck),
-                         mfMsgType(MfMsgIdx::Status)})) {
+  // A message too short for two value octets and a type has none: its length is 0, as sent.
+  if (msgType && isOneOf(*msgType, {mfMsgType(MfMsgIdx::Restart), mfMsgType(MfMsgIdx::RestartAck),
+                                    mfMsgType(MfMsgIdx::Status)})) {
     value = kGuessedLength;
   }
   return Ok;

@@ -54,7 +54,7 @@ TEST(Decoder, Headers) {
       {"08 01 00 00 F7", 2, kAsUser, 0, Mim, 1, ""},
       {"08 00 00 00 46", 19, kAsUser, 0, Restart, 2, ""},  // the length is guessed
       {"08 00 62 1C 02", 19, kAsUser, 0, Facility, 0, ""},
-      {"08 00 62 1C", 19, kAsUser, 100, None, -1, "!100 00"},
+      {"08 00 62 1C", 19, kAsUser, 0, Facility, 0, ""},  // too short for the guess
       {"", 14, kAsUser, 95, None, -1, "!95"},
       {"08 02 00", 14, kAsUser, 95, None, 2, "!95"},
       {"08 01 01 00", 14, kAsUser, 95, None, 1, "!95"},
@@ -79,6 +79,36 @@ TEST(Decoder, Headers) {
     if (expected.result == 0) continue;
     MfMsgStr msg;
     EXPECT_EQ(mfDecMsg(cb, octets, msg), MfErrCode::Internal);
+  }
+}
+
+// In variant 19 a global call reference of length 0 may be followed by two value octets (the
+// length is guessed from the message type after them). A message too short to hold them and a type
+// has none, so the same elements decode alike whatever follows them.
+TEST(Decoder, ACallReferenceOfLengthZeroInVariant19) {
+  const struct {
+    const char* octets;
+    const char* elements;
+  } cases[] = {
+      {"08 00 7B", ""},
+      {"08 00 7B A1", "A1"},
+      {"08 00 7B A1 70 02 81 31", "A1 70"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.octets);
+    MfCb cb;
+    PduHdr hdr;
+    MfMsgStr msg;
+    const Octets octets = hex(c.octets);
+    ASSERT_EQ(mfDecHdr(cb, octets, hdr, 19, kAsNetwork), MfErrCode::Ok);
+    EXPECT_EQ(cb.msgIdx, MfMsgIdx::Information);
+    EXPECT_EQ(valueOf(hdr.callRefLen), 0);
+    EXPECT_EQ(hdr.callRef.pres, QVL_ABSENT);
+    EXPECT_EQ(mfDecMsg(cb, octets, msg), MfErrCode::EndOfMessage);
+    EXPECT_EQ(elementsOf(MfSource(msg, MfMsgIdx::Information)), c.elements);
+    EXPECT_EQ(causeOf(cb.err[0]), "");
+    EXPECT_EQ(causeOf(cb.err[1]), "");
+    EXPECT_EQ(cb.errCnt, 0);
   }
 }
 
