@@ -7,8 +7,8 @@ namespace qvl {
 
 // The stack manager's thread hands an alarm to the host's callback and does nothing else with it,
 // so an alarm for a callback that the host left empty is not posted to it: the post would wake
-// that thread for nothing. Set once, before the stack's threads start; a library started without
-// the host's table posts them all.
+// that thread for nothing. Set once, by qvl_isdn_init before it starts the stack's threads (a null
+// table leaves every slot empty); services started without qvl_isdn_init post every alarm.
 struct ManagerReports {
   bool q921Alarms = true;
   bool q931Alarms = true;

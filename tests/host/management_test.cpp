@@ -1,4 +1,5 @@
 // The configuration and control exports, and the stack manager behind them.
+#include <string>
 #include <thread>
 
 #include "host/callbacks.h"
@@ -177,7 +178,9 @@ TEST_F(Management, AlarmsThatNoCallbackTakesAreNotPosted) {
   post = toManager(ENT_CC);
   CcMngmt cc{};
   cmPkLccStaInd(&post, &cc);
-  EXPECT_EQ(PostTap::take().size(), 1U);
+  std::string octets = "66:";  // the header's 25 octets, the alarm's 13 and its 8 parameters
+  for (int octet = 0; octet < 25 + 13 + 8; ++octet) octets += " 00";
+  EXPECT_EQ(PostTap::take(), Posts{octets});
   expectErrors({513});  // the tap's interception
 }
 
