@@ -197,13 +197,15 @@ void giveUpActivation(InCb& link) {
 }  // namespace
 
 // Nothing else brings the members back, and their channels would take no call. The host may have
-// put a member in service meanwhile, or taken it out, which ends the restarts of its channels.
+// put a member in service meanwhile, or taken it out, which ends the restarts of its channels. The
+// span of a deleted `from` leaves the group with it, or stays only for the calls on it.
 bool becomeActive(InCb& link, InCb* from) {
   const bool tookCalls = from != nullptr && from->nmbCr != 0;
   if (from != nullptr) inMoveCallRefList(link, *from);
   link.bkupState = InDChBkupState::Active;
   for (InCtldPcb* member : interfacesOf(*link.interface)) {
     const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);
+    if (from != nullptr && from->delPend && member->ctldId == from->suId) continue;
     const bool isOut = member->state == InCtldState::OutOfService;
     if (next == InCtldReturn::Restarting && isOut) restartAgain(link, *member);
     if (next != InCtldReturn::InService) continue;

@@ -13,9 +13,9 @@ Result inNetT332I(InCb& link);
 // The link becomes the active D channel of its group, and takes the calls of `from`, the other D
 // channel, if it is given; true if it had any. The members that the unbind of the D channel that
 // served the group took out of service come back with it, as its own span does, and the restarts
-// that the unbind cut short start again on it with their first RESTART. So a SERVICE of the peer's
-// that makes the link active is acknowledged before: until the peer has the acknowledgement, it
-// drops a RESTART on this link.
+// that the unbind cut short start again on it with their first RESTART; the span of a deleted
+// `from` does not, for it goes with `from`. So a SERVICE of the peer's that makes the link active
+// is acknowledged before: until the peer has the acknowledgement, it drops a RESTART on this link.
 bool becomeActive(InCb& link, InCb* from = nullptr);
 
 // Sends SERVICE "in service" for the D channel, under T332I.

@@ -703,6 +703,56 @@ TEST_P(TheHandOver, CarriesOnTheRestartOfAChannelOfThePrimarysSpan) {
   expectQ931Alarms({});
 }
 
+// The primary is unbound keeping its stable calls, with our RESTART of a channel of its span
+// unanswered, and deleted while the call waits. The backup, activated at once (variant 1) or by its
+// SERVICE (variant 4), takes the call; the primary's span goes with the primary, and its channel is
+// not restarted again on the backup, where the peer's acknowledgement named an interface that is no
+// more (alarm 3/4/270).
+class TheDeletedPrimary : public Backup, public ::testing::WithParamInterface<S16> {};
+INSTANTIATE_TEST_SUITE_P(, TheDeletedPrimary, ::testing::Values(1, 4));
+
+TEST_P(TheDeletedPrimary, TakesTheRestartOfItsSpanAlong) {
+  const S16 variant = GetParam();
+  addGroup(variant);
+  prepare();
+  bind(kPrimary);
+  if (variant == 4) receive(serviceAck(kPrimary));
+  clearRecords();
+  const TestCall call = activeCall(1);
+  requestRestart(kPrimary, QVL_RESTART_CLASS_CHANNELS,
+                 primaryChannel(5, QVL_CHAN_EXCLUSIVE, kPrimary));
+  // RESTART, channel 5 of the primary's span (interface 0), indicated channels
+  expectSent({"08 02 00 00 46 18 04 E9 80 83 85 79 01 80"});
+
+  const InCntrl unbind{.action = QVL_ACTION_UNBIND,
+                       .subAction = QVL_SUBACTION_ELEMENT,
+                       .sapId = kPrimary,
+                       .keepCalls = QVL_Q931_KEEP_STABLE_CALLS};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  expectIndications({});
+  bind(kBackup);
+  if (variant == 4) {
+    expectSent({service(kBackup)}, {kBackup});
+    receive(serviceAck(kBackup), {kBackup});
+    const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::SrvCfm});
+    EXPECT_EQ(told[0].type, QVL_RESTART_CFM_LINK_UP);
+  } else {
+    const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+    EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  }
+  expectSent({}, {kBackup});
+
+  call.disconnect();
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
+  expectSent({}, {kPrimary});
+  expectQ931Alarms({{2, 260, 285}});  // the backup's link up
+}
+
 // The same for the primary's own span. Its RESTART, sent again on the backup, is still unanswered
 // when the primary is bound again and its link comes up as the standby: the span takes no call
 // until the RESTART is acknowledged, where the link put it in service.
