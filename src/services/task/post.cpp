@@ -1,6 +1,7 @@
 // Posting a packed primitive to the queue of the task it is for.
 #include "services/task/post.h"
 
+#include <array>
 #include <utility>
 
 #include "services/error_log.h"
@@ -11,14 +12,17 @@ namespace qvl {
 namespace {
 
 // Null, after a report, when the post cannot be routed. The caller reads the OVRA task table.
+// The names are read once: the processor id's atomic load would make the compiler read them again.
 const SsOvraTskEntry* destinationOf(const Pst& pst) {
-  if (!isTaskName(pst.srcEnt, pst.srcInst) || !isTaskName(pst.dstEnt, pst.dstInst)) {
+  const auto [srcEnt, srcInst, dstEnt, dstInst] =
+      std::array<U8, 4>{pst.srcEnt, pst.srcInst, pst.dstEnt, pst.dstInst};
+  if (!isTaskName(srcEnt, srcInst) || !isTaskName(dstEnt, dstInst)) {
     ssLogError(ERRCLS_INT_PAR, 507, 0, "Invalid source/destination entity/instance");
     return nullptr;
   }
   const bool sourceKnown =
-      pst.srcProcId != ownProcessorId() || ovraTasks.find(pst.srcEnt, pst.srcInst) != nullptr;
-  const SsOvraTskEntry* task = sourceKnown ? ovraTasks.find(pst.dstEnt, pst.dstInst) : nullptr;
+      pst.srcProcId != ownProcessorId() || ovraTasks.find(srcEnt, srcInst) != nullptr;
+  const SsOvraTskEntry* task = sourceKnown ? ovraTasks.find(dstEnt, dstInst) : nullptr;
   if (task == nullptr) ssLogError(ERRCLS_DEBUG, 515, 0, "Unknown task");
   return task;
 }
