@@ -140,10 +140,13 @@ Result takeTerminalStatus(Call call) {
   return kOk;
 }
 
-// STATUS ENQUIRY from a terminal: it is told the call's state (Q.931 5.8.10).
+// STATUS ENQUIRY from a terminal: it is told the call's state (Q.931 5.8.10). The answer concerns
+// the one that asked alone, also the one that has answered first with CONNECT and awaits call
+// control, so the call keeps the cause with which the offer may end.
 Result answerEnquiry(Call call) {
   countReceived(call);
-  return inGenStaMsg(call, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+  IeCause cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+  return inGenStaMsg(call, cause);
 }
 
 // A message of a terminal that has a state in the offer.

@@ -55,8 +55,9 @@ Result inGenRelInd(InNtc& call, U8 cause);
 Result inGenStaCfm(InNtc& call, U8 cause);
 
 // STATUS with the call's own Cause, given that value (and that diagnostic), which it keeps. A
-// STATUS to a terminal of an offer that does not hold the call concerns that terminal alone: the
-// call's Cause stays the one with which the call may end.
+// STATUS to a terminal of an offer that does not hold the call concerns that terminal alone: it
+// carries a Cause of that value (and diagnostic) only, and the call's Cause stays the one with
+// which the call may end.
 Result inGenStaMsg(Call call, U8 cause);
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic = {});
 

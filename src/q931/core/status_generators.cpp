@@ -101,7 +101,9 @@ Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
 Result inGenStaMsg(Call call, IeCause& cause) { return inGenStaMsg(call, cause, call->state); }
 
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic) {
-  IeCause terminalsOwn = call->cause;
+  // What the call's Cause holds besides its value, such as the diagnostic of another terminal's
+  // clearing, says nothing of the terminal that is told alone.
+  IeCause terminalsOwn = plainCause(ownLocation(call.interface), cause);
   IeCause& sent = speaksForTheCall(call) ? call->cause : terminalsOwn;
   if (diagnostic) setOctet(sent.dgnVal, *diagnostic);
   return inGenStaMsg(call, setCause(sent, cause), state);

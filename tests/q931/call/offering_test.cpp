@@ -441,6 +441,67 @@ TEST_F(OfferingTest, WhatATerminalThatHasNotAnsweredIsToldLeavesTheCallItsCause)
   }
 }
 
+// A hangs up with incompatible destination and a diagnostic (DISCONNECT, 08 03 80 D8 04), which
+// the call keeps as the cause with which it may end. What another terminal is told alone carries a
+// Cause of its own, without that diagnostic: B, which rings, and C, which has not answered, asking
+// for the state (STATUS, response to STATUS ENQUIRY, Call Received: 7D 08 02 82 9E 14 01 07), and
+// C's PROGRESS (STATUS, message not compatible with call state, Call Present: 7D 08 02 82 E2 14 01
+// 06). A completes, B then loses its link, and the call ends with A's cause.
+TEST_F(OfferingTest, WhatATerminalIsToldAloneCarriesNothingOfTheCallsCause) {
+  for (const auto& [terminal, message, answer] : {
+           std::tuple<Endpoint, const char*, const char*>{kB, "75", "7D 08 02 82 9E 14 01 07"},
+           {kC, "75", "7D 08 02 82 9E 14 01 07"},
+           {kC, "03 1E 02 80 88", "7D 08 02 82 E2 14 01 06"},
+       }) {
+    SCOPED_TRACE(message);
+    config.spans.clear();
+    startBus();
+    offer();
+    says(kA, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+    says(kB, "01");
+    says(kA, "45 08 03 80 D8 04");
+    expectTold(kA, {"4D 08 02 80 D8"});
+    says(terminal, message);
+    expectTold(terminal, {answer});
+    for (const Endpoint other : {kA, kB, kC}) expectTold(other, {});
+    expectIndications({});
+
+    says(kA, "5A");
+    peer().release(teiOf(kB));
+    const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_INCOMPATIBLE_DESTINATION);
+    EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+    expectNothingHeld();
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
+// B has answered first with CONNECT and awaits call control when it asks for the state: it is told
+// it (STATUS, response to STATUS ENQUIRY, Connect Request: 7D 08 02 82 9E 14 01 08), and the call
+// keeps no cause of that answer. Call control then clears the call without a cause, so A and B are
+// released as not selected (RELEASE, non-selected user clearing: 4D 08 02 82 9A), and once both
+// have completed call control hears that the call ended with normal call clearing.
+TEST_F(OfferingTest, TerminalThatHasConnectedAsksAndTheCallKeepsItsCause) {
+  startBus();
+  offer();
+  says(kA, "01");
+  says(kB, "01");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  says(kB, "75");
+  expectTold(kB, {"7D 08 02 82 9E 14 01 08"});
+  call.release(RelEvnt{});
+  for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 9A"});
+  expectTold(kC, {});
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB}) says(terminal, "5A");
+  EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  expectQuietToTheEndAndShutDown();
+}
+
 // While the offer waits in Call Abort, a terminal that asks for the state is told it, as any peer
 // is: STATUS, response to STATUS ENQUIRY, Call Abort (7D 08 02 82 9E 14 01 16), to A, which we
 // release, and to C, which never answered. Call control has cleared the call that A and B ring
