@@ -10,12 +10,14 @@
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
 #include "services/system.h"
+#include "support/allocation_faults.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 class CallBlocks : public HostTest {
  protected:
@@ -112,6 +114,37 @@ TEST_F(CallBlocks, ManyCallsOfALinkAreEachFoundByTheirReferenceAndKeptInOrder) {
     for (const U16 reference : {0xA0, 0xB0}) freeCall(*inFindCallRefEnt(link(), reference)->ntc);
     inGetNtc(link(), 0x43);
     EXPECT_THAT(referencesOn(link()), ElementsAre(0x43));
+  });
+}
+
+// With no room for the index, the link goes on walking its list, and takes the index with a later
+// call when there is room again.
+TEST_F(CallBlocks, ALinkWithNoRoomForTheIndexOfItsCallsStillFindsEachAndKeepsThemInOrder) {
+  inLayerDo([] {
+    for (const U16 reference : {0x43, 0x05, 0x81, 0x24, 0xDE, 0x62, 0xBF})
+      inGetNtc(link(), reference);
+    {
+      const AllocationFaults faults(2);  // the eighth call's block, then the index
+      ASSERT_NE(inGetNtc(link(), 0x10), nullptr);
+      ASSERT_TRUE(faults.struck());
+      EXPECT_EQ(faults.allocations(), 2U);
+    }
+    const std::vector<U16> standing{0x05, 0x10, 0x24, 0x43, 0x62, 0x81, 0xBF, 0xDE};
+    EXPECT_THAT(referencesOn(link()), ElementsAreArray(standing));
+    for (const U16 reference : standing) {
+      EXPECT_EQ(inFindCallRefEnt(link(), reference)->ntc->callRef, reference);
+    }
+    EXPECT_EQ(inFindCallRefEnt(link(), 0xA0), nullptr);
+
+    inGetNtc(link(), 0xA0);
+    freeCall(*inFindCallRefEnt(link(), 0x43)->ntc);
+    inGetNtc(link(), 0x7F);
+    const std::vector<U16> later{0x05, 0x10, 0x24, 0x62, 0x7F, 0x81, 0xA0, 0xBF, 0xDE};
+    EXPECT_THAT(referencesOn(link()), ElementsAreArray(later));
+    for (const U16 reference : later) {
+      EXPECT_EQ(inFindCallRefEnt(link(), reference)->ntc->callRef, reference);
+    }
+    EXPECT_EQ(inFindCallRefEnt(link(), 0x43), nullptr);
   });
 }
 
