@@ -94,8 +94,9 @@ enum {
  * deletes its DLSAP without releasing the connection: DISABLE the link first for the peer to hear
  * of it, and configure the DLSAP in Q.921 again before the interface is configured and bound again.
  * DELETE of an NFAS member without a D channel (sapId its suId) leaves it to its calls: they go on
- * to their end, and it takes no new call and goes with the last. Configured again, a member of a
- * group without keepLnk is out of service until ENABLE of DLSAP with its sapId.
+ * to their end, and it takes no new call and goes with the last, unless it is configured again
+ * before then. Configured again, a member of a group without keepLnk is out of service until ENABLE
+ * of DLSAP with its sapId.
  * A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT, or for
  * ALL_SAPS with QVL_REASON_FAILED.
  *

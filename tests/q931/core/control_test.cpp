@@ -525,6 +525,25 @@ TEST_F(GroupControlTest, ADeletedMemberKeepsItsCallsToTheirEndAndHidesNoOther) {
   expectSent({"08 02 00 00 46 79 01 87"});
 }
 
+// Configured again while it stays for its last call, the member is taken back: it outlives that
+// call, and its idle channels take calls again.
+TEST_F(GroupControlTest, ADeletedMemberConfiguredAgainBeforeItsLastCallEndsStays) {
+  bringUpGroup(false);
+  const TestCall call = connectOn(2);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 2), kConfirmed);
+  EXPECT_EQ(configureMember(config.spans[2].interface), kConfirmed);
+  receive(Octets{0x08, 0x02, 0x80, 0x01, 0x5A, 0x08, 0x02, 0x82, 0x90});  // RELEASE COMPLETE
+  expectReleased(call, QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(interfaceState(2), QVL_Q931_INTF_IN_SERVICE);
+  EXPECT_EQ(channelState(1, 2), QVL_Q931_CHAN_IDLE);
+  EXPECT_EQ(channelState(5, 2), QVL_Q931_CHAN_IDLE);
+
+  receive("08 02 00 05 05 04 03 80 90 A2 18 04 E9 82 83 85");  // SETUP, channel 5 of interface 2
+  expectIndications({Cc::ConInd});
+  expectSent({});
+  EXPECT_EQ(channelState(5, 2), QVL_Q931_CHAN_IN_USE);
+}
+
 TEST_F(GroupControlTest, StableCallsSurviveAnUnbindButNotANewRole) {
   bringUpGroup(false);
   const TestCall call = connectOn(3);

@@ -1,4 +1,6 @@
 // Configuring an interface: its B channels, and the D channel that it may carry.
+#include <utility>
+
 #include "q931/core/link/data_link.h"
 #include "q931/core/lookup.h"
 #include "q931/core/management/configuration.h"
@@ -75,12 +77,21 @@ void inPrcChanCfg(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew) {
   }
 }
 
+// The channels that a deleted span took out of service while it stayed for its calls take their
+// configured state again, as those of a span configured anew.
+void returnIdleChannels(const InDlSapCfg& cfg, InCtldPcb& ctld) {
+  for (InBChan& channel : ctld.bChan) {
+    if (channel.ntc == nullptr && !channel.dChnl)
+      channel.state = stateOf(cfg.chanTbl[channel.chnl]);
+  }
+}
+
 void inCtldPcbCfgHandler(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew,
                          FormerDChannels former) {
   stopAllTimers(ctld);
   ctld.state = InCtldState::InService;
   ctld.rstFlg = 0;
-  ctld.delPend = false;
+  if (std::exchange(ctld.delPend, false)) returnIdleChannels(cfg, ctld);
   ctld.glareOpt = cfg.glareRes != 0;
   ctld.nfas = cfg.nfas != 0;
   ctld.intfId = cfg.intfId;
@@ -228,7 +239,9 @@ Reason inDLSAPCfgHandler(const InDlSapCfg& cfg) {
 Reason inCtldSapCfgHandler(const InDlSapCfg& cfg) {
   if (!isInterfaceId(cfg.suId)) return QVL_REASON_INVALID_SAP;
   const InCtldPcb* known = findCtld(cfg.suId);
-  if (known != nullptr && known->state == InCtldState::InService) return kDone;
+  // A member that was deleted and stays only for its calls is configured anew: else it would go
+  // with its last call, and the host's configuration with it.
+  if (known != nullptr && known->state == InCtldState::InService && !known->delPend) return kDone;
   return configureControlled(cfg, 14215,
                              "inCtldSapCfgHandler() failed, unable to allocate memory.");
 }
