@@ -582,6 +582,27 @@ TEST_P(CallHeldForTheIdentifiers, GoesOutWithThemOrEndsWithoutThem) {
   expectIndications({});
 }
 
+// The peer resets the link while a call waits for the identifiers: the peer has not heard of the
+// call, which is not cleared (no RELEASE COMPLETE for it), and its SETUP follows the identifiers.
+TEST_F(EndpointInitialisation, HeldCallOutlastsAResetByThePeer) {
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
+  clearRecords();
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({kSpid});
+  expectIndications({Cc::RstCfm});  // the link is up
+  expectQ931Alarms({kLinkUp});
+
+  peer().establish();
+  expectSent({});
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkUp});
+
+  receive(kIdentifiers);
+  EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+  expectSent({kSetup});
+}
+
 // The network's identifiers come while the host has deleted the upper SAP: the host cannot hear
 // of them, but the terminal has them, and its calls go out once the SAP is back.
 TEST_F(EndpointInitialisation, TakesItsIdentifiersWhileItsSapIsDeleted) {

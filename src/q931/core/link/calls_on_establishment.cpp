@@ -185,6 +185,9 @@ void reviewCallInPlaceOfRestart(Call call) {
 
 void reviewCallAfterReset(Call call) {
   using enum InCallState;
+  // A SETUP held for the terminal's initialisation names a call that the peer has not heard of,
+  // and the initialisation goes on across the reset: the call waits on for it.
+  if (hasUnsentSetup(call)) return;
   if (call->isIn(Null)) {
     inRelCalRef(call);
   } else if (call.follows(kResetClearsOverlapCalls)) {
