@@ -5,6 +5,7 @@
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/backup.h"
 #include "q931/maintenance/restart.h"
@@ -85,7 +86,9 @@ void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn) {
     }
     stopAllTimers(channel);
     if (leavesCalls || channel.ntc == nullptr) continue;
-    if (releaseOn != nullptr) {
+    // A call whose SETUP waits for the terminal's initialisation is unknown to the peer: a RELEASE
+    // COMPLETE would name a call reference that the peer never had.
+    if (releaseOn != nullptr && !hasUnsentSetup(Call(*channel.ntc, *releaseOn))) {
       inGenRelUpClw(Call(*channel.ntc, *releaseOn), QVL_CAUSE_TEMPORARY_FAILURE);
     } else {
       inGenRelInd(*channel.ntc, QVL_CAUSE_TEMPORARY_FAILURE);

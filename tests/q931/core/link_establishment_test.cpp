@@ -603,6 +603,27 @@ TEST_F(EndpointInitialisation, HeldCallOutlastsAResetByThePeer) {
   expectSent({kSetup});
 }
 
+// The host disables the link while a call waits for the identifiers: the call ends towards the
+// host alone, with cause 41, as the peer never had its call reference.
+TEST_F(EndpointInitialisation, HeldCallEndsUnheardWhenTheLinkIsDisabled) {
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
+  clearRecords();
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({kSpid});
+  expectIndications({Cc::RstCfm});  // the link is up
+  expectQ931Alarms({kLinkUp});
+
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::RelInd});
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  expectQ931Alarms({kLinkReleased});
+  advanceTicks(50);
+  expectSent({});
+  expectIndications({});
+}
+
 // The network's identifiers come while the host has deleted the upper SAP: the host cannot hear
 // of them, but the terminal has them, and its calls go out once the SAP is back.
 TEST_F(EndpointInitialisation, TakesItsIdentifiersWhileItsSapIsDeleted) {
