@@ -109,6 +109,7 @@ const Exchange kWithoutCall[] = {
     {"DummyNotAdmitted", 14, Network, "08 00 7B", {}, {kMessageIgnored}},
     {"DummyNotify", 1, User, "08 00 6E 27 01 80", {}, {}, {Cc::CnStInd}},
     {"DummyInformation", 19, User, "08 00 7B 70 02 81 31", {}, {}, {Cc::CnStInd}},
+    {"DummyInformationOfNoElements", 19, User, "08 00 7B", {}, {}, {Cc::CnStInd}},
 };
 
 const Exchange kOnActiveCall[] = {
