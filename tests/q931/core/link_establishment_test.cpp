@@ -603,9 +603,15 @@ TEST_F(EndpointInitialisation, HeldCallOutlastsAResetByThePeer) {
   expectSent({kSetup});
 }
 
-// The host disables the link while a call waits for the identifiers: the call ends towards the
-// host alone, with cause 41, as the peer never had its call reference.
-TEST_F(EndpointInitialisation, HeldCallEndsUnheardWhenTheLinkIsDisabled) {
+// The host disables the link, or deletes the upper SAP, while a call waits for the identifiers:
+// the peer never had its call reference, and hears nothing of it. The call ends with cause 41
+// towards the host, or with the SAP without a word; no SETUP follows the identifiers.
+class HeldCallEndedByTheHost : public EndpointInitialisation,
+                               public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(LinkDisabledOrSapDeleted, HeldCallEndedByTheHost, ::testing::Bool());
+
+TEST_P(HeldCallEndedByTheHost, EndsUnheardByThePeer) {
+  const bool disables = GetParam();
   EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
   EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
   clearRecords();
@@ -614,11 +620,24 @@ TEST_F(EndpointInitialisation, HeldCallEndsUnheardWhenTheLinkIsDisabled) {
   expectIndications({Cc::RstCfm});  // the link is up
   expectQ931Alarms({kLinkUp});
 
-  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
-  expectSent({});
-  const std::vector<Indication> told = expectIndications({Cc::RelInd});
-  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
-  expectQ931Alarms({kLinkReleased});
+  if (disables) {
+    EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+    expectSent({});
+    const std::vector<Indication> told = expectIndications({Cc::RelInd});
+    EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    expectQ931Alarms({kLinkReleased});
+  } else {
+    EXPECT_EQ(control(QVL_ELMNT_SAP,
+                      InCntrl{.action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT}),
+              kConfirmed);
+    expectSent({});
+    expectIndications({});
+    expectQ931Alarms({});
+    receive(kIdentifiers);
+    expectQ931Alarms(
+        {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UPPER_PRIMITIVE, QVL_Q931_CAUSE_SAP_UNUSABLE}});
+    expectErrors({14758});
+  }
   advanceTicks(50);
   expectSent({});
   expectIndications({});

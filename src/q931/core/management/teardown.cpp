@@ -10,6 +10,7 @@
 #include "q931/core/door.h"
 #include "q931/core/generators.h"
 #include "q931/core/link/data_link.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/management/group.h"
 #include "q931/core/report.h"
@@ -97,7 +98,11 @@ Result releaseForUnbind(InNtc& call) {
   }
   leaveSap(call);
   setCause(call.cause, QVL_CAUSE_NORMAL_CLEARING);
-  if (call.cb == nullptr || call.state == CallState::Null) return inRelCalRef(call);
+  // A call whose SETUP waits for the link or for the terminal's initialisation is unknown to the
+  // peer: a RELEASE would name a call reference that the peer never had.
+  if (call.cb == nullptr || call.state == CallState::Null || hasUnsentSetup(Call(call))) {
+    return inRelCalRef(call);
+  }
   if (call.state == CallState::ReleaseRequest) return kOk;
 
   set(call.cause.location, QVL_LOCATION_PUBLIC_LOCAL);
