@@ -61,7 +61,8 @@ enum {
  *   2. cc_con_cfm on CONNECT. With sndConnAck the library has sent CONNECT ACKNOWLEDGE; an offer to
  *      all terminals instead waits for qvl_isdn_con_comp, and cc_con_cfm names in ces the terminal.
  * A user side without keepLnk, or on a bus, whose data link is down asks for it first, and SETUP
- * follows when it is up; in variants 2 and 5, once the terminal's initialisation is through.
+ * follows when it is up; in variants 2 and 5 with tSpid, once an initialisation of the terminal
+ * that the link begins is through.
  * Refused at once, before anything is sent:
  *   - cc_sta_cfm with the host's suInstId, spInstId 0, a Call state of 0 and a cause: the event
  *     is faulty, no id is free (47), no such interface or CES, or an NFAS D channel that is not
