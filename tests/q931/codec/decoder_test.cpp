@@ -231,6 +231,8 @@ TEST(Decoder, BadOptionalElements) {
       {"count beyond the element", 1, kAsUser, "01 1C 04 91 A1 05 00 28 01 41", 2, "28", "!100 1C"},
       {"count with nothing left", 14, kAsUser, kSetup + "20 01 05", 2, "04 18", "!100 20"},
       {"promised extension missing", 14, kAsUser, kSetup + "6C 01 21", 2, "04 18", "!100 6C"},
+      {"promised interface identifier missing", 1, kAsNetwork, "05" + kBearer + "18 01 C9", 2, "04",
+       "!100 18"},
       {"progress of another message", 18, kAsUser, "01" + kProgress, 2, "", "!100 1E"},
       {"progress of this message", 18, kAsUser, "03" + kProgress, 2, "1E", ""},
       {"noted in a SETUP of 18", 18, kAsUser, kMuLawSetup + "6D 01 80", 2, "04 18", "!100 6D"},
