@@ -423,6 +423,18 @@ class EndpointInitialisation : public LinkEstablishment {
     expectSent({kSpid});
     clearRecords();
   }
+
+  // The link taken down and up again, and a call asked for while it comes up: the SPID goes out
+  // again and the call's SETUP waits for the identifiers.
+  void holdCallForTheIdentifiers() {
+    EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+    EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
+    clearRecords();
+    placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    expectSent({kSpid});
+    expectIndications({Cc::RstCfm});  // the link is up
+    expectQ931Alarms({kLinkUp});
+  }
 };
 
 TEST_F(EndpointInitialisation, PassesTheIdentifiersOnAndAnswersLaterMessages) {
@@ -545,14 +557,7 @@ INSTANTIATE_TEST_SUITE_P(ByTheNetwork, CallHeldForTheIdentifiers,
 
 TEST_P(CallHeldForTheIdentifiers, GoesOutWithThemOrEndsWithoutThem) {
   const HeldCallOutcome& row = GetParam();
-  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
-  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
-  clearRecords();
-
-  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  expectSent({kSpid});
-  expectIndications({Cc::RstCfm});  // the link is up
-  expectQ931Alarms({kLinkUp});
+  holdCallForTheIdentifiers();
   advanceTicks(2);
   expectSent({});
 
@@ -585,13 +590,7 @@ TEST_P(CallHeldForTheIdentifiers, GoesOutWithThemOrEndsWithoutThem) {
 // The peer resets the link while a call waits for the identifiers: the peer has not heard of the
 // call, which is not cleared (no RELEASE COMPLETE for it), and its SETUP follows the identifiers.
 TEST_F(EndpointInitialisation, HeldCallOutlastsAResetByThePeer) {
-  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
-  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
-  clearRecords();
-  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  expectSent({kSpid});
-  expectIndications({Cc::RstCfm});  // the link is up
-  expectQ931Alarms({kLinkUp});
+  holdCallForTheIdentifiers();
 
   peer().establish();
   expectSent({});
@@ -612,13 +611,7 @@ INSTANTIATE_TEST_SUITE_P(LinkDisabledOrSapDeleted, HeldCallEndedByTheHost, ::tes
 
 TEST_P(HeldCallEndedByTheHost, EndsUnheardByThePeer) {
   const bool disables = GetParam();
-  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
-  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
-  clearRecords();
-  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  expectSent({kSpid});
-  expectIndications({Cc::RstCfm});  // the link is up
-  expectQ931Alarms({kLinkUp});
+  holdCallForTheIdentifiers();
 
   if (disables) {
     EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
