@@ -354,25 +354,17 @@ TEST_F(OfferingTest, ReleasedTerminalThatReportsNoCallHasFinished) {
   enum class Road { CallControlCleared, AwardedAndHungUp, Awarded };
   for (const Road road : {Road::CallControlCleared, Road::AwardedAndHungUp, Road::Awarded}) {
     SCOPED_TRACE(static_cast<int>(road));
-    config.spans.clear();
-    startBus();
     const char* const noCall = "7D 08 02 80 E5 14 01 00";
     switch (road) {
       case Road::CallControlCleared:
-        offer();
-        says(kA, "01");
-        says(kB, "01");
-        EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
-        call.disconnect();
-        for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 90"});
+        startAndAbort(false);
         says(kB, "5A");
         expectIndications({});
         says(kA, noCall);
         EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
         break;
       case Road::AwardedAndHungUp:
-        connectB();
-        hangUp();
+        startAndAbort(true);
         says(kA, "7D 08 02 80 E5 14 01 13");  // the same, Release Request: A still clears
         expectTold(kA, {});
         EXPECT_GT(memory.leaked(), 0);
@@ -381,6 +373,8 @@ TEST_F(OfferingTest, ReleasedTerminalThatReportsNoCallHasFinished) {
         EXPECT_EQ(statusReceived(), 2);
         break;
       case Road::Awarded:
+        config.spans.clear();
+        startBus();
         connectB();
         says(kA, noCall);
         expectIndications({});
