@@ -783,6 +783,40 @@ TEST(LoopedHost, DisablingADataLinkClearsItsCalls) {
   EXPECT_EQ(take(problems), Lines{});
 }
 
+// The user side keeps no link (keepLnk 0), and its disabled link refuses the network's SABME. An
+// enable asks for the link at once, as the bind did, so that it is established again (SABME, UA)
+// and reported up on both sides; the network's tCon then finds it up, and a call goes out on it.
+TEST(LoopedHost, AnEnabledDataLinkComesBackAndTakesCallsAgain) {
+  useVirtualTime();
+  upWithActiveCall();
+  EXPECT_EQ(onUserInterface(QVL_ACTION_DISABLE), QVL_STATUS_OK);
+  waitUntilIdle();
+  take(heard);
+  take(frames);
+  take(problems);
+
+  EXPECT_EQ(onUserInterface(QVL_ACTION_ENABLE), QVL_STATUS_OK);
+  waitUntilIdle();
+  EXPECT_EQ(bySpan(take(frames)), bySpan(Lines{"0: 00 01 7F", "1: 00 01 73"}));
+  EXPECT_EQ(distinct(take(heard)), (Lines{link(kUser, kUser, QVL_RESTART_CFM_LINK_UP),
+                                          link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_UP)}));
+  EXPECT_EQ(distinct(take(problems)), (Lines{linkUpAlarm(kUser), linkUpAlarm(kNetwork)}));
+
+  advanceTime(5s);
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(take(heard), Lines{});
+  EXPECT_EQ(take(problems), Lines{});
+
+  // Call reference 2 and V(S) 0 on the new link; the network acknowledges it (RR, N(R) 1).
+  ConEvnt setup = speechOn(2);
+  EXPECT_EQ(qvl_isdn_con_request(kUser, 8, &setup, kUser, 0), QVL_ISDN_SENT);
+  waitUntilIdle();
+  EXPECT_EQ(take(heard), (Lines{"cc_con_ind sap 1 call 0/2 dChan 1 ces 0"}));
+  EXPECT_EQ(bySpan(take(frames)),
+            bySpan(Lines{"0: 00 01 00 00 08 02 00 02 05 04 03 80 90 A3 18 03 A9 83 82",
+                         "1: 00 01 01 02"}));
+}
+
 // DISCONNECT must carry a Cause. A request without one clears the call both ways with cause 96
 // (mandatory element missing): RELEASE with Cause 00 80 E0 08 (user, Q.931, 96, element 08),
 // answered with RELEASE COMPLETE. The host hears at once that the call is over and that RELEASE has

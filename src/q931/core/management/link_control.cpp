@@ -326,7 +326,11 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
 
   ctld.state = InCtldState::InService;
   if (link == nullptr || link->state != InCbState::Down || goesWithItsRelease(*link)) return kDone;
-  if (!interface.isNetwork() && !interface.dlPerm) return kDone;
+  // LAPD answers the peer's SABM(E) with DM from the disable's release until we ask for the link,
+  // so a point-to-point terminal asks now, as at its bind. One on a bus, and one that initialises
+  // on each establishment of its link, still leave it to their next call.
+  const bool waitsForACall = establishesOnDemand(interface) || link->epState != InEpState::Unused;
+  if (!interface.isNetwork() && !interface.dlPerm && waitsForACall) return kDone;
   stopEvery(*link, LinkTimer::ReleaseRetry);
   establishLink(*link);
   return kDone;
