@@ -68,7 +68,9 @@ enum {
 };
 
 /* QVL_ELMNT_GENERAL. Applied once: a later one replaces only lmPst, and is confirmed as done with
- * QVL_Q921_REASON_ALREADY_CONFIGURED. The memory level runs from 0 (none free) to 10 (all free). */
+ * QVL_Q921_REASON_ALREADY_CONFIGURED. So give it the same lmPst: with one of zeros, every later
+ * alarm and trace is posted to no task and lost, with the error "Unknown task" on standard output.
+ * The memory level runs from 0 (none free) to 10 (all free). */
 typedef struct BdGenCfg {
   int32_t nmbLnks;    /* physical links, 0..QVL_Q921_MAX_LINKS; lnkNmb runs from 0 to nmbLnks - 1 */
   int16_t nmbMptLnks; /* links whose SAPs may have more than one connection, 0..nmbLnks */

@@ -45,7 +45,11 @@ enum {
  * of the connections that it clears, withdraws a bind whose confirm has not come yet, and forgets
  * the line: bound again, the link asks for it, at once with conAtBnd and otherwise at its first
  * establishment or unit data. The frame that DLC sends changes no state, so the peer's UA counts
- * as unsolicited; for a SAP that the link does not have, that request is not confirmed.
+ * as unsolicited: a user side's connection with a fixed TEI then ends, with
+ * QVL_Q921_EVENT_TEI_ERROR (cause QVL_Q921_CAUSE_TEI_REMOVED) and QVL_Q921_EVENT_RELEASED, and
+ * Q.931 hears of it as of any loss of its link; so on the user side an ENABLE of an established
+ * connection takes it down. A network side's connection stays as it was. For a SAP that the link
+ * does not have, that request is not confirmed.
  *
  * Q.931 is not told of a SHUTDOWN: its interfaces stay bound to DLSAPs that are gone, and once
  * Q.921 is configured and bound again it asks them for data links in vain (error 4207, "Data link

@@ -25,8 +25,8 @@ enum {
   QVL_Q931_EVENT_DOWN = 261,              /* an interface or a channel is down */
   QVL_Q931_EVENT_LINK_RELEASED = 262,     /* the release of a data link was confirmed */
   QVL_Q931_EVENT_TERMINAL_INIT = 263,     /* the network rejected the SPID */
-  QVL_Q931_EVENT_CHANNEL_ENABLED = 265,   /* put in service by a control request */
-  QVL_Q931_EVENT_CHANNEL_DISABLED = 266,  /* taken out of service by a control request */
+  QVL_Q931_EVENT_CHANNEL_ENABLED = 265,   /* put in service by a control request for it alone */
+  QVL_Q931_EVENT_CHANNEL_DISABLED = 266,  /* taken out of service likewise */
   QVL_Q931_EVENT_ENDPOINT_ASSIGNED = 267  /* dgn holds the terminal's endpoint identifiers */
 };
 
