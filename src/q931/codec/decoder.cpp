@@ -250,10 +250,9 @@ class ElementWalk {
   // with that element's count of tokens.
   Outcome takeRest() {
     if (mfCodeset_ == 0 && !lockingShiftSeen_) return passOverRest();
-    MfErr& err = currentErr(cb_);
-    const MfErr named = err;
+    if (arrived_ && !restMayHoldArrival()) return passOverRest();
     noteElement(cb_, desc(), desc().elmtId);
-    err.tknIdx = 0;
+    currentErr(cb_).tknIdx = 0;
     const bool mandatory = isMandatory(desc());
     if (in_.left() > desc().maxLen) return mandatory ? mfMsgRet(cb_, InvalidMessage) : endQuietly();
 
@@ -262,10 +261,6 @@ class ElementWalk {
       if (mustBeGood()) return mfMsgRet(cb_, refusal);
       advance();
       return kGoOn;
-    }
-    if (arrived_ && codesetInForce() != 0 && codesetInForce() != restCodeset()) {
-      err = named;
-      return passOverRest();
     }
     if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) {
       return mandatory ? error : endQuietly();
@@ -291,9 +286,15 @@ class ElementWalk {
     return current_ > 0 ? codesetOf(static_cast<U8>(list_[current_ - 1].desc->elmtId)) : 0;
   }
 
-  // The codeset in which the element that has arrived stands. A locking shift puts codeset 0 in
-  // force while it looks for its place, and stands in the codeset that it leaves.
-  U16 codesetInForce() const { return lockingShiftArrived() ? savedCodeset_ : mfCodeset_; }
+  // What follows a locking shift is of its codeset, and may hold a locking shift on to a higher one
+  // (Q.931 4.5.3), which the rest takes with its octets even where it has a place after the rest.
+  // An element of another codeset is not the rest's, nor is a shift to a codeset not above the
+  // rest's, an octet only read as a shift, or what follows either: they could not stand after the
+  // rest's own shift.
+  bool restMayHoldArrival() const {
+    if (lockingShiftArrived()) return codesetLockedBy(arrival_.octet) > restCodeset();
+    return mfCodeset_ == restCodeset();
+  }
 
   // Nothing has shifted, or the element that has come this far is of another codeset than the
   // rest's, as after a shift whose own rest the message refuses: the rest is not its place. It goes
@@ -622,9 +623,13 @@ class ElementWalk {
   // are unknown ones that need not be understood (Q.931 5.8.7.1), or ones that the message knows
   // there. One that does not lead upwards shifts nothing, nor does an octet that is only read as a
   // shift.
-  void lockWithoutPlace() {
-    const U16 shifted = codesetOf(arrival_.octet);
-    mfCodeset_ = isShift(arrival_.octet) && shifted > savedCodeset_ ? shifted : savedCodeset_;
+  void lockWithoutPlace() { mfCodeset_ = codesetLockedBy(arrival_.octet); }
+
+  // The codeset in force after a locking shift that has arrived, wherever it is read: its own where
+  // it leads upwards, else the one before it.
+  U16 codesetLockedBy(U8 octet) const {
+    const U16 shifted = codesetOf(octet);
+    return isShift(octet) && shifted > savedCodeset_ ? shifted : savedCodeset_;
   }
 
   // ---- It does ----

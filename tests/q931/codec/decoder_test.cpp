@@ -350,6 +350,77 @@ TEST(Decoder, Shifts) {
   EXPECT_EQ(textOf(decode(kMuLawSetup + "96 01 01 02", 6).msg.setup.anyIeCs5.ieStr), "\x96\1\1\2");
 }
 
+// The octets of each rest that the structure holds, in the order of its places: "[01 01 00]".
+std::string restsOf(const Decoded& in) {
+  std::string text;
+  for (const MfPlace& place : mfRow(in.cb.msgIdx).elmtLst) {
+    const auto& rest = *reinterpret_cast<const IeAnyIe*>(recordAt(&in.msg, place));
+    if (place.desc->kind != MfElmtKind::Rest || rest.eh.pres == QVL_ABSENT) continue;
+    text += text.empty() ? "[" : " [";
+    for (int i = 0; i < rest.ieStr.len; ++i) {
+      char octet[4];
+      std::snprintf(octet, sizeof octet, "%s%02X", i == 0 ? "" : " ", rest.ieStr.val[i]);
+      text += octet;
+    }
+    text += ']';
+  }
+  return text;
+}
+
+// A rest is the rest of the message after the locking shift placed before it: the elements of that
+// shift's codeset, and a locking shift on to a higher codeset with what follows it, which may
+// stand after it as well (Q.931 4.5.3). A shift to a codeset below the rest's, an octet only read
+// as a shift, and what follows either are the message's own elements, and are read as such.
+TEST(Decoder, ARestHoldsOnlyWhatMayFollowItsShift) {
+  const struct {
+    const char* what;
+    U8 swtch;
+    std::string body;
+    int result;
+    const char* elements;
+    const char* rests;
+    const char* cause;
+  } cases[] = {
+      {"its own shift", 3, "01 96 01 01 00", 0, "96 rest", "[01 01 00]", ""},
+      {"its own shift, and nothing after it", 3, "01 96", 0, "96 rest", "[]", ""},
+      {"a shift on to codeset 7", 3, "01 97 01 01 00", 0, "rest", "[97 01 01 00]", ""},
+      {"a shift on to codeset 6, in 6", 6, kMuLawSetup + "96 01 01 02", 2, "04 18 rest",
+       "[96 01 01 02]", ""},
+      // Codeset 5's 7B, after a shift to codeset 5 that ALERTING has no place for, is unknown.
+      {"a shift to codeset 5", 3, "01 95 7B 01 00", 7, "", "", "99 7B"},
+      {"the same in 0", 0, "01 95 7B 01 00", 7, "", "", "99 7B"},
+      {"in 2", 2, "01 95 7B 01 00", 7, "", "", "99 7B"},
+      {"in 4", 4, "01 95 7B 01 00", 7, "", "", "99 7B"},
+      {"in a DISCONNECT", 0, "45" + kCause + "95 7B 01 00", 7, "08", "", "99 7B"},
+      {"in a SETUP of 1, whose one shift is to codeset 6", 1, kMuLawSetup + "95 7B 01 02", 7,
+       "04 18", "", "99 7B"},
+      {"the shift alone", 3, "01 95", 7, "", "", "99 95"},
+      {"a shift to codeset 5, then its own", 3, "01 95 96 01 01 00", 7, "96 rest", "[01 01 00]",
+       "99 95"},
+      // After a shift that shifts nothing, the Channel identification is codeset 0's.
+      {"an octet read as a shift", 3, "02 81" + kChannel, 7, "18", "", "99 81"},
+      {"a shift to codeset 0", 3, "02 90" + kChannel, 7, "18", "", "99 90"},
+      // Codeset 0's 01, in 6 too, is no part of codeset 5's rest.
+      {"an octet read as a shift, in 6", 6, kMuLawSetup + "81 01 01 02", 7, "04 18", "", "99 01"},
+      // 133 octets from the shift on: too many for a rest, but they are none.
+      {"before more than a rest may hold", 3, "02 81" + kChannel + "7F 7D" + std::string(250, '0'),
+       7, "18", "", "99 7F"},
+      {"after the Channel identification", 3, "02" + kChannel + "95 7B 01 00", 7, "18", "",
+       "99 7B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Decoded in = decode(c.body, c.swtch, kAsUser);
+    EXPECT_EQ(raw(in.result), c.result);
+    EXPECT_EQ(elementsOf(in.source()), c.elements);
+    EXPECT_EQ(restsOf(in), c.rests);
+    EXPECT_EQ(causeOf(in.cb.err[0]), c.cause);
+    EXPECT_EQ(wholeRecord(in.cb.err[1]), "FF #255 255 tokens");
+  }
+  // No element was in work after the header, whose five tokens name it.
+  EXPECT_EQ(wholeRecord(decode("01 95 7B 01 00", 3, kAsUser).cb.err[0]), "0 #0 5 tokens, 99 7B");
+}
+
 // A locking shift must lead upwards (Q.931 4.5.3). Each that comes after the first is held to it at
 // the place that the message has for it, the one that the first left empty where the message
 // refused it; where the first filled it, the next is a repetition, ignored, that shifts nothing.

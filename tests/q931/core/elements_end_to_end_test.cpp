@@ -265,6 +265,44 @@ TEST_F(ElementsEndToEndTest, ACodeset5ElementIsNoPartOfCodeset6sRest) {
   EXPECT_FALSE(setup.anyIeCs6c.eh.pres);
 }
 
+// What follows a locking shift to codeset 5 is codeset 5's (Q.931 4.5.2), and no part of the rest
+// after the shift to codeset 6: ALERTING has no place for that shift, and its 7B is an unknown
+// element that need not be understood (Q.931 5.8.7.1).
+TEST_F(ElementsEndToEndTest, ACodeset5ElementIsNoPartOfCodeset6sRestInAnAlerting) {
+  bringUpUserSpansOfVariant(3, 1);
+  placeProceedingCall(0);
+  receive(
+      "08 02 80 01 01 "  // ALERTING
+      "95 7B 01 00");    // locking shift to codeset 5, and its element 7B, unknown there
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::CnStInd});
+  EXPECT_EQ(told[0].type, QVL_MSG_ALERTING);
+  const CnStEvnt event = told[0].as<CnStEvnt>();
+  for (const ElmtHdr& shifted : {event.shiftCs6.eh, event.anyIeCs6.eh, event.shiftCs6b.eh,
+                                 event.anyIeCs6b.eh, event.cs5Id32.eh}) {
+    EXPECT_FALSE(shifted.pres);
+  }
+}
+
+// An octet that is only read as a shift shifts nothing, and the Channel identification after it is
+// codeset 0's: CALL PROCEEDING names the B channel, and no rest of codeset 6 takes it.
+TEST_F(ElementsEndToEndTest, AChannelAfterAnOctetReadAsAShiftIsNoPartOfCodeset6sRest) {
+  bringUpUserSpansOfVariant(3, 1);
+  placeCall(speechCall(), {0});
+  clearRecords();
+  receive(
+      "08 02 80 01 02 "   // CALL PROCEEDING
+      "81 "               // a reserved single octet, which variant 3 reads as a shift
+      "18 03 A9 83 81");  // Channel identification: primary rate, exclusive, B channel 1
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::CnStInd});
+  EXPECT_EQ(told[0].type, QVL_MSG_CALL_PROCEEDING);
+  const CnStEvnt event = told[0].as<CnStEvnt>();
+  EXPECT_EQ(stringOf(event.chnlId.chanNmbSlotMap), Octets{1});
+  EXPECT_FALSE(event.anyIeCs6.eh.pres);
+  EXPECT_FALSE(event.anyIeCs6b.eh.pres);
+}
+
 // A second locking shift to codeset 5 does not lead upwards (Q.931 4.5.3): the SETUP is refused,
 // and the host hears nothing of it.
 TEST_F(ElementsEndToEndTest, ASecondLockingShiftToCodeset5RefusesTheSetup) {
