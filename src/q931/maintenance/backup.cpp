@@ -133,12 +133,6 @@ void restartIdleGroup(InCb& link, InCtldPcb& own) {
   link.state = InCbState::Restarting;
 }
 
-Result reportActivation(InCb& link, const ServiceMsg& service) {
-  const Result result = inSendSrvInd(link, service);
-  inGenRstCfm(link, QVL_RESTART_CFM_ACTIVATED);
-  return result;
-}
-
 Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMsg& service) {
   InCtldPcb* partnersOwn = findCtld(partner.suId);
   if (partnersOwn == nullptr) {
@@ -151,7 +145,7 @@ Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMs
   if (!becomeActive(link, &partner)) restartIdleGroup(link, own);
   if (kReportsChannelsAfterSwitchOver.has(link.interface->swtch)) inGenSrvMsgAll(link);
 
-  if (!partnerWasActive || !isRunning(link, LinkTimer::T332I)) reportActivation(link, service);
+  if (!partnerWasActive || !isRunning(link, LinkTimer::T332I)) reportPeersActivation(link, service);
   return restorePartner(partner);
 }
 
@@ -215,6 +209,12 @@ bool becomeActive(InCb& link, InCb* from) {
   return tookCalls;
 }
 
+Result reportPeersActivation(InCb& link, const ServiceMsg& service) {
+  const Result result = inSendSrvInd(link, service);
+  inGenRstCfm(link, QVL_RESTART_CFM_ACTIVATED);
+  return result;
+}
+
 // A new announcement takes the place of one still unacknowledged: one T332I waits, and its
 // repetitions are counted from the start.
 void announceDChannel(InCb& link, const InCtldPcb& own) {
@@ -235,7 +235,7 @@ Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
   if (!interface.bkupCfg) {
     inGenDChanSrvAck(link, service);
     becomeActive(link);
-    return reportActivation(link, service);
+    return reportPeersActivation(link, service);
   }
   InCb* partner = reportedPartner(interface);
   return partner != nullptr ? switchOverFrom(*partner, link, *own, service) : kFailed;

@@ -18,6 +18,10 @@ Result inNetT332I(InCb& link);
 // is acknowledged before: until the peer has the acknowledgement, it drops a RESTART on this link.
 bool becomeActive(InCb& link, InCb* from = nullptr);
 
+// Tells call control that the peer's SERVICE has made the link the active D channel: a service
+// indication, then the restart confirm "activated".
+Result reportPeersActivation(InCb& link, const ServiceMsg& service);
+
 // Sends SERVICE "in service" for the D channel, under T332I.
 void announceDChannel(InCb& link, const InCtldPcb& own);
 

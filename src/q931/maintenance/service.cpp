@@ -181,6 +181,7 @@ Result inSrvReqSt2(InCb& link) {
   const ServiceMsg& service = link.gcrMsg->body.service;
   if (!namesDChannel(service.chnlId) || !interface.bkupCfg) return kOk;
   stopEvery(*own, CtldTimer::T316);
+  const bool wasActive = link.bkupState == InDChBkupState::Active;
 
   Pdu acknowledgement = acknowledgementOf(link, service, service.chgStatus.newStatus.val);
   inEncSendMsg(link, serviceAckHeader(link), acknowledgement.body, kMfNoSide);
@@ -188,7 +189,8 @@ Result inSrvReqSt2(InCb& link) {
   if (interface.dlOpt && interface.isNetwork()) {
     sendOpeningRestart(link, *own, QVL_RESTART_CLASS_ALL_INTERFACES);
   }
-  return kOk;
+  // Call control hears of the switch as where the SERVICE finds the link up and waiting.
+  return wasActive ? kOk : reportPeersActivation(link, service);
 }
 
 // SERVICE ACKNOWLEDGE on a link that is up.

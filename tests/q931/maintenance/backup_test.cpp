@@ -581,10 +581,10 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithTheBackupThatThePeerActivates
 }
 
 // Variant 6 restarts all interfaces before it activates a D channel, and the peer may make the
-// D channel active with SERVICE while that RESTART is unanswered. The spans that the unbind of the
-// primary took out of service come back with it, as on the other roads: the peer's calls on them,
-// refused with 44 (RELEASE COMPLETE 5A 08 02 82 AC) even after the RESTART was acknowledged, are
-// taken.
+// D channel active with SERVICE while that RESTART is unanswered. Call control hears of the switch
+// as on the other roads, and the spans that the unbind of the primary took out of service come back
+// with it: the peer's calls on them, refused with 44 (RELEASE COMPLETE 5A 08 02 82 AC) even after
+// the RESTART was acknowledged, are taken.
 TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDuringItsRestart) {
   addGroup(6);
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
@@ -608,7 +608,11 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDu
   // The acknowledgement goes first, then the RESTART of the restart-on-activation option
   receive(service(kBackup), {kBackup});
   expectSent({serviceAck(kBackup), restartOfAll}, {kBackup});
-  EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+  const std::vector<Indication> told = expectIndications({Cc::RstInd, Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].type, QVL_RESTART_IND_SENT);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[2].dChan, kBackup);
   receive(acknowledgementOfAll, {kBackup});
   expectSent({announcement}, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
