@@ -183,8 +183,10 @@ Result inRstAckSt2(InCb& link) {
   link.state = InCbState::Up;
   inMkBChnAvailable(interface, *own, acknowledgement.restartInd.rstClass.val);
 
+  // A link that the peer's SERVICE made active meanwhile is not announced again: our SERVICE would
+  // ask for nothing, and T332I would give the active D channel up if it went unanswered.
   if (restartElectsDChannel(link)) {
-    inActvInt(link);
+    if (link.bkupState != InDChBkupState::Active) inActvInt(link);
     reportRestartDone(link);
   }
   if (kReviewsChannelsAfterRestart.has(interface.swtch)) {

@@ -584,7 +584,8 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithTheBackupThatThePeerActivates
 // D channel active with SERVICE while that RESTART is unanswered. Call control hears of the switch
 // as on the other roads, and the spans that the unbind of the primary took out of service come back
 // with it: the peer's calls on them, refused with 44 (RELEASE COMPLETE 5A 08 02 82 AC) even after
-// the RESTART was acknowledged, are taken.
+// the RESTART was acknowledged, are taken. The acknowledgement of the RESTART does not announce the
+// active D channel again, which T332I would give up if the peer left the SERVICE unanswered.
 TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDuringItsRestart) {
   addGroup(6);
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
@@ -614,10 +615,11 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDu
   EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[2].dChan, kBackup);
   receive(acknowledgementOfAll, {kBackup});
-  expectSent({announcement}, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
     EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
   }
+  advanceTicks(3 * kT332I);
+  expectSent({}, {kBackup});
 
   takeCall(1, kBackup);
   // CALL PROCEEDING, channel 1 of span 2; then channel 3 of the primary's span
