@@ -657,6 +657,40 @@ TEST_F(Backup, ARestartThatTheUnbindOfThePrimaryCutShortIsSentAgainOnTheBackup) 
   expectErrors({});
 }
 
+// Variant 6 restarts all interfaces before it activates a D channel, but not while the lost
+// primary still holds a call that the backup is to take over: the RESTART would end it at the peer,
+// and the host's DISCONNECT later found nothing to clear (cc_rel_ind 111, nothing sent). The backup
+// is announced at once instead, and carries the call on.
+TEST_F(Backup, Variant6KeepsTheCallsOfALostPrimaryForTheBackup) {
+  addGroup(6);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+  prepare();
+  // SERVICE "in service" for the D channel, without the interface identifier, and its answer
+  const std::string announcement = "03 02 00 00 0F 01 01 C0 18 01 AC";
+  const std::string acknowledgement = "03 02 80 00 07 01 01 C0 18 01 AC";
+  bind(kPrimary);
+  expectSent({"08 02 00 00 46 79 01 87"});  // RESTART, all interfaces
+  receive("08 02 80 00 4E 79 01 87");       // RESTART ACKNOWLEDGE
+  expectSent({announcement});
+  receive(acknowledgement);
+  clearRecords();
+  const TestCall call = activeCall(1);
+  lose(kPrimary);
+  bind(kBackup);
+  expectSent({announcement}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  receive(acknowledgement, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+
+  call.disconnect();
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
+  receive("08 02 00 01 4D", {kBackup});  // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectErrors({});
+}
+
 // A backup that another processor serves takes the group over at once when the active primary is
 // unbound, and the primary's span goes out of service until the primary returns. Our RESTART of a
 // channel of that span, which the peer may never have had, starts again on the backup, after the

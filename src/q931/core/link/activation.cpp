@@ -57,6 +57,12 @@ bool waitsForPrimary(const InCb& backup, const InCb& primary) {
   return backup.suId == backup.interface->bkupId && primary.state == InCbState::Establishing;
 }
 
+// The calls that the link holds, or is to take over from the other D channel, stay up across the
+// switch (Q.931 Annex F); a RESTART of all interfaces would end them at the peer.
+bool hasCallsToKeep(const InCb& link, const InCb& partner) {
+  return link.nmbCr != 0 || partner.nmbCr != 0;
+}
+
 void contendWith(InCb& link, InCb& partner) {
   const InPcb& interface = *link.interface;
   if (partner.bkupState == InDChBkupState::Active || holdsGroup(partner)) return;
@@ -69,7 +75,7 @@ void contendWith(InCb& link, InCb& partner) {
     if (isRunning(partner, LinkTimer::T332I)) releaseBackup(partner);
   } else if (prefersPrimary && waitsForPrimary(link, partner)) {
     return;
-  } else if (kRestartsBeforeActivating.has(interface.swtch) && link.nmbCr == 0) {
+  } else if (kRestartsBeforeActivating.has(interface.swtch) && !hasCallsToKeep(link, partner)) {
     restartBeforeActivating(link, partner);
     return;
   }
