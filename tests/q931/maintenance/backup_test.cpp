@@ -743,6 +743,42 @@ TEST_P(TheHandOver, CarriesOnTheRestartOfAChannelOfThePrimarysSpan) {
   expectQ931Alarms({});
 }
 
+// In variant 6 the backup may still await the acknowledgement of its RESTART of all interfaces
+// when the primary that the peer made active is unbound, and another processor serves the backup.
+// The backup takes over on the link that it has, announced by its SERVICE, where its link was asked
+// for again: reset with SABME, and its RESTART sent again.
+TEST_F(Backup, Variant6HandsOverToABackupThatIsRestarting) {
+  addGroup(6);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+  config.spans[kBackup].interface.dstProcId = 7;
+  prepare();
+  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
+  bind(kBackup);
+  expectSent({restartOfAll}, {kBackup});
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary)}, {kPrimary});
+  clearRecords();
+
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  // SERVICE "in service" for the D channel, without the interface identifier
+  expectSent({"03 02 00 00 0F 01 01 C0 18 01 AC"}, {kBackup});
+  expectIndications({});
+  receive("08 02 80 00 4E 79 01 87", {kBackup});  // RESTART ACKNOWLEDGE, all interfaces
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+  }
+  receive("03 02 80 00 07 01 01 C0 18 01 AC", {kBackup});
+  advanceTicks(3 * kT332I);
+  expectSent({}, {kBackup});
+
+  takeCall(1, kBackup);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
+  expectErrors({});
+}
+
 // The primary is unbound keeping its stable calls, with our RESTART of a channel of its span
 // unanswered, and deleted while the call waits. The backup, activated at once (variant 1) or by its
 // SERVICE (variant 4), takes the call; the primary's span goes with the primary, and its channel is

@@ -96,7 +96,9 @@ Result inActvInt(InCb& link) {
   if (link.state == InCbState::Establishing) return kOk;
   if (link.state == InCbState::Down && link.bkupState == InDChBkupState::Blocked) return kOk;
 
-  if (!link.isUp()) {
+  // A link whose RESTART of all interfaces awaits its acknowledgement is established all the same:
+  // asking for it again would reset it, and send the RESTART again.
+  if (!link.isUp() && link.state != InCbState::Restarting) {
     establishLink(link);
   } else if (kActivatesWithService.has(link.interface->swtch)) {
     announceDChannel(link, *own);
