@@ -743,6 +743,56 @@ TEST_P(TheHandOver, CarriesOnTheRestartOfAChannelOfThePrimarysSpan) {
   expectQ931Alarms({});
 }
 
+// A backup that another processor serves takes over at once while our RESTART of the primary's own
+// span awaits its acknowledgement. The span goes out of service with the primary, and when the
+// primary returns the restart starts again on the backup: the span takes no call until it is
+// acknowledged, where it was in service at once, never restarted.
+TEST_P(TheHandOver, RestartsThePrimarysSpanAgainWhenThePrimaryReturns) {
+  const S16 variant = GetParam();
+  addGroup(variant);
+  config.spans[kBackup].interface.dstProcId = 7;
+  prepare();
+  bind(kPrimary);
+  if (variant == 4) receive(serviceAck(kPrimary));
+  bind(kBackup);
+  clearRecords();
+  IeChnlId span0 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, kPrimary);
+  span0.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  span0.chanType = span0.nmbMap = span0.codingStd = {};
+  span0.chanNmbSlotMap = {};
+  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span0);
+  // RESTART, the primary's span (interface 0), single interface
+  const std::string restartOfSpan0 = "08 02 00 00 46 18 02 E8 80 79 01 86";
+  expectSent({restartOfSpan0});
+
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  if (variant == 4) {
+    expectSent({service(kBackup)}, {kBackup});
+    receive(serviceAck(kBackup), {kBackup});
+  }
+  expectSent({}, {kBackup});
+  expectIndications({});
+
+  bind(kPrimary);
+  ASSERT_TRUE(peer(kPrimary).isEstablished());
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectSent({}, {kPrimary});
+  expectSent({restartOfSpan0}, {kBackup});
+  // SETUP for channel 1 of the primary's span, through the backup
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 80 83 81 70 08 C1 35 35 35 31 32 33 34 A1",
+          {kBackup});
+  expectSent({"08 02 80 01 5A 08 02 82 AC"}, {kBackup});  // RELEASE COMPLETE, cause 44
+  expectIndications({});
+
+  receive("08 02 80 00 4E 18 02 E8 80 79 01 86", {kBackup});  // RESTART ACKNOWLEDGE
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  takeCall(1, kBackup, kPrimary);
+  expectSent({"08 02 80 01 02 18 04 E9 80 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
+  expectErrors({});
+}
+
 // In variant 6 the backup may still await the acknowledgement of its RESTART of all interfaces
 // when the primary that the peer made active is unbound, and another processor serves the backup.
 // The backup takes over on the link that it has, announced by its SERVICE, where its link was asked

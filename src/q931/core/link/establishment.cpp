@@ -168,11 +168,23 @@ Result openWithRestart(InCb& link, InCtldPcb& own) {
   return kOk;
 }
 
+// A hand-over to the other D channel held our restart of the span until its own D channel returned:
+// it starts again on the D channel that carries the group. Were none active, the next to be would
+// start it.
+void restartOnCarrier(const InCb& link, InCtldPcb& own) {
+  InCb* carrier = link.interface->hasBackup() ? partnerOf(*link.interface) : nullptr;
+  if (carrier == nullptr || carrier->bkupState != InDChBkupState::Active || !carrier->isUp())
+    return;
+  own.onDChannelReturn = InCtldReturn::Stays;
+  restartAgain(*carrier, own);
+}
+
 Result linkEstablished(InCb& link, InCtldPcb& own) {
   const InPcb& interface = *link.interface;
   // In a group, the span of a D channel whose unbind cut its restart short is restarted again once
   // the group is active, as any other; one whose RESTART is still repeated, on the other D channel
   // or under a T316 that counts the link's absence, takes no call until it is acknowledged.
+  if (own.onDChannelReturn == InCtldReturn::Restarting) restartOnCarrier(link, own);
   const bool restarts = own.nfas && own.isRestarting() && isRunning(own, CtldTimer::T316);
   if (own.onDChannelReturn != InCtldReturn::Restarting && !restarts) {
     own.state = InCtldState::InService;

@@ -137,9 +137,18 @@ bool handsOver(const InCb& active, const InCb& backup) {
          active.pst.dstProcId != backup.pst.dstProcId;
 }
 
+// Our RESTART of the interface, unanswered, is held without T316 until the interface has a D
+// channel again, and then starts again with its first RESTART.
+void holdInterfaceRestart(InCtldPcb& ctld) {
+  if (!ctld.isRestarting() || !isRunning(ctld, CtldTimer::T316)) return;
+  stopEvery(ctld, CtldTimer::T316);
+  ctld.onDChannelReturn = InCtldReturn::Restarting;
+}
+
 // The calls on the span's channels end with its D channel, but our restarts of them go on: each
 // starts again on the backup with its first RESTART, after the backup's SERVICE where it announces
-// itself, for the peer may never have had the last.
+// itself, for the peer may never have had the last. The span goes out of service with its D
+// channel, so our restart of the whole span waits for that D channel's return.
 void inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
   if (ctld.state == InCtldState::InService) holdChannelRestarts(ctld);
   inClrCtldPcbCalls(ctld, nullptr, nullptr);
@@ -147,6 +156,7 @@ void inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
   active.bkupState = InDChBkupState::Standby;
   if (kActivatesWithService.has(active.swtch)) inActvInt(backup);
   becomeActive(backup, &active);
+  holdInterfaceRestart(ctld);
   active.state = InCbState::Down;
 }
 
@@ -158,9 +168,8 @@ void inSwtchBkup(InCb& active, InCb& backup, InCtldPcb& ctld) {
 void takeOutWithDChannel(InCtldPcb& member) {
   if (member.state == InCtldState::InService) {
     holdChannelRestarts(member);
-  } else if (member.isRestarting() && isRunning(member, CtldTimer::T316)) {
-    stopEvery(member, CtldTimer::T316);
-    member.onDChannelReturn = InCtldReturn::Restarting;
+  } else {
+    holdInterfaceRestart(member);
   }
   member.state = InCtldState::OutOfService;
 }
