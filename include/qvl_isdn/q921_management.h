@@ -49,7 +49,7 @@ enum {
  * QVL_Q921_EVENT_TEI_ERROR (cause QVL_Q921_CAUSE_TEI_REMOVED) and QVL_Q921_EVENT_RELEASED, and
  * Q.931 hears of it as of any loss of its link; so on the user side an ENABLE of an established
  * connection takes it down. A network side's connection stays as it was. For a SAP that the link
- * does not have, that request is not confirmed.
+ * does not have, that request is refused with QVL_REASON_INVALID_SAP.
  *
  * Q.931 is not told of a SHUTDOWN: its interfaces stay bound to DLSAPs that are gone, and once
  * Q.921 is configured and bound again it asks them for data links in vain (error 4207, "Data link

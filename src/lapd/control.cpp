@@ -196,9 +196,9 @@ Outcome controlDlc(const BdCntrl& cntrl) {
                   {4338, "BdMiLbdCntrlReq(): data link sap could not found\n"}, cntrl.sapi);
   }
   const BdDlSapCb* sap = bdGetSap(*link, cntrl.sapi);
+  // Refused, whatever the action: without a confirm the layer manager would wait for one in vain.
   if (sap == nullptr) {
     logFault({4340, "BdMiLbdCntrlReq(): invalid data link SAP pointer\n"}, cntrl.sapi);
-    if (switchesOnOrOff(cntrl) && cntrl.subAction == QVL_SUBACTION_ELEMENT) return std::nullopt;
     return kNoSuchSap;
   }
   if (cntrl.tei > kGroupTei) {
