@@ -105,6 +105,8 @@ enum {
  * to their end, and it takes no new call and goes with the last, unless it is configured again
  * before then. Configured again, a member of a group without keepLnk is out of service until ENABLE
  * of DLSAP with its sapId.
+ * SHUTDOWN tells neither the peer nor Q.921: the calls end with no cc_rel_ind and nothing sent, and
+ * the links stay established.
  * A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT, or for
  * ALL_SAPS with QVL_REASON_FAILED.
  *
