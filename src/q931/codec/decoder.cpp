@@ -286,14 +286,15 @@ class ElementWalk {
     return current_ > 0 ? codesetOf(static_cast<U8>(list_[current_ - 1].desc->elmtId)) : 0;
   }
 
-  // What follows a locking shift is of its codeset, and may hold a locking shift on to a higher one
-  // (Q.931 4.5.3), which the rest takes with its octets even where it has a place after the rest.
-  // An element of another codeset is not the rest's, nor is a shift to a codeset not above the
-  // rest's, an octet only read as a shift, or what follows either: they could not stand after the
-  // rest's own shift.
+  // An element that has arrived is the rest's if it stands in the rest's codeset. A locking shift
+  // stands in the codeset that it leaves, and one that leaves codeset 0, with nothing locked before
+  // it, may begin a rest with its octets. Either way it must lead above the rest's codeset (Q.931
+  // 4.5.3): a shift to a codeset not above it, an octet only read as a shift, and what follows
+  // them could not stand after the rest's own shift.
   bool restMayHoldArrival() const {
-    if (lockingShiftArrived()) return codesetLockedBy(arrival_.octet) > restCodeset();
-    return mfCodeset_ == restCodeset();
+    if (!lockingShiftArrived()) return mfCodeset_ == restCodeset();
+    const bool standsInIt = savedCodeset_ == 0 || savedCodeset_ == restCodeset();
+    return standsInIt && codesetLockedBy(arrival_.octet) > restCodeset();
   }
 
   // Nothing has shifted, or the element that has come this far is of another codeset than the

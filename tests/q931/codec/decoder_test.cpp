@@ -368,9 +368,10 @@ std::string restsOf(const Decoded& in) {
 }
 
 // A rest is the rest of the message after the locking shift placed before it: the elements of that
-// shift's codeset, and a locking shift on to a higher codeset with what follows it, which may
-// stand after it as well (Q.931 4.5.3). A shift to a codeset below the rest's, an octet only read
-// as a shift, and what follows either are the message's own elements, and are read as such.
+// shift's codeset, and a locking shift with nothing locked before it that leads on to a higher
+// codeset, with what follows it, which may stand after the rest's shift as well (Q.931 4.5.3). A
+// shift to a codeset below the rest's, an octet only read as a shift, and what follows either are
+// the message's own elements, and are read as such.
 TEST(Decoder, ARestHoldsOnlyWhatMayFollowItsShift) {
   const struct {
     const char* what;
@@ -386,6 +387,9 @@ TEST(Decoder, ARestHoldsOnlyWhatMayFollowItsShift) {
       {"a shift on to codeset 7", 3, "01 97 01 01 00", 0, "rest", "[97 01 01 00]", ""},
       {"a shift on to codeset 6, in 6", 6, kMuLawSetup + "96 01 01 02", 2, "04 18 rest",
        "[96 01 01 02]", ""},
+      // The shift to codeset 7 stands in codeset 5, which the refused shift to 5 has locked.
+      {"a shift on to codeset 7 after codeset 5", 3, kSetup + kCalled + "95 97 01 01 00", 7,
+       "04 18 70", "", "99 01"},
       // Codeset 5's 7B, after a shift to codeset 5 that ALERTING has no place for, is unknown.
       {"a shift to codeset 5", 3, "01 95 7B 01 00", 7, "", "", "99 7B"},
       {"the same in 0", 0, "01 95 7B 01 00", 7, "", "", "99 7B"},
