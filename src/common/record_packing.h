@@ -194,7 +194,9 @@ class FieldList {
   void (*call_)(void* target, Walker& w);
 };
 
-struct WalkOutcome {
+// Eight octets, so that it comes back in one register: at six the compiler put it together on the
+// stack, a field at a time, and read it back whole.
+struct alignas(4) WalkOutcome {
   Result result;
   U16 code;      // of the step that failed
   bool refused;  // see Walker::refuse
