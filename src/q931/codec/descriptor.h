@@ -357,8 +357,15 @@ struct MfRowsOfType {
 };
 extern const MfRowsOfType mfRowsOfType;
 
-// The row of either table. An index beyond both gives a row without elements.
-const MfMsgDesc& mfRow(MfMsgIdx idx);
+inline constexpr MfMsgDesc kNoRow{};
+
+// The row of either table. An index beyond both gives a row without elements. Inline: each
+// conversion and each event check asks for two or three rows.
+inline const MfMsgDesc& mfRow(MfMsgIdx idx) {
+  if (raw(idx) < kNmbMsg) return mfMsgTbl[raw(idx)];
+  if (raw(idx) < kNmbMsg + kNmbEvnt) return mfEvntTbl[raw(idx) - kNmbMsg];
+  return kNoRow;
+}
 
 // Where the element list of that row has the first place of each element index.
 const MfFirstPlaces& mfFirstPlaces(MfMsgIdx idx);

@@ -4,8 +4,6 @@
 namespace qvl {
 namespace {
 
-constexpr MfMsgDesc kNoRow{};
-
 MfErrCode findMessage(const MfRun& run, U8 msgType, bool looksFurther) {
   MfCb& cb = run.cb;
   cb.msgType = msgType;
@@ -24,12 +22,6 @@ MfErrCode findMessage(const MfRun& run, U8 msgType, bool looksFurther) {
 }
 
 }  // namespace
-
-const MfMsgDesc& mfRow(MfMsgIdx idx) {
-  if (raw(idx) < kNmbMsg) return mfMsgTbl[raw(idx)];
-  if (raw(idx) < kNmbMsg + kNmbEvnt) return mfEvntTbl[raw(idx) - kNmbMsg];
-  return kNoRow;
-}
 
 U8 mfMsgType(MfMsgIdx msgIdx) { return mfRow(msgIdx).msgType; }
 
