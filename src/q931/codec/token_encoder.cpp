@@ -114,7 +114,10 @@ MfErrCode encodeString(MfRun& run, const MfTknDesc& token, const U8* record) {
     if (!put(run, octet)) return mfMsgRet(cb, NoRoom);
   }
   if (octets.size() == 1 && run.tokens.endsAtBit8(token)) mfSetExt(*run.out, true);
-  return mfMsgRet(cb, run.callHook(token, MfStage::Written, octets));
+  if (const MfErrCode error = run.callHook(token, MfStage::Written, octets); error != Ok) {
+    return mfMsgRet(cb, error);
+  }
+  return Ok;
 }
 
 // A bit field's slot is a TknU8.
