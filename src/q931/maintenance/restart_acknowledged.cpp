@@ -123,6 +123,17 @@ bool answersLinkRestart(const InPcb& interface, const InCtldPcb& own,
   return rstClass != QVL_RESTART_CLASS_CHANNELS && !namesOtherInterface(own, chnlId);
 }
 
+// The acknowledgement of all interfaces ends the restart of every member of the group, which a
+// RESTART of all interfaces stands for while the D channel's own is outstanding: else the member's
+// T316 would count the acknowledged RESTART as unanswered, and bar its channels until it gave up.
+void endMemberRestarts(const InPcb& interface, const InCtldPcb& own) {
+  for (InCtldPcb* member : interfacesOf(interface)) {
+    if (member == &own || !member->isRestarting() || !stop(*member, CtldTimer::T316)) continue;
+    member->rstFlg = 0;
+    member->state = InCtldState::InService;
+  }
+}
+
 void declareInService(InCb& link, const InCtldPcb& own) {
   const InPcb& interface = *link.interface;
   if (!kDeclaresInServiceAfterRestart.has(interface.swtch) || !interface.isNetwork() ||
@@ -180,6 +191,7 @@ Result inRstAckSt2(InCb& link) {
   countReceived(interface, Msg::RestartAck);
   own->rstFlg = 0;
   own->state = InCtldState::InService;
+  if (interface.nfas) endMemberRestarts(interface, *own);
   link.state = InCbState::Up;
   inMkBChnAvailable(interface, *own, acknowledgement.restartInd.rstClass.val);
 

@@ -691,6 +691,54 @@ TEST_F(Backup, Variant6KeepsTheCallsOfALostPrimaryForTheBackup) {
   expectErrors({});
 }
 
+// In variant 6 the restart of a member that the unbind of the primary cut short starts again as a
+// RESTART of all interfaces while the backup's own is outstanding, and the acknowledgement of all
+// interfaces ends it: the member takes calls, where its T316 counted the RESTART as unanswered,
+// the peer's SETUP on it got RELEASE COMPLETE 44, and the restart was given up (3/10/10).
+TEST_F(Backup, Variant6EndsAMembersRestartWithTheAcknowledgementOfAllInterfaces) {
+  constexpr int kT316 = 30;
+  addGroup(6);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+  for (SpanConfig& span : config.spans) span.interface.t316 = timer(kT316);
+  prepare();
+  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
+  const std::string acknowledgementOfAll = "08 02 80 00 4E 79 01 87";
+  bind(kPrimary);
+  expectSent({restartOfAll});
+  receive(acknowledgementOfAll);
+  expectSent({"03 02 00 00 0F 01 01 C0 18 01 AC"});  // SERVICE "in service" for the D channel
+  receive("03 02 80 00 07 01 01 C0 18 01 AC");
+  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
+  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  span2.chanType = span2.nmbMap = span2.codingStd = {};
+  span2.chanNmbSlotMap = {};
+  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  // RESTART, the third span (interface 2), all interfaces
+  expectSent({"08 02 00 00 46 18 02 E8 82 79 01 87"});
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  bind(kBackup);
+  expectSent({restartOfAll}, {kBackup});
+  clearRecords();
+
+  // The member's RESTART, then that of the restart-on-activation option
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup), restartOfAll, restartOfAll}, {kBackup});
+  expectIndications({Cc::RstInd, Cc::SrvInd, Cc::RstCfm});
+  receive(acknowledgementOfAll, {kBackup});
+  expectIndications(std::vector(5, Cc::RstCfm));
+  receive(acknowledgementOfAll, {kBackup});
+  advanceTicks(4 * kT316);
+  expectSent({}, {kBackup});
+  expectIndications({});
+
+  takeCall(1, kBackup);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
+  expectQ931Alarms(std::vector<Alarm>(5, {2, 260, 285}));       // the acknowledgement's reports
+  expectErrors({});
+}
+
 // A backup that another processor serves takes the group over at once when the active primary is
 // unbound, and the primary's span goes out of service until the primary returns. Our RESTART of a
 // channel of that span, which the peer may never have had, starts again on the backup, after the
