@@ -3,11 +3,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 #include "services/error_log.h"
+#include "services/memory/thread_slots.h"
 
 namespace qvl {
 namespace {
+
+#if defined(__linux__)
+static_assert(offsetof(SsDmndQ, queues) + sizeof(Queue) <= kCacheLine,
+              "the lock's line holds the state, the wake-up and the most urgent queue");
+#endif
 
 bool isEnd(QueueEnd order) { return order == QueueEnd::Head || order == QueueEnd::Tail; }
 

@@ -14,14 +14,17 @@ constexpr U8 kAllPriorities = 255;
 
 enum class QueueEnd : S16 { Head = 0, Tail = 1 };
 
+// What a post and a take both touch comes first: the lock's line also holds the state, the wake-up
+// and the most urgent queue, so a post or a take of that priority moves one line between
+// processors where it would otherwise move two.
 struct SsDmndQ {
   platform::HolderLock mutex;  // guards everything, the wake-up too
-  std::array<Queue, kQueuePriorities> queues{};
-  U16 occupied = 0;  // bit p is set while queue p holds a message
+  U16 occupied = 0;            // bit p is set while queue p holds a message
   bool open = false;
   bool stopping = false;
   U8 lastServed = kQueuePriorities - 1;  // while stopping, the least urgent priority still served
   platform::GuardedWakeup filled;
+  std::array<Queue, kQueuePriorities> queues{};
 };
 
 Result ssInitDmndQ(SsDmndQ* dq);
