@@ -85,6 +85,42 @@ std::pair<U8*, U8*> neighbours(const MmHeapCb& heap, const U8* block) {
   return {before, behind};
 }
 
+enum class SecondRelease : U8 { Reported, Refused };
+
+Result takeBack(MmHeapCb& heap, U8* block, U32 size, SecondRelease second) {
+  const LockGuard guard(heap.lock);
+  if (!guard) return kFailed;
+  size = wholeUnits(size);
+
+  const auto [before, behind] = neighbours(heap, block);
+  switch (judge(heap, block, size, behind)) {
+    case Giving::Sound: break;
+    case Giving::FreeAlready:
+      // Inside a free block, the sanitizer reports the second release.
+      if (second == SecondRelease::Reported && block != behind) reportIfFree(block);
+      return kFailed;
+    case Giving::NotABlock: return kFailed;
+  }
+
+  poison(block, size);
+  markBeginning(heap, static_cast<U32>(block - heap.start) / kHeapUnit, false);
+  heap.available.add(size);
+
+  FreeBlock freed{behind, size};
+  if (block + size == behind) {
+    const auto absorbed = readPoisoned<FreeBlock>(behind);
+    freed = {absorbed.next, size + absorbed.size};
+  }
+  const U32 sizeBefore = before != nullptr ? readPoisoned<FreeBlock>(before).size : 0;
+  if (before != nullptr && before + sizeBefore == block) {
+    writePoisoned(before, FreeBlock{freed.next, sizeBefore + freed.size});
+  } else {
+    writePoisoned(block, freed);
+    linkBehind(heap, before, block);
+  }
+  return kOk;
+}
+
 }  // namespace
 
 Result cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size) {
@@ -142,37 +178,11 @@ Result cmMmHeapCheck(MmHeapCb& heap, const U8* block, U32 size) {
 }
 
 Result cmMmHeapFree(MmHeapCb& heap, U8* block, U32 size) {
-  const LockGuard guard(heap.lock);
-  if (!guard) return kFailed;
-  size = wholeUnits(size);
+  return takeBack(heap, block, size, SecondRelease::Reported);
+}
 
-  const auto [before, behind] = neighbours(heap, block);
-  switch (judge(heap, block, size, behind)) {
-    case Giving::Sound: break;
-    case Giving::FreeAlready:
-      // Inside a free block, the sanitizer reports the second release.
-      if (block != behind) reportIfFree(block);
-      return kFailed;
-    case Giving::NotABlock: return kFailed;
-  }
-
-  poison(block, size);
-  markBeginning(heap, static_cast<U32>(block - heap.start) / kHeapUnit, false);
-  heap.available.add(size);
-
-  FreeBlock freed{behind, size};
-  if (block + size == behind) {
-    const auto absorbed = readPoisoned<FreeBlock>(behind);
-    freed = {absorbed.next, size + absorbed.size};
-  }
-  const U32 sizeBefore = before != nullptr ? readPoisoned<FreeBlock>(before).size : 0;
-  if (before != nullptr && before + sizeBefore == block) {
-    writePoisoned(before, FreeBlock{freed.next, sizeBefore + freed.size});
-  } else {
-    writePoisoned(block, freed);
-    linkBehind(heap, before, block);
-  }
-  return kOk;
+Result cmMmHeapRelease(MmHeapCb& heap, U8* block, U32 size) {
+  return takeBack(heap, block, size, SecondRelease::Refused);
 }
 
 }  // namespace qvl

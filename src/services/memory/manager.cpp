@@ -289,6 +289,16 @@ Result checkBlock(MmRegionCb& cb, const U8* block, U32 size) {
   return isMarkedFree(block) ? kFailed : kOk;
 }
 
+// As cmMmFree, with a heap block judged once.
+Result release(MmRegionCb& cb, U8* block, U32 size) {
+  switch (placeOf(cb, block, size)) {
+    case Place::Heap: return cmMmHeapRelease(cb.heapCb, block, size);
+    case Place::Nowhere: return kFailed;
+    case Place::Bucket: break;
+  }
+  return isMarkedFree(block) ? kFailed : cmMmFree(&cb, block, size);
+}
+
 }  // namespace
 
 Result cmMmRegInit(Region region, MmRegionCb* regCb, const MmRegionCfg* cfg) {
@@ -409,6 +419,9 @@ Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control) {
     case RegionAction::CheckBlock:
       if (control->vAddr == nullptr || control->size == 0) break;
       return checkBlock(cb, control->vAddr, control->size);
+    case RegionAction::Release:
+      if (control->block == nullptr || control->size == 0) break;
+      return release(cb, control->block, control->size);
   }
   return kFailed;
 }

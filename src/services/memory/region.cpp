@@ -105,9 +105,9 @@ Result SPutSBuf(Region region, Pool pool, U8* ptr, U32 size) {
   if (size == 0) return badArgument(224, "Invalid size");
   const RegionReader reader(region, 225, 227);
   if (!reader) return kFailed;
-  // The host's mistake is refused before the allocator could take it for its own.
-  if (reader.ctl(RegionAction::CheckBlock, {.vAddr = ptr, .size = size}) != kOk) {
+  // The host's mistake is refused as an error, not reported as the allocator's own.
+  if (reader.ctl(RegionAction::Release, {.size = size, .block = ptr}) != kOk) {
     return badArgument(222, "Invalid ptr or size", static_cast<S32>(size));
   }
-  return reader.free(ptr, size);
+  return kOk;
 }

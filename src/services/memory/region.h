@@ -16,7 +16,9 @@ constexpr Region kDefaultRegion = 0;  // the only one that start-up registers
 constexpr Pool kDefaultPool = 0;
 
 // CheckBlock succeeds when the free function would take back the block at vAddr of that size.
-enum class RegionAction : U8 { ToPhysical = 1, CheckResources = 2, CheckBlock = 3 };
+// Release gives the block back where the free function would take it, and otherwise refuses it
+// without the sanitizer's report of a second release: for a caller whose mistake is an error.
+enum class RegionAction : U8 { ToPhysical = 1, CheckResources = 2, CheckBlock = 3, Release = 4 };
 
 // The arguments of a region's control function; each action reads its own pair.
 struct RegionControl {
@@ -24,6 +26,7 @@ struct RegionControl {
   U8** pAddr = nullptr;       // ...is translated into here
   U32 size = 0;               // CheckResources: of the memory for blocks of this size...
   S16* status = nullptr;      // ...so many tenths are free
+  U8* block = nullptr;        // Release: this block, of size octets
 };
 
 // What an allocator registers. Its functions do their own locking.
