@@ -100,7 +100,9 @@ enum {
  * deletes its DLSAP without releasing the connection: DISABLE the link first for the peer to hear
  * of it, and configure the DLSAP in Q.921 again before the interface is configured and bound again.
  * DISABLE ends a call whose SETUP still waits for the terminal's initialisation towards the host
- * alone: the peer never had its call reference.
+ * alone: the peer never had its call reference. DELETE ends at once, in the same way (cc_rel_ind,
+ * cause 41), a call whose SETUP still waits for the data link or for the initialisation, and does
+ * not wait for it.
  * DELETE of an NFAS member without a D channel (sapId its suId) leaves it to its calls: they go on
  * to their end, and it takes no new call and goes with the last, unless it is configured again
  * before then. Configured again, a member of a group without keepLnk is out of service until ENABLE

@@ -279,6 +279,25 @@ TEST_F(LinkEstablishment, ASetupWaitsForTheLinkOrFailsWithIt) {
   expectSent({setup});
 }
 
+// A deleted link takes no new call, and a call whose SETUP waits for the link is unknown to the
+// peer: it ends at once, and the link goes without being established. The SETUP went out on the
+// deleted link once LAPD had it up.
+TEST_F(LinkEstablishment, ASetupThatWaitsForTheLinkEndsWithItsDeletion) {
+  config.addSpan({.side = Side::User}).interface.keepLnk = 0;
+  failFirstAttempt();
+  takeFrames();
+  placeCall();
+  expectFrames({"00 01 7F"});  // SABME, P=1, TEI 0
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  advanceTicks(100);
+  expectFrames({});  // Q.921 is unbound, and deletes its DLSAP without a word to the peer
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 TEST_F(LinkEstablishment, ARegisterWaitsForAPointToPointLink) {
   config.addSpan({.side = Side::User, .variant = 8}).interface.keepLnk = 0;
   failFirstAttempt();
@@ -602,38 +621,63 @@ TEST_F(EndpointInitialisation, HeldCallOutlastsAResetByThePeer) {
   expectSent({kSetup});
 }
 
-// The host disables the link, or deletes the upper SAP, while a call waits for the identifiers:
-// the peer never had its call reference, and hears nothing of it. The call ends with cause 41
-// towards the host, or with the SAP without a word; no SETUP follows the identifiers.
+// The host disables or deletes the link, or deletes the upper SAP, while a call waits for the
+// identifiers: the peer never had its call reference, and hears nothing of it. The call ends at
+// once with cause 41 towards the host, or with the SAP without a word; no SETUP follows the
+// identifiers. A deleted link takes no new call: it carries nothing more, not even its SPID, and
+// goes at once.
+enum class HostEnds { LinkDisabled, LinkDeleted, SapDeleted };
+
+std::string nameOf(const ::testing::TestParamInfo<HostEnds>& row) {
+  constexpr std::array kNames{"LinkDisabled", "LinkDeleted", "SapDeleted"};
+  return kNames.at(static_cast<std::size_t>(row.param));
+}
+
 class HeldCallEndedByTheHost : public EndpointInitialisation,
-                               public ::testing::WithParamInterface<bool> {};
-INSTANTIATE_TEST_SUITE_P(LinkDisabledOrSapDeleted, HeldCallEndedByTheHost, ::testing::Bool());
+                               public ::testing::WithParamInterface<HostEnds> {};
+INSTANTIATE_TEST_SUITE_P(ByTheHost, HeldCallEndedByTheHost,
+                         ::testing::Values(HostEnds::LinkDisabled, HostEnds::LinkDeleted,
+                                           HostEnds::SapDeleted),
+                         nameOf);
 
 TEST_P(HeldCallEndedByTheHost, EndsUnheardByThePeer) {
-  const bool disables = GetParam();
   holdCallForTheIdentifiers();
+  clearRecords();
 
-  if (disables) {
-    EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
-    expectSent({});
-    const std::vector<Indication> told = expectIndications({Cc::RelInd});
-    EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
-    expectQ931Alarms({kLinkReleased});
-  } else {
-    EXPECT_EQ(control(QVL_ELMNT_SAP,
-                      InCntrl{.action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT}),
-              kConfirmed);
-    expectSent({});
-    expectIndications({});
-    expectQ931Alarms({});
-    receive(kIdentifiers);
-    expectQ931Alarms(
-        {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UPPER_PRIMITIVE, QVL_Q931_CAUSE_SAP_UNUSABLE}});
-    expectErrors({14758});
+  switch (GetParam()) {
+    case HostEnds::LinkDisabled: {
+      EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+      expectFrames({"00 01 53"});  // DISC, P=1, TEI 0
+      const std::vector<Indication> told = expectIndications({Cc::RelInd});
+      EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+      expectQ931Alarms({kLinkReleased});
+      break;
+    }
+    case HostEnds::LinkDeleted: {
+      EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);
+      expectFrames({});  // Q.921 is unbound, and deletes its DLSAP without a word to the peer
+      const std::vector<Indication> told = expectIndications({Cc::RelInd});
+      EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+      expectQ931Alarms({});
+      break;
+    }
+    case HostEnds::SapDeleted:
+      EXPECT_EQ(control(QVL_ELMNT_SAP,
+                        InCntrl{.action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT}),
+                kConfirmed);
+      expectFrames({});
+      expectIndications({});
+      expectQ931Alarms({});
+      receive(kIdentifiers);
+      expectQ931Alarms(
+          {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UPPER_PRIMITIVE, QVL_Q931_CAUSE_SAP_UNUSABLE}});
+      expectErrors({14758});
+      break;
   }
   advanceTicks(50);
   expectSent({});
   expectIndications({});
+  expectQ931Alarms({});
 }
 
 // The network's identifiers come while the host has deleted the upper SAP: the host cannot hear

@@ -139,6 +139,10 @@ void endSetupHeldForInitialisation(Call call) {
   if (hasUnsentSetup(call)) inGenRelInd(call, QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
 }
 
+void endUnsentSetup(Call call) {
+  if (hasUnsentSetup(call)) inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+}
+
 bool sendKeptRegister(Call call) {
   if (!call->isIn(CallState::Null) || call->evntType != QVL_MSG_REGISTER || !call->rxMsg) {
     return false;

@@ -16,6 +16,10 @@ void sendSetupHeldForInitialisation(Call call);
 // Variant 5's initialisation was refused or given up: a call that waited for it ends with cause 50,
 // as one asked for meanwhile is refused.
 void endSetupHeldForInitialisation(Call call);
+// The link is deleted, and takes no new call: a call whose SETUP waits for the link or for the
+// terminal's initialisation ends with cause 41 towards call control alone, as at the link's
+// disabling, since the peer never had its call reference.
+void endUnsentSetup(Call call);
 
 // The call's SETUP waits for the link, or for the terminal's initialisation: the peer has not heard
 // of the call.

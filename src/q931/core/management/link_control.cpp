@@ -7,6 +7,7 @@
 #include "q931/core/door.h"
 #include "q931/core/link/data_link.h"
 #include "q931/core/link/endpoint.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/management/control.h"
 #include "q931/core/management/teardown.h"
@@ -262,6 +263,9 @@ bool callsCanMove(InCb& link) {
 Reason deleteLink(InCb& link) {
   const bool carriedGroup = link.interface->hasBackup() && isActive(link);
   if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
+  // Nothing more goes out on the link for a call that the peer has not heard of, nor does the
+  // deletion wait for it.
+  forEachCall(link, endUnsentSetup);
   if (!deletionWaits(link)) return removeDeletedLink(link);
   link.delPend = true;
   if (carriedGroup && link.nmbCr != 0 && callsCanMove(link)) {
