@@ -217,15 +217,16 @@ void bdTeiChkProc(BdPhyLnkCb& link, U8 tei) {
 
 // Q.921 5.3.4: an identity remove with Ai 127 takes every TEI, so that no terminal keeps one that
 // the next identity request may be given. Sent twice, since nothing acknowledges it. Removes that
-// wait in the queue are not sent again.
+// wait in the queue are not sent again, and without a management DLSAP to send them on they stay
+// owed until one is configured.
 void removeForgottenTeis(BdPhyLnkCb& link) {
   settleOwedRemoves(link);
-  if (!link.teisForgotten || link.removesLeaveAt) return;
+  const FrameQueue* queue = managementQueue(link);
+  if (!link.teisForgotten || link.removesLeaveAt || queue == nullptr) return;
   const Fault refused{4413, "removeForgottenTeis(): MBDUDatReq failed\n"};
   sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
   sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
-  const FrameQueue* queue = managementQueue(link);
-  if (queue != nullptr && !queue->empty()) {
+  if (!queue->empty()) {
     link.removesLeaveAt = queue->taken() + queue->size();
   } else {
     link.teisForgotten = false;

@@ -726,17 +726,21 @@ TEST_F(NetworkTei, OwesTheRemovesOfARebindUntilTheyGo) {
 }
 
 // Removes that wait for credit when the line goes, when the link is unbound again, or when the
-// management DLSAP itself is unbound, go with the queue: they are owed still, and go out when the
-// line is next up, or before the answer to the next identity request. They were not sent again.
+// management DLSAP itself is unbound or deleted, go with the queue: they are owed still, and go out
+// when the line is next up, or before the answer to the next identity request. They were not sent
+// again. A line that comes up while there is no management DLSAP to send them on leaves them owed:
+// they were given up, each with an error block, and the next terminal given a TEI could share it
+// with one that kept it.
 TEST_F(NetworkTei, OwesTheRemovesOfARebindThatGoWithTheQueue) {
   const std::string removeAll = "FE FF 03 0F 00 00 06 FF";  // identity remove, Ai 127
   const auto rebind = [this] {
     control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
     control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND});
   };
-  enum class Road { LineLost, LinkUnbound, ManagementUnbound };
+  enum class Road { LineLost, LinkUnbound, ManagementUnbound, ManagementDeleted };
   span().link.maxOutFrms = 1;
-  for (const Road road : {Road::LineLost, Road::LinkUnbound, Road::ManagementUnbound}) {
+  for (const Road road :
+       {Road::LineLost, Road::LinkUnbound, Road::ManagementUnbound, Road::ManagementDeleted}) {
     SCOPED_TRACE(static_cast<int>(road));
     startWithTwoTerminals();
     holdCredit();
@@ -763,6 +767,18 @@ TEST_F(NetworkTei, OwesTheRemovesOfARebindThatGoWithTheQueue) {
         configure(span().otherLapdSaps.at(0));  // binds it again
         returnCredit();
         expect({});
+        onFrame("FC FF 03 0F 12 34 01 FF", {removeAll, removeAll, "FE FF 03 0F 12 34 02 81"});
+        break;
+      case Road::ManagementDeleted:
+        control(QVL_ELMNT_DLSAP,
+                BdCntrl{.action = QVL_ACTION_UNBIND, .sapi = QVL_Q921_SAPI_MANAGEMENT});
+        control(QVL_ELMNT_DLSAP, BdCntrl{.action = QVL_ACTION_DELETE,
+                                         .subAction = QVL_SUBACTION_ELEMENT,
+                                         .sapi = QVL_Q921_SAPI_MANAGEMENT});
+        returnCredit();
+        rebind();  // the line is up again, with nothing to send the removes on
+        expect({});
+        configure(span().otherLapdSaps.at(0));
         onFrame("FC FF 03 0F 12 34 01 FF", {removeAll, removeAll, "FE FF 03 0F 12 34 02 81"});
         break;
     }
