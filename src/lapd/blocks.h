@@ -104,7 +104,8 @@ struct ConnectionVars : TransferVars {
   bool l3RelReq = false;  // likewise the release
   bool estRep = false;    // an establishment has been reported, so its release will be
   bool ackOwed = false;
-  // Layer 3 asked for it while frames of the link were at the MAC, or while it was being released.
+  // Layer 3 asked for it while the link's bind was under way, while frames of the link were at the
+  // MAC, or while it was being released. A bind that fails or is withdrawn ends it.
   bool estAwaits = false;
   LinkUpAction lnkUpAct = LinkUpAction::Nothing;
   S16 relReason = 0;
