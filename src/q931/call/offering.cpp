@@ -198,6 +198,18 @@ bool speaksForOneTerminal(Call call) {
 
 bool comesFromLatecomer(Call call) { return isSettledOffer(call) && !holdsCall(call); }
 
+bool isToldAlone(Call call) {
+  return call.isBroadcastOffer() && !holdsCall(call) &&
+         (call->curLink == &call.link || !isOpenOffer(call));
+}
+
+IeCause& causeToTell(Call call, IeCause& aside) {
+  if (!isToldAlone(call)) return call->cause;
+  aside = plainCause(ownLocation(call.interface), 0);
+  omit(aside.causeVal);
+  return aside;
+}
+
 Result clearTerminalAlone(Call call, const IeCause& cause, Msg with) {
   const bool counted = enlistTerminal(call);
   const bool releases = with == Msg::Release && counted;

@@ -33,6 +33,13 @@ bool holdsCall(Call call);
 // The message being served came from a terminal of an open offer that does not hold the call, so
 // whatever it makes us clear concerns that terminal alone.
 bool speaksForOneTerminal(Call call);
+// What the terminal is sent concerns it alone: it does not hold the call, and either its own
+// message is being served while the offer is open, or the offer is over.
+bool isToldAlone(Call call);
+// The Cause in which what the terminal is sent is built: the call's own, which keeps what is
+// written into it; or, for a terminal told alone, `aside`, made afresh (own location, ITU coding,
+// no value), so that the call keeps the Cause with which it may end.
+IeCause& causeToTell(Call call, IeCause& aside);
 // The message being served came from a terminal other than the one that has the call: whatever it
 // is, the offer answers it, and the call is not touched.
 bool comesFromLatecomer(Call call);

@@ -1,5 +1,6 @@
 // The cells for messages and requests that a call's state does not expect.
 #include "q931/call/common_handlers.h"
+#include "q931/call/offering.h"
 #include "q931/core/cause.h"
 #include "q931/core/elements.h"
 #include "q931/core/generators.h"
@@ -22,8 +23,9 @@ constexpr VariantSet kClearsOnSecondSetup{6};
 constexpr VariantSet kBlamesStateForInvalidRequest{1, 5, 6, 8, 14, 18, 19};
 constexpr VariantSet kCallsInvalidRequestIncompatible{2, 3, 4};
 
-IeCause& blameReceivedMessage(Call call) {
-  return setCause(call->cause, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN, call.link.mfCb.msgType);
+IeCause& blameReceivedMessage(Call call, IeCause& aside) {
+  return setCause(causeToTell(call, aside), QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN,
+                  call.link.mfCb.msgType);
 }
 
 }  // namespace
@@ -77,7 +79,8 @@ Result inUsrMSGINV(Call call) {
 // SETUP with the reference of a call in progress.
 Result inNetVioErr(Call call) {
   if (!call.follows(kClearsOnSecondSetup)) return kOk;
-  return inGenRelUpLw(call, blameReceivedMessage(call));
+  IeCause aside;
+  return inGenRelUpLw(call, blameReceivedMessage(call, aside));
 }
 
 // An event that the state ignores.

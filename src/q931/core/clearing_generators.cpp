@@ -167,13 +167,22 @@ Result inGenPrgMsg(Call call, IeCause& cause) {
   return send(call, pdu);
 }
 
-Result inGenRelLw(Call call, U8 cause) { return inGenRelLw(call, setCause(call->cause, cause)); }
-Result inGenRelClw(Call call, U8 cause) { return inGenRelClw(call, setCause(call->cause, cause)); }
+// A terminal of an offer that is cleared alone gets a Cause of its own.
+Result inGenRelLw(Call call, U8 cause) {
+  IeCause aside;
+  return inGenRelLw(call, setCause(causeToTell(call, aside), cause));
+}
+Result inGenRelClw(Call call, U8 cause) {
+  IeCause aside;
+  return inGenRelClw(call, setCause(causeToTell(call, aside), cause));
+}
 Result inGenRelUpLw(Call call, U8 cause) {
-  return inGenRelUpLw(call, setCause(call->cause, cause));
+  IeCause aside;
+  return inGenRelUpLw(call, setCause(causeToTell(call, aside), cause));
 }
 Result inGenRelUpClw(Call call, U8 cause) {
-  return inGenRelUpClw(call, setCause(call->cause, cause));
+  IeCause aside;
+  return inGenRelUpClw(call, setCause(causeToTell(call, aside), cause));
 }
 Result inGenRelInd(InNtc& call, U8 cause) { return inGenRelInd(call, setCause(call.cause, cause)); }
 

@@ -1,7 +1,9 @@
 // The messages and reports that end a call, or tell of its state.
 //
 // Each takes the Cause to send, which it may change, or in its place a value for the call's own
-// Cause. A call that is gone is not cleared a second time.
+// Cause. What a terminal of a broadcast offer is told alone is built on a Cause of its own in place
+// of the call's, which stays the one with which the call may end. A call that is gone is not
+// cleared a second time.
 #pragma once
 
 #include <optional>
@@ -54,10 +56,8 @@ Result inGenRelUpClw(Call call, U8 cause);
 Result inGenRelInd(InNtc& call, U8 cause);
 Result inGenStaCfm(InNtc& call, U8 cause);
 
-// STATUS with the call's own Cause, given that value (and that diagnostic), which it keeps. A
-// STATUS to a terminal of an offer that does not hold the call concerns that terminal alone: it
-// carries a Cause of that value (and diagnostic) only, and the call's Cause stays the one with
-// which the call may end.
+// STATUS with the call's own Cause, given that value (and that diagnostic), which it keeps; to a
+// terminal told alone, with a Cause of that value (and diagnostic) only.
 Result inGenStaMsg(Call call, U8 cause);
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic = {});
 

@@ -78,9 +78,6 @@ Result askOnLink(Call call, Pdu& enquiry) {
   return send(call, enquiry);
 }
 
-// A terminal of an offer that does not hold the call speaks for itself alone.
-bool speaksForTheCall(Call call) { return !call.isBroadcastOffer() || holdsCall(call); }
-
 }  // namespace
 
 Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
@@ -101,10 +98,8 @@ Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
 Result inGenStaMsg(Call call, IeCause& cause) { return inGenStaMsg(call, cause, call->state); }
 
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic) {
-  // What the call's Cause holds besides its value, such as the diagnostic of another terminal's
-  // clearing, says nothing of the terminal that is told alone.
-  IeCause terminalsOwn = plainCause(ownLocation(call.interface), cause);
-  IeCause& sent = speaksForTheCall(call) ? call->cause : terminalsOwn;
+  IeCause aside;
+  IeCause& sent = causeToTell(call, aside);
   if (diagnostic) setOctet(sent.dgnVal, *diagnostic);
   return inGenStaMsg(call, setCause(sent, cause), state);
 }

@@ -472,6 +472,82 @@ TEST_F(OfferingTest, WhatATerminalIsToldAloneCarriesNothingOfTheCallsCause) {
   }
 }
 
+// B's answer is refused for B alone, on each road that builds the refusal from a cause: its
+// ALERTING without Channel identification (STATUS, mandatory element missing, diagnostic the
+// element's identifier 18, Call Present: 7D 08 03 82 E0 18 14 01 06; where the variant clears,
+// RELEASE COMPLETE 5A 08 03 82 E0 18; where it reports the answer to call control, a status
+// confirm with that cause and nothing to B), a SETUP ACKNOWLEDGE where overlap is unknown (RELEASE
+// COMPLETE, invalid message: 5A 08 02 82 DF; where the message type is unknown, STATUS naming it:
+// 7D 08 03 82 E1 0D 14 01 06), an answer naming B2 where B1 was offered (RELEASE, channel
+// unacceptable: 4D 08 02 82 86), before or after A rings, and, after A rings, B's DISCONNECT where
+// the variant clears on a message out of place (RELEASE COMPLETE, message not compatible with call
+// state: 5A 08 02 82 E5). The call keeps no cause of B's: call control then clears it without a
+// cause, so A is released as not selected (4D 08 02 82 9A) and a B that still takes part with
+// recovery on timer expiry (4D 08 02 82 E6), and call control hears the call's own end: normal
+// call clearing once the last of them has completed, or, with none left, recovery on timer expiry
+// when T312 runs out.
+TEST_F(OfferingTest, WhatATerminalsRefusedAnswerIsToldLeavesTheCallItsCause) {
+  struct Case {
+    S16 variant;
+    bool aRings;
+    const char* message;  // from B
+    Patterns told;        // to B
+    Patterns released;    // to B, when call control clears the call
+    int end;
+    int confirmed = -1;  // the cause of a status confirm to call control
+  };
+  const Patterns lostTimer{"4D 08 02 82 E6"};
+  const Patterns unacceptable{"4D 08 02 82 86"};
+  for (const Case& each : {
+           Case{6, false, "01", {"7D 08 03 82 E0 18 14 01 06"}, lostTimer, 16},
+           Case{4, false, "01", {"7D 08 03 82 E0 18 14 01 06"}, lostTimer, 16},
+           Case{18, false, "02", {}, lostTimer, 16, QVL_CAUSE_MANDATORY_IE_MISSING},
+           Case{5, false, "02", {"5A 08 03 82 E0 18"}, {}, 102},
+           Case{5, false, "0D", {"5A 08 02 82 DF"}, {}, 102},
+           Case{2, false, "0D", {"5A 08 02 82 DF"}, {}, 102},
+           Case{6, false, "0D", {"7D 08 03 82 E1 0D 14 01 06"}, {}, 102},
+           Case{14, false, "01 18 01 8A", unacceptable, {}, 16},
+           Case{14, true, "01 18 01 8A", unacceptable, {}, 16},
+           Case{14, true, "0D 18 01 8A", unacceptable, {}, 16},
+           Case{5, true, "45 08 02 80 90", {"5A 08 02 82 E5"}, {}, 16},
+       }) {
+    SCOPED_TRACE(testing::Message() << "variant " << each.variant << ": " << each.message
+                                    << (each.aRings ? " after A's ALERTING" : ""));
+    config.spans.clear();
+    addBus(each.variant);
+    bringUp();
+    ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+    if (each.variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    call = placeCall(setup, broadcast());
+    EXPECT_EQ(takeSent(broadcast()).size(), 1U);
+    reference = 1;
+    if (each.aRings) {
+      says(kA, "01 18 01 89");
+      EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+    }
+
+    says(kB, each.message);
+    expectTold(kB, each.told);
+    for (const Endpoint other : {kA, kC}) expectTold(other, {});
+    if (each.confirmed < 0) {
+      expectIndications({});
+    } else {
+      EXPECT_EQ(expectIndications({Cc::StaCfm})[0].cause(), each.confirmed);
+    }
+
+    call.release(RelEvnt{});
+    expectTold(kA, each.aRings ? Patterns{"4D 08 02 82 9A"} : Patterns{});
+    expectTold(kB, each.released);
+    expectTold(kC, {});
+    expectIndications({});
+    if (each.aRings) says(kA, "5A");
+    if (each.told == unacceptable || !each.released.empty()) says(kB, "5A");
+    advanceTicks(kT312);
+    EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), each.end);
+    expectQuietToTheEndAndShutDown();
+  }
+}
+
 // B has answered first with CONNECT and awaits call control when it asks for the state: it is told
 // it (STATUS, response to STATUS ENQUIRY, Connect Request: 7D 08 02 82 9E 14 01 08), and the call
 // keeps no cause of that answer. Call control then clears the call without a cause, so A and B are

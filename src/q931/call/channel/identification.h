@@ -95,8 +95,10 @@ Result inInsrtChnlId(Call call, IeChnlId& chnlId);
 // An element for SERVICE; the caller writes the channel's number.
 void inPrepSrvChnlId(const InCb& link, const InCtldPcb& ctld, IeChnlId& chnlId);
 
-// kOk if an answer's element agrees with the call's channels; otherwise the call has the cause.
+// kOk if an answer's element agrees with the call's channels; otherwise the call has the cause, or
+// `refusal` has it in place of the call.
 Result inValChnlId(Call call, IeChnlId& chnlId);
+Result inValChnlId(Call call, IeChnlId& chnlId, IeCause& refusal);
 
 // Between an NFAS element that names a whole interface, and the map of all its channels.
 void inFillAllChnMap(const InCtldPcb& ctld, IeChnlId& chnlId);

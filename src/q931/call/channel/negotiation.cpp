@@ -89,9 +89,12 @@ bool keepChannel(Call call, IeChnlId& chnlId) {
 }
 
 // The answer has no element. True if it stands, perhaps with the call's own channel written in.
+// The answer of a terminal of an offer that does not hold the call is refused for that terminal
+// alone.
 bool inNegChanFail(Call call, IeChnlId& chnlId, Msg answer) {
+  IeCause aside;
   const auto missing = [&]() -> IeCause& {
-    return setCause(call->cause, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_CHANNEL_ID);
+    return setCause(causeToTell(call, aside), QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_CHANNEL_ID);
   };
   switch (call.interface.isNetwork() ? reactionTo(call, answer, kNetworkRules)
                                      : reactionTo(call, answer, kUserRules)) {
@@ -146,8 +149,10 @@ void refuseChannel(Call call, Msg answer) {
 
 Result inIntChkCesRsp(Call call, IeChnlId& chnlId, Msg answer) {
   if (!call.isBroadcastOffer() || isSettledOffer(call)) return kOk;
-  if (inValChnlId(call, chnlId) != kOk) {
-    inIntRelCes(call, call->cause);
+  IeCause aside;
+  IeCause& refusal = causeToTell(call, aside);
+  if (inValChnlId(call, chnlId, refusal) != kOk) {
+    inIntRelCes(call, refusal);
     return kFailed;
   }
   InCesState* state = cesStateOf(call);

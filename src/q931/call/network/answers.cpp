@@ -241,7 +241,11 @@ Result inNetE06S06(Call call) {
 Result inNetE06S07(Call call) {
   if (!call.isBroadcastOffer()) return kOk;
   countReceived(call);
-  if (inValChnlId(call, answeredOrOwnChannel(call)) != kOk) return inIntRelCes(call, call->cause);
+  IeCause aside;
+  IeCause& refusal = causeToTell(call, aside);
+  if (inValChnlId(call, answeredOrOwnChannel(call), refusal) != kOk) {
+    return inIntRelCes(call, refusal);
+  }
   return inIntCesOvlp(call);
 }
 
