@@ -572,6 +572,39 @@ TEST_F(OfferingTest, TerminalThatHasConnectedAsksAndTheCallKeepsItsCause) {
   expectQuietToTheEndAndShutDown();
 }
 
+// Call control's NOTIFY (user suspended: 6E 27 01 80) names no terminal of an open offer: whatever
+// CES it gives, here that of C, which has not answered, it goes once on the call's own data link,
+// which is A's while the offer goes out from there, and B's once B has answered first with
+// CONNECT. C is never told, and the offer goes on: B gets the call and A is released as not
+// selected.
+TEST_F(OfferingTest, NotifyDuringTheOfferGoesOnTheCallsOwnLink) {
+  CnStEvnt notification{};
+  notification.notifInd[0] = {kPresent, token(QVL_NOTIFY_USER_SUSPENDED)};
+  startBus();
+  offer();
+  says(kA, "01");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+  call.ces = kC.ces;
+  EXPECT_EQ(call.progress(QVL_MSG_NOTIFY, notification), 0);
+  expectTold(kA, {"6E 27 01 80"});
+  for (const Endpoint other : {kB, kC}) expectTold(other, {});
+
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  call.ces = kC.ces;
+  EXPECT_EQ(call.progress(QVL_MSG_NOTIFY, notification), 0);
+  expectTold(kB, {"6E 27 01 80"});
+  for (const Endpoint other : {kA, kC}) expectTold(other, {});
+  expectIndications({});
+
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});
+  expectTold(kA, {"4D 08 02 82 9A"});
+  says(kA, "5A");
+  hangUp();
+  expectQuietToTheEndAndShutDown();
+}
+
 // While the offer waits in Call Abort, a terminal that asks for the state is told it, as any peer
 // is: STATUS, response to STATUS ENQUIRY, Call Abort (7D 08 02 82 9E 14 01 16), to A, which we
 // release, and to C, which never answered. Call control has cleared the call that A and B ring
