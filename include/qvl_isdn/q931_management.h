@@ -82,16 +82,15 @@ enum {
  *
  * BIND of a bound interface changes nothing; of one whose bind awaits Q.921's confirm, it asks
  * Q.921 again at once. UNBIND stops the use of an interface but leaves Q.921 as it is. ENABLE of a
- * data link that is down asks Q.921 for it, as the bind did, but for a terminal without keepLnk
- * that is on a bus or is initialised on each establishment (variant 5, variant 2 with mimOpt): it
- * asks with its next call, and until then its LAPD answers the peer's SABM(E) with DM, as it has
- * since the DISABLE. ENABLE and DISABLE of one B channel raise QVL_Q931_EVENT_CHANNEL_ENABLED or
- * _DISABLED; with QVL_Q931_ALL_CHANNELS no alarm comes. The peer hears of it, by a SERVICE for each
- * channel, only in variants 2, 3, 4 and 6. DISABLE of a data link outside an NFAS group first
- * ends its calls, each with cc_rel_ind and cause 41 to the host, and with RELEASE COMPLETE and
- * cause 41 to the peer where the call holds a B channel. DELETE
- * is confirmed at once and waits while the data link has calls or is being released; a data link of
- * a bus whose interface keeps others is released first (Q.921 would keep its connection), and goes
+ * data link that is down asks Q.921 for it, as the bind did, but for a terminal on a bus without
+ * keepLnk: it asks with its next call, and until then its LAPD answers the peer's SABM(E) with DM,
+ * as it has since the DISABLE. ENABLE and DISABLE of one B channel raise
+ * QVL_Q931_EVENT_CHANNEL_ENABLED or _DISABLED; with QVL_Q931_ALL_CHANNELS no alarm comes. The peer
+ * hears of it, by a SERVICE for each channel, only in variants 2, 3, 4 and 6. DISABLE of a data
+ * link outside an NFAS group first ends its calls, each with cc_rel_ind and cause 41 to the host,
+ * and with RELEASE COMPLETE and cause 41 to the peer where the call holds a B channel. DELETE is
+ * confirmed at once and waits while the data link has calls or is being released; a data link of a
+ * bus whose interface keeps others is released first (Q.921 would keep its connection), and goes
  * once the release is confirmed (QVL_Q931_EVENT_LINK_RELEASED); a deleted data link that is lost
  * meanwhile is not reported down, and takes no new call (a connect request on it ends with cause
  * 27, destination out of order). DISABLE_UNBIND of a D channel whose deletion waits for its release

@@ -443,13 +443,18 @@ class EndpointInitialisation : public LinkEstablishment {
     clearRecords();
   }
 
-  // The link taken down and up again, and a call asked for while it comes up: the SPID goes out
-  // again and the call's SETUP waits for the identifiers.
+  // The link taken down and up again, and a call asked for while it comes up: the peer lets the
+  // enable's SABME pass and answers its repetition. The SPID goes out again and the call's SETUP
+  // waits for the identifiers.
   void holdCallForTheIdentifiers() {
     EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+    peer().mode = Q921Peer::Mode::Silent;
     EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
     clearRecords();
     placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    expectSent({});
+    peer().mode = Q921Peer::Mode::Automatic;
+    advanceTicks(10);  // T200
     expectSent({kSpid});
     expectIndications({Cc::RstCfm});  // the link is up
     expectQ931Alarms({kLinkUp});
@@ -536,30 +541,33 @@ TEST_P(PromptedSpid, IsRepeatedOnceAfterARepetition) {
 }
 
 // The host disables the link while the SPID is outstanding: nothing is repeated while the link is
-// down, and the link that a call brings up next carries the SPID, and the SETUP once the
-// identifiers have come.
+// down, and the enable asks for the link at once, as the bind did. The new link carries the SPID,
+// and a call goes out once the identifiers have come.
 TEST_F(EndpointInitialisation, StartsAgainAfterTheLinkIsDisabled) {
   advanceTicks(2);
   EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
   expectFrames({"00 01 53"});  // DISC, P=1, TEI 0
   advanceTicks(20);
   expectSent({});
-  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
   expectQ931Alarms({kLinkReleased});
 
-  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  expectFrames({"00 01 7F", "00 01 00 00 *"});  // SABME P=1, an I frame
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
+  // SABME P=1; INFORMATION with the SPID in I frame 0, N(R) 0
+  expectFrames({"00 01 7F", "00 01 00 00 08 00 7B 3A 04 31 32 33 34"});
   expectSent({kSpid});
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkUp});
   receive(kIdentifiers);
   EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
   expectSent({kSetup});
-  expectQ931Alarms({kLinkUp});
+  expectIndications({});
 }
 
-// A call that brings the terminal's link back waits for the identifiers, since the terminal takes
-// no answer to its SETUP before them. Refused or given up, the initialisation takes the call with
-// it: cause 50, as for a call asked for meanwhile, and nothing is sent for it.
+// A call asked for while the terminal's link comes back waits for the identifiers, since the
+// terminal takes no answer to its SETUP before them. Refused or given up, the initialisation takes
+// the call with it: cause 50, as for a call asked for meanwhile, and nothing is sent for it.
 struct HeldCallOutcome {
   const char* name;
   bool assigned;

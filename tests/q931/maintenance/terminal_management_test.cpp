@@ -648,9 +648,7 @@ TEST_F(TerminalManagement, ALinkLostBeforeItsRestartIsAnsweredEndsTheNetworksReq
 
 // The host takes the terminal's link down and brings it back while its RESTART is unanswered and
 // the terminal's offer outstanding: the offer ends with that link, and is made again on the next.
-// A terminal of variant 5 does not keep its link: one that the host has disabled comes back when a
-// call asks for it, and the SETUP follows the identifiers. A bind asks for the link in either
-// variant.
+// An enable asks for the link as a bind does, in either variant.
 struct LinkBreak {
   const char* name;
   S16 variant;
@@ -720,22 +718,14 @@ TEST_P(TerminalLinkBrokenWhileRestarting, OffersItsSpidOnTheNextLink) {
   const Alarm released{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, QVL_Q931_CAUSE_NONE};
   expectQ931Alarms(row.released ? std::vector{released} : std::vector<Alarm>{});
   ASSERT_EQ(act(row.up), kConfirmed);
-  const bool callAsksForLink = variant == 5 && row.released;
-  if (callAsksForLink) {
-    expectIndications({});
-    placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  }
   expectIndications({Cc::RstCfm});  // the link is up
   expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
   expectSent({terminal.offer});
 
   receive(terminal.assignment);
-  Patterns answer = terminal.answer;
-  if (callAsksForLink) answer.emplace_back(terminal.setup);
-  expectSent(answer);
+  expectSent(terminal.answer);
   expectIndications(terminal.told);
   expectQ931Alarms(terminal.alarms);
-  if (callAsksForLink) return;
   placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
   expectSent({terminal.setup});
   expectIndications({});

@@ -340,10 +340,9 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
   ctld.state = InCtldState::InService;
   if (link == nullptr || link->state != InCbState::Down || goesWithItsRelease(*link)) return kDone;
   // LAPD answers the peer's SABM(E) with DM from the disable's release until we ask for the link,
-  // so a point-to-point terminal asks now, as at its bind. One on a bus, and one that initialises
-  // on each establishment of its link, still leave it to their next call.
-  const bool waitsForACall = establishesOnDemand(interface) || link->epState != InEpState::Unused;
-  if (!interface.isNetwork() && !interface.dlPerm && waitsForACall) return kDone;
+  // so a point-to-point terminal asks now, as at its bind and after a loss of its link, and begins
+  // its initialisation on it as there. One on a bus leaves it to its next call.
+  if (!interface.dlPerm && establishesOnDemand(interface)) return kDone;
   stopEvery(*link, LinkTimer::ReleaseRetry);
   establishLink(*link);
   return kDone;
