@@ -48,8 +48,12 @@ enum {
  * as unsolicited: a user side's connection with a fixed TEI then ends, with
  * QVL_Q921_EVENT_TEI_ERROR (cause QVL_Q921_CAUSE_TEI_REMOVED) and QVL_Q921_EVENT_RELEASED, and
  * Q.931 hears of it as of any loss of its link; so on the user side an ENABLE of an established
- * connection takes it down. A network side's connection stays as it was. For a SAP that the link
- * does not have, that request is refused with QVL_REASON_INVALID_SAP.
+ * connection takes it down. A network side's connection is not released by that UA (it checks the
+ * TEI instead), but the peer has begun its end afresh: once an I frame has passed, the two ends'
+ * sequence numbers no longer agree, and the next frames set the connection up anew, with
+ * QVL_Q921_EVENT_FRAME_ERROR and QVL_Q921_EVENT_REESTABLISHED, on one side or both, and with what
+ * that does to its calls. For a SAP that the link does not have, that request is refused with
+ * QVL_REASON_INVALID_SAP.
  *
  * Q.931 is not told of a SHUTDOWN: its interfaces stay bound to DLSAPs that are gone, and once
  * Q.921 is configured and bound again it asks them for data links in vain (error 4207, "Data link
