@@ -439,6 +439,12 @@ Lines distinct(Lines lines) {
   return lines;
 }
 
+// In the order of the lines' arrival, which the two sides' threads may change.
+Lines sorted(Lines lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 // The frames of each span in the order sent. The two spans of a pair transmit on their own, so
 // the lines are written in the order that the exchange goes, and compared span by span.
 Lines bySpan(const Lines& lines) {
@@ -798,9 +804,9 @@ TEST(LoopedHost, AnEnabledDataLinkComesBackAndTakesCallsAgain) {
   EXPECT_EQ(onUserInterface(QVL_ACTION_ENABLE), QVL_STATUS_OK);
   waitUntilIdle();
   EXPECT_EQ(bySpan(take(frames)), bySpan(Lines{"0: 00 01 7F", "1: 00 01 73"}));
-  EXPECT_EQ(distinct(take(heard)), (Lines{link(kUser, kUser, QVL_RESTART_CFM_LINK_UP),
-                                          link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_UP)}));
-  EXPECT_EQ(distinct(take(problems)), (Lines{linkUpAlarm(kUser), linkUpAlarm(kNetwork)}));
+  EXPECT_EQ(sorted(take(heard)), (Lines{link(kUser, kUser, QVL_RESTART_CFM_LINK_UP),
+                                        link(kNetwork, kNetwork, QVL_RESTART_CFM_LINK_UP)}));
+  EXPECT_EQ(sorted(take(problems)), (Lines{linkUpAlarm(kUser), linkUpAlarm(kNetwork)}));
 
   advanceTime(5s);
   EXPECT_EQ(take(frames), Lines{});
@@ -835,12 +841,6 @@ TEST(LoopedHost, ADisconnectWithoutACauseClearsTheCallWithCause96) {
             bySpan(Lines{"0: 00 01 04 04 08 02 00 01 4D 08 04 00 80 E0 08", "1: 00 01 01 06",
                          "1: 02 01 04 06 08 02 80 01 5A 08 03 82 E0 08", "0: 02 01 01 06"}));
   EXPECT_EQ(take(problems), Lines{});
-}
-
-// In the order of the lines' arrival, which the two sides' threads may change.
-Lines sorted(Lines lines) {
-  std::sort(lines.begin(), lines.end());
-  return lines;
 }
 
 // A host that binds Q.931 without waiting for LAPD's link binds has each link asked for as soon as
