@@ -877,6 +877,61 @@ TEST_F(Backup, Variant6HandsOverToABackupThatIsRestarting) {
   expectErrors({});
 }
 
+// The same hand-over, with our RESTART of the primary's own span unanswered too, and the primary
+// back before the backup's RESTART of all interfaces is acknowledged. The span's restart starts
+// again on the backup as a RESTART of all interfaces, and ends with its acknowledgement, where the
+// span stayed out of service for good (RELEASE COMPLETE 44 to every call on it).
+TEST_F(Backup, Variant6RestartsThePrimarysSpanOnABackupThatIsRestarting) {
+  addGroup(6);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+  config.spans[kBackup].interface.dstProcId = 7;
+  prepare();
+  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
+  const std::string acknowledgementOfAll = "08 02 80 00 4E 79 01 87";
+  bind(kBackup);
+  expectSent({restartOfAll}, {kBackup});
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary)}, {kPrimary});
+  IeChnlId span0 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, kPrimary);
+  span0.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  span0.chanType = span0.nmbMap = span0.codingStd = {};
+  span0.chanNmbSlotMap = {};
+  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span0);
+  // RESTART, the primary's span (interface 0), all interfaces
+  expectSent({"08 02 00 00 46 18 02 E8 80 79 01 87"});
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  // SERVICE "in service" for the D channel, without the interface identifier
+  expectSent({"03 02 00 00 0F 01 01 C0 18 01 AC"}, {kBackup});
+  clearRecords();
+
+  bind(kPrimary);
+  ASSERT_TRUE(peer(kPrimary).isEstablished());
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectSent({}, {kPrimary});
+  expectSent({restartOfAll}, {kBackup});
+  receive(acknowledgementOfAll, {kBackup});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+  }
+  receive("03 02 80 00 07 01 01 C0 18 01 AC", {kBackup});  // the SERVICE's acknowledgement
+  receive(acknowledgementOfAll, {kBackup});                // and that of the span's RESTART
+  advanceTicks(3 * kT332I);
+  expectSent({}, {kBackup});
+  expectIndications({});
+
+  // SETUP for channel 1 of the primary's span, through the backup
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 80 83 81 70 08 C1 35 35 35 31 32 33 34 A1",
+          {kBackup});
+  expectIndication(Cc::ConInd);
+  expectFrames({}, kPrimary);
+  // the reports of the primary's link and of the acknowledgement
+  expectQ931Alarms(std::vector<Alarm>(6, {2, 260, 285}));
+  expectErrors({});
+}
+
 // The primary is unbound keeping its stable calls, with our RESTART of a channel of its span
 // unanswered, and deleted while the call waits. The backup, activated at once (variant 1) or by its
 // SERVICE (variant 4), takes the call; the primary's span goes with the primary, and its channel is

@@ -169,12 +169,15 @@ Result openWithRestart(InCb& link, InCtldPcb& own) {
 }
 
 // A hand-over to the other D channel held our restart of the span until its own D channel returned:
-// it starts again on the D channel that carries the group. Were none active, the next to be would
-// start it.
+// it starts again on the D channel that carries the group, whose own RESTART may still await its
+// acknowledgement: nothing would make that one active again to start it. Were none active, the next
+// to be would start it.
 void restartOnCarrier(const InCb& link, InCtldPcb& own) {
   InCb* carrier = link.interface->hasBackup() ? partnerOf(*link.interface) : nullptr;
-  if (carrier == nullptr || carrier->bkupState != InDChBkupState::Active || !carrier->isUp())
+  if (carrier == nullptr || carrier->bkupState != InDChBkupState::Active ||
+      !(carrier->isUp() || carrier->state == InCbState::Restarting)) {
     return;
+  }
   own.onDChannelReturn = InCtldReturn::Stays;
   restartAgain(*carrier, own);
 }
