@@ -43,8 +43,10 @@ Result InLiDatConReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces) {
 }
 
 Result InLiDatDatReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Message message) {
-  traceLine(QVL_TRACE_LOWER, "InLiDatDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb, sapi,
-            ces);
+  if (isTraced(QVL_TRACE_LOWER)) {
+    traceLine(QVL_TRACE_LOWER, "InLiDatDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb,
+              sapi, ces);
+  }
   return InLiDatPrimTbl.datReq(pst, lnkNmb, sapi, ces, message.release());
 }
 

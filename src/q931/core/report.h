@@ -5,6 +5,7 @@
 
 #include "q931/core/alarms.h"
 #include "q931/core/call_block.h"
+#include "q931/core/layer.h"
 
 namespace qvl {
 
@@ -27,6 +28,10 @@ struct TraceSite {
 
 // Writes the line of a primitive if its bit is set in the trace mask, and formats nothing if not.
 [[gnu::format(printf, 2, 3)]] void traceLine(TraceSite site, const char* format, ...);
+
+// Whether the lines of a QVL_TRACE_* bit are wanted. The paths of every message ask first, and
+// spare themselves the call to traceLine.
+inline bool isTraced(U32 bit) { return (inLayer.trcMask & bit) != 0; }
 
 // An instance id for "%ld".
 constexpr long asLong(U32 value) { return static_cast<long>(value); }

@@ -1,4 +1,8 @@
 // The manager's control, status and statistics requests to Q.931.
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "management_fixture.h"
 #include "q931/core/layer.h"
 #include "q931/core/lookup.h"
@@ -80,6 +84,60 @@ TEST_F(ControlTest, SwitchesTracesAndAlarms) {
   ASSERT_EQ(traces.size(), 1U);
   EXPECT_EQ(toHex(traces[0].octets), "08 02 00 01 05");
   expectQ931Alarms({});
+}
+
+// Each message sent and each one received leaves its line under the lower interface's bit, and
+// the call-control primitives around them under the upper's; under neither, no line is written.
+TEST_F(ControlTest, TracesEachMessageOfItsMask) {
+  const std::regex trace(R"(\[Q931 0xa:0\] q931/core/(\S+):\d+ ([^\n]*))");
+  const std::string request = "lower_ports.cpp InLiDatDatReq(pst, lnkNmb=0, sapi=0, ces=0, mBuf)";
+  const std::string indication =
+      "receive/data_indication.cpp InLiDatDatInd(pst, suId=0, ces=0, mBuf)";
+  const auto connectRequest = [](int n) {
+    return "requests/connect.cpp InUiIntConReq(pst, spId=0, suInstId1=" + std::to_string(n) +
+           ", conEvnt, dChan=0, ces=0)";
+  };
+  const auto connectConfirm = [](int n) {
+    return "upper_ports.cpp InUiIntConCfm(pst, suId=0, suInstId=" + std::to_string(n) +
+           ", spInstId=" + std::to_string(n) + ", cnStEvnt, dChan=0, ces=0)";
+  };
+  struct Case {
+    U32 mask;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {QVL_TRACE_LOWER, {request, indication, request}},
+      {QVL_TRACE_UPPER, {connectRequest(2), connectConfirm(2)}},
+      {QVL_TRACE_UPPER | QVL_TRACE_LOWER,
+       {connectRequest(3), request, indication, request, connectConfirm(3)}},
+      {QVL_TRACE_MANAGEMENT, {}},
+  };
+  bringUp();
+  LogCapture log;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.mask);
+    const auto n = static_cast<U8>(&each - cases + 1);
+    act(QVL_ELMNT_GENERAL, QVL_ACTION_DISABLE, 0,
+        {.subAction = QVL_SUBACTION_TRACE_MASK, .val = {.trcMask = ~U32{0}}});
+    act(QVL_ELMNT_GENERAL, QVL_ACTION_ENABLE, 0,
+        {.subAction = QVL_SUBACTION_TRACE_MASK, .val = {.trcMask = each.mask}});
+    log.take();
+    const TestCall call = placeCall(speechCall(primaryChannel(n)));
+    receive(Octets{0x08, 0x02, 0x80, n, 0x07});  // CONNECT
+    expectIndication(Cc::ConCfm);
+    const std::string digit = std::to_string(n);
+    expectSent({"08 02 00 0" + digit + " 05 A1 04 03 80 90 A3 18 03 A9 83 8" + digit +
+                    " 70 05 81 31 32 33 34",     // SETUP on channel n
+                "08 02 00 0" + digit + " 0F"});  // CONNECT ACKNOWLEDGE
+    std::vector<std::string> lines;
+    const std::string text = log.take();
+    for (std::sregex_iterator at(text.begin(), text.end(), trace), end; at != end; ++at) {
+      lines.push_back((*at)[1].str() + ' ' + (*at)[2].str());
+    }
+    EXPECT_EQ(lines, each.lines);
+    call.disconnect();
+    takeSent();
+  }
 }
 
 TEST_F(ControlTest, AccountsForAnAnsweredCallOnlyWhenAskedTo) {

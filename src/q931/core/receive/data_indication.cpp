@@ -208,7 +208,9 @@ Result receive(Reception& rx) {
 
 Result dataIndication(Pst* /*pst*/, S16 suId, U8 ces, Buffer* mBuf) {
   Message message(mBuf);
-  traceLine(QVL_TRACE_LOWER, "InLiDatDatInd(pst, suId=%d, ces=%d, mBuf)\n", suId, ces);
+  if (isTraced(QVL_TRACE_LOWER)) {
+    traceLine(QVL_TRACE_LOWER, "InLiDatDatInd(pst, suId=%d, ces=%d, mBuf)\n", suId, ces);
+  }
   if (!inLayer.smCfg) {
     return logFault(14843, 0, "InLiDatDatInd() failed, No stack manager configured");
   }
