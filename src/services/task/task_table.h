@@ -30,7 +30,7 @@ struct SsSysTskEntry {
   bool terminating = false;
   platform::Thread thread;
 
-  alignas(kCacheLine) SsDmndQ queue;  // its lock, state and most urgent queues on one line
+  alignas(kCacheLine) SsDmndQ queue;  // its lock, state and most urgent queue on one line
 
   // Held by the thread while it serves a message; guards the counters. Apart from the queue, which
   // posts write.
