@@ -180,15 +180,17 @@ Result inSrvReqSt2(InCb& link) {
 
   const ServiceMsg& service = link.gcrMsg->body.service;
   if (!namesDChannel(service.chnlId) || !interface.bkupCfg) return kOk;
-  stopEvery(*own, CtldTimer::T316);
+  // The RESTART of the restart-on-activation option takes the place of the one outstanding. Without
+  // it, that one stays under T316, which repeats it: else the link would wait for its
+  // acknowledgement for good, and take no call.
+  const bool restartsAgain = interface.dlOpt && interface.isNetwork();
+  if (restartsAgain) stopEvery(*own, CtldTimer::T316);
   const bool wasActive = link.bkupState == InDChBkupState::Active;
 
   Pdu acknowledgement = acknowledgementOf(link, service, service.chgStatus.newStatus.val);
   inEncSendMsg(link, serviceAckHeader(link), acknowledgement.body, kMfNoSide);
   becomeActive(link);
-  if (interface.dlOpt && interface.isNetwork()) {
-    sendOpeningRestart(link, *own, QVL_RESTART_CLASS_ALL_INTERFACES);
-  }
+  if (restartsAgain) sendOpeningRestart(link, *own, QVL_RESTART_CLASS_ALL_INTERFACES);
   // Call control hears of the switch as where the SERVICE finds the link up and waiting.
   return wasActive ? kOk : reportPeersActivation(link, service);
 }

@@ -630,6 +630,42 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDu
   expectErrors({});
 }
 
+// In variant 18 the network restarts all interfaces once its D channel is active, and the peer's
+// SERVICE for the D channel may still come while that RESTART is unanswered. Without the
+// restart-on-activation option no RESTART follows the acknowledgement, so T316 goes on with the
+// one outstanding and repeats it, where it stopped, and the link waited for good with every call
+// dropped.
+TEST_F(Backup, Variant18RepeatsTheRestartThatThePeersServiceFound) {
+  constexpr int kT316 = 30;
+  addGroup(18);
+  for (SpanConfig& span : config.spans) {
+    span.interface.t316 = timer(kT316);
+    span.interface.nmbRstRetry = 3;
+  }
+  prepare();
+  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
+  bind(kPrimary);
+  expectSent({service(kPrimary, "43")});
+  receive(serviceAck(kPrimary, "43"));
+  expectSent({restartOfAll});
+  bind(kBackup);
+  expectSent({}, {kBackup});
+  clearRecords();
+
+  receive(service(kPrimary, "43"));
+  expectSent({serviceAck(kPrimary, "43")});
+  advanceTicks(kT316);
+  expectSent({restartOfAll});
+  receive("08 02 80 00 4E 79 01 87");  // RESTART ACKNOWLEDGE
+  advanceTicks(2 * kT316);
+  expectSent({});
+
+  // SETUP for channel 1 of the third span
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 81 70 08 C1 35 35 35 31 32 33 34 A1");
+  EXPECT_EQ(expectIndications({Cc::RstCfm, Cc::ConInd})[0].type, QVL_RESTART_CFM_LINK_UP);
+  expectErrors({});
+}
+
 // The same with a RESTART of the third span unanswered at the unbind: it is sent again on the
 // backup, after the acknowledgement of the SERVICE, for the peer drops a RESTART on a D channel
 // that it has not yet had acknowledged.
