@@ -59,6 +59,10 @@ struct MfTknState {
   }
 };
 
+// Each element starts from it. A copy of a constant: `tokens = {}` built the state on the stack a
+// field at a time and read it back whole, which stalls the processor's store forwarding.
+inline constexpr MfTknState kFreshTokens{};
+
 struct MfRun {
   MfCb& cb;
   VariantColumn column{cb.swtch};  // the run's variant, worked out once: cb.swtch does not change

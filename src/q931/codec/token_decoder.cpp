@@ -206,7 +206,7 @@ MfErrCode decodeToken(MfRun& run, const MfTknDesc& token, U8* record) {
 // Once the element's octets have run out, the tokens left are visited only when one of them is
 // missed, to find the first.
 MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
-  run.tokens = {};
+  run.tokens = kFreshTokens;
   return eachToken(
       run, tknLst, [&](const MfTknDesc& token) { return decodeToken(run, token, record); },
       [&](const MfTknDesc& token) {
@@ -215,7 +215,7 @@ MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
 }
 
 [[gnu::flatten]] MfErrCode mfDecHdrTkns(MfRun& run, U8* record) {
-  run.tokens = {};
+  run.tokens = kFreshTokens;
   return eachKnownToken<catalogue::kPduHdrTokens>(
       run, [&](const MfTknDesc& token) { return decodeToken(run, token, record); });
 }

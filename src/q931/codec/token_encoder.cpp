@@ -147,7 +147,7 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
 // The checks are looked up once for the element, and the octet that its bit fields put together
 // is kept out of memory.
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
-  run.tokens = {};
+  run.tokens = kFreshTokens;
   const MfValueChecks checks(run);
   U8 octet = firstBits;
   return eachToken(run, tknLst, [&](const MfTknDesc& token) {
@@ -156,7 +156,7 @@ MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* rec
 }
 
 [[gnu::flatten]] MfErrCode mfEncHdrTkns(MfRun& run, const U8* record) {
-  run.tokens = {};
+  run.tokens = kFreshTokens;
   const MfValueChecks checks(run);
   U8 octet = 0;
   return eachKnownToken<catalogue::kPduHdrTokens>(
