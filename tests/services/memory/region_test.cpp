@@ -1,6 +1,8 @@
 // The region table, the default region and static buffers.
 #include <gmock/gmock.h>
 
+#include <array>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -137,9 +139,12 @@ TEST_F(RegionTest, AStaticBufferGivenBackWithAnotherSizeOrASecondTimeIsRefused) 
   U8* large = nullptr;
   ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &small, 100), kOk);   // a block of 128 octets
   ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &large, 2000), kOk);  // 2,000 octets of the heap
+  std::array<U8, 64> notOfTheRegion{};
   for (const auto& [block, size] : {std::pair{small, 1000U},
                                     {small, 64},
                                     {small + 64, 64},
+                                    {small, 2000},
+                                    {notOfTheRegion.data(), 64},
                                     {large, 4000},
                                     {large, 1000},
                                     {large + 16, 1984}}) {
@@ -155,7 +160,7 @@ TEST_F(RegionTest, AStaticBufferGivenBackWithAnotherSizeOrASecondTimeIsRefused) 
     EXPECT_EQ(SPutSBuf(kDefaultRegion, 0, block, size), kFailed) << "free already";
   }
   const std::vector<ErrorBlock> errors = takeErrors();
-  ASSERT_EQ(errors.size(), 8U);
+  ASSERT_EQ(errors.size(), 10U);
   for (const ErrorBlock& error : errors) {
     EXPECT_EQ(error.errorClass, "ERRCLS_INT_PAR");
     EXPECT_EQ(error.code, 222);
@@ -168,6 +173,21 @@ TEST_F(RegionTest, AStaticBufferGivenBackWithAnotherSizeOrASecondTimeIsRefused) 
   ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &first, 100), kOk);
   ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &second, 100), kOk);
   EXPECT_NE(first, second);
+
+  // The arguments are looked at before the block, in this order.
+  const std::vector<Result> misused{
+      SPutSBuf(kMaxRegions, kMaxPools, nullptr, 0), SPutSBuf(kDefaultRegion, kMaxPools, nullptr, 0),
+      SPutSBuf(kDefaultRegion, 0, nullptr, 0), SPutSBuf(kDefaultRegion, 0, first, 0)};
+  EXPECT_THAT(misused, ::testing::Each(kFailed));
+  std::vector<std::tuple<int, std::string, int>> refusals;
+  for (const ErrorBlock& error : takeErrors()) {
+    EXPECT_EQ(error.errorClass, "ERRCLS_INT_PAR");
+    refusals.emplace_back(error.code, error.text, error.value);
+  }
+  EXPECT_THAT(refusals, ElementsAre(std::tuple(220, "Invalid region", kMaxRegions),
+                                    std::tuple(221, "Invalid pool", kMaxPools),
+                                    std::tuple(223, "NULL data pointe", 0),
+                                    std::tuple(224, "Invalid size", 0)));
   SPutSBuf(kDefaultRegion, 0, first, 100);
   SPutSBuf(kDefaultRegion, 0, second, 100);
 }
