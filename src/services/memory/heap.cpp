@@ -169,14 +169,6 @@ Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block) {
   return kNoResources;
 }
 
-Result cmMmHeapCheck(MmHeapCb& heap, const U8* block, U32 size) {
-  const LockGuard guard(heap.lock);
-  if (!guard) return kFailed;
-  return judge(heap, block, wholeUnits(size), neighbours(heap, block).second) == Giving::Sound
-             ? kOk
-             : kFailed;
-}
-
 Result cmMmHeapFree(MmHeapCb& heap, U8* block, U32 size) {
   return takeBack(heap, block, size, SecondRelease::Reported);
 }

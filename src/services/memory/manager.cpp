@@ -280,15 +280,6 @@ S16 tenthsFree(MmRegionCb& cb, U32 size) {
   return static_cast<S16>(free / step);
 }
 
-Result checkBlock(MmRegionCb& cb, const U8* block, U32 size) {
-  switch (placeOf(cb, block, size)) {
-    case Place::Heap: return cmMmHeapCheck(cb.heapCb, block, size);
-    case Place::Nowhere: return kFailed;
-    case Place::Bucket: break;
-  }
-  return isMarkedFree(block) ? kFailed : kOk;
-}
-
 // As cmMmFree, with a heap block judged once.
 Result release(MmRegionCb& cb, U8* block, U32 size) {
   switch (placeOf(cb, block, size)) {
@@ -416,9 +407,6 @@ Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control) {
       if (control->size == 0 || control->status == nullptr) break;
       *control->status = tenthsFree(cb, control->size);
       return kOk;
-    case RegionAction::CheckBlock:
-      if (control->vAddr == nullptr || control->size == 0) break;
-      return checkBlock(cb, control->vAddr, control->size);
     case RegionAction::Release:
       if (control->block == nullptr || control->size == 0) break;
       return release(cb, control->block, control->size);

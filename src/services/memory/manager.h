@@ -127,7 +127,5 @@ Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block);
 Result cmMmHeapFree(MmHeapCb& heap, U8* block, U32 size);
 // As cmMmHeapFree, but a block that is free already is refused without the sanitizer's report.
 Result cmMmHeapRelease(MmHeapCb& heap, U8* block, U32 size);
-// Whether cmMmHeapFree would take the block back.
-Result cmMmHeapCheck(MmHeapCb& heap, const U8* block, U32 size);
 
 }  // namespace qvl

@@ -15,10 +15,9 @@ constexpr Pool kMaxPools = 8;
 constexpr Region kDefaultRegion = 0;  // the only one that start-up registers
 constexpr Pool kDefaultPool = 0;
 
-// CheckBlock succeeds when the free function would take back the block at vAddr of that size.
 // Release gives the block back where the free function would take it, and otherwise refuses it
 // without the sanitizer's report of a second release: for a caller whose mistake is an error.
-enum class RegionAction : U8 { ToPhysical = 1, CheckResources = 2, CheckBlock = 3, Release = 4 };
+enum class RegionAction : U8 { ToPhysical = 1, CheckResources = 2, Release = 3 };
 
 // The arguments of a region's control function; each action reads its own pair.
 struct RegionControl {

@@ -106,12 +106,14 @@ TEST_F(ManagerTest, TakesABlockBackOnlyWithASizeThatItWasGivenFor) {
   EXPECT_EQ(region.cb.heapCb.available.value(), 1024U - 2 * 208);
   EXPECT_EQ(cmMmBlocksInUse(region.cb, 0), 1U);
 
+  // A caller's second release is refused, not reported as the sanitizer's.
   for (const Grant& grant : blocks) {
-    RegionControl control{.vAddr = region.memory.data() + grant.first, .size = grant.second};
-    EXPECT_EQ(cmMmCtl(&region.cb, RegionAction::CheckBlock, &control), kOk);
-    EXPECT_EQ(give(grant), kOk);
-    EXPECT_EQ(cmMmCtl(&region.cb, RegionAction::CheckBlock, &control), kFailed) << "free now";
+    RegionControl control{.size = grant.second, .block = region.memory.data() + grant.first};
+    EXPECT_EQ(cmMmCtl(&region.cb, RegionAction::Release, &control), kOk);
+    EXPECT_EQ(cmMmCtl(&region.cb, RegionAction::Release, &control), kFailed) << "free now";
   }
+  EXPECT_EQ(region.cb.heapCb.available.value(), 1024U);
+  EXPECT_EQ(cmMmBlocksInUse(region.cb, 0), 0U);
 }
 
 // Whether a block lies on its bucket's grid is worked out without a division, so every octet of
