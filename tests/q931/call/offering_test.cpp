@@ -14,11 +14,9 @@ constexpr int kT303 = 40, kT304 = 70, kT308 = 20, kT310 = 80, kT312 = 60, kT322 
 
 class OfferingTest : public HostTest {
  protected:
-  InDlSapCfg& addBus(S16 variant = 14, S16 terminals = 3) {
-    const SpanOptions bus{.variant = variant,
-                          .line = LineType::BasicRate,
-                          .multipoint = true,
-                          .terminals = terminals};
+  InDlSapCfg& addBus(S16 variant = 14, S16 terminals = 3, LineType line = LineType::BasicRate) {
+    const SpanOptions bus{
+        .variant = variant, .line = line, .multipoint = true, .terminals = terminals};
     InDlSapCfg& cfg = config.addSpan(bus).interface;
     cfg.t303 = timer(kT303);
     cfg.t304 = timer(kT304);
@@ -544,6 +542,33 @@ TEST_F(OfferingTest, WhatATerminalsRefusedAnswerIsToldLeavesTheCallItsCause) {
     if (each.told == unacceptable || !each.released.empty()) says(kB, "5A");
     advanceTicks(kT312);
     EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), each.end);
+    expectQuietToTheEndAndShutDown();
+  }
+}
+
+// On a primary-rate interface whose calls are offered to several terminals, B's first answer,
+// ALERTING or CALL PROCEEDING, names the offered channel 5 with no channel selected (18 03 A8 83
+// 85). Its channel is refused for B alone (RELEASE COMPLETE, invalid information element contents:
+// 5A 08 02 82 E4), and the call keeps no cause of it: call control clears the call without a cause,
+// and hears when T312 runs out that it ended with recovery on timer expiry.
+TEST_F(OfferingTest, TerminalsRefusedPrimaryRateChannelLeavesTheCallItsCause) {
+  for (const char* answer : {"01", "02"}) {
+    SCOPED_TRACE(answer);
+    config.spans.clear();
+    addBus(14, 3, LineType::E1);
+    bringUp();
+    call = placeCall(speechCall(primaryChannel(5)), broadcast());
+    EXPECT_EQ(takeSent(broadcast()).size(), 1U);
+
+    receive("08 02 80 01 " + std::string(answer) + " 18 03 A8 83 85", kB);
+    expectSent({"08 02 00 01 5A 08 02 82 E4"}, kB);
+    for (const Endpoint other : {kA, kC}) expectSent({}, other);
+    expectIndications({});
+
+    call.release(RelEvnt{});
+    advanceTicks(kT312);
+    for (const Endpoint terminal : {kA, kB, kC}) expectSent({}, terminal);
+    EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_TIMER_EXPIRY);
     expectQuietToTheEndAndShutDown();
   }
 }

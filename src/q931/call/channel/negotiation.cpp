@@ -1,6 +1,8 @@
 // What becomes of an answer whose Channel identification is good, missing or unacceptable.
 #include "q931/call/channel/negotiation.h"
 
+#include <utility>
+
 #include "q931/call/channel/channel_change.h"
 #include "q931/call/channel/identification.h"
 #include "q931/call/channel/selection.h"
@@ -72,7 +74,7 @@ Reaction reactionTo(Call call, Msg answer, std::span<const Rule> rules) {
   return Reaction::Accept;
 }
 
-void refuseChannel(Call call, Msg answer);
+void refuseChannel(Call call, Msg answer, IeCause& cause);
 
 // A primary-rate call that has lost its channel to glare, or never had one, has nothing to keep:
 // it is given the first free channel, as for an offer of none in particular. False if there is
@@ -101,7 +103,7 @@ bool inNegChanFail(Call call, IeChnlId& chnlId, Msg answer) {
     case Reaction::Accept: return true;
     case Reaction::KeepChannel:
       if (keepChannel(call, chnlId)) return true;
-      refuseChannel(call, answer);
+      refuseChannel(call, answer, call->cause);
       break;
     case Reaction::SendStatus: inGenStaMsg(call, missing()); break;
     case Reaction::ConfirmStatus: inGenStaCfm(call, missing()); break;
@@ -132,17 +134,27 @@ void inNegChanRel(Call call, Msg answer) {
 }
 
 // The call cannot have the channel that the answer names.
-void refuseChannel(Call call, Msg answer) {
+void refuseChannel(Call call, Msg answer, IeCause& cause) {
   if (answer == Msg::RetrieveAck) {
-    inGenStaMsg(call, call->cause);
+    inGenStaMsg(call, cause);
   } else if (call.follows(kOnlyReportsUnusableChannel) &&
              (answer == Msg::CallProceeding || answer == Msg::SetupAck)) {
-    inGenStaCfm(call, call->cause);
+    inGenStaCfm(call, cause);
   } else if (isUnanswered(call)) {
-    inGenRelUpClw(call, call->cause);
+    inGenRelUpClw(call, cause);
   } else {
-    inGenRelUpLw(call, call->cause);
+    inGenRelUpLw(call, cause);
   }
+}
+
+// inNegChan clears the call's cause value and leaves its refusal there. For a terminal of an offer
+// told alone it works on `refusal` in place of the call's Cause, which stays as it was.
+Result negotiateInto(Call call, IeChnlId& chnlId, IeCause& refusal) {
+  if (&refusal == &call->cause) return inNegChan(call, chnlId);
+  std::swap(call->cause, refusal);
+  const Result negotiated = inNegChan(call, chnlId);
+  std::swap(call->cause, refusal);
+  return negotiated;
 }
 
 }  // namespace
@@ -190,9 +202,11 @@ bool inNegotiateBChan(Call call, IeChnlId& chnlId, Msg answer) {
     inNegChanRel(call, answer);
     return false;
   }
-  if (inNegChan(call, chnlId) != kOk) return false;
-  if (selectionFailed(call)) {
-    refuseChannel(call, answer);
+  IeCause aside;
+  IeCause& refusal = causeToTell(call, aside);
+  if (negotiateInto(call, chnlId, refusal) != kOk) return false;
+  if (isPresent(refusal.causeVal)) {
+    refuseChannel(call, answer, refusal);
     return false;
   }
   include(call->cause);
