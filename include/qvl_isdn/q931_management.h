@@ -101,7 +101,7 @@ enum {
  * DISABLE ends a call whose SETUP still waits for the terminal's initialisation towards the host
  * alone: the peer never had its call reference. DELETE ends at once, in the same way (cc_rel_ind,
  * cause 41), a call whose SETUP still waits for the data link or for the initialisation, and does
- * not wait for it.
+ * not wait for it; a broadcast SETUP that waits for the data link to be offered on is dropped.
  * DELETE of an NFAS member without a D channel (sapId its suId) leaves it to its calls: they go on
  * to their end, and it takes no new call and goes with the last, unless it is configured again
  * before then. Configured again, a member of a group without keepLnk is out of service until ENABLE

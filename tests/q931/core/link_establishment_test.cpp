@@ -328,6 +328,7 @@ TEST_F(LinkEstablishment, ATerminalAsksForItsLinkWhenItHasACall) {
 
   // A call that comes by broadcast is indicated when there is a link to answer it on.
   peer().mode = Q921Peer::Mode::Silent;
+  // SETUP, reference 5: speech, B2 exclusive, called number 7
   receive("08 01 05 05 A1 04 03 80 90 A3 18 01 8A 70 02 81 37", broadcast());
   expectIndications({});
   peer().mode = Q921Peer::Mode::Automatic;
@@ -335,6 +336,26 @@ TEST_F(LinkEstablishment, ATerminalAsksForItsLinkWhenItHasACall) {
   const Indication offer = expectIndications({Cc::ConInd, Cc::RstCfm}).front();
   EXPECT_EQ(offer.as<ConEvnt>().chnlId.infoChanSel.val, QVL_CHAN_SEL_B2);
   EXPECT_EQ(offer.as<ConEvnt>().calledNmb.nmbDigits.val[0], '7');
+}
+
+// A broadcast SETUP that waits for the terminal's link when the link is deleted is dropped, as one
+// that comes after the deletion: call control never heard of it, and the link goes without being
+// established. It was offered on the deleted link once LAPD had it up.
+TEST_F(LinkEstablishment, AnOfferThatWaitsForTheLinkGoesWithItsDeletion) {
+  config.addSpan({.side = Side::User, .line = LineType::BasicRate, .multipoint = true})
+      .interface.keepLnk = 0;
+  bindWithSilentPeers();
+  // SETUP, reference 5: speech, B2 exclusive, called number 7
+  receive("08 01 05 05 A1 04 03 80 90 A3 18 01 8A 70 02 81 37", broadcast());
+  expectFrames({"00 01 7F"});  // SABME, P=1, TEI 0
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);
+  advanceTicks(100);
+  expectFrames({});  // Q.921 is unbound, and deletes its DLSAP without a word to the peer
+  expectIndications({});
+  expectQ931Alarms({});
+  expectErrors({});
 }
 
 TEST_F(LinkEstablishment, AReleaseThatIsNeverConfirmedIsTakenAsDone) {

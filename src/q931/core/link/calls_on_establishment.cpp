@@ -91,6 +91,13 @@ void resumeMultipointCall(Call call) {
   }
 }
 
+// A terminal's SETUP that came by broadcast, kept until its link is up to answer on.
+bool awaitsLinkForOffer(Call call) {
+  return !call.link.isNetwork() && call.interface.p2mp && call->isIn(CallState::CallPresent) &&
+         call->setupMsg &&
+         (call.link.state == InCbState::Establishing || call.link.state == InCbState::Down);
+}
+
 // A SETUP that T303 does not watch goes out on the link that has come up.
 bool hasUnwatchedSetup(Call call) {
   return call->isIn(CallState::CallInitiated) && call->setupMsg &&
@@ -140,7 +147,11 @@ void endSetupHeldForInitialisation(Call call) {
 }
 
 void endUnsentSetup(Call call) {
-  if (hasUnsentSetup(call)) inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+  if (hasUnsentSetup(call)) {
+    inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE);
+  } else if (awaitsLinkForOffer(call)) {
+    freeCall(call);  // call control has not been offered it, and the network hears no answer
+  }
 }
 
 bool sendKeptRegister(Call call) {

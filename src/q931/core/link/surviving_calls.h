@@ -18,7 +18,8 @@ void sendSetupHeldForInitialisation(Call call);
 void endSetupHeldForInitialisation(Call call);
 // The link is deleted, and takes no new call: a call whose SETUP waits for the link or for the
 // terminal's initialisation ends with cause 41 towards call control alone, as at the link's
-// disabling, since the peer never had its call reference.
+// disabling, since the peer never had its call reference. An offer that waits for the link to be
+// indicated on is dropped, as one that comes after the deletion.
 void endUnsentSetup(Call call);
 
 // The call's SETUP waits for the link, or for the terminal's initialisation: the peer has not heard

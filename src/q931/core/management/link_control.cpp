@@ -263,8 +263,8 @@ bool callsCanMove(InCb& link) {
 Reason deleteLink(InCb& link) {
   const bool carriedGroup = link.interface->hasBackup() && isActive(link);
   if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
-  // Nothing more goes out on the link for a call that the peer has not heard of, nor does the
-  // deletion wait for it.
+  // Nothing more goes out on the link, nor is offered to call control from it, for a call that the
+  // peer has not heard of from this terminal, nor does the deletion wait for it.
   forEachCall(link, endUnsentSetup);
   if (!deletionWaits(link)) return removeDeletedLink(link);
   link.delPend = true;
