@@ -141,9 +141,10 @@ typedef struct InDlSapCfg {
   /* [live] When the layer itself clears a call. 1: RELEASE, with T308; 0: RELEASE COMPLETE. */
   uint8_t relMsg;
   uint8_t qsigFac; /* [live] QVL_Q931_FACILITY_... */
-  /* [live] How a call's state is checked with the peer when its data link is established again.
-   * 1: STATUS ENQUIRY, repeated once on T322; 0: STATUS with cause 31, or with cause 41 where the
-   * peer's SABME reset a link that was up. */
+  /* [live] How a call's state is checked with the peer when its data link is established again,
+   * where the variant checks it. 1: STATUS ENQUIRY, repeated once on T322; 0: STATUS with cause 31,
+   * or with cause 41 where the peer's SABME reset a link that was up. Variants 5 and 6 check an
+   * active call with STATUS ENQUIRY either way. */
   uint8_t staEnq;
   uint8_t dlSapRsvd2;       /* not read */
   uint16_t nmbSrvRetry;     /* repetitions of a channel's SERVICE on T332 before an alarm */
