@@ -65,6 +65,9 @@ void establish(BdDlcCb& dlc) {
   // however layer 3 is coupled.
   dlc.estAwaits = link.macFrmCnt != 0 || dlc.state == BdDlcState::AwaitingRelease;
   if (dlc.estAwaits) return;
+  // A release that still waited, as one asked for while re-establishing, is withdrawn: no confirm
+  // is owed for it, and the loss of the connection that follows is indicated.
+  dlc.l3RelReq = false;
   dlc.l3EstReq = true;
   dlc.relReason = 0;
   dlc.lnkUpAct = LinkUpAction::Establish;

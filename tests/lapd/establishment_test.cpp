@@ -228,6 +228,21 @@ TEST_F(Establishment, AskedForDuringAReleaseFollowsItsEnd) {
   }
 }
 
+// A release asked for while the connection is re-established after an error waits for the
+// re-establishment; an establishment asked for after it withdraws it. The connection that follows
+// is layer 3's own, so its later loss is indicated, not confirmed as the end of that release.
+TEST_F(Establishment, AskedForAfterAWaitingReleaseWithdrawsIt) {
+  startEstablished();
+  onFrame("00 01 0F", {"00 01 7F"});  // DM, F = 0: SABME, P = 1
+  release();
+  expect({});
+  establish();
+  expect({"00 01 7F"});                              // SABME, P = 1
+  onFrame("00 01 73", {}, {"ConCfm"});               // UA, F = 1
+  onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1: UA, F = 1
+  expectErrors({});
+}
+
 // Requests kept while our DISCs await their answers wait, when the line goes down meanwhile, for
 // the one connection that the loss of the line asks for, and establish nothing until it is back.
 TEST_F(Establishment, AskedForDuringAReleaseWaitsForALineThatWentDown) {
