@@ -24,6 +24,14 @@ std::string serviceAck(S16 span, const std::string& discriminator = "03") {
   return discriminator + " 02 80 00 07 01 01 C0 18 02 EC 8" + std::to_string(span);
 }
 
+// RESTART of all interfaces and its acknowledgement.
+const std::string kRestartOfAll = "08 02 00 00 46 79 01 87";
+const std::string kRestartOfAllAck = "08 02 80 00 4E 79 01 87";
+// SERVICE "in service" for the D channel without the interface identifier, as variant 6 announces
+// its D channel, and its acknowledgement.
+const std::string kAnnouncement = "03 02 00 00 0F 01 01 C0 18 01 AC";
+const std::string kAnnouncementAck = "03 02 80 00 07 01 01 C0 18 01 AC";
+
 class Backup : public HostTest {
  protected:
   void addGroup(S16 variant, Side side = Side::Network) {
@@ -111,7 +119,7 @@ class Backup : public HostTest {
 TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
   bringUpGroup();
   receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 81", {kBackup});
-  receive("08 02 00 00 46 79 01 87", {kBackup});
+  receive(kRestartOfAll, {kBackup});
   expectQ931Alarms({{1, 2, 5}, {1, 2, 5}});
   expectIndications({});
   expectSent({}, {kBackup});
@@ -590,31 +598,27 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDu
   addGroup(6);
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
   prepare();
-  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
-  const std::string acknowledgementOfAll = "08 02 80 00 4E 79 01 87";
-  // SERVICE "in service" for the D channel, without the interface identifier
-  const std::string announcement = "03 02 00 00 0F 01 01 C0 18 01 AC";
   bind(kPrimary);
-  expectSent({restartOfAll});
-  receive(acknowledgementOfAll);
-  expectSent({announcement});
+  expectSent({kRestartOfAll});
+  receive(kRestartOfAllAck);
+  expectSent({kAnnouncement});
   receive(serviceAck(kPrimary));
   const InCntrl unbind{
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
   bind(kBackup);
-  expectSent({restartOfAll}, {kBackup});
+  expectSent({kRestartOfAll}, {kBackup});
   clearRecords();
 
   // The acknowledgement goes first, then the RESTART of the restart-on-activation option
   receive(service(kBackup), {kBackup});
-  expectSent({serviceAck(kBackup), restartOfAll}, {kBackup});
+  expectSent({serviceAck(kBackup), kRestartOfAll}, {kBackup});
   const std::vector<Indication> told = expectIndications({Cc::RstInd, Cc::SrvInd, Cc::RstCfm});
   EXPECT_EQ(told[0].type, QVL_RESTART_IND_SENT);
   EXPECT_EQ(told[1].dChan, kBackup);
   EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[2].dChan, kBackup);
-  receive(acknowledgementOfAll, {kBackup});
+  receive(kRestartOfAllAck, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
     EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
   }
@@ -643,11 +647,10 @@ TEST_F(Backup, Variant18RepeatsTheRestartThatThePeersServiceFound) {
     span.interface.nmbRstRetry = 3;
   }
   prepare();
-  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
   bind(kPrimary);
   expectSent({service(kPrimary, "43")});
   receive(serviceAck(kPrimary, "43"));
-  expectSent({restartOfAll});
+  expectSent({kRestartOfAll});
   bind(kBackup);
   expectSent({}, {kBackup});
   clearRecords();
@@ -655,8 +658,8 @@ TEST_F(Backup, Variant18RepeatsTheRestartThatThePeersServiceFound) {
   receive(service(kPrimary, "43"));
   expectSent({serviceAck(kPrimary, "43")});
   advanceTicks(kT316);
-  expectSent({restartOfAll});
-  receive("08 02 80 00 4E 79 01 87");  // RESTART ACKNOWLEDGE
+  expectSent({kRestartOfAll});
+  receive(kRestartOfAllAck);  // RESTART ACKNOWLEDGE
   advanceTicks(2 * kT316);
   expectSent({});
 
@@ -701,21 +704,18 @@ TEST_F(Backup, Variant6KeepsTheCallsOfALostPrimaryForTheBackup) {
   addGroup(6);
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
   prepare();
-  // SERVICE "in service" for the D channel, without the interface identifier, and its answer
-  const std::string announcement = "03 02 00 00 0F 01 01 C0 18 01 AC";
-  const std::string acknowledgement = "03 02 80 00 07 01 01 C0 18 01 AC";
   bind(kPrimary);
-  expectSent({"08 02 00 00 46 79 01 87"});  // RESTART, all interfaces
-  receive("08 02 80 00 4E 79 01 87");       // RESTART ACKNOWLEDGE
-  expectSent({announcement});
-  receive(acknowledgement);
+  expectSent({kRestartOfAll});  // RESTART, all interfaces
+  receive(kRestartOfAllAck);    // RESTART ACKNOWLEDGE
+  expectSent({kAnnouncement});
+  receive(kAnnouncementAck);
   clearRecords();
   const TestCall call = activeCall(1);
   lose(kPrimary);
   bind(kBackup);
-  expectSent({announcement}, {kBackup});
+  expectSent({kAnnouncement}, {kBackup});
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
-  receive(acknowledgement, {kBackup});
+  receive(kAnnouncementAck, {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
 
   call.disconnect();
@@ -737,13 +737,11 @@ TEST_F(Backup, Variant6EndsAMembersRestartWithTheAcknowledgementOfAllInterfaces)
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
   for (SpanConfig& span : config.spans) span.interface.t316 = timer(kT316);
   prepare();
-  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
-  const std::string acknowledgementOfAll = "08 02 80 00 4E 79 01 87";
   bind(kPrimary);
-  expectSent({restartOfAll});
-  receive(acknowledgementOfAll);
-  expectSent({"03 02 00 00 0F 01 01 C0 18 01 AC"});  // SERVICE "in service" for the D channel
-  receive("03 02 80 00 07 01 01 C0 18 01 AC");
+  expectSent({kRestartOfAll});
+  receive(kRestartOfAllAck);
+  expectSent({kAnnouncement});  // SERVICE "in service" for the D channel
+  receive(kAnnouncementAck);
   IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
   span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
   span2.chanType = span2.nmbMap = span2.codingStd = {};
@@ -755,16 +753,16 @@ TEST_F(Backup, Variant6EndsAMembersRestartWithTheAcknowledgementOfAllInterfaces)
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
   bind(kBackup);
-  expectSent({restartOfAll}, {kBackup});
+  expectSent({kRestartOfAll}, {kBackup});
   clearRecords();
 
   // The member's RESTART, then that of the restart-on-activation option
   receive(service(kBackup), {kBackup});
-  expectSent({serviceAck(kBackup), restartOfAll, restartOfAll}, {kBackup});
+  expectSent({serviceAck(kBackup), kRestartOfAll, kRestartOfAll}, {kBackup});
   expectIndications({Cc::RstInd, Cc::SrvInd, Cc::RstCfm});
-  receive(acknowledgementOfAll, {kBackup});
+  receive(kRestartOfAllAck, {kBackup});
   expectIndications(std::vector(5, Cc::RstCfm));
-  receive(acknowledgementOfAll, {kBackup});
+  receive(kRestartOfAllAck, {kBackup});
   advanceTicks(4 * kT316);
   expectSent({}, {kBackup});
   expectIndications({});
@@ -886,9 +884,8 @@ TEST_F(Backup, Variant6HandsOverToABackupThatIsRestarting) {
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
   config.spans[kBackup].interface.dstProcId = 7;
   prepare();
-  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
   bind(kBackup);
-  expectSent({restartOfAll}, {kBackup});
+  expectSent({kRestartOfAll}, {kBackup});
   bind(kPrimary);
   receive(service(kPrimary), {kPrimary});
   expectSent({serviceAck(kPrimary)}, {kPrimary});
@@ -898,13 +895,13 @@ TEST_F(Backup, Variant6HandsOverToABackupThatIsRestarting) {
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
   // SERVICE "in service" for the D channel, without the interface identifier
-  expectSent({"03 02 00 00 0F 01 01 C0 18 01 AC"}, {kBackup});
+  expectSent({kAnnouncement}, {kBackup});
   expectIndications({});
-  receive("08 02 80 00 4E 79 01 87", {kBackup});  // RESTART ACKNOWLEDGE, all interfaces
+  receive(kRestartOfAllAck, {kBackup});  // RESTART ACKNOWLEDGE, all interfaces
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
     EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
   }
-  receive("03 02 80 00 07 01 01 C0 18 01 AC", {kBackup});
+  receive(kAnnouncementAck, {kBackup});
   advanceTicks(3 * kT332I);
   expectSent({}, {kBackup});
 
@@ -922,10 +919,8 @@ TEST_F(Backup, Variant6RestartsThePrimarysSpanOnABackupThatIsRestarting) {
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
   config.spans[kBackup].interface.dstProcId = 7;
   prepare();
-  const std::string restartOfAll = "08 02 00 00 46 79 01 87";
-  const std::string acknowledgementOfAll = "08 02 80 00 4E 79 01 87";
   bind(kBackup);
-  expectSent({restartOfAll}, {kBackup});
+  expectSent({kRestartOfAll}, {kBackup});
   bind(kPrimary);
   receive(service(kPrimary), {kPrimary});
   expectSent({serviceAck(kPrimary)}, {kPrimary});
@@ -940,20 +935,20 @@ TEST_F(Backup, Variant6RestartsThePrimarysSpanOnABackupThatIsRestarting) {
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
   // SERVICE "in service" for the D channel, without the interface identifier
-  expectSent({"03 02 00 00 0F 01 01 C0 18 01 AC"}, {kBackup});
+  expectSent({kAnnouncement}, {kBackup});
   clearRecords();
 
   bind(kPrimary);
   ASSERT_TRUE(peer(kPrimary).isEstablished());
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
   expectSent({}, {kPrimary});
-  expectSent({restartOfAll}, {kBackup});
-  receive(acknowledgementOfAll, {kBackup});
+  expectSent({kRestartOfAll}, {kBackup});
+  receive(kRestartOfAllAck, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
     EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
   }
-  receive("03 02 80 00 07 01 01 C0 18 01 AC", {kBackup});  // the SERVICE's acknowledgement
-  receive(acknowledgementOfAll, {kBackup});                // and that of the span's RESTART
+  receive(kAnnouncementAck, {kBackup});  // the SERVICE's acknowledgement
+  receive(kRestartOfAllAck, {kBackup});  // and that of the span's RESTART
   advanceTicks(3 * kT332I);
   expectSent({}, {kBackup});
   expectIndications({});
@@ -1199,17 +1194,16 @@ TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerRestartsIsRepeatedOnce) {
   config.spans[kPrimary].interface.rstOpt = 1;
   prepare();
   bind(kPrimary);
-  receive("08 02 80 00 4E 79 01 87");  // RESTART ACKNOWLEDGE, all interfaces
-  const std::string announcement = "03 02 00 00 0F 01 01 C0 18 01 AC";
-  expectSent({"08 02 00 00 46 79 01 87", announcement});
+  receive(kRestartOfAllAck);  // RESTART ACKNOWLEDGE, all interfaces
+  expectSent({kRestartOfAll, kAnnouncement});
 
   receive("08 02 00 00 46 18 03 A9 83 85 79 01 80");  // RESTART, channel 5
   expectSent({"08 02 80 00 4E 18 03 A9 83 85 79 01 80"});
   advanceTicks(kT332I);
   expectSent({service(kPrimary)});
 
-  receive("08 02 00 00 46 79 01 87");  // RESTART, all interfaces
-  expectSent({"08 02 80 00 4E 79 01 87", announcement});
+  receive(kRestartOfAll);  // RESTART, all interfaces
+  expectSent({kRestartOfAllAck, kAnnouncement});
   advanceTicks(kT332I);
   expectSent({service(kPrimary)});
 }
@@ -1221,7 +1215,7 @@ TEST_F(Backup, Variant18AcknowledgesBeforeItRestartsAnIdleGroup) {
   expectSent({service(kPrimary, "43")});
 
   receive(service(kPrimary, "43"));
-  expectSent({serviceAck(kPrimary, "43"), "08 02 00 00 46 79 01 87"});
+  expectSent({serviceAck(kPrimary, "43"), kRestartOfAll});
 }
 
 TEST_F(Backup, Variant6RestartsTheGroupBeforeItActivatesADChannel) {
@@ -1229,10 +1223,10 @@ TEST_F(Backup, Variant6RestartsTheGroupBeforeItActivatesADChannel) {
   config.spans[kPrimary].interface.rstOpt = 1;
   prepare();
   bind(kPrimary);
-  expectSent({"08 02 00 00 46 79 01 87"});
+  expectSent({kRestartOfAll});
 
-  receive("08 02 80 00 4E 79 01 87");
-  expectSent({"03 02 00 00 0F 01 01 C0 18 01 AC"});
+  receive(kRestartOfAllAck);
+  expectSent({kAnnouncement});
 }
 
 TEST_F(Backup, EveryInterfaceOfAGroupIsRestartedWhenItsLinkComesUp) {
