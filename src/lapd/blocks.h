@@ -94,6 +94,7 @@ struct TransferVars {
   bool tmrRecov = false;  // timer recovery: the last I frame is resent with P = 1
   bool pollRetx = false;  // and it has been
   bool pollSent = false;  // the P bit of the last SABM(E) or DISC
+  bool sabmOut = false;   // and that was a SABM(E), sent while the line was up
 };
 
 // What else a connection forgets when management resets it.

@@ -111,11 +111,15 @@ Result addHeader(const BdDlcCb& dlc, FrameKind kind, const Message& info, const 
 }
 
 void bdSndSabm(BdDlcCb& dlc, bool p) {
+  dlc.sabmOut = dlc.cb->macState == BdMacState::Up;
   sendCommand(dlc,
               {dlc.sap->modulus == QVL_Q921_MODULUS_8 ? FrameKind::Sabm : FrameKind::Sabme, p});
 }
 
-void bdSndDisc(BdDlcCb& dlc, bool p) { sendCommand(dlc, {FrameKind::Disc, p}); }
+void bdSndDisc(BdDlcCb& dlc, bool p) {
+  dlc.sabmOut = false;
+  sendCommand(dlc, {FrameKind::Disc, p});
+}
 void bdSndRrCmd(BdDlcCb& dlc, bool p) { sendCommand(dlc, {FrameKind::Rr, p}); }
 void bdSndRnrCmd(BdDlcCb& dlc, bool p) { sendCommand(dlc, {FrameKind::Rnr, p}); }
 

@@ -229,18 +229,25 @@ TEST_F(Establishment, AskedForDuringAReleaseFollowsItsEnd) {
 }
 
 // A release asked for while the connection is re-established after an error waits for the
-// re-establishment; an establishment asked for after it withdraws it. The connection that follows
-// is layer 3's own, so its later loss is indicated, not confirmed as the end of that release.
+// re-establishment; an establishment asked for after it withdraws it. The SABME under way goes on,
+// and is sent again only where T200 has replaced it with our DISC: the peer answers each SABME, and
+// the UA to a second one would end the connection as soon as it came up. The connection that
+// follows is layer 3's own, so its later loss is indicated, not confirmed as the end of that
+// release.
 TEST_F(Establishment, AskedForAfterAWaitingReleaseWithdrawsIt) {
-  startEstablished();
-  onFrame("00 01 0F", {"00 01 7F"});  // DM, F = 0: SABME, P = 1
-  release();
-  expect({});
-  establish();
-  expect({"00 01 7F"});                              // SABME, P = 1
-  onFrame("00 01 73", {}, {"ConCfm"});               // UA, F = 1
-  onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1: UA, F = 1
-  expectErrors({});
+  for (const bool discSent : {false, true}) {
+    SCOPED_TRACE(discSent ? "after our DISC" : "while our SABME is awaited");
+    startEstablished();
+    onFrame("00 01 0F", {"00 01 7F"});  // DM, F = 0: SABME, P = 1
+    release();
+    expect({});
+    if (discSent) onTicks(kT200, {"00 01 53"});  // DISC, P = 1
+    establish();
+    expect(discSent ? Patterns{"00 01 7F"} : Patterns{});
+    onFrame("00 01 73", {}, {"ConCfm"});               // UA, F = 1
+    onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1: UA, F = 1
+    expectErrors({});
+  }
 }
 
 // Requests kept while our DISCs await their answers wait, when the line goes down meanwhile, for
