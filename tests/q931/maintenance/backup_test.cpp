@@ -15,6 +15,7 @@ constexpr int kT332I = 5;
 constexpr int kTCon = 20;
 constexpr int kTBnd = 20;
 constexpr int kT200 = 10;
+constexpr int kTDiscRetry = 20;  // the supervision of a release that we ask for
 
 // SERVICE "in service" for the D channel of a span, and its acknowledgement.
 std::string service(S16 span, const std::string& discriminator = "03") {
@@ -178,6 +179,61 @@ TEST_P(ThePeersService, ActivatesTheStandby) {
   receive(service(kPrimary), {kPrimary});
   receive("08 02 00 02 75", {kPrimary});  // STATUS ENQUIRY
   expectSent({serviceAck(kPrimary), "08 02 80 02 7D 08 02 82 9E 14 01 0A"}, {kPrimary});
+}
+
+// The peer's SERVICE activates the backup while Q.921 re-establishes the primary's link, so the
+// primary's release waits behind the re-establishment. The primary, bound again as the standby,
+// asks for its link, which withdraws that release: the link comes up as the standby and stays up,
+// without a release at the end of the supervision that the release began.
+TEST_F(Backup, AReleaseThatTheStandbysRequestWithdrewIsNotSentLater) {
+  bringUpGroup();
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  receiveFrame("02 01 0F", kPrimary);    // DM, F = 0
+  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1
+
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  expectFrames({"02 01 7F"}, kPrimary);  // no DISC: the request for the link comes first
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  advanceTicks(kT200);
+  expectFrames({"02 01 7F"}, kPrimary);  // repeated, and answered
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[2].dChan, kPrimary);
+
+  // Twice the release's supervision, and the standby's link is neither released nor reported.
+  advanceTicks(2 * kTDiscRetry + kT200);
+  expectFrames({}, kPrimary);
+  expectIndications({});
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  lose(kBackup);
+  expectSent({service(kPrimary)}, {kPrimary});
+}
+
+// The primary, bound again as the standby, asks for its link while its DISC is unanswered. Q.921
+// ends that release first, with the peer's UA, and the layer manager hears of it as of any release
+// that we asked for, and then of the link up.
+TEST_F(Backup, TheReleaseOfAStandbyAskedForAgainEndsWithItsConfirm) {
+  bringUpGroup();
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
+  expectQ931Alarms({});
+
+  receiveFrame("02 01 73", kPrimary);    // UA, F = 1
+  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1
+  expectQ931Alarms({{2, 262, 0}});       // released
+  receiveFrame("02 01 73", kPrimary);
+  expectQ931Alarms({{2, 260, 285}});  // up
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[2].dChan, kPrimary);
 }
 
 // Variant 1 keeps active calls while the link is down, and needs no SERVICE.

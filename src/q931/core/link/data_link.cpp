@@ -18,6 +18,10 @@ void requestLink(InCb& link) {
     return;
   }
   link.state = InCbState::Establishing;
+  // A release that we asked for ends with the request for the link: its supervision would send
+  // the release again to the link being established, and at last take that link for released.
+  link.relRetry = 0;
+  stopEvery(link, LinkTimer::ReleaseRetry);
   inStartCbTmr(LinkTimer::TCon, link);
   // LAPD takes the request only on a bound SAP. Until then the link waits, and the bind confirm
   // makes the request.

@@ -238,7 +238,10 @@ Result releaseConfirmed(S16 suId, U8 ces) {
   if (link == nullptr) return kFailed;
 
   link->relRetry = 0;
-  if (stopEvery(*link, LinkTimer::ReleaseRetry) || !superviseRelease(*link)) {
+  // Asking for the link again ends the supervision of its release, not the release: LAPD ends that
+  // first, and then establishes the link.
+  if (stopEvery(*link, LinkTimer::ReleaseRetry) || !superviseRelease(*link) ||
+      link->state == InCbState::Establishing) {
     return linkReleased(*link);
   }
   inGenAlarm(alarms::kUnexpectedPrimitive, suId);
