@@ -733,6 +733,55 @@ TEST_F(EndpointInitialisation, TakesItsIdentifiersWhileItsSapIsDeleted) {
   expectQ931Alarms({});
 }
 
+// A call that stands while the network asks for the SPID again.
+class StandingCall : public EndpointInitialisation {
+ protected:
+  static constexpr const char* kPrompt = "08 00 7B 32 01 C0";         // Information request
+  static constexpr const char* kRelease = "08 01 81 4D 08 02 82 90";  // normal clearing, network
+  // RELEASE COMPLETE with the call's cause, normal clearing, diagnostic 08
+  static constexpr const char* kReleaseComplete = "08 01 01 5A 08 03 80 90 08";
+
+  TestCall connectCall() {
+    receive(kIdentifiers);
+    EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+    const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    expectSent({kSetup});
+    receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+    receive("08 01 81 07 34 01 3F");  // CONNECT, Signal: tones off
+    expectIndications({Cc::CnStInd, Cc::ConCfm});
+    expectSent({"08 01 01 0F"});  // CONNECT ACKNOWLEDGE
+    receive(kPrompt);
+    expectSent({kSpid});
+    return call;
+  }
+
+  void expectReleased(const TestCall& call) {
+    const std::vector<Indication> told = expectIndications({Cc::RelInd});
+    EXPECT_EQ(told[0].suInstId, call.suInstId);
+    EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  }
+};
+
+// The request is still outstanding, or has been given up: the call's messages are still the
+// call's, and the network's RELEASE ends it whole.
+class StandingCallDuringSpid : public StandingCall, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(OutstandingAndGivenUp, StandingCallDuringSpid, ::testing::Bool());
+
+TEST_P(StandingCallDuringSpid, IsClearedByTheNetwork) {
+  const TestCall call = connectCall();
+  if (GetParam()) {
+    advanceTicks(10);
+    expectSent({kSpid});
+    expectQ931Alarms({{3, 4, 269}});
+  }
+  expectQ931Alarms({});
+
+  receive(kRelease);
+  expectSent({kReleaseComplete});
+  expectReleased(call);
+  expectQ931Alarms({});
+}
+
 TEST_F(EndpointInitialisation, StartsAfreshWhenTheTeiIsLost) {
   receive(kIdentifiers);
   InLiDatDiscInd(&fromLapd_, 0, 0, raw(BdRelReason::TeiDropped));

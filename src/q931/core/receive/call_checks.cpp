@@ -1,9 +1,11 @@
 // Whether a message on an ordinary call reference fits its call (Q.931 5.8.3, 5.8.4).
 #include "q931/call/compatibility.h"
+#include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/generators.h"
 #include "q931/core/indications.h"
 #include "q931/core/link/endpoint.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/receive/checks.h"
 
 namespace qvl {
@@ -25,13 +27,24 @@ constexpr NoCallBlock kNoBlockForRestart{0, nullptr, alarms::kNoCallBlockForMess
 constexpr NoCallBlock kNoBlockForCall{14427, "InLiDatDatInd() failed, unable to obtain resource",
                                       alarms::kNoCallBlockForMessage};
 
+// Whether the network has heard of the reference's call: a call that it offered, or whose SETUP
+// went out.
+bool isKnownToPeer(const Reception& rx) {
+  const InCallRefEnt* known = inFindCallRefEnt(*rx.link, rx.callRef);
+  if (known == nullptr || known->ntc->isIn(CallState::Null)) return false;
+  return !hasUnsentSetup({*known->ntc, *rx.link});
+}
+
 bool isEndpointReady(const Reception& rx) {
   if (rx.follows(kInitialisesWithMim)) {
     return !rx.link->awaitsEndpoint() && !rx.isBetween(Msg::Service, Msg::Mim);
   }
   // The network side of variant 5 leaves the SPID to its host and takes its terminals' calls.
-  return !rx.follows(kInitialisesWithInformation) || rx.interface.isNetwork() ||
-         rx.link->epState == InEpState::Done;
+  if (!rx.follows(kInitialisesWithInformation) || rx.interface.isNetwork()) return true;
+  // A terminal without identifiers takes no new call. One that the network asks for its SPID
+  // again, or that gave the request up, still has the calls that stand: their clearing, and every
+  // other message of theirs, is theirs to take.
+  return rx.link->epState == InEpState::Done || isKnownToPeer(rx);
 }
 
 Result refuseUnknownReference(const Reception& rx) {
