@@ -782,6 +782,26 @@ TEST_P(StandingCallDuringSpid, IsClearedByTheNetwork) {
   expectQ931Alarms({});
 }
 
+// The host deletes the link, which stays for the call: the link is not to be initialised again,
+// so the request ends, and a later prompt of the network goes unanswered. The call is cleared
+// as before.
+TEST_F(StandingCall, EndsItsSpidWithTheDeletionOfItsLink) {
+  const TestCall call = connectCall();
+  EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);
+  advanceTicks(10);
+  receive(kPrompt);
+  advanceTicks(10);
+  expectSent({});
+  expectQ931Alarms({});
+
+  receive(kRelease);
+  expectSent({kReleaseComplete});
+  expectReleased(call);
+  advanceTicks(10);
+  expectSent({});
+  expectQ931Alarms({});
+}
+
 TEST_F(EndpointInitialisation, StartsAfreshWhenTheTeiIsLost) {
   receive(kIdentifiers);
   InLiDatDiscInd(&fromLapd_, 0, 0, raw(BdRelReason::TeiDropped));

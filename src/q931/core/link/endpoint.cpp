@@ -105,6 +105,9 @@ Result inInitEndPoint(InCb& link, const Pdu* information) {
     logFault(14757, link.suId, "inInitEndPoint() failed, unable to access DLSAP.");
     return inGenAlarm(alarms::kNoInterface, link.suId);
   }
+  // A deleted link stays for its calls alone: neither its return nor the network's prompt starts
+  // an initialisation on it.
+  if (link.delPend) return kOk;
   const bool byInformation = kInitialisesWithInformation.has(link.interface->swtch);
 
   switch (link.epState) {

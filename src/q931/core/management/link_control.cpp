@@ -268,6 +268,7 @@ Reason deleteLink(InCb& link) {
   forEachCall(link, endUnsentSetup);
   if (!deletionWaits(link)) return removeDeletedLink(link);
   link.delPend = true;
+  stopSpidTimer(link);  // a link that is to go is not initialised again
   if (carriedGroup && link.nmbCr != 0 && callsCanMove(link)) {
     takeOverGroup(findInterface(link.interface->partnerId()));
   }
