@@ -58,10 +58,13 @@ Message bdBldMngtMsg(const BdPhyLnkCb& link, U16 ri, BdTeiMsgType type, std::spa
   return message;
 }
 
-void sendTeiMessage(const BdPhyLnkCb& link, U16 ri, BdTeiMsgType type, std::span<const U8> ais,
+bool sendTeiMessage(const BdPhyLnkCb& link, U16 ri, BdTeiMsgType type, std::span<const U8> ais,
                     const Fault& refused) {
   Message message = bdBldMngtMsg(link, ri, type, ais);
-  if (message && MBDUDatReq(link.lnkNmb, std::move(message)) != kOk) logFault(refused, kFailed);
+  if (!message) return false;
+  if (MBDUDatReq(link.lnkNmb, std::move(message)) == kOk) return true;
+  logFault(refused, kFailed);
+  return false;
 }
 
 Result MBDUDatReq(S16 lnkNmb, Message mBuf) {

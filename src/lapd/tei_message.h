@@ -44,12 +44,13 @@ std::optional<TeiMessage> decodeTeiMessage(std::span<const U8> octets);
 // An owner of nothing when memory has run out. There must be at least one action indicator.
 Message bdBldMngtMsg(const BdPhyLnkCb& link, U16 ri, BdTeiMsgType type, std::span<const U8> ais);
 
-// Builds a message and sends it; `refused` is logged when the link cannot carry it.
-void sendTeiMessage(const BdPhyLnkCb& link, U16 ri, BdTeiMsgType type, std::span<const U8> ais,
+// Builds a message and sends it; `refused` is logged when the link cannot carry it. True if the
+// link took it, to send or to queue.
+bool sendTeiMessage(const BdPhyLnkCb& link, U16 ri, BdTeiMsgType type, std::span<const U8> ais,
                     const Fault& refused);
-inline void sendTeiMessage(const BdPhyLnkCb& link, U16 ri, BdTeiMsgType type, U8 ai,
+inline bool sendTeiMessage(const BdPhyLnkCb& link, U16 ri, BdTeiMsgType type, U8 ai,
                            const Fault& refused) {
-  sendTeiMessage(link, ri, type, {&ai, 1}, refused);
+  return sendTeiMessage(link, ri, type, {&ai, 1}, refused);
 }
 
 // What each side does with a message that it has received.

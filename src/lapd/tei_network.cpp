@@ -35,6 +35,9 @@ const FrameQueue* managementQueue(const BdPhyLnkCb& link) {
   return sap != nullptr ? &sap->bcDlc->uiQ : nullptr;
 }
 
+// The removes that a rebind owes have been neither sent nor queued.
+bool owesRemoves(const BdPhyLnkCb& link) { return link.teisForgotten && !link.removesLeaveAt; }
+
 // The removes that a rebind owes are no longer owed once they have left the queue for the line.
 // Those of a queue that has gone with its DLSAP stay owed.
 void settleOwedRemoves(BdPhyLnkCb& link) {
@@ -103,15 +106,19 @@ void identityRequest(BdPhyLnkCb& link, const TeiMessage& message) {
   if (message.firstAi() != kGroupTei) {
     // A terminal may not choose its automatic TEI.
     if (message.firstAi() < QVL_Q921_TEI_FIRST_AUTOMATIC) return;
-    return sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4476, kRefused});
+    sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4476, kRefused});
+    return;
   }
   // A request heard before the line is taken as up comes before the removes that a rebind owes,
-  // which would otherwise follow the assignment and take the TEI from the terminal given it.
+  // which would otherwise follow the assignment and take the TEI from the terminal given it. Where
+  // they cannot go, the request goes unanswered: the terminal asks again at T202.
   removeForgottenTeis(link);
+  if (owesRemoves(link)) return;
   for (U8 tei = link.lowDynTei; BdTeiEnt* entry = teiEntry(link, tei); ++tei) {
     if (entry->inUse || !isServed(link, tei)) continue;
     *entry = {.inUse = true};
-    return sendTeiMessage(link, message.ri, BdTeiMsgType::Assigned, tei, {4474, kRefused});
+    sendTeiMessage(link, message.ri, BdTeiMsgType::Assigned, tei, {4474, kRefused});
+    return;
   }
   sendTeiMessage(link, message.ri, BdTeiMsgType::Denied, kGroupTei, {4475, kRefused});
   checkHeldTeis(link);
@@ -217,15 +224,15 @@ void bdTeiChkProc(BdPhyLnkCb& link, U8 tei) {
 
 // Q.921 5.3.4: an identity remove with Ai 127 takes every TEI, so that no terminal keeps one that
 // the next identity request may be given. Sent twice, since nothing acknowledges it. Removes that
-// wait in the queue are not sent again, and without a management DLSAP to send them on they stay
-// owed until one is configured.
+// wait in the queue are not sent again, and without a management DLSAP to send them on, or memory
+// to build them, they stay owed until they can go.
 void removeForgottenTeis(BdPhyLnkCb& link) {
   settleOwedRemoves(link);
   const FrameQueue* queue = managementQueue(link);
-  if (!link.teisForgotten || link.removesLeaveAt || queue == nullptr) return;
+  if (!owesRemoves(link) || queue == nullptr) return;
   const Fault refused{4413, "removeForgottenTeis(): MBDUDatReq failed\n"};
-  sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
-  sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
+  const bool first = sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused);
+  if (!sendTeiMessage(link, 0, BdTeiMsgType::Remove, kGroupTei, refused) || !first) return;
   if (!queue->empty()) {
     link.removesLeaveAt = queue->taken() + queue->size();
   } else {

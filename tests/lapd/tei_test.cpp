@@ -786,5 +786,39 @@ TEST_F(NetworkTei, OwesTheRemovesOfARebindThatGoWithTheQueue) {
   }
 }
 
+// Removes owed that cannot be built, for want of memory, at the line's return or at an identity
+// request, stay owed, and the request goes unanswered until they have gone: given first, its TEI
+// would be taken from the terminal by the removes that follow.
+TEST_F(NetworkTei, OwesTheRemovesOfARebindThatCouldNotBeBuilt) {
+  const std::string removeAll = "FE FF 03 0F 00 00 06 FF";  // identity remove, Ai 127
+  const std::string request = "FC FF 03 0F 12 34 01 FF";    // identity request, Ri 1234
+  span().link.conAtBnd = 0;  // the line is up, and LAPD hears of it when the test says so
+  startWithTwoTerminals();
+  control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_UNBIND});
+  control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND});
+  {
+    const AllocationFaults faults(1, 2);  // the messages of both removes
+    LdLiMacConCfm(nullptr, 0);
+  }
+  EXPECT_EQ(takeErrorCodes(), (std::vector<int>{59, 4444, 59, 4444}));
+  expect({});
+
+  // What a received frame takes on its way to TEI management: an identity verify for Ai 127,
+  // which nothing answers, takes as much as the request.
+  U32 received = 0;
+  {
+    const AllocationFaults counter(0);
+    onFrame("FC FF 03 0F 00 00 07 FF", {});
+    received = counter.allocations();
+  }
+  {
+    const AllocationFaults faults(received + 1);  // the first remove's message
+    onFrame(request, {removeAll});
+  }
+  EXPECT_EQ(takeErrorCodes(), (std::vector<int>{59, 4444}));
+  onFrame(request, {removeAll, removeAll, "FE FF 03 0F 12 34 02 81"});
+  expectErrors({});
+}
+
 }  // namespace
 }  // namespace qvl::test
