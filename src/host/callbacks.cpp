@@ -39,7 +39,9 @@ void fillNullSlots(Slots&... slots) {
 void adoptCallbacks(const qvl_isdn_callbacks& table) {
   hostLog = {table.log_msg, table.critical_error};
   managerReports = {.q921Alarms = table.q921_sta_ind != nullptr,
-                    .q931Alarms = table.q931_sta_ind != nullptr};
+                    .q931Alarms = table.q931_sta_ind != nullptr,
+                    .q921Traces = table.q921_trc_ind != nullptr,
+                    .q931Traces = table.q931_trc_ind != nullptr};
 
   qvl_isdn_callbacks& cb = hostCallbacks = table;
   fillNullSlots(cb.cc_con_ind, cb.cc_con_cfm, cb.cc_cnst_ind, cb.cc_disc_ind, cb.cc_rel_ind,

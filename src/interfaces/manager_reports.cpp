@@ -1,4 +1,4 @@
-// The layers' alarms that the host takes from the stack manager.
+// The layers' reports that the host takes from the stack manager.
 #include "interfaces/manager_reports.h"
 
 namespace qvl {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "interfaces/manager_reports.h"
 #include "lapd/ports.h"
 #include "services/message/bytes.h"
 
@@ -14,6 +15,9 @@ namespace {
 constexpr std::size_t kLongestTraceLine = 296;
 
 Reporter reporter() { return {bdg.ent, bdg.inst, bdg.procId}; }
+
+// A trace that the stack manager would drop carries no octets: they are neither copied nor posted.
+bool octetsTaken() { return !nobodyTakes(bdg.lmPst, managerReports.q921Traces); }
 
 void sendTrace(const Subject& subject, U16 event, Message octets, const Fault& noDate) {
   BdMngmt record{};
@@ -94,12 +98,13 @@ void bdNmReport(const Subject& subject, const BdAlarm& alarm) {
 }
 
 Message copyForTrace(const Message& frame) {
+  if (!octetsTaken()) return {};
   return Message::copyOf(frame.get(), bdg.lmPst.region, bdg.lmPst.pool);
 }
 
 void bdTrcBuf(const BdPhyLnkCb& link, const Subject& subject, U16 event, Message copy) {
   const bool whole = link.trcLen == QVL_TRACE_WHOLE;
-  if (!whole && link.trcLen <= 0) {
+  if (!octetsTaken() || (!whole && link.trcLen <= 0)) {
     copy.reset();
   } else if (!copy) {
     return traceFailed(subject, {whole ? 4093 : 4094, "bdTrcBuf(): copy of the frame failed\n"},
@@ -114,6 +119,9 @@ void bdTrcBuf(const BdPhyLnkCb& link, const Subject& subject, U16 event, Message
 
 void bdTrc(const BdPhyLnkCb& link, const Subject& subject, U8 timer) {
   if (!link.frmTrc) return;
+  if (!octetsTaken()) {
+    return sendTrace(subject, QVL_Q921_TRACE_TIMER, {}, {4098, "bdTrc(): SGetDateTime failed\n"});
+  }
   Message code = Message::create(bdg.lmPst.region, bdg.lmPst.pool);
   if (!code) {
     logFault({4096, "bdTrc(): SGetMsg failed\n"}, kNoResources);

@@ -207,5 +207,70 @@ TEST_F(Management, TheAlarmOfAnIgnoredConnectAcknowledgeGoesNowhereWithoutItsCal
   expectErrors({});
 }
 
+// Traces for a callback that the host left empty, and the accounting records and XID reports that
+// it has no callback for, would reach the stack manager only to be dropped: they are not posted.
+TEST_F(Management, ReportsThatNoCallbackTakesAreNotPosted) {
+  qvl_isdn_callbacks table = callbacks();
+  table.q921_trc_ind = nullptr;
+  table.q931_trc_ind = nullptr;
+  adoptCallbacks(table);
+  const PostTap manager(ENT_SM);
+  const auto octets = [] { return messageOf(hex("00 01 01 01")).release(); };
+
+  Pst post = toManager(ENT_LD);
+  BdMngmt lapd{};
+  EXPECT_EQ(cmPkLbdTrcInd(&post, &lapd, octets()), kOk);
+  post = toManager(ENT_IN);
+  InMngmt q931{};
+  EXPECT_EQ(cmPkLinTrcInd(&post, &q931, octets()), kOk);
+  EXPECT_THAT(PostTap::take(), IsEmpty());
+
+  adoptCallbacks(callbacks());
+  EXPECT_EQ(cmPkLinAcntInd(&post, &q931), kOk);
+  post = toManager(ENT_LD);
+  EXPECT_EQ(cmPkLbdXidInd(&post, 0, QVL_Q921_SAPI_MANAGEMENT, 127, octets()), kOk);
+  EXPECT_EQ(cmPkLbdXidCfm(&post, 0, QVL_Q921_SAPI_MANAGEMENT, 127, octets()), kOk);
+  EXPECT_THAT(PostTap::take(), IsEmpty());
+  expectErrors({});
+}
+
+// A call traced by both layers, with accounting on, for a host without trace callbacks: the wire
+// and the host hear what they always did, and the stack manager hears nothing of the call.
+TEST_F(Management, ATracedCallTellsTheManagerNothingWithoutTraceCallbacks) {
+  qvl_isdn_callbacks table = callbacks();
+  table.q921_trc_ind = nullptr;
+  table.q931_trc_ind = nullptr;
+  adoptCallbacks(table);
+  bringUp({.side = Side::User});
+  constexpr U8 kOn = QVL_ACTION_ENABLE;
+  EXPECT_EQ(
+      control(QVL_ELMNT_PHY_LINK,
+              BdCntrl{.action = kOn, .subAction = QVL_SUBACTION_TRACE, .trcLen = QVL_TRACE_WHOLE}),
+      kConfirmed);
+  EXPECT_EQ(
+      control(QVL_ELMNT_DLSAP,
+              InCntrl{.action = kOn, .subAction = QVL_SUBACTION_TRACE, .trcLen = QVL_TRACE_WHOLE}),
+      kConfirmed);
+  EXPECT_EQ(control(QVL_ELMNT_GENERAL,
+                    InCntrl{.action = kOn, .subAction = QVL_Q931_SUBACTION_ACCOUNTING}),
+            kConfirmed);
+
+  const PostTap manager(ENT_SM);
+  const TestCall call = placeCall();
+  // SETUP, call reference 1: sending complete; speech, 64 kbit/s circuit mode, A-law; B channel 1,
+  // exclusive; the called number 1234.
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 05 81 31 32 33 34"});
+  receive("08 02 80 01 02 18 03 A9 83 81");  // CALL PROCEEDING, channel 1
+  receive("08 02 80 01 07");                 // CONNECT
+  expectSent({"08 02 00 01 0F"});            // CONNECT ACKNOWLEDGE
+  call.disconnect();
+  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+  receive("08 02 80 01 4D");                   // RELEASE
+  expectSent({"08 02 00 01 5A"});              // RELEASE COMPLETE
+  expectIndications({Cc::CnStInd, Cc::ConCfm, Cc::RelInd});
+  EXPECT_THAT(PostTap::take(), IsEmpty());
+  expectErrors({});
+}
+
 }  // namespace
 }  // namespace qvl::test

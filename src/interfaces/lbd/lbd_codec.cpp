@@ -112,6 +112,12 @@ bool given(const Pst* pst, const BdMngmt* rec, const char* recName, S32 code, co
   return false;
 }
 
+// What the stack manager does with an XID report: it frees the information field.
+Result dropInformation(Buffer* mBuf) {
+  if (mBuf != nullptr) SPutMsg(mBuf);
+  return kOk;
+}
+
 }  // namespace
 
 Result cmPkLbdCfgReq(Pst* pst, BdMngmt* rec) {
@@ -195,9 +201,10 @@ Result cmUnpkLbdStaInd(LbdPrimitive* handler, Pst* pst, Buffer* mBuf) {
 }
 
 Result cmPkLbdTrcInd(Pst* pst, BdMngmt* rec, Buffer* mBuf) {
-  if (given(pst, rec, "trc", 59, __func__)) return kTrcInd.post(pst, rec, mBuf);
+  const bool sound = given(pst, rec, "trc", 59, __func__);
+  if (sound && !nobodyTakes(*pst, managerReports.q921Traces)) return kTrcInd.post(pst, rec, mBuf);
   if (mBuf != nullptr) SPutMsg(mBuf);
-  return kFailed;
+  return sound ? kOk : kFailed;
 }
 Result cmUnpkLbdTrcInd(LbdTrcPrimitive* handler, Pst* pst, Buffer* mBuf) {
   return kTrcInd.deliver(handler, pst, mBuf);
@@ -218,6 +225,7 @@ Result cmUnpkLbdXidRsp(LbdXidPrimitive* handler, Pst* pst, Buffer* mBuf) {
 }
 
 Result cmPkLbdXidInd(Pst* pst, S16 lnkNmb, U8 sapi, U8 tei, Buffer* mBuf) {
+  if (pst != nullptr && nobodyEverTakes(*pst)) return dropInformation(mBuf);
   return kXidInd.post(pst, lnkNmb, sapi, tei, mBuf);
 }
 Result cmUnpkLbdXidInd(LbdXidPrimitive* handler, Pst* pst, Buffer* mBuf) {
@@ -225,6 +233,7 @@ Result cmUnpkLbdXidInd(LbdXidPrimitive* handler, Pst* pst, Buffer* mBuf) {
 }
 
 Result cmPkLbdXidCfm(Pst* pst, S16 lnkNmb, U8 sapi, U8 tei, Buffer* mBuf) {
+  if (pst != nullptr && nobodyEverTakes(*pst)) return dropInformation(mBuf);
   return kXidCfm.post(pst, lnkNmb, sapi, tei, mBuf);
 }
 Result cmUnpkLbdXidCfm(LbdXidPrimitive* handler, Pst* pst, Buffer* mBuf) {

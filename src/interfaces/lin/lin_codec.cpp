@@ -189,12 +189,21 @@ Result cmUnpkLinStaInd(LinPrimitive* handler, Pst* pst, Buffer* mBuf) {
   return kStaInd.deliver(handler, pst, mBuf);
 }
 
-Result cmPkLinAcntInd(Pst* pst, InMngmt* rec) { return kAcntInd.post(pst, rec); }
+Result cmPkLinAcntInd(Pst* pst, InMngmt* rec) {
+  if (pst != nullptr && nobodyEverTakes(*pst)) return kOk;
+  return kAcntInd.post(pst, rec);
+}
 Result cmUnpkLinAcntInd(LinPrimitive* handler, Pst* pst, Buffer* mBuf) {
   return kAcntInd.deliver(handler, pst, mBuf);
 }
 
-Result cmPkLinTrcInd(Pst* pst, InMngmt* rec, Buffer* mBuf) { return kTrcInd.post(pst, rec, mBuf); }
+Result cmPkLinTrcInd(Pst* pst, InMngmt* rec, Buffer* mBuf) {
+  if (pst != nullptr && nobodyTakes(*pst, managerReports.q931Traces)) {
+    if (mBuf != nullptr) SPutMsg(mBuf);
+    return kOk;
+  }
+  return kTrcInd.post(pst, rec, mBuf);
+}
 Result cmUnpkLinTrcInd(LinTrcPrimitive* handler, Pst* pst, Buffer* mBuf) {
   return kTrcInd.deliver(handler, pst, mBuf);
 }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "interfaces/manager_reports.h"
 #include "q931/core/layer.h"
 #include "q931/core/ports.h"
 #include "services/error_log.h"
@@ -105,8 +106,9 @@ void inTrcBuf(const InCb& link, U16 direction, const Message& message) {
     return;
   }
 
+  // A trace that the stack manager would drop goes without the message's octets.
   Message copy;
-  if (link.trcLen >= kWholeMessage) {
+  if (link.trcLen >= kWholeMessage && !nobodyTakes(inLayer.lmPst, managerReports.q931Traces)) {
     copy = copyForTrace(message, link.trcLen);
     if (!copy) return;
   }
