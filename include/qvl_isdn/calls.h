@@ -232,9 +232,11 @@ QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, 
                                                int16_t dChan, uint8_t ces);
 
 /* Restarts channels or interfaces (RESTART), or only marks them; reqType is QVL_RESTART_REQ_*.
- *   1. cc_disc_ind for each call on what is restarted; each waits for the host's release request
+ *   1. for channels, cc_disc_ind for each call on them; each waits for the host's release request.
+ *      The calls of a restarted interface end at once instead, each with cc_rel_ind and cause 16
  *   2. on RESTART ACKNOWLEDGE, cc_rst_cfm: QVL_RESTART_CFM_CHANNEL for channels, or
- *      QVL_RESTART_CFM_LINK_UP for an interface, with the alarm UP
+ *      QVL_RESTART_CFM_LINK_UP for an interface, with the alarm UP; for an NFAS member both name
+ *      the D channel that sent the RESTART, and not the member
  * Never acknowledged: alarm DOWN with RESTART_GIVEN_UP for channels, or RETRIES_EXHAUSTED for an
  * interface, which is then out of service.
  * Refused: cc_sta_cfm with spInstId 0 and cause 111 for a class that the variant does not have,

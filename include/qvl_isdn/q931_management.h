@@ -88,12 +88,16 @@ enum {
  * QVL_Q931_EVENT_CHANNEL_ENABLED or _DISABLED; with QVL_Q931_ALL_CHANNELS no alarm comes. The peer
  * hears of it, by a SERVICE for each channel, only in variants 2, 3, 4 and 6. DISABLE of a data
  * link outside an NFAS group first ends its calls, each with cc_rel_ind and cause 41 to the host,
- * and with RELEASE COMPLETE and cause 41 to the peer where the call holds a B channel. DELETE is
- * confirmed at once and waits while the data link has calls or is being released; a data link of a
- * bus whose interface keeps others is released first (Q.921 would keep its connection), and goes
- * once the release is confirmed (QVL_Q931_EVENT_LINK_RELEASED); a deleted data link that is lost
- * meanwhile is not reported down, and takes no new call (a connect request on it ends with cause
- * 27, destination out of order). DISABLE_UNBIND of a D channel whose deletion waits for its release
+ * and with RELEASE COMPLETE and cause 41 to the peer where the call holds a B channel. DISABLE of
+ * the active D channel of a group whose other D channel is up as the standby hands the group to
+ * that one, as a lost link would: the calls of its own span end in the same way, and that span
+ * takes no call until the D channel returns as the standby, which it does once its DLSAP is
+ * configured in Q.921 again and its interface bound (see docs/host-guide.md). DELETE is confirmed
+ * at once and waits while the data link has calls or is being released; a data link of a bus whose
+ * interface keeps others is released first (Q.921 would keep its connection), and goes once the
+ * release is confirmed (QVL_Q931_EVENT_LINK_RELEASED); a deleted data link that is lost meanwhile
+ * is not reported down, and takes no new call (a connect request on it ends with cause 27,
+ * destination out of order). DISABLE_UNBIND of a D channel whose deletion waits for its release
  * unbinds Q.921 at once, which ends the release as its confirm would. Deleting an interface's last
  * data link deletes the interface, at once or with its last call and with no report, and Q.921
  * deletes its DLSAP without releasing the connection: DISABLE the link first for the peer to hear
@@ -108,6 +112,9 @@ enum {
  * of DLSAP with its sapId.
  * SHUTDOWN tells neither the peer nor Q.921: the calls end with no cc_rel_ind and nothing sent, and
  * the links stay established.
+ * RESTART of an interface ends its calls at once, each with cc_rel_ind and cause 16. Its confirm
+ * (cc_rst_cfm, QVL_RESTART_CFM_LINK_UP) and its alarms name the D channel that sent it, which for
+ * an NFAS member is not the member.
  * A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT, or for
  * ALL_SAPS with QVL_REASON_FAILED.
  *
