@@ -18,8 +18,8 @@ void requestLink(InCb& link) {
     return;
   }
   link.state = InCbState::Establishing;
-  // A release that we asked for ends with the request for the link: its supervision would send
-  // the release again to the link being established, and at last take that link for released.
+  // The supervision of a release that we asked for ends with the request for the link: it would
+  // send the release again to the link being established, and at last take that link for released.
   link.relRetry = 0;
   stopEvery(link, LinkTimer::ReleaseRetry);
   inStartCbTmr(LinkTimer::TCon, link);
