@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "q931/call/channel/selection.h"
+#include "q931/codec/catalogue/values.h"
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
@@ -299,9 +300,15 @@ void keepCauseOfEnd(InNtc& call, U8 cause) {
   if (!isPresent(call.cause.causeVal)) setCause(call.cause, cause);
 }
 
+U8 nonSelectedCause(const InPcb& interface) {
+  return catalogue::kCauseValues[interface.swtch].has(QVL_CAUSE_NON_SELECTED_USER)
+             ? QVL_CAUSE_NON_SELECTED_USER
+             : QVL_CAUSE_NORMAL_UNSPECIFIED;
+}
+
 void awardCall(Call call) {
   dismissTerminal(call);
-  releaseTerminals(call, networkCause(QVL_CAUSE_NON_SELECTED_USER));
+  releaseTerminals(call, networkCause(nonSelectedCause(call.interface)));
 }
 
 bool passOfferOn(InNtc& call, InCb& link) {
@@ -404,7 +411,7 @@ Result inCpySendMsg(InCb& link, const Message& message) {
 
 // While T312 runs more terminals may answer, so call control hears of the end only later.
 Result inIntClrAllCes(Call call) {
-  const IeCause cause = storedCauseOr(call, QVL_CAUSE_NON_SELECTED_USER);
+  const IeCause cause = storedCauseOr(call, nonSelectedCause(call.interface));
   releaseTerminals(call, cause);
   return call->ofrTmr ? inIntCallAbort(call) : inGenRelInd(call, cause);
 }
@@ -436,7 +443,7 @@ bool offerOutlivesCall(InNtc& call) {
   if (holdsCall(holder) && !isReleasing(holder)) dismissTerminal(holder);
   if (awaitedTerminals(call) == 0) return false;
 
-  releaseTerminals(call, storedCauseOr(call, QVL_CAUSE_NON_SELECTED_USER));
+  releaseTerminals(call, storedCauseOr(call, nonSelectedCause(holder.interface)));
   if (awaitedTerminals(call) == 0) return false;
   abandonOffer(call);
   leaveSap(call);

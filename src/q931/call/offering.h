@@ -73,6 +73,11 @@ Result inIntReleaseCmpltInd(Call call);
 // The terminal is lost for that cause. An offer that has no cause of its own keeps it, and ends
 // with it unless a terminal that clears later gives one.
 void keepCauseOfEnd(InNtc& call, U8 cause);
+// The cause with which a terminal that will not get the call is released: non-selected user
+// clearing, or, where the variant knows no such cause, normal unspecified, the cause of a normal
+// event that no other of its class names (Q.850). A Cause that the variant does not know would be
+// left out of the RELEASE, and Q.931 asks for one in the first clearing message.
+U8 nonSelectedCause(const InPcb& interface);
 // The terminal gets the call: it leaves the offer, and all others are released.
 void awardCall(Call call);
 // The terminal's data link is taken out of use. It leaves each offer that it takes part in, told

@@ -199,7 +199,7 @@ Result answerForNoCall(Call call, Msg message) {
 // The terminal will not get the call. One beyond those that an offer can follow has no T308 to
 // watch a RELEASE, so it is told with RELEASE COMPLETE.
 void turnAwayNonSelected(Call call) {
-  clearTerminalAlone(call, plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_NON_SELECTED_USER),
+  clearTerminalAlone(call, plainCause(QVL_LOCATION_PUBLIC_LOCAL, nonSelectedCause(call.interface)),
                      Msg::Release);
 }
 

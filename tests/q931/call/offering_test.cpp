@@ -573,6 +573,69 @@ TEST_F(OfferingTest, TerminalsRefusedPrimaryRateChannelLeavesTheCallItsCause) {
   }
 }
 
+// A terminal that will not get the call is released with non-selected user clearing (RELEASE 4D 08
+// 02 82 9A), or, where the variant knows no such cause (6 and 18), with normal unspecified (4D 08
+// 02 82 9F): the first clearing message carries a Cause. On a primary-rate interface whose calls
+// are offered to four terminals (channel 5: 18 03 A9 83 85), A and B ring (ALERTING) and B
+// connects: C, whose first answer comes then, is released; when call control gives B the call
+// (CONNECT ACKNOWLEDGE 0F), A is, and so is D, which answers while T312 runs. Or call control
+// clears the call that A and B ring for without a cause: both are released, and once both have
+// completed call control hears normal call clearing.
+TEST_F(OfferingTest, TerminalNotSelectedIsReleasedWithACauseOfItsVariant) {
+  constexpr Endpoint kD{0, 3};
+  const std::string kChannel = " 18 03 A9 83 85";
+  const auto from = [&](Endpoint terminal, const std::string& message) {
+    receive("08 02 80 01 " + message, terminal);
+  };
+  const auto told = [&](Endpoint terminal, const std::string& message,
+                        Where where = Where::current()) {
+    expectSent({"08 02 00 01 " + message}, terminal, where);
+  };
+  for (const auto& [variant, released] : {std::pair<S16, std::string>{14, "4D 08 02 82 9A"},
+                                          {6, "4D 08 02 82 9F"},
+                                          {18, "4D 08 02 82 9F"}}) {
+    for (const bool awarded : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "variant " << variant << (awarded ? ", B gets it" : ""));
+      config.spans.clear();
+      addBus(variant, 4, LineType::E1);
+      bringUp();
+      ConEvnt setup = speechCall(primaryChannel(5));
+      if (variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+      call = placeCall(setup, broadcast());
+      EXPECT_EQ(takeSent(broadcast()).size(), 1U);
+      for (const Endpoint terminal : {kA, kB}) from(terminal, "01" + kChannel);
+      EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+
+      if (awarded) {
+        from(kB, "07" + kChannel);
+        EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+        from(kC, "01" + kChannel);
+        told(kC, released);
+        giveCallTo(kB);
+        told(kB, "0F");
+        told(kA, released);
+        from(kD, "01" + kChannel);
+        told(kD, released);
+        for (const Endpoint terminal : {kA, kC, kD}) from(terminal, "5A");
+        expectIndications({});
+        from(kB, "45 08 02 80 90");
+        expectIndication(Cc::DiscInd);
+        call.release();
+        told(kB, "4D 08 02 80 90");
+        from(kB, "5A");
+        expectIndications({Cc::RelInd});
+      } else {
+        call.release(RelEvnt{});
+        for (const Endpoint terminal : {kA, kB}) told(terminal, released);
+        for (const Endpoint terminal : {kA, kB}) from(terminal, "5A");
+        EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+      }
+      for (const Endpoint terminal : {kA, kB, kC, kD}) expectSent({}, terminal);
+      expectQuietToTheEndAndShutDown();
+    }
+  }
+}
+
 // B has answered first with CONNECT and awaits call control when it asks for the state: it is told
 // it (STATUS, response to STATUS ENQUIRY, Connect Request: 7D 08 02 82 9E 14 01 08), and the call
 // keeps no cause of that answer. Call control then clears the call without a cause, so A and B are

@@ -255,7 +255,7 @@ Result inNetE06S07(Call call) {
 Result inNetENDS08(Call call) {
   if (!call.isBroadcastOffer()) return inNetMSGINV(call);
   countReceived(call);
-  return releaseTerminal(call, QVL_CAUSE_NON_SELECTED_USER);
+  return releaseTerminal(call, nonSelectedCause(call.interface));
 }
 
 // A terminal's first message in Call Abort: the offer has been given up. A terminal that clears
