@@ -246,6 +246,27 @@ TEST_F(ChannelNegotiationTest, EachVariantHasItsReaction) {
   }
 }
 
+// Variant 6 takes channels of primary-rate interfaces only, so it cannot read the Channel
+// identification of a basic-rate one (18 01 89, B1) in the first answer to the network's SETUP: the
+// answer lacks the element that it must carry, and is answered with one STATUS, invalid
+// information element contents, naming it, Call Present (7D 08 03 82 E4 18 14 01 06), and is not
+// acted on (Q.931 5.8.6.2): call control hears nothing, and the next answer, naming channel 5, is
+// taken.
+TEST_F(ChannelNegotiationTest, Variant6AnswersAFirstAnswerWithABadChannelOnce) {
+  for (const auto& [type, heard] :
+       {std::pair<const char*, Cc>{kAlerting, Cc::CnStInd}, {kConnect, Cc::ConCfm}}) {
+    SCOPED_TRACE(type);
+    bringUpAnew({.side = Side::Network, .variant = 6, .line = LineType::E1});
+    ASSERT_NE(place(primaryChannel(5)), "");
+    answer(type, "89");
+    expectSent({"08 02 00 01 7D 08 03 82 E4 18 14 01 06"});
+    expectIndications({});
+    answer(type, "A9 83 85");
+    expectIndications({heard});
+    EXPECT_EQ(held(), Channels{5});
+  }
+}
+
 TEST_F(ChannelNegotiationTest, AnAnswerWithoutElementGetsTheChannelsOfTheCall) {
   const struct {
     LineType line;

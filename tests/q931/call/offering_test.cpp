@@ -636,6 +636,36 @@ TEST_F(OfferingTest, TerminalNotSelectedIsReleasedWithACauseOfItsVariant) {
   }
 }
 
+// Variant 6 cannot read a basic-rate Channel identification (18 01 89), which B's first answer to
+// an offer of channel 5 on a primary-rate interface brings: B alone is answered, once, with STATUS,
+// invalid information element contents, naming the element, Call Present (7D 08 03 82 E4 18 14 01
+// 06), and its answer is not acted on. B's ALERTING naming channel 5 then rings, and B alone is
+// released when call control clears the call without a cause (normal unspecified, as variant 6
+// knows no non-selected user clearing).
+TEST_F(OfferingTest, Variant6AnswersATerminalsUnreadableChannelOnce) {
+  config.spans.clear();
+  addBus(6, 3, LineType::E1);
+  bringUp();
+  ConEvnt setup = speechCall(primaryChannel(5));
+  setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+  call = placeCall(setup, broadcast());
+  EXPECT_EQ(takeSent(broadcast()).size(), 1U);
+
+  receive("08 02 80 01 01 18 01 89", kB);
+  expectSent({"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}, kB);
+  for (const Endpoint other : {kA, kC}) expectSent({}, other);
+  expectIndications({});
+
+  receive("08 02 80 01 01 18 03 A9 83 85", kB);
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+  call.release(RelEvnt{});
+  expectSent({"08 02 00 01 4D 08 02 82 9F"}, kB);
+  for (const Endpoint other : {kA, kC}) expectSent({}, other);
+  receive("08 02 80 01 5A", kB);
+  EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  expectQuietToTheEndAndShutDown();
+}
+
 // B has answered first with CONNECT and awaits call control when it asks for the state: it is told
 // it (STATUS, response to STATUS ENQUIRY, Connect Request: 7D 08 02 82 9E 14 01 08), and the call
 // keeps no cause of that answer. Call control then clears the call without a cause, so A and B are

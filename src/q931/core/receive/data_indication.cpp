@@ -83,8 +83,7 @@ Result checkBody(Reception& rx) {
                             rx.ntc->state == CallState::CallInitiated &&
                             rx.is(Msg::Alerting, Msg::CallProceeding, Msg::Connect);
   if (!isClean(rx.decodeBody(awaitsChnlId))) return inChkPduErr(rx);
-  if (rx.kind == ReferenceKind::Ordinary) reportToleratedError(rx);
-  return kOk;
+  return rx.kind == ReferenceKind::Ordinary ? reportToleratedError(rx) : kOk;
 }
 
 void rejectResume(const Reception& rx, U8 cause) {

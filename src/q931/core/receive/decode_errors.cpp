@@ -19,6 +19,7 @@ constexpr VariantSet kIgnoresUnknownElements{2, 3, 4, 5, 6};
 constexpr VariantSet kRequiresComprehension{14, 19};
 constexpr VariantSet kRequiresComprehensionInSetup{14};
 constexpr VariantSet kReportsToleratedErrors{6, 18};
+constexpr VariantSet kNeedsChannelOfFirstAnswer{6};
 
 constexpr NoCallBlock kNoBlockForUnknownMessage{
     14423, "inPduHdrErr() failed, unable to obtain resource", alarms::kNoCallBlock};
@@ -144,6 +145,18 @@ IeNotifInd* notificationOf(Pdu& pdu) {
   }
 }
 
+// The network's SETUP has had no answer, and this one must name the call's channel.
+bool isFirstAnswerNamingChannel(const Reception& rx) {
+  return rx.follows(kNeedsChannelOfFirstAnswer) && rx.interface.isNetwork() && rx.ntc != nullptr &&
+         rx.ntc->state == CallState::CallPresent &&
+         rx.is(Msg::Alerting, Msg::CallProceeding, Msg::Connect);
+}
+
+bool namesChannel(const IeCause& error) {
+  return error.causeVal.val == QVL_CAUSE_INVALID_IE_CONTENTS && error.dgnVal.len == 1 &&
+         error.dgnVal.val[0] == QVL_IE_CHANNEL_ID;
+}
+
 }  // namespace
 
 Result inPduHdrErr(Reception& rx) {
@@ -167,17 +180,20 @@ Result inChkPduErr(Reception& rx) {
   return rx.refuse(alarms::kDecodeError);
 }
 
-void reportToleratedError(Reception& rx) {
+Result reportToleratedError(Reception& rx) {
   if (!rx.follows(kReportsToleratedErrors) || !isPresent(rx.codec.err[0].mfCauseDgn) ||
       rx.is(Msg::ReleaseComplete)) {
-    return;
+    return kOk;
   }
   IeCause error = rx.errorCause();
   if (rx.follows(kNetworkReportsNextState) && rx.interface.isNetwork()) {
     reportWithNextState(rx, error);
-  } else {
-    answerWithStatus(rx, error);
+    return kOk;
   }
+  answerWithStatus(rx, error);
+  // The element dropped was one that the answer must carry: a mandatory element with bad contents,
+  // for which the STATUS is the whole reaction (Q.931 5.8.6.2).
+  return namesChannel(error) && isFirstAnswerNamingChannel(rx) ? kFailed : kOk;
 }
 
 bool needsComprehension(const MfCb& codec) { return codec.vitalUnknown != MfErr::kNone; }
