@@ -28,6 +28,11 @@ bool isOpenOffer(Call call);
 // the terminal that has the call, and is served like that of any other call.
 bool routeTerminalMessage(Call call);
 
+// The terminal's first answer lacked an element that it must carry, or had one that could not be
+// read, and was refused without being acted on (Q.931 5.8.6). The terminal has the call all the
+// same, so while the offer is open it takes part, with no state, and is cleared with the offer.
+void countRefusedAnswer(Call call, Msg answer);
+
 // The terminal has the call, or has answered it first and waits to be given it.
 bool holdsCall(Call call);
 // The message being served came from a terminal of an open offer that does not hold the call, so

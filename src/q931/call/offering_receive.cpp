@@ -242,6 +242,11 @@ Result inIntGenReleaseComplete(Call call) {
   return send(call, complete);
 }
 
+void countRefusedAnswer(Call call, Msg answer) {
+  if (!call.isBroadcastOffer() || isGone(call.ntc) || !isOpenOffer(call) || hasLeft(call)) return;
+  if (inChkSetupRsp(answer)) enlistTerminal(call);
+}
+
 bool routeTerminalMessage(Call call) {
   if (!call.isBroadcastOffer()) return false;
   const Msg message = call.received().index;

@@ -666,6 +666,77 @@ TEST_F(OfferingTest, Variant6AnswersATerminalsUnreadableChannelOnce) {
   expectQuietToTheEndAndShutDown();
 }
 
+// In variant 3 CALL PROCEEDING must name the channel. B's CALL PROCEEDING without Channel
+// identification is answered with STATUS, mandatory information element missing, naming the
+// element (7D 08 03 82 E0 18 14 01 07, Call Received, once A rings; 14 01 06, Call Present, when B
+// alone answers), and is not acted on (Q.931 5.8.6.1); but B has the call at its end, so it is
+// cleared with the offer, and its RELEASE COMPLETE (5A) ends its part:
+// - call control clears the call without a cause, and A and B are released as not selected (4D 08
+//   02 82 9A); once both have completed call control hears normal call clearing;
+// - A connects and is given the call (CONNECT ACKNOWLEDGE 0F), and B is released as not selected;
+// - B alone answered: the SETUP is repeated when T303 runs out, and when it runs out again B is
+//   released with recovery on timer expiry (4D 08 02 82 E6), and call control hears that cause.
+TEST_F(OfferingTest, TerminalWhoseAnswerLacksItsChannelIsClearedWithTheOffer) {
+  enum class Road { Cleared, Awarded, Unanswered };
+  for (const Road road : {Road::Cleared, Road::Awarded, Road::Unanswered}) {
+    SCOPED_TRACE(static_cast<int>(road));
+    config.spans.clear();
+    addBus(3);
+    bringUp();
+    ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+    setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    call = placeCall(setup, broadcast());
+    const std::vector<Octets> offered = takeSent(broadcast());
+    ASSERT_EQ(offered.size(), 1U);
+    reference = offered[0][2];
+    if (road != Road::Unanswered) {
+      says(kA, "01 18 01 89");
+      EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+    }
+
+    says(kB, "02");
+    expectTold(kB, {road == Road::Unanswered ? "7D 08 03 82 E0 18 14 01 06"
+                                             : "7D 08 03 82 E0 18 14 01 07"});
+    for (const Endpoint other : {kA, kC}) expectTold(other, {});
+    expectIndications({});
+
+    switch (road) {
+      case Road::Cleared:
+        call.release(RelEvnt{});
+        for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 9A"});
+        for (const Endpoint terminal : {kA, kB}) says(terminal, "5A");
+        EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+        break;
+      case Road::Awarded:
+        says(kA, "07 18 01 89");
+        EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kA.ces);
+        giveCallTo(kA);
+        expectTold(kA, {"0F"});
+        expectTold(kB, {"4D 08 02 82 9A"});
+        says(kB, "5A");
+        expectIndications({});
+        hangUp(kA);
+        break;
+      case Road::Unanswered:
+        advanceTicks(kT303);
+        EXPECT_EQ(takeSent(broadcast()), offered);
+        advanceTicks(kT303 - 1);
+        for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+        expectIndications({});
+        advanceTicks(1);
+        expectTold(kB, {"4D 08 02 82 E6"});
+        expectIndications({});
+        says(kB, "5A");
+        EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_TIMER_EXPIRY);
+        break;
+    }
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectIndications({});
+    expectErrors({});
+    expectQuietToTheEndAndShutDown();
+  }
+}
+
 // B has answered first with CONNECT and awaits call control when it asks for the state: it is told
 // it (STATUS, response to STATUS ENQUIRY, Connect Request: 7D 08 02 82 9E 14 01 08), and the call
 // keeps no cause of that answer. Call control then clears the call without a cause, so A and B are

@@ -177,7 +177,12 @@ Result serve(Reception& rx) {
   if (rx.is(Msg::Register) || (rx.passesFacilityOn() && rx.isBetween(Msg::Facility, Msg::Type72))) {
     return inChkFacRegMsg(rx);
   }
-  if (const Result result = checkBody(rx); result != kOk) return result;
+  if (const Result result = checkBody(rx); result != kOk) {
+    if (rx.kind == ReferenceKind::Ordinary && rx.ntc != nullptr) {
+      countRefusedAnswer(rx.call(), rx.pdu.index);
+    }
+    return result;
+  }
 
   if (rx.kind == ReferenceKind::Ordinary) return serveCall(rx);
   return rx.kind == ReferenceKind::Global ? inPrcGCallRef(rx) : inProcDummyMsg(rx);
