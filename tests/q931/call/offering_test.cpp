@@ -762,10 +762,10 @@ TEST_F(OfferingTest, TerminalThatHasConnectedAsksAndTheCallKeepsItsCause) {
 }
 
 // Call control's NOTIFY (user suspended: 6E 27 01 80) names no terminal of an open offer: whatever
-// CES it gives, here that of C, which has not answered, it goes once on the call's own data link,
-// which is A's while the offer goes out from there, and B's once B has answered first with
-// CONNECT. C is never told, and the offer goes on: B gets the call and A is released as not
-// selected.
+// CES it gives, here that of C, which has not answered, it goes once to each terminal that has
+// answered, here A, whose link the offer goes out from, and once on B's alone when B has answered
+// first with CONNECT. C is never told, and the offer goes on: B gets the call and A is released as
+// not selected.
 TEST_F(OfferingTest, NotifyDuringTheOfferGoesOnTheCallsOwnLink) {
   CnStEvnt notification{};
   notification.notifInd[0] = {kPresent, token(QVL_NOTIFY_USER_SUSPENDED)};
@@ -791,6 +791,46 @@ TEST_F(OfferingTest, NotifyDuringTheOfferGoesOnTheCallsOwnLink) {
   expectTold(kA, {"4D 08 02 82 9A"});
   says(kA, "5A");
   hangUp();
+  expectQuietToTheEndAndShutDown();
+}
+
+// Before a terminal holds the call, the link that the offer went out from is A's, which need not
+// have answered: call control's NOTIFY (6E 27 01 80) goes once to B while B alone rings, and once
+// to each of B and C when both ring, never to A. A terminal being released is not told: when D,
+// which answers after call control gave C the call, has been released as not selected (4D 08 02 82
+// 9A), the NOTIFY goes to C alone.
+TEST_F(OfferingTest, NotifyDuringTheOfferGoesToEachTerminalThatHasAnswered) {
+  constexpr Endpoint kD{0, 3};
+  CnStEvnt notification{};
+  notification.notifInd[0] = {kPresent, token(QVL_NOTIFY_USER_SUSPENDED)};
+  const auto notify = [&](std::vector<Endpoint> told, Where where = Where::current()) {
+    call.ces = kA.ces;
+    EXPECT_EQ(call.progress(QVL_MSG_NOTIFY, notification), 0);
+    for (const Endpoint terminal : {kA, kB, kC, kD}) {
+      const bool isTold = std::ranges::find(told, terminal.ces, &Endpoint::ces) != told.end();
+      expectTold(terminal, isTold ? Patterns{"6E 27 01 80"} : Patterns{}, where);
+    }
+    expectIndications({}, where);
+  };
+  addBus(14, 4);
+  bringUp();
+  offer();
+  says(kB, "01");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+  notify({kB});
+  says(kC, "01");
+  notify({kB, kC});
+
+  says(kC, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kC.ces);
+  giveCallTo(kC);
+  expectTold(kC, {"0F"});
+  expectTold(kB, {"4D 08 02 82 9A"});
+  says(kD, "01");
+  expectTold(kD, {"4D 08 02 82 9A"});
+  notify({kC});
+  for (const Endpoint terminal : {kB, kD}) says(terminal, "5A");
+  hangUp(kC);
   expectQuietToTheEndAndShutDown();
 }
 

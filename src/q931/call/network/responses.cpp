@@ -92,18 +92,26 @@ Result sendSetupAck(Call call) {
   return send(call, pdu);
 }
 
-// While a broadcast call is on offer, each terminal that has answered gets the message.
-Result sendInformation(Call call) {
-  if (!isAnsweredOffer(call)) return sendRequested(call, Msg::Information);
-  Pdu information = requestedPdu(call, Msg::Information);
-  countSent(call.interface, Msg::Information);
-  sendToTerminals(call, encode(call, information));
+// Encoded once, and a copy sent to each terminal that takes part in the offer.
+Result sendToEachTerminal(Call call, Msg message) {
+  Pdu pdu = requestedPdu(call, message);
+  countSent(call.interface, message);
+  sendToTerminals(call, encode(call, pdu));
   return kOk;
 }
 
+// While a broadcast call is on offer, each terminal that has answered gets the message.
+Result sendInformation(Call call) {
+  if (!isAnsweredOffer(call)) return sendRequested(call, Msg::Information);
+  return sendToEachTerminal(call, Msg::Information);
+}
+
+// So does a NOTIFY, while no terminal holds the call: until then the call's own data link is only
+// where the offer went out from.
 Result notifyOrRefuse(Call call) {
-  return requestedMessage(call) == Msg::Notify ? sendRequested(call, Msg::Notify)
-                                               : inNetEVTINV(call);
+  if (requestedMessage(call) != Msg::Notify) return inNetEVTINV(call);
+  if (!isAnsweredOffer(call) || holdsCall(call)) return sendRequested(call, Msg::Notify);
+  return sendToEachTerminal(call, Msg::Notify);
 }
 
 // A map of all 24 channels goes back to the caller as it came: as the interface identifier alone.
