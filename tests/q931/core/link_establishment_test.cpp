@@ -783,13 +783,28 @@ TEST_P(StandingCallDuringSpid, IsClearedByTheNetwork) {
 }
 
 // The host deletes the link, which stays for the call: the link is not to be initialised again,
-// so the request ends, and a later prompt of the network goes unanswered. The call is cleared
-// as before.
-TEST_F(StandingCall, EndsItsSpidWithTheDeletionOfItsLink) {
+// so the request ends, and neither a later prompt of the network nor the link's return starts
+// another. The call is cleared as before.
+class StandingCallOfDeletedLink : public StandingCall,
+                                  public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(PromptedAndReturned, StandingCallOfDeletedLink, ::testing::Bool());
+
+TEST_P(StandingCallOfDeletedLink, EndsItsSpid) {
   const TestCall call = connectCall();
   EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);
   advanceTicks(10);
-  receive(kPrompt);
+  if (GetParam()) {
+    receive(kPrompt);
+  } else {
+    peer().release();    // the terminal asks for its link again at once
+    peer().establish();  // and the network resets it
+    // Each return makes the terminal ask for the call's state; no SPID goes out
+    expectSent({"08 01 01 75", "08 01 01 75"});  // STATUS ENQUIRY
+    for (const Indication& link : expectIndications({Cc::RstCfm, Cc::RstCfm})) {
+      EXPECT_EQ(link.type, QVL_RESTART_CFM_LINK_UP);
+    }
+    expectQ931Alarms({kLinkUp, kLinkUp});
+  }
   advanceTicks(10);
   expectSent({});
   expectQ931Alarms({});
