@@ -23,7 +23,7 @@ using Row = std::array<Result (*)(InCb&), raw(InCbState::Down) + 1>;
 
 constexpr std::array InGlobCrTbl{
     Row{inIpe, inSrvReqSt1, inSrvReqSt2, inIgnoreMsg},        // SERVICE
-    Row{inIpe, inSrvAckSt1, inIgnoreMsg, inIgnoreMsg},        // SERVICE ACKNOWLEDGE
+    Row{inIpe, inSrvAckSt1, inSrvAckSt2, inIgnoreMsg},        // SERVICE ACKNOWLEDGE
     Row{inIpe, inRstReqSt1, inRstReqSt2, inIgnoreMsg},        // RESTART
     Row{inIpe, inRstAckSt1, inRstAckSt2, inIgnoreMsg},        // RESTART ACKNOWLEDGE
     Row{inIgnoreMsg, inMimGlobal, inMimGlobal, inIgnoreMsg},  // management information

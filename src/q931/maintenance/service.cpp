@@ -180,6 +180,9 @@ Result inSrvReqSt2(InCb& link) {
 
   const ServiceMsg& service = link.gcrMsg->body.service;
   if (!namesDChannel(service.chnlId) || !interface.bkupCfg) return kOk;
+  // The peer's SERVICE settles ours, which a link announcing itself while it restarts may have
+  // under way, as where the SERVICE finds the link up and waiting.
+  stopEvery(link, LinkTimer::T332I);
   // The RESTART of the restart-on-activation option takes the place of the one outstanding. Without
   // it, that one stays under T316, which repeats it: else the link would wait for its
   // acknowledgement for good, and take no call.
@@ -212,6 +215,14 @@ Result inSrvAckSt1(InCb& link) {
   }
   if (namesDChannel(acknowledgement.chnlId)) return inDChanSrvAck(link, acknowledgement);
   return inBChanSrvAck(acknowledgement, link, *ctld);
+}
+
+// SERVICE ACKNOWLEDGE while our RESTART is outstanding. A link announces its D channel while it
+// restarts all interfaces, and the peer may answer the SERVICE before the RESTART; B channels wait
+// for the restart's end.
+Result inSrvAckSt2(InCb& link) {
+  if (!namesDChannel(link.gcrMsg->body.serviceAck.chnlId)) return kOk;
+  return inSrvAckSt1(link);
 }
 
 }  // namespace qvl

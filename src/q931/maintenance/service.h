@@ -14,6 +14,7 @@ constexpr VariantSet kUsesNationalDiscriminator{18};
 Result inSrvReqSt1(InCb& link);
 Result inSrvReqSt2(InCb& link);
 Result inSrvAckSt1(InCb& link);
+Result inSrvAckSt2(InCb& link);
 
 // Call control's request for B channels.
 Result inBChanSrvReq(InCb& link, InTSap& sap, SrvEvnt& event);

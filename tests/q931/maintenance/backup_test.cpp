@@ -934,8 +934,19 @@ TEST_P(TheHandOver, RestartsThePrimarysSpanAgainWhenThePrimaryReturns) {
 // In variant 6 the backup may still await the acknowledgement of its RESTART of all interfaces
 // when the primary that the peer made active is unbound, and another processor serves the backup.
 // The backup takes over on the link that it has, announced by its SERVICE, where its link was asked
-// for again: reset with SABME, and its RESTART sent again.
-TEST_F(Backup, Variant6HandsOverToABackupThatIsRestarting) {
+// for again: reset with SABME, and its RESTART sent again. The peer may acknowledge the SERVICE
+// after the RESTART or before it, or make the D channel active with a SERVICE of its own that
+// crosses ours; each settles our SERVICE. An acknowledgement before that of the RESTART was
+// ignored, and a SERVICE that crossed ours left it under T332I: it was sent again, and then the
+// active D channel was given up (DISC).
+enum class Answer { AcknowledgementAfterRestart, AcknowledgementBeforeRestart, CrossingService };
+class TheRestartingBackup : public Backup, public ::testing::WithParamInterface<Answer> {};
+INSTANTIATE_TEST_SUITE_P(, TheRestartingBackup,
+                         ::testing::Values(Answer::AcknowledgementAfterRestart,
+                                           Answer::AcknowledgementBeforeRestart,
+                                           Answer::CrossingService));
+
+TEST_P(TheRestartingBackup, TakesOverOnceThePeerHasAnsweredItsService) {
   addGroup(6);
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
   config.spans[kBackup].interface.dstProcId = 7;
@@ -950,19 +961,40 @@ TEST_F(Backup, Variant6HandsOverToABackupThatIsRestarting) {
   const InCntrl unbind{
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
-  // SERVICE "in service" for the D channel, without the interface identifier
   expectSent({kAnnouncement}, {kBackup});
   expectIndications({});
-  receive(kRestartOfAllAck, {kBackup});  // RESTART ACKNOWLEDGE, all interfaces
-  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+  const auto restartAcknowledged = [this] {
+    receive(kRestartOfAllAck, {kBackup});
+    for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+      EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    }
+  };
+  switch (GetParam()) {
+    case Answer::AcknowledgementAfterRestart:
+      restartAcknowledged();
+      receive(kAnnouncementAck, {kBackup});
+      break;
+    case Answer::AcknowledgementBeforeRestart:
+      receive(kAnnouncementAck, {kBackup});
+      restartAcknowledged();
+      break;
+    case Answer::CrossingService:
+      // The acknowledgement, then the RESTART of the restart-on-activation option in the place of
+      // the one outstanding
+      receive(kAnnouncement, {kBackup});
+      expectSent({kAnnouncementAck, kRestartOfAll}, {kBackup});
+      EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+      restartAcknowledged();
+      break;
   }
-  receive(kAnnouncementAck, {kBackup});
   advanceTicks(3 * kT332I);
   expectSent({}, {kBackup});
+  expectIndications({});
+  expectQ931Alarms(std::vector<Alarm>(5, {2, 260, 285}));  // the acknowledgement's reports
 
   takeCall(1, kBackup);
   expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
+  EXPECT_TRUE(peer(kBackup).isEstablished());
   expectErrors({});
 }
 
