@@ -78,7 +78,7 @@ enum {
  *   DLSAP_GROUP  BIND, UNBIND     GROUP_BY_PROC  the interfaces of procId
  *   ALL_SAPS     BIND             ELEMENT        every interface
  *   ALL_SAPS     UNBIND           ELEMENT        every interface, then every upper SAP
- *   ALL_SAPS     RESTART          ELEMENT        NFAS: all interfaces of the D channel of sapId
+ *   ALL_SAPS     RESTART          ELEMENT        NFAS: sapId's group, on its active D channel
  *
  * BIND of a bound interface changes nothing; of one whose bind awaits Q.921's confirm, it asks
  * Q.921 again at once. UNBIND stops the use of an interface but leaves Q.921 as it is. ENABLE of a

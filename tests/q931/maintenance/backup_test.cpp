@@ -126,6 +126,43 @@ TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
   expectSent({}, {kBackup});
 }
 
+// The manager's RESTART of all interfaces that names the standby D channel goes on the active one,
+// which carries the group's calls. On the standby it went where the peer drops it, and ended the
+// active call towards the host alone.
+TEST_F(Backup, TheManagersRestartOfAllInterfacesGoesOnTheActiveDChannel) {
+  addGroup(6);
+  prepare();
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary)}, {kPrimary});
+  bind(kBackup);
+  expectSent({}, {kBackup});
+  clearRecords();
+  const TestCall call = activeCall(1);
+
+  const InCntrl restartOfAll{
+      .action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_Q931_ELMNT_ALL_SAPS, restartOfAll), kConfirmed);
+  expectSent({kRestartOfAll}, {kPrimary});
+  expectSent({}, {kBackup});
+  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstInd});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(told[1].type, QVL_RESTART_IND_SENT);
+  EXPECT_EQ(told[1].dChan, kPrimary);
+
+  receive(kRestartOfAllAck, {kPrimary});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(done.dChan, kPrimary);
+  }
+  takeCall(2);
+  expectSent({"08 02 80 02 02 18 04 E9 82 83 82"}, {kPrimary});  // CALL PROCEEDING, channel 2
+  expectFrames({}, kBackup);
+  expectQ931Alarms(std::vector<Alarm>(5, {2, 260, 285}));  // the acknowledgement's reports
+  expectErrors({});
+}
+
 // The primary makes way with DISC, and returns as the standby with SABME once the peer's UA has
 // ended the release, whether the physical layer confirms the DISC before the UA or after. Neither
 // the peer nor the host can tell how the layers are coupled.

@@ -151,10 +151,14 @@ Reason inCntrlRstChnl(InPcb& interface, InCtldPcb& ctld, InCb* named, U8 chnl) {
 Reason inCntrlRstAll(S16 sapId, U8 ces) {
   InCtldPcb* ctld = nullptr;
   InPcb* interface = nullptr;
-  InCb* link = nullptr;
   if (const Reason refusal = inGetPcb(sapId, ctld, interface)) return refusal;
-  InGetCb(*ctld, *interface, ces, link);
-  if (link == nullptr) return QVL_REASON_INVALID_SAP;
+  InCb* named = nullptr;
+  InGetCb(*ctld, *interface, ces, named);
+  if (named == nullptr) return QVL_REASON_INVALID_SAP;
+  // The group's interfaces are restarted where their calls are: a standby D channel carries none,
+  // and the peer drops a RESTART on it.
+  InCb* link = linkForRestart(*interface, named);
+  if (link == nullptr) return refuseWithoutSignalling(*ctld);
 
   if (inRstReqAllInt(*link, QVL_RESTART_REQ_SEND) != kOk) return QVL_REASON_FAILED;
   RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_ALL_INTERFACES);
