@@ -19,7 +19,7 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kFirstAnnouncesWithoutIdentifier{6};
+constexpr VariantSet kAnnouncesWithoutIdentifier{6};
 constexpr VariantSet kRestartsAfterActivation{18};
 constexpr VariantSet kReportsChannelsAfterSwitchOver{6};
 constexpr VariantSet kKeepsCallsAfterFailedSwitchOver{18};
@@ -30,7 +30,8 @@ PduHdr serviceHeader(const InCb& link, Msg message, bool crFlag) {
                       national ? kNationalMaintenanceProtDisc : kMaintenanceProtDisc);
 }
 
-void sendDChannelService(InCb& link, const InCtldPcb& own, bool withIdentifier) {
+// Its repetitions at T332I are the same message.
+void sendDChannelService(InCb& link, const InCtldPcb& own) {
   Pdu pdu = emptyPdu(Msg::Service);
   auto& [status, chnlId] = pdu.body.service;
   include(status);
@@ -39,7 +40,7 @@ void sendDChannelService(InCb& link, const InCtldPcb& own, bool withIdentifier) 
   chnlId = interfaceChnlId(own);
   set(chnlId.dChanInd, QVL_CHAN_IS_D_CHANNEL);
   set(chnlId.intType, QVL_INT_TYPE_PRIMARY);
-  if (!withIdentifier) {
+  if (kAnnouncesWithoutIdentifier.has(link.interface->swtch)) {
     set(chnlId.intIdentPres, QVL_INT_ID_IMPLICIT);
     omit(chnlId.intIdent);
   }
@@ -220,7 +221,7 @@ Result reportPeersActivation(InCb& link, const ServiceMsg& service) {
 void announceDChannel(InCb& link, const InCtldPcb& own) {
   stopEvery(link, LinkTimer::T332I);
   link.mimCnt = 0;
-  sendDChannelService(link, own, !kFirstAnnouncesWithoutIdentifier.has(link.interface->swtch));
+  sendDChannelService(link, own);
 }
 
 Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
@@ -276,7 +277,7 @@ Result inNetT332I(InCb& link) {
   }
   ++link.mimCnt;
   if (link.isUp()) {
-    sendDChannelService(link, *own, true);
+    sendDChannelService(link, *own);
   } else {
     inGenAlarm(alarms::kInvalidLinkState, link.suId);
   }
