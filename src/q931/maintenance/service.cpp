@@ -3,6 +3,7 @@
 
 #include "q931/call/channel/identification.h"
 #include "q931/core/cause.h"
+#include "q931/core/link/data_link.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -180,6 +181,13 @@ Result inSrvReqSt2(InCb& link) {
 
   const ServiceMsg& service = link.gcrMsg->body.service;
   if (!namesDChannel(service.chnlId) || !interface.bkupCfg) return kOk;
+  // The peer moves the group here from the other D channel, which stands down and whose calls come
+  // along, as where the SERVICE finds this link up and waiting. Our RESTART goes on under T316.
+  const InCb* partner = partnerOf(interface);
+  if (link.bkupState != InDChBkupState::Active && partner != nullptr &&
+      partner->bkupState == InDChBkupState::Active) {
+    return inDChanSwtchOver(link, service);
+  }
   // The peer's SERVICE settles ours, which a link announcing itself while it restarts may have
   // under way, as where the SERVICE finds the link up and waiting.
   stopEvery(link, LinkTimer::T332I);

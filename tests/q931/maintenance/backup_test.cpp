@@ -1035,6 +1035,56 @@ TEST_P(TheRestartingBackup, TakesOverOnceThePeerHasAnsweredItsService) {
   expectErrors({});
 }
 
+// The peer made the primary active while the backup's RESTART of all interfaces awaited its
+// acknowledgement, and then moves the group to the backup with SERVICE. The primary stands down
+// and its active call comes along, as where the SERVICE finds the backup up and waiting; the
+// backup's RESTART goes on. The primary stayed active with the call, and the backup restarted all
+// interfaces again: the host's DISCONNECT went on the primary, and the peer's on the backup got
+// RELEASE COMPLETE 81.
+TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel) {
+  addGroup(6);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+  prepare();
+  bind(kBackup);
+  expectSent({kRestartOfAll}, {kBackup});
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary)}, {kPrimary});
+  clearRecords();
+  const TestCall call = activeCall(1);
+  const TestCall unanswered = takeCall(2);
+  clearRecords();
+
+  receive(kAnnouncement, {kBackup});
+  expectSent({kAnnouncementAck}, {kBackup});
+  expectFrames({"02 01 53", "02 01 7F"}, kPrimary);  // DISC, then SABME as the standby
+  const std::vector<Indication> told =
+      expectIndications({Cc::RelInd, Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[2].dChan, kBackup);
+  EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[3].dChan, kPrimary);
+  receive(kRestartOfAllAck, {kBackup});
+  expectIndications(std::vector(5, Cc::RstCfm));
+
+  call.disconnect();
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
+  receive("08 02 00 01 4D", {kBackup});  // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectSent({}, {kPrimary});
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  // The primary's release and its return, then the acknowledgement's reports
+  std::vector<Alarm> reported(7, {2, 260, 285});
+  reported[0] = {2, 262, 0};
+  expectQ931Alarms(reported);
+  expectErrors({});
+}
+
 // The same hand-over, with our RESTART of the primary's own span unanswered too, and the primary
 // back before the backup's RESTART of all interfaces is acknowledged. The span's restart starts
 // again on the backup as a RESTART of all interfaces, and ends with its acknowledgement, where the
