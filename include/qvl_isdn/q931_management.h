@@ -116,7 +116,8 @@ enum {
  * (cc_rst_cfm, QVL_RESTART_CFM_LINK_UP) and its alarms name the D channel that sent it, which for
  * an NFAS member is not the member.
  * A RESTART of what is restarting already is refused with QVL_REASON_INVALID_ELEMENT, or for
- * ALL_SAPS with QVL_REASON_FAILED.
+ * ALL_SAPS with QVL_REASON_FAILED; ALL_SAPS in variant 4, which has no Restart indicator class for
+ * all interfaces, with QVL_REASON_INVALID_ACTION.
  *
  * A member that fails does not fail a request for a group or for all: it raises
  * QVL_Q931_EVENT_GROUP_CONTROL, with cause QVL_Q931_CAUSE_ENABLE_FAILED for a bind. An interface

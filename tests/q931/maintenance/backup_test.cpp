@@ -163,6 +163,23 @@ TEST_F(Backup, TheManagersRestartOfAllInterfacesGoesOnTheActiveDChannel) {
   expectErrors({});
 }
 
+// Variant 4 has no Restart indicator class for all interfaces, so the manager's RESTART of all is
+// refused, and the calls stay. It sent RESTART `08 02 00 00 46`, without that mandatory element,
+// and ended the active call towards the host alone.
+TEST_F(Backup, Variant4RefusesTheManagersRestartOfAllInterfaces) {
+  bringUpGroup(4);
+  const TestCall call = activeCall(1);
+  const InCntrl restartOfAll{
+      .action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  EXPECT_EQ(control(QVL_Q931_ELMNT_ALL_SAPS, restartOfAll), refused(QVL_REASON_INVALID_ACTION));
+  expectSent({});
+  expectIndications({});
+
+  call.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"});  // DISCONNECT, normal clearing (16)
+  expectErrors({});
+}
+
 // The primary makes way with DISC, and returns as the standby with SABME once the peer's UA has
 // ended the release, whether the physical layer confirms the DISC before the UA or after. Neither
 // the peer nor the host can tell how the layers are coupled.

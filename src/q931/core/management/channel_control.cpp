@@ -1,6 +1,7 @@
 // The manager's actions on B channels, and the restarts that it orders.
 #include "q931/call/channel/identification.h"
 #include "q931/call/channel/selection.h"
+#include "q931/codec/catalogue/values.h"
 #include "q931/core/lookup.h"
 #include "q931/core/management/control.h"
 #include "q931/core/report.h"
@@ -152,6 +153,10 @@ Reason inCntrlRstAll(S16 sapId, U8 ces) {
   InCtldPcb* ctld = nullptr;
   InPcb* interface = nullptr;
   if (const Reason refusal = inGetPcb(sapId, ctld, interface)) return refusal;
+  // The RESTART would go without its Restart indicator, and the calls would end here alone.
+  if (!catalogue::kRestartClasses[interface->swtch].has(QVL_RESTART_CLASS_ALL_INTERFACES)) {
+    return QVL_REASON_INVALID_ACTION;
+  }
   InCb* named = nullptr;
   InGetCb(*ctld, *interface, ces, named);
   if (named == nullptr) return QVL_REASON_INVALID_SAP;
