@@ -162,7 +162,8 @@ void releaseSap(BdDlSapCb& sap, L1DiscReason reason, bool notUp) {
 
 // The receiver turns busy below the lower memory threshold, and ready again above the upper.
 void bdUpdFc(BdPhyLnkCb& link) {
-  const std::optional<S16> level = memoryLevel(link, {4153, "bdUpdFc(): SChkRes failed\n"});
+  const std::optional<S16> level =
+      memoryLevel(link, {bdg.memLowThr, bdg.memHighThr}, {4153, "bdUpdFc(): SChkRes failed\n"});
   if (!level) return;
   if (*level < bdg.memLowThr) link.memBusy = true;
   if (*level > bdg.memHighThr) link.memBusy = false;

@@ -264,7 +264,7 @@ void bdT201Exp(BdPhyLnkCb& link) {
     return;
   }
   const std::optional<S16> level = memoryLevel(
-      link,
+      link, {bdg.memHighThr, bdg.memHighThr},
       {4435, "bdT201Exp(): not enough memory to build management messages\n", ERRCLS_ADD_RES});
   if (!level) return;
   if (*level >= bdg.memHighThr) judgeChecks(link);

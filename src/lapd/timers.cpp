@@ -135,8 +135,8 @@ class Tick {
   // The timers whose expiry sends frames stand still while memory is short.
   bool counts(const Countdown& timer, const BdPhyLnkCb& link, S32 errorCode) {
     if (failed_ || !timer.running()) return false;
-    const std::optional<S16> level =
-        memoryLevel(link, {errorCode, "daActvTmr(): SChkRes failed\n"});
+    const std::optional<S16> level = memoryLevel(link, {bdg.memHighThr, bdg.memHighThr},
+                                                 {errorCode, "daActvTmr(): SChkRes failed\n"});
     failed_ = !level;
     return level && *level > bdg.memHighThr;
   }
@@ -178,9 +178,10 @@ class Tick {
 
 }  // namespace
 
-std::optional<S16> memoryLevel(const BdPhyLnkCb& link, const Fault& unreadable) {
+std::optional<S16> memoryLevel(const BdPhyLnkCb& link, LevelThresholds thresholds,
+                               const Fault& unreadable) {
   S16 level = 0;
-  const Result result = SChkRes(link.pst.region, link.pst.pool, &level);
+  const Result result = SChkResAgainst(link.pst.region, link.pst.pool, thresholds, &level);
   if (result == kOk) return level;
   logFault(unreadable, result);
   return std::nullopt;

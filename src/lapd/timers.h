@@ -5,6 +5,7 @@
 
 #include "lapd/blocks.h"
 #include "lapd/report.h"
+#include "services/memory/region.h"
 
 namespace qvl::lapd {
 
@@ -30,8 +31,10 @@ inline void bdStopBndTmr(BdPhyLnkCb& link) {
   link.bndRetry = 0;
 }
 
-// The free tenths of the link's memory. Nothing, and the fault logged, when they cannot be read.
-std::optional<S16> memoryLevel(const BdPhyLnkCb& link, const Fault& unreadable);
+// The free tenths of the link's memory, or a level that compares with `thresholds` as they do.
+// Nothing, and the fault logged, when they cannot be read.
+std::optional<S16> memoryLevel(const BdPhyLnkCb& link, LevelThresholds thresholds,
+                               const Fault& unreadable);
 
 // The layer's timer function.
 Result daActvTmr();

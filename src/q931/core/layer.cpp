@@ -18,7 +18,7 @@ Result inLayerInit(U8 ent, U8 inst, U8 region, U8 reason) {
 
 bool isMemoryShort(const Pst& pst) {
   S16 level = 0;
-  SChkRes(pst.region, pst.pool, &level);
+  SChkResAgainst(pst.region, pst.pool, {inLayer.memThresh, inLayer.memThresh}, &level);
   return level < inLayer.memThresh;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "services/error_log.h"
 #include "services/memory/poison.h"
@@ -256,9 +257,17 @@ Place placeOf(MmRegionCb& cb, const U8* block, U32 size) {
                                                                       : Place::Nowhere;
 }
 
-// The blocks in the threads' caches count as free. Only when they could change the figure are
-// the caches counted, which means reading every thread's slot.
-S16 tenthsFree(MmRegionCb& cb, U32 size) {
+// Whether every level from `least` to `most` compares with both thresholds as `least` does.
+bool comparesAlike(const LevelThresholds& thresholds, U32 least, U32 most) {
+  const auto below = [&](U32 level) { return std::cmp_less(level, thresholds.below); };
+  const auto above = [&](U32 level) { return std::cmp_greater(level, thresholds.above); };
+  return below(least) == below(most) && above(least) == above(most);
+}
+
+// The blocks in the threads' caches count as free. Only when they could change the figure, or how
+// it compares with the caller's thresholds, are the caches counted, which means reading every
+// thread's slot.
+S16 tenthsFree(MmRegionCb& cb, U32 size, const LevelThresholds* thresholds) {
   U32 free = cb.heapCb.available.value();
   U32 total = cb.heapCb.size;
   const MmMapCell* cell = cellFor(cb, size);
@@ -273,7 +282,9 @@ S16 tenthsFree(MmRegionCb& cb, U32 size) {
   }
   if (total < kAvailabilitySteps) return 0;
   const U32 step = total / kAvailabilitySteps;
-  if (free / step != std::min(free + cachedAtMost, total) / step) {
+  const U32 least = free / step;
+  const U32 most = std::min(free + cachedAtMost, total) / step;
+  if (least != most && (thresholds == nullptr || !comparesAlike(*thresholds, least, most))) {
     const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
     free = std::min(free + blocksCached(cb.region, cell->bktIdx) * bucket.size, total);
   }
@@ -405,7 +416,7 @@ Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control) {
       return kOk;
     case RegionAction::CheckResources:
       if (control->size == 0 || control->status == nullptr) break;
-      *control->status = tenthsFree(cb, control->size);
+      *control->status = tenthsFree(cb, control->size, control->thresholds);
       return kOk;
     case RegionAction::Release:
       if (control->block == nullptr || control->size == 0) break;

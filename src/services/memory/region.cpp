@@ -67,7 +67,9 @@ Result SChkRegPool(Region region, Pool pool) {
   return RegionReader(region, 207, 209) ? kOk : kFailed;
 }
 
-Result SChkRes(Region region, Pool pool, S16* status) {
+namespace {
+
+Result checkResources(Region region, Pool pool, S16* status, const LevelThresholds* thresholds) {
   if (region >= kMaxRegions) return badArgument(229, "Invalid region", region);
   if (pool >= kMaxPools) return badArgument(230, "Invalid pool", region);
   if (status == nullptr) return badArgument(231, "Null pointer");
@@ -76,7 +78,18 @@ Result SChkRes(Region region, Pool pool, S16* status) {
 
   const SsPoolEntry& entry = regionTable.entries[region].pools[pool];
   if (entry.type != PoolType::Dynamic) return internalError(235, "Invalid pool");
-  return reader.ctl(RegionAction::CheckResources, {.size = entry.size, .status = status});
+  return reader.ctl(RegionAction::CheckResources,
+                    {.size = entry.size, .status = status, .thresholds = thresholds});
+}
+
+}  // namespace
+
+Result SChkRes(Region region, Pool pool, S16* status) {
+  return checkResources(region, pool, status, nullptr);
+}
+
+Result SChkResAgainst(Region region, Pool pool, const LevelThresholds& thresholds, S16* status) {
+  return checkResources(region, pool, status, &thresholds);
 }
 
 }  // namespace qvl

@@ -19,6 +19,13 @@ constexpr Pool kDefaultPool = 0;
 // without the sanitizer's report of a second release: for a caller whose mistake is an error.
 enum class RegionAction : U8 { ToPhysical = 1, CheckResources = 2, Release = 3 };
 
+// The two levels that a caller compares the free tenths with: whether they are below `below`, and
+// whether they are above `above`.
+struct LevelThresholds {
+  S16 below;
+  S16 above;
+};
+
 // The arguments of a region's control function; each action reads its own pair.
 struct RegionControl {
   const U8* vAddr = nullptr;  // ToPhysical: this address...
@@ -26,6 +33,8 @@ struct RegionControl {
   U32 size = 0;               // CheckResources: of the memory for blocks of this size...
   S16* status = nullptr;      // ...so many tenths are free
   U8* block = nullptr;        // Release: this block, of size octets
+  // CheckResources: when set, any level that compares with these as the exact one does.
+  const LevelThresholds* thresholds = nullptr;
 };
 
 // What an allocator registers. Its functions do their own locking.
@@ -51,6 +60,9 @@ Result SFree(Region region, U8* block, U32 size);
 Result SGetSMem(Region region, U32 size, Pool* pool);
 // Writes how many tenths (0 to 10) of the memory for the pool's buffers are free.
 Result SChkRes(Region region, Pool pool, S16* status);
+// The same for a caller that only compares them with `thresholds`: it may write another level that
+// compares with both as the exact one does, and so spare the count of the threads' cached blocks.
+Result SChkResAgainst(Region region, Pool pool, const LevelThresholds& thresholds, S16* status);
 // Succeeds when both numbers are in range and the region is registered.
 Result SChkRegPool(Region region, Pool pool);
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <semaphore>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -129,6 +130,50 @@ TEST_F(RegionTest, TheBlocksThatAThreadKeepsCountAsFree) {
     EXPECT_GT(cachedThen[bucket], cachedBefore[bucket]) << bucket;
   }
   EXPECT_EQ(Run::cached(), cachedBefore) << "the thread's blocks went back when it ended";
+  EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
+// A caller that only compares the level with two thresholds may be spared the count of the blocks
+// that the threads keep; the level it gets compares with both as the exact one does. While a thread
+// keeps blocks of the 256-octet bucket, the heap is taken a little at a time, so the level falls
+// through every step, and the cached blocks carry the uncounted figure over some of them.
+TEST_F(RegionTest, ALevelForThresholdsComparesWithThemAsTheExactOne) {
+  struct Keeper {
+    static void run(void* self) {
+      auto& keeper = *static_cast<Keeper*>(self);
+      std::vector<U8*> blocks(40);
+      for (U8*& block : blocks) ASSERT_EQ(SGetSBuf(kDefaultRegion, 0, &block, 256), kOk);
+      for (U8* block : blocks) ASSERT_EQ(SPutSBuf(kDefaultRegion, 0, block, 256), kOk);
+      keeper.keeping.release();
+      keeper.done.acquire();
+    }
+    std::binary_semaphore keeping{0};
+    std::binary_semaphore done{0};
+  } keeper;
+  platform::Thread thread;
+  ASSERT_TRUE(thread.start(Keeper::run, &keeper));
+  keeper.keeping.acquire();
+  ASSERT_GT(blocksCached(kDefaultRegion, 2), 0U);
+
+  const LevelThresholds cases[] = {{1, 2}, {5, 5}, {3, 8}, {0, 10}};
+  int spared = 0;
+  std::vector<U8*> taken;
+  for (U8* block = nullptr; SGetSBuf(kDefaultRegion, 0, &block, 2048) == kOk;) {
+    taken.push_back(block);
+    S16 exact = -1;
+    ASSERT_EQ(SChkRes(kDefaultRegion, QVL_POOL_256, &exact), kOk);
+    for (const LevelThresholds& each : cases) {
+      S16 level = -1;
+      ASSERT_EQ(SChkResAgainst(kDefaultRegion, QVL_POOL_256, each, &level), kOk);
+      ASSERT_EQ(level < each.below, exact < each.below) << each.below << ' ' << taken.size();
+      ASSERT_EQ(level > each.above, exact > each.above) << each.above << ' ' << taken.size();
+      if (level != exact) ++spared;
+    }
+  }
+  EXPECT_GT(spared, 0) << "no step was carried over by the cached blocks";
+  for (U8* block : taken) SPutSBuf(kDefaultRegion, 0, block, 2048);
+  keeper.done.release();
+  thread.join();
   EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
