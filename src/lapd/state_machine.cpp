@@ -196,16 +196,6 @@ void bdSabmDtLn(BdDlcCb& dlc, Input& input) {
   indicateReset(dlc, DatRstReason::Peer);
 }
 
-// SABM(E) while we re-establish: the two have crossed.
-void sabmReestablishing(BdDlcCb& dlc, Input& input) {
-  answerUa(dlc, input);
-  enterEstablished(dlc);
-  dlc.estRep = true;
-  bdChkOut(dlc);
-  bdNmReport(about(dlc), alarms::kEstablishedByPeer);
-  indicateReset(dlc, DatRstReason::Own);
-}
-
 // Received UA
 
 void uaEstablishing(BdDlcCb& dlc, Input& input) {
@@ -305,12 +295,16 @@ constexpr MatrixRow frameRow(std::initializer_list<std::pair<BdDlcState, Cell>> 
   return cellsByState;
 }
 
+// A SABM(E) that crosses ours, while we establish or re-establish, is answered and changes nothing.
+// Q.921 5.5.1.3: each side enters the state that its own command asked for when the UA to it
+// arrives. Entered at the peer's SABM(E), that UA would meet an established link and be taken for
+// another terminal's.
 constexpr MatrixRow kSabmRow = frameRow({{TeiUnassigned, commandWithoutTei},
                                          {AwaitingEstablishment, answerUa},
                                          {Established, bdSabmDtLn},
                                          {AwaitingRelease, answerDm},
-                                         {Reestablishing, sabmReestablishing},
-                                         {ReleasePending, sabmReestablishing},
+                                         {Reestablishing, answerUa},
+                                         {ReleasePending, answerUa},
                                          {TeiAssigned, sabmReleased}});
 
 constexpr MatrixRow kUaRow = frameRow({{TeiUnassigned, uaReleased},

@@ -126,11 +126,11 @@ TEST_F(Establishment, AnswersUnnumberedFramesByState) {
       {Releasing, sabme, dm, {}, Releasing},
       {Releasing, disc, ua, {}, Releasing},
       {Releasing, dmF1, {}, {"DiscCfm"}, Released},
-      {Again, sabme, ua, {"RstInd 1", "ConInd"}, Up},
+      {Again, sabme, ua, {}, Again},
       {Again, uaF1, {}, {"RstInd 1", "ConInd"}, Up},
       {Again, disc, dm, {"DiscInd 9"}, Released},
       {Again, frmr, {}, {}, Again},
-      {Pending, sabme, ua, {"RstInd 1", "ConInd"}, Up},
+      {Pending, sabme, ua, {}, Pending},
       {Pending, uaF1, {"00 01 53"}, {}, Releasing},
       {Pending, dmF1, {}, {"DiscCfm"}, Released},
   };
@@ -164,13 +164,40 @@ TEST_F(Establishment, ByThePeerKeepsTheUnsentFramesExceptOnVariant13) {
   }
 }
 
+// Q.921 5.5.1.3: a SABME that crosses ours while we re-establish is answered, and the
+// re-establishment completes with the UA to ours, which sends what was queued meanwhile.
 TEST_F(Establishment, ThatCrossesThePeersSendsWhatWasQueuedMeanwhile) {
   startEstablished();
   reset();
   send("A0");
   send("A1");
-  onFrame("02 01 7F", {"00 01 7F", "02 01 73", "00 01 00 00 A0", "00 01 02 00 A1"},
-          {"RstInd 1", "ConInd"});
+  onFrame("02 01 7F", {"00 01 7F", "02 01 73"});  // our SABME, P = 1; UA, F = 1 to the peer's
+  onFrame("00 01 73", {"00 01 00 00 A0", "00 01 02 00 A1"}, {"RstInd 1", "ConInd"});
+}
+
+// The UA to our own SABME, after the peer's crossed SABME, ends the wait of the re-establishment,
+// and of a release that waits for it. Taken for a stray UA on the established link, it would
+// release the connection at once and give up the TEI; with a release waiting, layer 3 would hear
+// of the connection as re-established, and then have its loss confirmed.
+TEST_F(Establishment, ReestablishingCrossedByThePeersSabmeAwaitsTheUaToOurs) {
+  for (const bool released : {false, true}) {
+    SCOPED_TRACE(released ? "with a release waiting" : "re-establishing");
+    startEstablished();
+    reset();
+    if (released) release();
+    expect({"00 01 7F"});               // SABME, P = 1
+    onFrame("02 01 7F", {"02 01 73"});  // SABME, P = 1: UA, F = 1
+    if (released) {
+      onFrame("00 01 73", {"00 01 53"});  // UA, F = 1: DISC, P = 1
+      onFrame("00 01 73", {}, {"DiscCfm"});
+      expectLapdAlarms({{1, 4, 263}});
+    } else {
+      onFrame("00 01 73", {}, {"RstInd 1", "ConInd"});
+      onTicks(kT203, {"00 01 01 01"});  // RR, N(R) 0, P = 1: still established
+      expectLapdAlarms({});
+    }
+    expectErrors({});
+  }
 }
 
 TEST_F(Establishment, ByThePeerIsRefusedAfterReason3AndAnsweredWithRnrWhileBusy) {
