@@ -71,6 +71,9 @@ constexpr std::size_t kDlcStates = raw(BdDlcState::UnitDataAwaitingTei) + 1;
 // What the next MAC connect confirm does for a connection.
 enum class LinkUpAction : U8 { Nothing, Started, Establish };
 
+// Which command, SABM(E) or DISC, was last sent while the line was up to carry it.
+enum class CommandOut : U8 { Nothing, Sabm, Disc };
+
 // A command or response that waits for MAC credit. It takes N(R) when it is built.
 struct HeldFrame {
   FrameKind kind;
@@ -94,7 +97,7 @@ struct TransferVars {
   bool tmrRecov = false;  // timer recovery: the last I frame is resent with P = 1
   bool pollRetx = false;  // and it has been
   bool pollSent = false;  // the P bit of the last SABM(E) or DISC
-  bool sabmOut = false;   // and that was a SABM(E), sent while the line was up
+  CommandOut cmdOut = CommandOut::Nothing;
 };
 
 // What else a connection forgets when management resets it.

@@ -158,11 +158,11 @@ void bdLnkDUp(BdDlcCb& dlc) {
     case ReleasePending:
       bdDrpTxQueue(dlc);
       dlc.state = AwaitingEstablishment;
-      // The SABM(E) of the re-establishment still awaits its UA, unless T200 has given way to our
-      // DISC or the line was not up to carry it. A second one would be answered too, and a UA on
-      // the established link taken for another terminal's: the connection would be released at
-      // once and the TEI given up.
-      if (!dlc.sabmOut) bdSndSabm(dlc, true);
+      // The SABM(E) of the re-establishment still awaits its UA, unless the line was not up to
+      // carry it (layer 3's request waits for the end of the release once T200 has sent our DISC in
+      // its place). A second one would be answered too, and a UA on the established link taken for
+      // another terminal's: the connection would be released at once and the TEI given up.
+      if (dlc.cmdOut != CommandOut::Sabm) bdSndSabm(dlc, true);
       break;
     case FrameReject:
       logFault({4183, "bdLnkDUp(): invalid data link connection state\n"}, raw(dlc.state));

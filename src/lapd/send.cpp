@@ -62,6 +62,11 @@ void sendCommand(BdDlcCb& dlc, HeldFrame what) {
   if (Message frame = bdBldCmd(dlc, what)) transmit(dlc, what.kind, std::move(frame));
 }
 
+// A SABM(E) or DISC that the line was not up to carry awaits no answer.
+void noteCommand(BdDlcCb& dlc, CommandOut command) {
+  dlc.cmdOut = dlc.cb->macState == BdMacState::Up ? command : CommandOut::Nothing;
+}
+
 void sendResponse(BdDlcCb& dlc, HeldFrame what, Credit credit = Credit::Respect) {
   if (credit == Credit::Respect && bdNoMacCrdt(*dlc.cb)) return holdBack(dlc, dlc.pendRsp, what);
   if (Message frame = bdBldRsp(dlc, what)) transmit(dlc, what.kind, std::move(frame));
@@ -111,13 +116,13 @@ Result addHeader(const BdDlcCb& dlc, FrameKind kind, const Message& info, const 
 }
 
 void bdSndSabm(BdDlcCb& dlc, bool p) {
-  dlc.sabmOut = dlc.cb->macState == BdMacState::Up;
+  noteCommand(dlc, CommandOut::Sabm);
   sendCommand(dlc,
               {dlc.sap->modulus == QVL_Q921_MODULUS_8 ? FrameKind::Sabm : FrameKind::Sabme, p});
 }
 
 void bdSndDisc(BdDlcCb& dlc, bool p) {
-  dlc.sabmOut = false;
+  noteCommand(dlc, CommandOut::Disc);
   sendCommand(dlc, {FrameKind::Disc, p});
 }
 void bdSndRrCmd(BdDlcCb& dlc, bool p) { sendCommand(dlc, {FrameKind::Rr, p}); }

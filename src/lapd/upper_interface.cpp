@@ -62,8 +62,11 @@ void establish(BdDlcCb& dlc) {
   // Q.921 carries out a DL-ESTABLISH-REQUEST made while a release is under way once the release
   // has ended, with the peer's UA or DM or the last T200. What the physical layer holds goes out
   // first too, such as our UA to the peer's DISC. The request waits for both, in either order and
-  // however layer 3 is coupled.
-  dlc.estAwaits = link.macFrmCnt != 0 || dlc.state == BdDlcState::AwaitingRelease;
+  // however layer 3 is coupled. A release that waited for the re-establishment is under way once
+  // T200 has sent our DISC in place of the SABM(E): the peer's answer to the DISC would end the
+  // establishment.
+  dlc.estAwaits = link.macFrmCnt != 0 || dlc.state == BdDlcState::AwaitingRelease ||
+                  (dlc.state == BdDlcState::ReleasePending && dlc.cmdOut == CommandOut::Disc);
   if (dlc.estAwaits) return;
   // A release that still waited, as one asked for while re-establishing, is withdrawn: no confirm
   // is owed for it, and the loss of the connection that follows is indicated.

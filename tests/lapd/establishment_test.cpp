@@ -256,23 +256,39 @@ TEST_F(Establishment, AskedForDuringAReleaseFollowsItsEnd) {
 }
 
 // A release asked for while the connection is re-established after an error waits for the
-// re-establishment; an establishment asked for after it withdraws it. The SABME under way goes on,
-// and is sent again only where T200 has replaced it with our DISC: the peer answers each SABME, and
-// the UA to a second one would end the connection as soon as it came up. The connection that
-// follows is layer 3's own, so its later loss is indicated, not confirmed as the end of that
-// release.
+// re-establishment; an establishment asked for after it withdraws it. The SABME under way goes on:
+// the peer answers each SABME, and the UA to a second one would end the connection as soon as it
+// came up. The connection that follows is layer 3's own, so its later loss is indicated, not
+// confirmed as the end of that release.
 TEST_F(Establishment, AskedForAfterAWaitingReleaseWithdrawsIt) {
-  for (const bool discSent : {false, true}) {
-    SCOPED_TRACE(discSent ? "after our DISC" : "while our SABME is awaited");
+  startEstablished();
+  onFrame("00 01 0F", {"00 01 7F"});  // DM, F = 0: SABME, P = 1
+  release();
+  establish();
+  expect({});
+  onFrame("00 01 73", {}, {"ConCfm"});               // UA, F = 1
+  onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1: UA, F = 1
+  expectErrors({});
+}
+
+// Once T200 has replaced the SABME of the re-establishment with our DISC, an establishment asked
+// for follows the release's end, as it does while our DISC awaits its answer: a SABME sent beside
+// the DISC would take the peer's answer to the DISC for its own. A UA may still answer the SABME,
+// and is followed by one more DISC.
+TEST_F(Establishment, AskedForAfterTheDiscOfAWaitingReleaseFollowsItsEnd) {
+  for (const bool uaFirst : {false, true}) {
+    SCOPED_TRACE(uaFirst ? "UA first" : "DM");
     startEstablished();
     onFrame("00 01 0F", {"00 01 7F"});  // DM, F = 0: SABME, P = 1
     release();
-    expect({});
-    if (discSent) onTicks(kT200, {"00 01 53"});  // DISC, P = 1
+    onTicks(kT200, {"00 01 53"});  // DISC, P = 1
     establish();
-    expect(discSent ? Patterns{"00 01 7F"} : Patterns{});
+    expect({});
+    if (uaFirst) onFrame("00 01 73", {"00 01 53"});    // UA, F = 1: DISC, P = 1
+    onFrame("00 01 1F", {"00 01 7F"}, {"DiscCfm"});    // DM, F = 1: SABME, P = 1
     onFrame("00 01 73", {}, {"ConCfm"});               // UA, F = 1
     onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1: UA, F = 1
+    expectLapdAlarms({{1, 17, 264}, {1, 4, 263}, {1, 3, 258}, {1, 4, 263}});
     expectErrors({});
   }
 }
