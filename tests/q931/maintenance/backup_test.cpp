@@ -1054,13 +1054,21 @@ TEST_P(TheRestartingBackup, TakesOverOnceThePeerHasAnsweredItsService) {
 
 // The peer made the primary active while the backup's RESTART of all interfaces awaited its
 // acknowledgement, and then moves the group to the backup with SERVICE. The primary stands down
-// and its active call comes along, as where the SERVICE finds the backup up and waiting; the
-// backup's RESTART goes on. The primary stayed active with the call, and the backup restarted all
-// interfaces again: the host's DISCONNECT went on the primary, and the peer's on the backup got
-// RELEASE COMPLETE 81.
+// and its active call comes along, as where the SERVICE finds the backup up and waiting. That
+// RESTART is over: it went out before the call was set up, and the link serves the call at once.
+// The primary stayed active with the call, and the backup restarted all interfaces again: the
+// host's DISCONNECT went on the primary, and the peer's on the backup got RELEASE COMPLETE 81.
+// Then, until the acknowledgement, the backup sent no DISCONNECT for the call, answered the peer's
+// RELEASE with RELEASE COMPLETE 81, and sent the RESTART again at each T316, which would end at
+// the peer alone the calls that it carried.
 TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel) {
+  constexpr int kT316 = 30;
   addGroup(6);
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+  for (SpanConfig& span : config.spans) {
+    span.interface.t316 = timer(kT316);
+    span.interface.nmbRstRetry = 3;
+  }
   prepare();
   bind(kBackup);
   expectSent({kRestartOfAll}, {kBackup});
@@ -1084,8 +1092,6 @@ TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel
   EXPECT_EQ(told[2].dChan, kBackup);
   EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(told[3].dChan, kPrimary);
-  receive(kRestartOfAllAck, {kBackup});
-  expectIndications(std::vector(5, Cc::RstCfm));
 
   call.disconnect();
   // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
@@ -1093,12 +1099,16 @@ TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel
   receive("08 02 00 01 4D", {kBackup});  // RELEASE
   expectSent({"08 02 80 01 5A"}, {kBackup});
   EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  advanceTicks(2 * kT316);
+  expectSent({}, {kBackup});
+  receive(kRestartOfAllAck, {kBackup});  // late, and nothing is left for it to end
+  expectIndications({});
+  takeCall(3, kBackup);
+  expectSent({"08 02 80 03 02 18 04 E9 82 83 83"}, {kBackup});  // CALL PROCEEDING, channel 3
   expectSent({}, {kPrimary});
   EXPECT_TRUE(peer(kPrimary).isEstablished());
-  // The primary's release and its return, then the acknowledgement's reports
-  std::vector<Alarm> reported(7, {2, 260, 285});
-  reported[0] = {2, 262, 0};
-  expectQ931Alarms(reported);
+  // The primary's release and its return
+  expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});
   expectErrors({});
 }
 
