@@ -36,9 +36,11 @@ bool isReleasing(Call call) {
 
 // A terminal that we release with no T308 to watch it (the timer is off, or the link has no record
 // free) has nothing but its own answer to end its part: the offer does not wait for it, as nothing
-// could end the wait. It keeps its part until then, or until the offer ends without it.
+// could end the wait. Nor does it wait for one whose answer was refused, which has no state and no
+// timer of its own. Each keeps its part until its answer, or until the offer ends without it.
 bool isAwaited(Call call) {
-  return takesPart(call) && (!isReleasing(call) || watchesRelease(call, call.link));
+  return takesPart(call) && *cesStateOf(call) != InCesState::None &&
+         (!isReleasing(call) || watchesRelease(call, call.link));
 }
 
 int awaitedTerminals(InNtc& call) {
@@ -73,9 +75,10 @@ void dismissTerminal(Call call) {
   --call->nmbResp;
 }
 
-// The link of a terminal that can still take the offer, other than `leaving`'s: one that has
-// answered first, then one that has not answered yet. A terminal beyond those that the offer can
-// follow is turned away whatever it answers, so the offer never goes on from its link.
+// The link of a terminal that can still take the offer, other than `leaving`'s: one whose answer
+// was taken first, then one that has not answered yet. A terminal beyond those that the offer can
+// follow is turned away whatever it answers, so the offer never goes on from its link; nor does it
+// from one whose answer was refused, which the offer does not wait for.
 InCb* heirOfOffer(InNtc& call, const InCb& leaving) {
   const InPcb& interface = *leaving.interface;
   InCb* silent = nullptr;
@@ -83,7 +86,7 @@ InCb* heirOfOffer(InNtc& call, const InCb& leaving) {
     if (other == nullptr || other == &leaving || other->ces >= interface.nmbCes) continue;
     const Call terminal(call, *other);
     if (!other->isUp() || cesStateOf(terminal) == nullptr) continue;
-    if (takesPart(terminal) && !isReleasing(terminal)) return other;
+    if (isAwaited(terminal) && !isReleasing(terminal)) return other;
     if (!takesPart(terminal) && !hasLeft(terminal) && silent == nullptr) silent = other;
   }
   return silent;
@@ -435,14 +438,14 @@ Result inIntBcastTmrExp(Call call) {
 }
 
 bool offerOutlivesCall(InNtc& call) {
-  if (awaitedTerminals(call) == 0) return false;
+  const auto takesPartHere = [](const InCb* link) { return link != nullptr; };
+  if (call.cb == nullptr || std::ranges::none_of(call.cesCb, takesPartHere)) return false;
 
   // Whoever ends a call has dealt with the terminal that has it, but knows of no other. Before a
-  // terminal has it, the call's data link is only where the offer was sent from.
+  // terminal has it, the call's data link is only where the offer was sent from. A terminal whose
+  // answer was refused is released with the others.
   const Call holder(call);
   if (holdsCall(holder) && !isReleasing(holder)) dismissTerminal(holder);
-  if (awaitedTerminals(call) == 0) return false;
-
   releaseTerminals(call, storedCauseOr(call, nonSelectedCause(holder.interface)));
   if (awaitedTerminals(call) == 0) return false;
   abandonOffer(call);

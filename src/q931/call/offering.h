@@ -95,8 +95,9 @@ void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell,
 
 // The data link is taken out of use, or its terminal leaves the offer. An open offer that went out
 // from that link, and that the terminal does not hold, goes on from the link of a terminal that can
-// still take it: one that has answered and is not being released, else one that has not answered
-// yet; never one that has left the offer. False if none is up.
+// still take it: one whose answer was taken and that is not being released, else one that has not
+// answered yet; never one that has left the offer, or whose answer was refused. False if none is
+// up.
 bool passOfferOn(InNtc& call, InCb& link);
 
 // The data link is taken out of use, and each offer has been passed on from it where it could be.

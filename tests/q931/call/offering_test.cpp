@@ -675,10 +675,13 @@ TEST_F(OfferingTest, Variant6AnswersATerminalsUnreadableChannelOnce) {
 //   02 82 9A); once both have completed call control hears normal call clearing;
 // - A connects and is given the call (CONNECT ACKNOWLEDGE 0F), and B is released as not selected;
 // - B alone answered: the SETUP is repeated when T303 runs out, and when it runs out again B is
-//   released with recovery on timer expiry (4D 08 02 82 E6), and call control hears that cause.
+//   released with recovery on timer expiry (4D 08 02 82 E6), and call control hears that cause;
+// - once T312 has run out A hangs up (45 08 02 80 90) and is released (4D 08 02 80 90). B's refused
+//   answer gives the offer nothing to wait for, so A's RELEASE COMPLETE ends it: call control hears
+//   normal call clearing, and B is released with A's cause (4D 08 02 82 90).
 TEST_F(OfferingTest, TerminalWhoseAnswerLacksItsChannelIsClearedWithTheOffer) {
-  enum class Road { Cleared, Awarded, Unanswered };
-  for (const Road road : {Road::Cleared, Road::Awarded, Road::Unanswered}) {
+  enum class Road { Cleared, Awarded, Unanswered, Deserted };
+  for (const Road road : {Road::Cleared, Road::Awarded, Road::Unanswered, Road::Deserted}) {
     SCOPED_TRACE(static_cast<int>(road));
     config.spans.clear();
     addBus(3);
@@ -728,6 +731,18 @@ TEST_F(OfferingTest, TerminalWhoseAnswerLacksItsChannelIsClearedWithTheOffer) {
         expectIndications({});
         says(kB, "5A");
         EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_TIMER_EXPIRY);
+        break;
+      case Road::Deserted:
+        advanceTicks(kT312 + 1);
+        says(kA, "45 08 02 80 90");
+        expectTold(kA, {"4D 08 02 80 90"});
+        expectTold(kB, {});
+        expectIndications({});
+        says(kA, "5A");
+        expectTold(kA, {});
+        expectTold(kB, {"4D 08 02 82 90"});
+        EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+        says(kB, "5A");
         break;
     }
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
