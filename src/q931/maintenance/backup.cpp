@@ -189,6 +189,17 @@ void giveUpActivation(InCb& link) {
   if (isOursToEstablish(*partner)) partner->bkupState = InDChBkupState::Establishing;
 }
 
+// Our RESTART of all interfaces went out before the calls that the link takes over were set up, so
+// it ends here: else the link would serve none of their messages until its acknowledgement, and a
+// repetition at T316 would end them at the peer alone. A late acknowledgement finds nothing to end.
+void endGroupRestart(InCb& link) {
+  InCtldPcb* own = findCtld(link.suId);
+  if (own == nullptr) return;
+  stopEvery(*own, CtldTimer::T316);
+  own->rstFlg = 0;
+  link.state = InCbState::Up;
+}
+
 }  // namespace
 
 // Nothing else brings the members back, and their channels would take no call. The host may have
@@ -198,6 +209,7 @@ bool becomeActive(InCb& link, InCb* from) {
   const bool tookCalls = from != nullptr && from->nmbCr != 0;
   if (from != nullptr) inMoveCallRefList(link, *from);
   link.bkupState = InDChBkupState::Active;
+  if (tookCalls && link.state == InCbState::Restarting) endGroupRestart(link);
   for (InCtldPcb* member : interfacesOf(*link.interface)) {
     const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);
     if (from != nullptr && from->delPend && member->ctldId == from->suId) continue;

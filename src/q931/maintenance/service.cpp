@@ -182,20 +182,12 @@ Result inSrvReqSt2(InCb& link) {
   const ServiceMsg& service = link.gcrMsg->body.service;
   if (!namesDChannel(service.chnlId) || !interface.bkupCfg) return kOk;
   // The peer moves the group here from the other D channel, which stands down and whose calls come
-  // along, as where the SERVICE finds this link up and waiting. Our RESTART went out before those
-  // calls were set up, so it ends here: else the link would serve none of their messages until its
-  // acknowledgement, and a repetition at T316 would end them at the peer alone. Without calls it
-  // goes on under T316.
+  // along, as where the SERVICE finds this link up and waiting. Our RESTART ends if calls come
+  // along; else it goes on under T316.
   const InCb* partner = partnerOf(interface);
   if (link.bkupState != InDChBkupState::Active && partner != nullptr &&
       partner->bkupState == InDChBkupState::Active) {
-    const Result result = inDChanSwtchOver(link, service);
-    if (link.nmbCr != 0) {
-      stopEvery(*own, CtldTimer::T316);
-      own->rstFlg = 0;
-      link.state = InCbState::Up;
-    }
-    return result;
+    return inDChanSwtchOver(link, service);
   }
   // The peer's SERVICE settles ours, which a link announcing itself while it restarts may have
   // under way, as where the SERVICE finds the link up and waiting.

@@ -1112,6 +1112,47 @@ TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel
   expectErrors({});
 }
 
+// The same RESTART ends where the unbind of the primary, which another processor does not serve,
+// hands the group and its active call to the backup. The backup sent no DISCONNECT for the call,
+// answered the peer's RELEASE with RELEASE COMPLETE 81, and sent the RESTART again at each T316.
+TEST_F(Backup, AHandOverWithCallsEndsTheBackupsRestartOfAllInterfaces) {
+  constexpr int kT316 = 30;
+  addGroup(6);
+  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+  for (SpanConfig& span : config.spans) {
+    span.interface.t316 = timer(kT316);
+    span.interface.nmbRstRetry = 3;
+  }
+  config.spans[kBackup].interface.dstProcId = 7;
+  prepare();
+  bind(kBackup);
+  expectSent({kRestartOfAll}, {kBackup});
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary)}, {kPrimary});
+  clearRecords();
+  const TestCall call = activeCall(1);
+
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  expectSent({kAnnouncement}, {kBackup});
+  receive(kAnnouncementAck, {kBackup});
+  expectIndications({});
+
+  call.disconnect();
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
+  receive("08 02 00 01 4D", {kBackup});  // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  advanceTicks(2 * kT316);
+  expectSent({}, {kBackup});
+  receive(kRestartOfAllAck, {kBackup});  // late, and nothing is left for it to end
+  expectIndications({});
+  expectErrors({});
+}
+
 // The same hand-over, with our RESTART of the primary's own span unanswered too, and the primary
 // back before the backup's RESTART of all interfaces is acknowledged. The span's restart starts
 // again on the backup as a RESTART of all interfaces, and ends with its acknowledgement, where the
