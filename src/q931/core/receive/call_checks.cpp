@@ -27,7 +27,7 @@ constexpr NoCallBlock kNoBlockForRestart{0, nullptr, alarms::kNoCallBlockForMess
 constexpr NoCallBlock kNoBlockForCall{14427, "InLiDatDatInd() failed, unable to obtain resource",
                                       alarms::kNoCallBlockForMessage};
 
-// Whether the network has heard of the reference's call: a call that it offered, or whose SETUP
+// Whether the peer has heard of the reference's call: a call that it offered, or whose SETUP
 // went out.
 bool isKnownToPeer(const Reception& rx) {
   const InCallRefEnt* known = inFindCallRefEnt(*rx.link, rx.callRef);
@@ -35,15 +35,16 @@ bool isKnownToPeer(const Reception& rx) {
   return !hasUnsentSetup({*known->ntc, *rx.link});
 }
 
+// A terminal without identifiers takes no new call, nor does the network take one from it. One
+// whose initialisation starts again, or was given up, still has the calls that stand: their
+// clearing, and every other message of theirs, is theirs to take.
 bool isEndpointReady(const Reception& rx) {
   if (rx.follows(kInitialisesWithMim)) {
-    return !rx.link->awaitsEndpoint() && !rx.isBetween(Msg::Service, Msg::Mim);
+    if (rx.isBetween(Msg::Service, Msg::Mim)) return false;
+    return !rx.link->awaitsEndpoint() || isKnownToPeer(rx);
   }
   // The network side of variant 5 leaves the SPID to its host and takes its terminals' calls.
   if (!rx.follows(kInitialisesWithInformation) || rx.interface.isNetwork()) return true;
-  // A terminal without identifiers takes no new call. One that the network asks for its SPID
-  // again, or that gave the request up, still has the calls that stand: their clearing, and every
-  // other message of theirs, is theirs to take.
   return rx.link->epState == InEpState::Done || isKnownToPeer(rx);
 }
 
