@@ -95,7 +95,8 @@ U8 serviceStatusOf(const InCb& link) {
 // The terminal offers its SPID; the network asks for it. A terminal without a SPID asks as the
 // network does, since the parameter cannot be empty.
 Result inGenMimInitReq(InCb& link) {
-  if (!link.interface->mimInit) return kOk;
+  // A deleted link stays for its calls alone: nothing starts an initialisation on it.
+  if (!link.interface->mimInit || link.delPend) return kOk;
   inStartCbTmr(LinkTimer::TSpid, link);
   link.epState = InEpState::SpidSent;
   return repeatMimInitReq(link);

@@ -891,5 +891,55 @@ TEST_P(StandingCallDuringInitialisation, IsClearedByThePeer) {
       {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_INVALID_STATE, QVL_Q931_CAUSE_ENDPOINT_NOT_READY}});
 }
 
+// The host deletes the link, which stays for its call: the peer's request to start the
+// initialisation again goes unanswered, since the link is not to be initialised again, and no
+// TSPID runs on it. The call is cleared as before.
+class StandingCallOfDeletedLink : public TerminalManagement,
+                                  public ::testing::WithParamInterface<Side> {};
+INSTANTIATE_TEST_SUITE_P(OnBothSides, StandingCallOfDeletedLink,
+                         ::testing::Values(Side::User, Side::Network), [](const auto& row) {
+                           return row.param == Side::User ? "User" : "Network";
+                         });
+
+TEST_P(StandingCallOfDeletedLink, StartsNoInitialisation) {
+  const bool user = GetParam() == Side::User;
+  if (user) {
+    initialiseTerminal();
+  } else {
+    bringUpAs(Side::Network);
+    receive(asked(kOfferSpid));
+    expectSent({answered(kAssign)});
+    receive(answered(kAssigned));
+    clearRecords();
+  }
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+  receive("08 01 81 07");           // CONNECT
+  takeSent();
+  clearRecords();
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+
+  receive(asked("81 81"));
+  advanceTicks(20);
+  expectSent({});
+  expectQ931Alarms({});
+
+  // RELEASE, reference 81: normal clearing, from the public network serving the local user
+  receive("08 01 81 4D 08 02 82 90");
+  // RELEASE COMPLETE, reference 01: normal clearing, diagnostic 08, from the user or the network
+  expectSent({user ? "08 01 01 5A 08 03 80 90 08" : "08 01 01 5A 08 03 82 90 08"});
+  const std::vector<Indication> told = expectIndications({Cc::RelInd});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 }  // namespace
 }  // namespace qvl::test
