@@ -19,7 +19,7 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kAnnouncesWithoutIdentifier{6};
+constexpr VariantSet kFirstAnnouncesWithoutIdentifier{6};
 constexpr VariantSet kRestartsAfterActivation{18};
 constexpr VariantSet kReportsChannelsAfterSwitchOver{6};
 constexpr VariantSet kKeepsCallsAfterFailedSwitchOver{18};
@@ -30,8 +30,7 @@ PduHdr serviceHeader(const InCb& link, Msg message, bool crFlag) {
                       national ? kNationalMaintenanceProtDisc : kMaintenanceProtDisc);
 }
 
-// Its repetitions at T332I are the same message.
-void sendDChannelService(InCb& link, const InCtldPcb& own) {
+void sendDChannelService(InCb& link, const InCtldPcb& own, bool withIdentifier) {
   Pdu pdu = emptyPdu(Msg::Service);
   auto& [status, chnlId] = pdu.body.service;
   include(status);
@@ -40,7 +39,7 @@ void sendDChannelService(InCb& link, const InCtldPcb& own) {
   chnlId = interfaceChnlId(own);
   set(chnlId.dChanInd, QVL_CHAN_IS_D_CHANNEL);
   set(chnlId.intType, QVL_INT_TYPE_PRIMARY);
-  if (kAnnouncesWithoutIdentifier.has(link.interface->swtch)) {
+  if (!withIdentifier) {
     set(chnlId.intIdentPres, QVL_INT_ID_IMPLICIT);
     omit(chnlId.intIdent);
   }
@@ -233,7 +232,7 @@ Result reportPeersActivation(InCb& link, const ServiceMsg& service) {
 void announceDChannel(InCb& link, const InCtldPcb& own) {
   stopEvery(link, LinkTimer::T332I);
   link.mimCnt = 0;
-  sendDChannelService(link, own);
+  sendDChannelService(link, own, !kFirstAnnouncesWithoutIdentifier.has(link.interface->swtch));
 }
 
 Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
@@ -289,7 +288,7 @@ Result inNetT332I(InCb& link) {
   }
   ++link.mimCnt;
   if (link.isUp()) {
-    sendDChannelService(link, *own);
+    sendDChannelService(link, *own, true);
   } else {
     inGenAlarm(alarms::kInvalidLinkState, link.suId);
   }
