@@ -186,6 +186,14 @@ void sabmReleased(BdDlcCb& dlc, Input& input) {
   if (dlc.state == Established) sayIfBusy(dlc);
 }
 
+// SABM(E) while a release waits for the re-establishment. Once T200 has sent our DISC in place of
+// the SABM(E), the commands differ and Q.921 5.5.1.3 answers DM, as while any DISC of ours awaits
+// its answer: the peer that our DISC releases would take a UA for another terminal's.
+void sabmReleasePending(BdDlcCb& dlc, Input& input) {
+  if (dlc.cmdOut == CommandOut::Disc) return answerDm(dlc, input);
+  answerUa(dlc, input);
+}
+
 // SABM(E) on an established link: the peer re-establishes it.
 void bdSabmDtLn(BdDlcCb& dlc, Input& input) {
   answerUa(dlc, input);
@@ -304,7 +312,7 @@ constexpr MatrixRow kSabmRow = frameRow({{TeiUnassigned, commandWithoutTei},
                                          {Established, bdSabmDtLn},
                                          {AwaitingRelease, answerDm},
                                          {Reestablishing, answerUa},
-                                         {ReleasePending, answerUa},
+                                         {ReleasePending, sabmReleasePending},
                                          {TeiAssigned, sabmReleased}});
 
 constexpr MatrixRow kUaRow = frameRow({{TeiUnassigned, uaReleased},

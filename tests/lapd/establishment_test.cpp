@@ -200,6 +200,21 @@ TEST_F(Establishment, ReestablishingCrossedByThePeersSabmeAwaitsTheUaToOurs) {
   }
 }
 
+// Once T200 has replaced the SABME of the re-establishment with the DISC of the release that
+// waited for it, a SABME of the peer crosses a different command: it is answered with DM, which
+// the peer that our DISC has released ignores, and the release goes on.
+TEST_F(Establishment, CrossingTheDiscOfAWaitingReleaseIsAnsweredWithDm) {
+  startEstablished();
+  reset();
+  release();
+  expect({"00 01 7F"});                  // SABME, P = 1
+  onTicks(kT200, {"00 01 53"});          // DISC, P = 1
+  onFrame("02 01 7F", {"02 01 1F"});     // SABME, P = 1: DM, F = 1
+  onFrame("00 01 1F", {}, {"DiscCfm"});  // DM, F = 1
+  expectLapdAlarms({{1, 4, 263}});
+  expectErrors({});
+}
+
 TEST_F(Establishment, ByThePeerIsRefusedAfterReason3AndAnsweredWithRnrWhileBusy) {
   start();
   release(3);
