@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "services/memory/failure.h"
+#include "services/memory/region_table.h"
 #include "services/message/bytes.h"
 #include "services/message/chain.h"
 
@@ -34,7 +35,9 @@ Result prependOctets(Buffer* mBuf, std::span<const U8> octets) {
   const std::span<const U8> rest = fillHeadroom(mBuf, octets);
   if (rest.empty()) return kOk;
 
-  if (extendFront(mBuf, roomInFrontFor(mBuf, rest.size())) != kOk) {
+  const MsgInfo& info = msgInfo(mBuf);
+  const std::size_t room = std::max<std::size_t>(rest.size(), poolSize(info.region, info.pool));
+  if (extendFront(mBuf, room) != kOk) {
     dropOctets(mBuf, octets.size() - rest.size());
     return kNoResources;
   }

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <span>
 
-#include "services/memory/region_table.h"
 #include "services/message/message.h"
 
 namespace qvl {
@@ -54,18 +53,6 @@ inline U8* claimTailroom(Buffer* mBuf, std::size_t count) {
 void linkFirst(Buffer* mBuf, Buffer* dBuf);
 void linkLast(Buffer* mBuf, Buffer* dBuf);
 
-// The octets that a buffer in front of a message keeps spare for the headers and primitive images
-// prepended later: a frame's address and control fields and a post's image each way.
-constexpr std::size_t kHeaderRoom = 16;
-// The room to take a buffer with for count octets that go in front of a message: theirs and the
-// header room, but no more than the pool's size would have asked. A short frame so lies in one
-// block of two cache lines, its header and its octets, which the thread that takes it over from
-// another touches first.
-inline std::size_t roomInFrontFor(const Buffer* mBuf, std::size_t count) {
-  const MsgInfo& info = msgInfo(mBuf);
-  return std::min(count + kHeaderRoom,
-                  std::max<std::size_t>(count, poolSize(info.region, info.pool)));
-}
 // Link an empty buffer, of the pool's size or with at least the given room, whose room the caller
 // claims at once.
 Result extendFront(Buffer* mBuf);

@@ -65,7 +65,7 @@ Message Message::privateCopyOf(const Buffer* source, Region region, Pool pool) {
   Message copy = create(region, pool);
   const std::size_t length = lengthOf(source);
   if (!copy || length == 0) return copy;
-  if (extendFront(copy.get(), roomInFrontFor(copy.get(), length)) != kOk) {
+  if (extendFront(copy.get(), std::max<std::size_t>(length, poolSize(region, pool))) != kOk) {
     return {};
   }
   copyOctets(source, {claimHeadroom(copy.get(), length), length});

@@ -201,44 +201,6 @@ TEST_F(MessageTest, APrivateCopyLiesInOneBufferOfItsOwnWithRoomInFront) {
   EXPECT_EQ(leadingOctets(copy.get()).size(), 23U);
 }
 
-// A short frame's buffer is one block of the 128-octet bucket, its header and octets on two cache
-// lines, and still takes a frame's headers and a post's image in front without another buffer. A
-// long one never takes a bigger block than its pool's size asked for.
-TEST_F(MessageTest, AShortFrameLiesInASmallBlockWithRoomForItsHeaders) {
-  constexpr std::size_t kSmallArea = 128 - sizeof(Buffer) - sizeof(DataBlk);
-  constexpr std::size_t kMiddleArea = 256 - sizeof(Buffer) - sizeof(DataBlk);
-  struct Case {
-    Pool pool;
-    std::size_t octets;
-    bool copied;  // through privateCopyOf, or else create
-    std::size_t area;
-  };
-  for (const Case c : {
-           Case{QVL_POOL_128, 1, false, kSmallArea},
-           Case{QVL_POOL_128, 32, false, kSmallArea},
-           Case{QVL_POOL_64, 4, false, kSmallArea},
-           Case{QVL_POOL_128, 4, true, kSmallArea},
-           Case{QVL_POOL_128, 33, false, kMiddleArea},
-           Case{QVL_POOL_128, 170, false, kMiddleArea},
-           Case{QVL_POOL_128, 170, true, kMiddleArea},
-       }) {
-    SCOPED_TRACE(testing::Message()
-                 << c.octets << " octets, pool " << int{c.pool} << (c.copied ? ", copied" : ""));
-    const Message source = messageOf(Octets(c.octets, 0x5a));
-    const Message message = c.copied
-                                ? Message::privateCopyOf(source.get(), kDefaultRegion, c.pool)
-                                : Message::create(kDefaultRegion, c.pool, Octets(c.octets, 0x5a));
-    ASSERT_TRUE(message);
-    const DataBlk& data = *message.get()->cont->datap;
-    EXPECT_EQ(static_cast<std::size_t>(data.lim - data.base), c.area);
-    EXPECT_EQ(octetsOf(message.get()), Octets(c.octets, 0x5a));
-    if (c.octets + 16 > c.area) continue;
-    const AllocationFaults faults(1, AllocationFaults::kAllLater);
-    EXPECT_EQ(prependOctets(message.get(), Octets(16, 0xa5)), kOk);
-    EXPECT_EQ(leadingOctets(message.get()).size(), c.octets + 16);
-  }
-}
-
 TEST_F(MessageTest, AMessageEmptiedIntoRoomTakesWhatIsPrependedWithoutAnotherBuffer) {
   const Message message = messageOf(hex("01 02"));
   ASSERT_EQ(SCatMsg(message.get(), messageOf(hex("03")).get(), JoinOrder::Behind), kOk);
