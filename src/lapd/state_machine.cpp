@@ -167,6 +167,15 @@ void acknowledgeDisc(BdDlcCb& dlc, Input& input) {
   bdSndUa(dlc, input.rx.control.pf, Credit::Override);
 }
 
+// DISC while a release waits for the re-establishment. Once T200 has sent our DISC in place of the
+// SABM(E), the two DISCs have crossed and Q.921 5.5.1.3 answers UA, as while any DISC of ours
+// awaits its answer: released at once, the link would take the peer's UA to our DISC for another
+// terminal's.
+void discReleasePending(BdDlcCb& dlc, Input& input) {
+  if (dlc.cmdOut == CommandOut::Disc) return acknowledgeDisc(dlc, input);
+  answerDmAndRelease(dlc, input);
+}
+
 void discEstablished(BdDlcCb& dlc, Input& input) {
   acknowledgeDisc(dlc, input);
   release(dlc, input);
@@ -346,7 +355,7 @@ constexpr std::array BdLlmFrmMtrx{
               {Established, discEstablished},
               {AwaitingRelease, acknowledgeDisc},
               {Reestablishing, answerDmAndRelease},
-              {ReleasePending, answerDmAndRelease},
+              {ReleasePending, discReleasePending},
               {TeiAssigned, answerDm}}),
     dmRow(dmF0Established, dmF0Released),    // F = 0
     dmRow(dmF1Established, ignore),          // F = 1

@@ -201,18 +201,28 @@ TEST_F(Establishment, ReestablishingCrossedByThePeersSabmeAwaitsTheUaToOurs) {
 }
 
 // Once T200 has replaced the SABME of the re-establishment with the DISC of the release that
-// waited for it, a SABME of the peer crosses a different command: it is answered with DM, which
-// the peer that our DISC has released ignores, and the release goes on.
-TEST_F(Establishment, CrossingTheDiscOfAWaitingReleaseIsAnsweredWithDm) {
-  startEstablished();
-  reset();
-  release();
-  expect({"00 01 7F"});                  // SABME, P = 1
-  onTicks(kT200, {"00 01 53"});          // DISC, P = 1
-  onFrame("02 01 7F", {"02 01 1F"});     // SABME, P = 1: DM, F = 1
-  onFrame("00 01 1F", {}, {"DiscCfm"});  // DM, F = 1
-  expectLapdAlarms({{1, 4, 263}});
-  expectErrors({});
+// waited for it, the peer's commands meet our DISC and are answered as during any release: its
+// SABME with DM, which the peer that our DISC has released ignores, and its DISC with UA, the
+// release going on until the peer answers ours. A UA to the SABME, or a release at the peer's
+// DISC, would make the peer's answer meet a released link and be taken for another terminal's.
+TEST_F(Establishment, CommandsCrossingTheDiscOfAWaitingReleaseAreAnsweredAsDuringARelease) {
+  for (const bool disc : {false, true}) {
+    SCOPED_TRACE(disc ? "DISC" : "SABME");
+    startEstablished();
+    reset();
+    release();
+    expect({"00 01 7F"});          // SABME, P = 1
+    onTicks(kT200, {"00 01 53"});  // DISC, P = 1
+    if (disc) {
+      onFrame("02 01 53", {"02 01 73"});  // DISC, P = 1: UA, F = 1
+      onFrame("00 01 73", {"00 01 53"});  // UA, F = 1, which may answer our SABME: DISC, P = 1
+    } else {
+      onFrame("02 01 7F", {"02 01 1F"});  // SABME, P = 1: DM, F = 1
+    }
+    onFrame("00 01 1F", {}, {"DiscCfm"});  // DM, F = 1
+    expectLapdAlarms({{1, 4, 263}});
+    expectErrors({});
+  }
 }
 
 TEST_F(Establishment, ByThePeerIsRefusedAfterReason3AndAnsweredWithRnrWhileBusy) {
