@@ -61,12 +61,6 @@ Lines take(Lines& lines) {
   return std::exchange(lines, {});
 }
 
-Lines distinct(Lines lines) {
-  std::sort(lines.begin(), lines.end());
-  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-  return lines;
-}
-
 // The frames of each span in the order sent; the spans transmit on their own.
 Lines bySpan(const Lines& lines) {
   Lines spans;
@@ -88,12 +82,13 @@ std::string causeOf(const IeCause& cause) {
   return cause.eh.pres && cause.causeVal.pres ? std::to_string(cause.causeVal.val) : "none";
 }
 
-// The sequence numbers of I frames are left out: what each D channel carries is the message.
+// The sequence numbers of I frames are left out, and so are RR frames: what each D channel carries
+// is the message. An RNR or REJ, which tells of a busy receiver or a lost frame, stays.
 int16_t onTransmit(uint16_t span, qvl_l1_frame* frame) {
   const uint8_t control = frame->data[2];
   if ((control & 0x01) == 0) {
     note(frames, format("%u: I %s", span, hexOf(frame->data + 4, frame->len - 4).c_str()));
-  } else if ((control & 0x03) != 0x01) {
+  } else if ((control & 0x0F) != 0x01) {
     note(frames, format("%u: %s", span, hexOf(frame->data, frame->len).c_str()));
   }
   qvl_l1_frame copy = *frame;
@@ -515,15 +510,27 @@ TEST(NfasOperator, DisablingTheActiveDChannelSwitchesOverUntilItsInterfaceIsBoun
   for (const int16_t id : {kUserPrimary, kNetworkPrimary}) {
     EXPECT_EQ(configureQ921(QVL_ELMNT_DLSAP, BdCfg{.dlSap = signallingDlSap(id)}), QVL_STATUS_OK);
     EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, QVL_ACTION_BIND, id), QVL_STATUS_OK);
+    waitUntilIdle();
   }
-  // Both sides ask for the link, and when their SABMEs cross each reports it up twice.
+  // The user's SABME (P = 1) finds no DLSAP on the network's side yet, and goes unanswered. The
+  // network's own SABME then reaches the user, who answers it with UA but waits for the answer to
+  // its own, and sends that again at T200: the network, established by the UA, takes it as the
+  // user's re-establishment, answers it too and reports the link up a second time. (Without the
+  // wait after the user's bind, that SABME may instead meet the network's DLSAP unbound, or bound.)
   advanceTime(3s);
-  EXPECT_EQ(distinct(take(heard[kUserGroup])),
-            (Lines{format("cc_rst_cfm dChan 0 type %u channel none", QVL_RESTART_CFM_LINK_UP)}));
-  EXPECT_EQ(distinct(take(heard[kNetworkGroup])),
-            (Lines{format("cc_rst_cfm dChan 1 type %u channel none", QVL_RESTART_CFM_LINK_UP)}));
-  take(frames);
-  take(problems);
+  const auto linkUp = [](int16_t dChan) {
+    return format("cc_rst_cfm dChan %d type %u channel none", dChan, QVL_RESTART_CFM_LINK_UP);
+  };
+  EXPECT_EQ(take(heard[kUserGroup]), (Lines{linkUp(kUserPrimary)}));
+  EXPECT_EQ(take(heard[kNetworkGroup]), (Lines(2, linkUp(kNetworkPrimary))));
+  EXPECT_EQ(bySpan(take(frames)),
+            (Lines{"0: 00 01 7F", "0: 02 01 73", "0: 00 01 7F", "1: 02 01 7F", "1: 00 01 73"}));
+  const auto interfaceUp = [](int16_t interface) {
+    return format("q931 alarm %u/%u/%u on %d", QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP,
+                  QVL_Q931_CAUSE_INTERFACE, interface);
+  };
+  EXPECT_EQ(take(problems), (Lines{interfaceUp(kNetworkPrimary), interfaceUp(kNetworkPrimary),
+                                   interfaceUp(kUserPrimary)}));
 
   // Channel 2 of the primary's span takes a call again, over the backup.
   placeActiveCall(4, 0, 2, 4);
