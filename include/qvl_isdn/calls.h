@@ -92,8 +92,8 @@ QVL_ISDN_API uint16_t qvl_isdn_con_request(uint32_t spId, uint32_t suInstId, Con
 
 /* Network side: gives a call that was offered to all terminals (ces 127) to the terminal that
  * answered, whose ces cc_con_cfm named. That one gets CONNECT ACKNOWLEDGE, the others that have
- * answered RELEASE with cause 26, and those that have not nothing; the call is active and no
- * callback follows.
+ * answered RELEASE with cause 26 (31 in variants 6 and 18, which lack 26), and those that have not
+ * nothing; the call is active and no callback follows.
  * Refused with cc_sta_cfm, spInstId 0: on the user side, for a terminal that has not answered, or
  * for one being released (111); for an unknown call (81). With that terminal's data link down:
  * cc_rel_ind with cause 111. */
@@ -232,8 +232,8 @@ QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, 
                                                int16_t dChan, uint8_t ces);
 
 /* Restarts channels or interfaces (RESTART), or only marks them; reqType is QVL_RESTART_REQ_*.
- *   1. for channels, cc_disc_ind for each call on them; each waits for the host's release request.
- *      The calls of a restarted interface end at once instead, each with cc_rel_ind and cause 16
+ *   1. the calls on what is restarted end at once, each with cc_rel_ind and cause 16 (the peer's
+ *      host gets cc_disc_ind for them, and the peer acknowledges once it has released them)
  *   2. on RESTART ACKNOWLEDGE, cc_rst_cfm: QVL_RESTART_CFM_CHANNEL for channels, or
  *      QVL_RESTART_CFM_LINK_UP for an interface, with the alarm UP; for an NFAS member both name
  *      the D channel that sent the RESTART, and not the member
