@@ -233,8 +233,13 @@ void uaReleasing(BdDlcCb& dlc, Input& input) {
   if (acceptUa(dlc, input)) release(dlc, input);
 }
 
+// Once T200 has sent our DISC in place of the SABM(E), the UA may answer either, and the DISC's own
+// answer, when it is still to come, ends the release. A second DISC would draw one more answer,
+// which would meet the next establishment and end it.
 void uaReleasePending(BdDlcCb& dlc, Input& input) {
-  if (acceptUa(dlc, input)) startRelease(dlc, dlc.pollSent);
+  if (!acceptUa(dlc, input)) return;
+  if (dlc.cmdOut != CommandOut::Disc) return startRelease(dlc, dlc.pollSent);
+  dlc.state = AwaitingRelease;  // T200 goes on timing our DISC
 }
 
 void uaEstablished(BdDlcCb& dlc, Input&) {

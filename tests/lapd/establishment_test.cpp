@@ -215,7 +215,8 @@ TEST_F(Establishment, CommandsCrossingTheDiscOfAWaitingReleaseAreAnsweredAsDurin
     onTicks(kT200, {"00 01 53"});  // DISC, P = 1
     if (disc) {
       onFrame("02 01 53", {"02 01 73"});  // DISC, P = 1: UA, F = 1
-      onFrame("00 01 73", {"00 01 53"});  // UA, F = 1, which may answer our SABME: DISC, P = 1
+      onFrame("00 01 73", {});            // UA, F = 1, to our DISC or to our SABME
+      onTicks(kT200, {"00 01 53"});       // DISC, P = 1
     } else {
       onFrame("02 01 7F", {"02 01 1F"});  // SABME, P = 1: DM, F = 1
     }
@@ -298,8 +299,9 @@ TEST_F(Establishment, AskedForAfterAWaitingReleaseWithdrawsIt) {
 
 // Once T200 has replaced the SABME of the re-establishment with our DISC, an establishment asked
 // for follows the release's end, as it does while our DISC awaits its answer: a SABME sent beside
-// the DISC would take the peer's answer to the DISC for its own. A UA may still answer the SABME,
-// and is followed by one more DISC.
+// the DISC would take the peer's answer to the DISC for its own. A UA may still answer the SABME;
+// the answer to the DISC then ends the release, and no second DISC draws an answer that would end
+// the establishment.
 TEST_F(Establishment, AskedForAfterTheDiscOfAWaitingReleaseFollowsItsEnd) {
   for (const bool uaFirst : {false, true}) {
     SCOPED_TRACE(uaFirst ? "UA first" : "DM");
@@ -309,7 +311,7 @@ TEST_F(Establishment, AskedForAfterTheDiscOfAWaitingReleaseFollowsItsEnd) {
     onTicks(kT200, {"00 01 53"});  // DISC, P = 1
     establish();
     expect({});
-    if (uaFirst) onFrame("00 01 73", {"00 01 53"});    // UA, F = 1: DISC, P = 1
+    if (uaFirst) onFrame("00 01 73", {});              // UA, F = 1, to our SABME
     onFrame("00 01 1F", {"00 01 7F"}, {"DiscCfm"});    // DM, F = 1: SABME, P = 1
     onFrame("00 01 73", {}, {"ConCfm"});               // UA, F = 1
     onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1: UA, F = 1
