@@ -239,7 +239,11 @@ void uaReleasing(BdDlcCb& dlc, Input& input) {
 void uaReleasePending(BdDlcCb& dlc, Input& input) {
   if (!acceptUa(dlc, input)) return;
   if (dlc.cmdOut != CommandOut::Disc) return startRelease(dlc, dlc.pollSent);
-  dlc.state = AwaitingRelease;  // T200 goes on timing our DISC
+  // T200 goes on timing our DISC. The peer has answered, so its repetitions are counted anew, as
+  // from the DISC of any release: else a last DISC answered with this UA would end the release as
+  // if N200 had passed unanswered, and a strict terminal would give up its TEI.
+  dlc.state = AwaitingRelease;
+  dlc.rc = 0;
 }
 
 void uaEstablished(BdDlcCb& dlc, Input&) {

@@ -320,6 +320,23 @@ TEST_F(Establishment, AskedForAfterTheDiscOfAWaitingReleaseFollowsItsEnd) {
   }
 }
 
+// A UA to the last DISC that T200 sent in place of the SABME, while the release waited for the
+// re-establishment, may be the answer to the SABME: our DISC is then timed once more with its
+// repetitions counted anew, as any DISC of a release, and does not end the release as if N200 had
+// passed unanswered.
+TEST_F(Establishment, TheLastDiscOfAWaitingReleaseIsRepeatedAfterAUa) {
+  startEstablished();
+  reset();
+  release();
+  expect({"00 01 7F"});                         // SABME, P = 1
+  onTicks(3 * kT200, Patterns(3, "00 01 53"));  // DISC, P = 1, up to N200
+  onFrame("00 01 73", {});                      // UA, F = 1
+  onTicks(kT200, {"00 01 53"});                 // DISC, P = 1
+  onFrame("00 01 1F", {}, {"DiscCfm"});         // DM, F = 1
+  expectLapdAlarms({{1, 4, 263}});
+  expectErrors({});
+}
+
 // Requests kept while our DISCs await their answers wait, when the line goes down meanwhile, for
 // the one connection that the loss of the line asks for, and establish nothing until it is back.
 TEST_F(Establishment, AskedForDuringAReleaseWaitsForALineThatWentDown) {
