@@ -443,9 +443,9 @@ bool offerOutlivesCall(InNtc& call) {
 
   // Whoever ends a call has dealt with the terminal that has it, but knows of no other. Before a
   // terminal has it, the call's data link is only where the offer was sent from. A terminal whose
-  // answer was refused is released with the others.
+  // answer was refused is released with the others, even on that link, for it never had the call.
   const Call holder(call);
-  if (holdsCall(holder) && !isReleasing(holder)) dismissTerminal(holder);
+  if (holdsCall(holder) && isAwaited(holder) && !isReleasing(holder)) dismissTerminal(holder);
   releaseTerminals(call, storedCauseOr(call, nonSelectedCause(holder.interface)));
   if (awaitedTerminals(call) == 0) return false;
   abandonOffer(call);

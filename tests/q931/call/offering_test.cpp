@@ -752,6 +752,55 @@ TEST_F(OfferingTest, TerminalWhoseAnswerLacksItsChannelIsClearedWithTheOffer) {
   }
 }
 
+// A, whose link the offer is sent from, answers with CALL PROCEEDING without Channel
+// identification once B rings, and is answered with STATUS (7D 08 03 82 E0 18 14 01 07). A never
+// had the call, so when B ends the offer A is released with the cause that call control hears:
+// - once T312 has run out B hangs up (45 08 02 80 90) and is released (4D 08 02 80 90); its
+//   RELEASE COMPLETE ends the offer with normal call clearing, and A gets RELEASE 4D 08 02 82 90;
+// - B loses its link: the offer ends with temporary failure, and A gets RELEASE 4D 08 02 82 A9;
+//   B's link is then established again and call control hears that it is up.
+TEST_F(OfferingTest, RefusedTerminalOnTheOffersLinkIsReleasedWhenTheOfferEnds) {
+  for (const bool lost : {false, true}) {
+    SCOPED_TRACE(lost ? "B's link is lost" : "B hangs up");
+    config.spans.clear();
+    addBus(3);
+    bringUp();
+    ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+    setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    call = placeCall(setup, broadcast());
+    const std::vector<Octets> offered = takeSent(broadcast());
+    ASSERT_EQ(offered.size(), 1U);
+    reference = offered[0][2];
+    says(kB, "01 18 01 89");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+    says(kA, "02");
+    expectTold(kA, {"7D 08 03 82 E0 18 14 01 07"});
+
+    if (lost) {
+      peer().release(teiOf(kB));
+      expectTold(kA, {"4D 08 02 82 A9"});
+      const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+      EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
+      EXPECT_EQ(heard[1].ces, kB.ces);
+    } else {
+      advanceTicks(kT312 + 1);
+      says(kB, "45 08 02 80 90");
+      expectTold(kB, {"4D 08 02 80 90"});
+      expectTold(kA, {});
+      expectIndications({});
+      says(kB, "5A");
+      expectTold(kA, {"4D 08 02 82 90"});
+      EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+    }
+    says(kA, "5A");
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectIndications({});
+    expectErrors({});
+    expectQuietToTheEndAndShutDown();
+  }
+}
+
 // B has answered first with CONNECT and awaits call control when it asks for the state: it is told
 // it (STATUS, response to STATUS ENQUIRY, Connect Request: 7D 08 02 82 9E 14 01 08), and the call
 // keeps no cause of that answer. Call control then clears the call without a cause, so A and B are
