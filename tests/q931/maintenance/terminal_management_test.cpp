@@ -1,5 +1,6 @@
 // The management information messages of variant 2.
 #include <optional>
+#include <string>
 
 #include "support/allocation_faults.h"
 #include "support/host_fixture.h"
@@ -841,46 +842,63 @@ TEST_F(TerminalManagement, AHeldCallIsReportedWithoutAChannel) {
   expectSent({answered("A2 84 88 0C 01 81 89 01 0A 8A 01 90 8B 02 00 00")});
 }
 
+// A terminal of either side, initialised, with one call connected on B1.
+class StandingCallOnEitherSide : public TerminalManagement,
+                                 public ::testing::WithParamInterface<Side> {
+ protected:
+  bool user() const { return GetParam() == Side::User; }
+
+  TestCall connectCall() {
+    if (user()) {
+      initialiseTerminal();
+    } else {
+      bringUpAs(Side::Network);
+      receive(asked(kOfferSpid));
+      expectSent({answered(kAssign)});
+      receive(answered(kAssigned));
+      clearRecords();
+    }
+    const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+    expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+    receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+    receive("08 01 81 07");           // CONNECT
+    takeSent();
+    clearRecords();
+    return call;
+  }
+
+  // The peer's RELEASE ends the call whole.
+  void expectClearedByThePeer(const TestCall& call) {
+    // RELEASE, reference 81: normal clearing, from the public network serving the local user
+    receive("08 01 81 4D 08 02 82 90");
+    // RELEASE COMPLETE, reference 01: normal clearing, diagnostic 08, from the user or the network
+    expectSent({user() ? "08 01 01 5A 08 03 80 90 08" : "08 01 01 5A 08 03 82 90 08"});
+    const std::vector<Indication> told = expectIndications({Cc::RelInd});
+    EXPECT_EQ(told[0].suInstId, call.suInstId);
+    EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  }
+};
+
+std::string sideName(const ::testing::TestParamInfo<Side>& row) {
+  return row.param == Side::User ? "User" : "Network";
+}
+
 // The peer starts the terminal's initialisation again while a call stands: the call's messages are
 // still the call's, and the peer's RELEASE ends it whole. A new call from the peer still waits for
 // the initialisation.
-class StandingCallDuringInitialisation : public TerminalManagement,
-                                         public ::testing::WithParamInterface<Side> {};
+class StandingCallDuringInitialisation : public StandingCallOnEitherSide {};
 INSTANTIATE_TEST_SUITE_P(OnBothSides, StandingCallDuringInitialisation,
-                         ::testing::Values(Side::User, Side::Network), [](const auto& row) {
-                           return row.param == Side::User ? "User" : "Network";
-                         });
+                         ::testing::Values(Side::User, Side::Network), sideName);
 
 TEST_P(StandingCallDuringInitialisation, IsClearedByThePeer) {
-  const bool user = GetParam() == Side::User;
-  if (user) {
-    initialiseTerminal();
-  } else {
-    bringUpAs(Side::Network);
-    receive(asked(kOfferSpid));
-    expectSent({answered(kAssign)});
-    receive(answered(kAssigned));
-    clearRecords();
-  }
-  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
-  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
-  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
-  receive("08 01 81 07");           // CONNECT
-  takeSent();
-  clearRecords();
+  const TestCall call = connectCall();
 
   // The network asks for the SPID again, or the terminal offers none: each side asks the other
   receive(asked("81 81"));
-  expectSent({asked(user ? kOfferSpid : "81 81")});
+  expectSent({asked(user() ? kOfferSpid : "81 81")});
 
-  // RELEASE, reference 81: normal clearing, from the public network serving the local user
-  receive("08 01 81 4D 08 02 82 90");
-  // RELEASE COMPLETE, reference 01: normal clearing, diagnostic 08, from the user or the network
-  expectSent({user ? "08 01 01 5A 08 03 80 90 08" : "08 01 01 5A 08 03 82 90 08"});
-  const std::vector<Indication> told = expectIndications({Cc::RelInd});
-  EXPECT_EQ(told[0].suInstId, call.suInstId);
-  EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  expectClearedByThePeer(call);
   expectQ931Alarms({});
 
   // SETUP, reference 05 from the peer: speech, B2 exclusive
@@ -894,31 +912,12 @@ TEST_P(StandingCallDuringInitialisation, IsClearedByThePeer) {
 // The host deletes the link, which stays for its call: the peer's request to start the
 // initialisation again goes unanswered, since the link is not to be initialised again, and no
 // TSPID runs on it. The call is cleared as before.
-class StandingCallOfDeletedLink : public TerminalManagement,
-                                  public ::testing::WithParamInterface<Side> {};
+class StandingCallOfDeletedLink : public StandingCallOnEitherSide {};
 INSTANTIATE_TEST_SUITE_P(OnBothSides, StandingCallOfDeletedLink,
-                         ::testing::Values(Side::User, Side::Network), [](const auto& row) {
-                           return row.param == Side::User ? "User" : "Network";
-                         });
+                         ::testing::Values(Side::User, Side::Network), sideName);
 
 TEST_P(StandingCallOfDeletedLink, StartsNoInitialisation) {
-  const bool user = GetParam() == Side::User;
-  if (user) {
-    initialiseTerminal();
-  } else {
-    bringUpAs(Side::Network);
-    receive(asked(kOfferSpid));
-    expectSent({answered(kAssign)});
-    receive(answered(kAssigned));
-    clearRecords();
-  }
-  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
-  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
-  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
-  receive("08 01 81 07");           // CONNECT
-  takeSent();
-  clearRecords();
+  const TestCall call = connectCall();
   EXPECT_EQ(control(QVL_ELMNT_DLSAP,
                     InCntrl{.action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT}),
             kConfirmed);
@@ -928,13 +927,7 @@ TEST_P(StandingCallOfDeletedLink, StartsNoInitialisation) {
   expectSent({});
   expectQ931Alarms({});
 
-  // RELEASE, reference 81: normal clearing, from the public network serving the local user
-  receive("08 01 81 4D 08 02 82 90");
-  // RELEASE COMPLETE, reference 01: normal clearing, diagnostic 08, from the user or the network
-  expectSent({user ? "08 01 01 5A 08 03 80 90 08" : "08 01 01 5A 08 03 82 90 08"});
-  const std::vector<Indication> told = expectIndications({Cc::RelInd});
-  EXPECT_EQ(told[0].suInstId, call.suInstId);
-  EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  expectClearedByThePeer(call);
   advanceTicks(20);
   expectSent({});
   expectIndications({});
