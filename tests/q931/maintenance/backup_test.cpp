@@ -115,6 +115,44 @@ class Backup : public HostTest {
         .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
     ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
   }
+
+  // A variant 6 group whose D channels restart all interfaces as their links come up, with a
+  // short T316 and three repetitions.
+  void addRestartingGroup(int t316) {
+    addGroup(6);
+    for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
+    for (SpanConfig& span : config.spans) {
+      span.interface.t316 = timer(t316);
+      span.interface.nmbRstRetry = 3;
+    }
+  }
+
+  // The peer makes the primary active while the backup's RESTART of all interfaces awaits its
+  // acknowledgement.
+  void activatePrimaryWhileTheBackupRestarts() {
+    prepare();
+    bind(kBackup);
+    expectSent({kRestartOfAll}, {kBackup});
+    bind(kPrimary);
+    receive(service(kPrimary), {kPrimary});
+    expectSent({serviceAck(kPrimary)}, {kPrimary});
+    clearRecords();
+  }
+
+  // The call that came over to the backup is cleared there at once, nothing is repeated at T316,
+  // and the late acknowledgement of the backup's RESTART has nothing left to end.
+  void expectTheMovedCallServedByTheBackup(const TestCall& call, int t316) {
+    call.disconnect();
+    // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+    expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
+    receive("08 02 00 01 4D", {kBackup});  // RELEASE
+    expectSent({"08 02 80 01 5A"}, {kBackup});
+    EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+    advanceTicks(2 * t316);
+    expectSent({}, {kBackup});
+    receive(kRestartOfAllAck, {kBackup});
+    expectIndications({});
+  }
 };
 
 TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
@@ -1063,19 +1101,8 @@ TEST_P(TheRestartingBackup, TakesOverOnceThePeerHasAnsweredItsService) {
 // the peer alone the calls that it carried.
 TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel) {
   constexpr int kT316 = 30;
-  addGroup(6);
-  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
-  for (SpanConfig& span : config.spans) {
-    span.interface.t316 = timer(kT316);
-    span.interface.nmbRstRetry = 3;
-  }
-  prepare();
-  bind(kBackup);
-  expectSent({kRestartOfAll}, {kBackup});
-  bind(kPrimary);
-  receive(service(kPrimary), {kPrimary});
-  expectSent({serviceAck(kPrimary)}, {kPrimary});
-  clearRecords();
+  addRestartingGroup(kT316);
+  activatePrimaryWhileTheBackupRestarts();
   const TestCall call = activeCall(1);
   const TestCall unanswered = takeCall(2);
   clearRecords();
@@ -1093,16 +1120,7 @@ TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel
   EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(told[3].dChan, kPrimary);
 
-  call.disconnect();
-  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
-  receive("08 02 00 01 4D", {kBackup});  // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kBackup});
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
-  advanceTicks(2 * kT316);
-  expectSent({}, {kBackup});
-  receive(kRestartOfAllAck, {kBackup});  // late, and nothing is left for it to end
-  expectIndications({});
+  expectTheMovedCallServedByTheBackup(call, kT316);
   takeCall(3, kBackup);
   expectSent({"08 02 80 03 02 18 04 E9 82 83 83"}, {kBackup});  // CALL PROCEEDING, channel 3
   expectSent({}, {kPrimary});
@@ -1117,20 +1135,9 @@ TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel
 // answered the peer's RELEASE with RELEASE COMPLETE 81, and sent the RESTART again at each T316.
 TEST_F(Backup, AHandOverWithCallsEndsTheBackupsRestartOfAllInterfaces) {
   constexpr int kT316 = 30;
-  addGroup(6);
-  for (const S16 span : {kPrimary, kBackup}) config.spans[span].interface.rstOpt = 1;
-  for (SpanConfig& span : config.spans) {
-    span.interface.t316 = timer(kT316);
-    span.interface.nmbRstRetry = 3;
-  }
+  addRestartingGroup(kT316);
   config.spans[kBackup].interface.dstProcId = 7;
-  prepare();
-  bind(kBackup);
-  expectSent({kRestartOfAll}, {kBackup});
-  bind(kPrimary);
-  receive(service(kPrimary), {kPrimary});
-  expectSent({serviceAck(kPrimary)}, {kPrimary});
-  clearRecords();
+  activatePrimaryWhileTheBackupRestarts();
   const TestCall call = activeCall(1);
 
   const InCntrl unbind{
@@ -1140,16 +1147,7 @@ TEST_F(Backup, AHandOverWithCallsEndsTheBackupsRestartOfAllInterfaces) {
   receive(kAnnouncementAck, {kBackup});
   expectIndications({});
 
-  call.disconnect();
-  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
-  receive("08 02 00 01 4D", {kBackup});  // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kBackup});
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
-  advanceTicks(2 * kT316);
-  expectSent({}, {kBackup});
-  receive(kRestartOfAllAck, {kBackup});  // late, and nothing is left for it to end
-  expectIndications({});
+  expectTheMovedCallServedByTheBackup(call, kT316);
   expectErrors({});
 }
 
