@@ -190,13 +190,18 @@ void giveUpActivation(InCb& link) {
 
 // Our RESTART of all interfaces went out before the calls that the link takes over were set up, so
 // it ends here: else the link would serve none of their messages until its acknowledgement, and a
-// repetition at T316 would end them at the peer alone. A late acknowledgement finds nothing to end.
+// repetition at T316 would end them at the peer alone. A late acknowledgement finds nothing to end,
+// so the link is reported up here, as the acknowledgement would have reported it; the peer may
+// never send one, having dropped the RESTART while the other D channel was active.
 void endGroupRestart(InCb& link) {
   InCtldPcb* own = findCtld(link.suId);
   if (own == nullptr) return;
   stopEvery(*own, CtldTimer::T316);
   own->rstFlg = 0;
   link.state = InCbState::Up;
+  if (link.rstCfmPend) return;
+  reportLinkUp(link);
+  inGenRstCfm(link, QVL_RESTART_CFM_LINK_UP);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ class Backup : public HostTest {
   }
 
   // The call that came over to the backup is cleared there at once, nothing is repeated at T316,
-  // and the late acknowledgement of the backup's RESTART has nothing left to end.
+  // and the late acknowledgement of the backup's RESTART has nothing left to end or to report.
   void expectTheMovedCallServedByTheBackup(const TestCall& call, int t316) {
     call.disconnect();
     // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
@@ -1110,29 +1110,35 @@ TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel
   receive(kAnnouncement, {kBackup});
   expectSent({kAnnouncementAck}, {kBackup});
   expectFrames({"02 01 53", "02 01 7F"}, kPrimary);  // DISC, then SABME as the standby
+  // The backup's link up, which its RESTART's acknowledgement would have reported, comes with the
+  // end of that RESTART, before its activation.
   const std::vector<Indication> told =
-      expectIndications({Cc::RelInd, Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
+      expectIndications({Cc::RelInd, Cc::RstCfm, Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
   EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(told[1].dChan, kBackup);
-  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[2].dChan, kBackup);
-  EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[3].dChan, kPrimary);
+  EXPECT_EQ(told[3].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[3].dChan, kBackup);
+  EXPECT_EQ(told[4].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[4].dChan, kPrimary);
 
   expectTheMovedCallServedByTheBackup(call, kT316);
   takeCall(3, kBackup);
   expectSent({"08 02 80 03 02 18 04 E9 82 83 83"}, {kBackup});  // CALL PROCEEDING, channel 3
   expectSent({}, {kPrimary});
   EXPECT_TRUE(peer(kPrimary).isEstablished());
-  // The primary's release and its return
-  expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});
+  // The backup's link up, the primary's release and its return
+  expectQ931Alarms({{2, 260, 285}, {2, 262, 0}, {2, 260, 285}});
   expectErrors({});
 }
 
 // The same RESTART ends where the unbind of the primary, which another processor does not serve,
 // hands the group and its active call to the backup. The backup sent no DISCONNECT for the call,
 // answered the peer's RELEASE with RELEASE COMPLETE 81, and sent the RESTART again at each T316.
+// Once the RESTART ended so, call control and the manager never heard that the backup's link was
+// up: the late acknowledgement reports nothing.
 TEST_F(Backup, AHandOverWithCallsEndsTheBackupsRestartOfAllInterfaces) {
   constexpr int kT316 = 30;
   addRestartingGroup(kT316);
@@ -1144,10 +1150,15 @@ TEST_F(Backup, AHandOverWithCallsEndsTheBackupsRestartOfAllInterfaces) {
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
   expectSent({kAnnouncement}, {kBackup});
+  // The backup's link up, which the acknowledgement of its RESTART would have reported
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
   receive(kAnnouncementAck, {kBackup});
   expectIndications({});
 
   expectTheMovedCallServedByTheBackup(call, kT316);
+  expectQ931Alarms({{2, 260, 285}});
   expectErrors({});
 }
 
