@@ -542,9 +542,10 @@ TEST(NfasOperator, DisablingTheActiveDChannelSwitchesOverUntilItsInterfaceIsBoun
 
 // The user's interface restart of its member ends the member's call at once, with cause 16 and no
 // word of it to the peer but the RESTART: on the active primary, the member's interface identifier
-// (E0 82: explicit, primary rate, no channel), class 6 (single interface). The network's host is
-// asked to release its call there, and the RESTART ACKNOWLEDGE goes once it has. The confirm and
-// the alarm name the D channel that sent the RESTART, not the member; the primary's call goes on.
+// (E8 82: explicit, primary rate, exclusive, no channel), class 6 (single interface). The network's
+// host is asked to release its call there, and the RESTART ACKNOWLEDGE goes once it has. The
+// confirm and the alarm name the D channel that sent the RESTART, not the member; the primary's
+// call goes on.
 TEST(NfasOperator, AMembersRestartEndsItsCallsAndIsConfirmedForTheDChannel) {
   upWithTwoCalls();
 
@@ -558,14 +559,14 @@ TEST(NfasOperator, AMembersRestartEndsItsCallsAndIsConfirmedForTheDChannel) {
       take(heard[kNetworkGroup]),
       (Lines{"cc_disc_ind call 102/2 cause 16",
              format("cc_rst_ind dChan 1 type %u channel interface 2", QVL_RESTART_IND_INTERFACE)}));
-  EXPECT_EQ(take(frames), (Lines{"0: I 08 02 00 00 46 18 02 E0 82 79 01 86"}));  // RESTART
+  EXPECT_EQ(take(frames), (Lines{"0: I 08 02 00 00 46 18 02 E8 82 79 01 86"}));  // RESTART
 
   RelEvnt release{};
   release.cause[0] = normalClearing();
   ASSERT_EQ(qvl_isdn_release_request(kNetworkGroup, 102, 2, &release), QVL_ISDN_SENT);
   waitUntilIdle();
   EXPECT_EQ(take(heard[kNetworkGroup]), (Lines{"cc_rel_ind call 102/2 cause none"}));
-  // RESTART ACKNOWLEDGE, with the interface as exclusive (E8 82).
+  // RESTART ACKNOWLEDGE, naming the interface as the RESTART did.
   EXPECT_EQ(take(frames), (Lines{"1: I 08 02 80 00 4E 18 02 E8 82 79 01 86"}));
   EXPECT_EQ(take(heard[kUserGroup]),
             (Lines{format("cc_rst_cfm dChan 0 type %u channel none", QVL_RESTART_CFM_LINK_UP)}));

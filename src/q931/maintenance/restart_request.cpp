@@ -140,7 +140,10 @@ Result repeatChannelRestart(InCb* link, const InCtldPcb& ctld, InBChan& channel)
   if (link == nullptr) return kOk;
   RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
   restart.chnlId = oneChannelId(ctld, channel);
-  if (kRepeatsWithoutInterfaceId.has(link->swtch)) nameNoInterface(restart.chnlId);
+  // Only the D channel's own span goes without saying: a member's channel is named with its span.
+  if (kRepeatsWithoutInterfaceId.has(link->swtch) && ctld.ctldId == link->suId) {
+    nameNoInterface(restart.chnlId);
+  }
   return sendRestart(*link, ctld, restart);
 }
 

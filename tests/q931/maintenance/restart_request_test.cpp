@@ -383,6 +383,56 @@ TEST_F(OwnRestart, Variant14RestartsAMemberOfAGroupByName) {
   EXPECT_TRUE(takesCalls(5));
 }
 
+// The layer manager's restarts of a member of a group and of a channel of it name the member in
+// the first RESTART as in its repetitions: exclusive (E8 82, no channel; E9 82 83 85, channel 5),
+// and variant 18's interface with channel selection 1 (E9 82), in every variant with NFAS. The
+// first went out preferred (E0 82, E1 82 83 85) where the repetitions were exclusive, and variant
+// 14 repeated the channel's without the interface identifier (A9 83 85), which names channel 5 of
+// the D channel's own span.
+struct ManagersMemberRestart {
+  S16 variant;
+  std::string ofInterface;
+};
+class ManagersMemberRestartTest : public RestartTest,
+                                  public ::testing::WithParamInterface<ManagersMemberRestart> {
+ protected:
+  void expectRepeated(const InCntrl& request, S16 element, const std::string& restart) {
+    bringUpGroup(GetParam().variant, 3);
+    clearRecords();
+    ASSERT_EQ(control(element, request), kConfirmed);
+    expectSent({restart});
+    expectTold(Cc::RstInd, QVL_RESTART_IND_SENT);
+    advanceTicks(kTicks);
+    expectSent({restart});
+    advanceTicks(kTicks);
+    expectSent({restart});
+    expectIndications({});
+  }
+};
+INSTANTIATE_TEST_SUITE_P(, ManagersMemberRestartTest,
+                         ::testing::Values(ManagersMemberRestart{1, restart('6', "18 02 E8 82")},
+                                           ManagersMemberRestart{4, restart('6', "18 02 E8 82")},
+                                           ManagersMemberRestart{6, restart('7', "18 02 E8 82")},
+                                           ManagersMemberRestart{14, restart('6', "18 02 E8 82")},
+                                           ManagersMemberRestart{18, restart('6', "18 02 E9 82")}),
+                         [](const auto& row) {
+                           return "Variant" + std::to_string(row.param.variant);
+                         });
+
+TEST_P(ManagersMemberRestartTest, NamesTheMemberAlikeInEveryRestart) {
+  const InCntrl request{
+      .action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 2};
+  expectRepeated(request, QVL_ELMNT_DLSAP, GetParam().ofInterface);
+}
+
+TEST_P(ManagersMemberRestartTest, NamesTheMembersChannelAlikeInEveryRestart) {
+  const InCntrl request{.action = QVL_Q931_ACTION_RESTART,
+                        .subAction = QVL_SUBACTION_ELEMENT,
+                        .sapId = 2,
+                        .chnlNmb = 5};
+  expectRepeated(request, QVL_Q931_ELMNT_B_CHANNEL, restart('0', "18 04 E9 82 83 85"));
+}
+
 TEST_F(OwnRestart, Variant6DeclaresItsChannelsInServiceAfterwards) {
   addSpan(kVariant6).srvOpt = QVL_Q931_SRVOPT_AFTER_RESTART;
   bringUp();

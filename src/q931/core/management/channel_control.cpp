@@ -60,10 +60,14 @@ InCb* linkForRestart(const InPcb& interface, InCb* named) {
   return usable ? named : inGetSigCb(interface);
 }
 
+// In a group the interface is named exclusive, as the repetitions at T316 and T316C, our opening
+// restarts and our acknowledgements name it: the RESTART is for what it names alone, and its
+// repetitions must name the same.
 IeChnlId wholeInterface(const InCtldPcb& ctld) {
   IeChnlId chnlId = interfaceChnlId(ctld);
+  if (ctld.nfas) return chnlId;
   set(chnlId.prefExc, QVL_CHAN_PREFERRED);
-  if (!ctld.nfas) nameNoInterface(chnlId);
+  nameNoInterface(chnlId);
   return chnlId;
 }
 
