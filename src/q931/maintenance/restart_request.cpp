@@ -75,7 +75,17 @@ InCb* activeLinkOf(const InPcb& interface) {
   return link;
 }
 
-// The link on which the RESTART of an interface is repeated, or null.
+// The backup D channel of a group, when its own RESTART of all interfaces is outstanding.
+InCb* restartingBackup(const InPcb& interface, const InCtldPcb& ctld) {
+  if (!interface.hasBackup() || ctld.ctldId != interface.bkupId) return nullptr;
+  const InPcb* backup = findInterface(ctld.ctldId);
+  InCb* link = backup != nullptr ? findLink(*backup, 0) : nullptr;
+  return link != nullptr && isRestarting(*link) ? link : nullptr;
+}
+
+// The link on which the RESTART of an interface is repeated, or null. A backup's own RESTART of all
+// interfaces is repeated on the backup once no D channel of the group is active: its
+// acknowledgement is what makes the backup active, and its link is up to carry it.
 InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
   if (ctld.nfas && !kRepeatsOnRestartingDChannel.has(interface.swtch)) {
     return activeLinkOf(interface);
@@ -87,8 +97,10 @@ InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
     return nullptr;
   }
   if (isRestarting(*link)) return link;
-  if (ctld.nfas) return activeLinkOf(interface);
-  return link->isUp() ? link : nullptr;
+  if (!ctld.nfas) return link->isUp() ? link : nullptr;
+  InCb* backup = restartingBackup(interface, ctld);
+  if (backup != nullptr && inGetSigCb(interface) == nullptr) return backup;
+  return activeLinkOf(interface);
 }
 
 // With no D channel to carry the group's signalling the attempt counts all the same, as a RESTART

@@ -1134,6 +1134,50 @@ TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel
   expectErrors({});
 }
 
+// In variant 6 the peer drops the primary that it made active while the backup's RESTART of all
+// interfaces awaits its acknowledgement. The call on the primary ends when the primary does not
+// come back (41), for the backup cannot take it over while it restarts; the backup's RESTART is
+// repeated on the backup at T316, and its acknowledgement makes the backup active with SERVICE.
+// The repetitions went to the group's active D channel, of which there was none: alarm 3/4/260 at
+// each T316 and nothing on the backup, then the restart given up in the primary's name (3/10/10 on
+// 0), so a peer that had dropped the first RESTART never made the backup active.
+TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupOnceThePrimaryIsLost) {
+  constexpr int kT316 = 30;
+  addRestartingGroup(kT316);
+  activatePrimaryWhileTheBackupRestarts();
+  const TestCall call = activeCall(1);
+  lose(kPrimary);
+  advanceTicks(kTCon);
+  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(told[1].dChan, kPrimary);
+  expectSent({}, {kBackup});
+
+  advanceTicks(kT316 - kTCon);
+  expectSent({kRestartOfAll}, {kBackup});
+  receive(kRestartOfAllAck, {kBackup});
+  expectSent({kAnnouncement}, {kBackup});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(done.dChan, kBackup);
+  }
+  receive(kAnnouncementAck, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+
+  takeCall(3, kBackup);
+  expectSent({"08 02 80 03 02 18 04 E9 82 83 83"}, {kBackup});  // CALL PROCEEDING, channel 3
+  advanceTicks(2 * kT316);
+  expectSent({}, {kBackup});
+  expectIndications({});
+  // The primary's loss, and the reports of the acknowledgement
+  std::vector<Alarm> alarms(6, {2, 260, 285});
+  alarms[0] = {2, 261, 285};
+  expectQ931Alarms(alarms);
+  expectErrors({});
+}
+
 // The same RESTART ends where the unbind of the primary, which another processor does not serve,
 // hands the group and its active call to the backup. The backup sent no DISCONNECT for the call,
 // answered the peer's RELEASE with RELEASE COMPLETE 81, and sent the RESTART again at each T316.
