@@ -15,12 +15,14 @@
  *
  * The result is the confirm's status; its reason is not passed on.
  *   QVL_STATUS_OK
- *   QVL_STATUS_REFUSED     by the layer; or an argument is null, or a selector is not in the table
- *   QVL_STATUS_NO_CONFIRM  none came in time, though a late request still takes effect. A posted
- *                          configuration of an element that the layer does not know ends so too,
- *                          as does a physical-layer control of another element than
- *                          QVL_L1_ELMNT_SPAN_CNTRL, and a call after qvl_isdn_free or after 500 s
- *                          of waiting for start-up.
+ *   QVL_STATUS_REFUSED     by the layer; or an argument is null, or a selector is not in the
+ *                          table; or a posted record could not be packed, and nothing was sent:
+ *                          an element that the layer does not know, a physical-layer control of
+ *                          another element than QVL_L1_ELMNT_SPAN_CNTRL, a string whose len is
+ *                          beyond its field ("Packing failure" on standard output), or no memory
+ *                          for the message.
+ *   QVL_STATUS_NO_CONFIRM  none came in time, though a late request still takes effect; and a call
+ *                          after qvl_isdn_free or after 500 s of waiting for start-up.
  *
  * Do not make these calls from a callback: it may be running on the thread that has to deliver the
  * confirm. From a callback that Q.921 or Q.931 runs directly they do not wait: unless the confirm

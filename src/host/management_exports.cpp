@@ -37,8 +37,15 @@ U16 awaitConfirm(const TransIdEntry& slot, Polling polling) {
   return slot.status;
 }
 
+// How many of a sender's slots, from selector 0 on, pack the request and post it.
+constexpr U8 packingSelectors(const L1Mngmt*) { return 1; }
+constexpr U8 packingSelectors(const CcMngmt*) { return 1; }
+constexpr U8 packingSelectors(const BdMngmt*) { return 1; }
+constexpr U8 packingSelectors(const InMngmt*) { return 2; }
+
 template <std::size_t Width, typename Record>
-U16 request(const Sender<Width, Record*>& send, const Pst* pst, Record* rec, Polling polling) {
+U16 request(const Sender<Width, Record*>& send, const Pst* pst, Record* rec, Polling polling,
+            U8 packing) {
   if (pst == nullptr || rec == nullptr || !send.hasSelector(pst->selector) ||
       rec->hdr.response.selector > lastResponseSelector(*rec)) {
     return QVL_STATUS_REFUSED;
@@ -48,10 +55,20 @@ U16 request(const Sender<Width, Record*>& send, const Pst* pst, Record* rec, Pol
 
   rec->hdr.transId = transId;
   Pst post = *pst;  // a packer writes to it, and the host's threads may share theirs
-  send(&post, rec);
+  // A packer that fails (a string longer than its field, an element that the codec does not know,
+  // no message to be had) has posted nothing: no confirm can come, so none is waited for.
+  if (send.resultOf(&post, rec) != kOk && pst->selector < packing) {
+    releaseTransId(transId);
+    return QVL_STATUS_REFUSED;
+  }
   const U16 status = awaitConfirm(transIdTbl[transId], polling);
   releaseTransId(transId);
   return status;
+}
+
+template <std::size_t Width, typename Record>
+U16 request(const Sender<Width, Record*>& send, const Pst* pst, Record* rec, Polling polling) {
+  return request(send, pst, rec, polling, packingSelectors(rec));
 }
 
 }  // namespace
@@ -88,7 +105,7 @@ U16 qvl_isdn_q931_cntrl(Pst* pst, InMngmt* rec) {
 }
 
 U16 qvl_isdn_cc_cntrl(Pst* pst, CcMngmt* rec) {
-  return request(kCallControlControl, pst, rec, kControlPolling);
+  return request(kCallControlControl, pst, rec, kControlPolling, /*packing=*/0);
 }
 
 U16 qvl_isdn_phy_stats(Pst* /*pst*/, L1Mngmt* /*rec*/) { return QVL_STATUS_OK; }

@@ -29,6 +29,12 @@ struct Sender {
     return kOk;
   }
 
+  // The slot's own result, for a caller that can tell a packer's failure from a layer's answer.
+  Result resultOf(Pst* pst, Args... args) const {
+    if (!hasSelector(pst->selector)) return (*this)(pst, args...);
+    return slots[pst->selector](pst, args...);
+  }
+
  private:
   static void drop(Buffer* mBuf) {
     if (mBuf != nullptr) SPutMsg(mBuf);

@@ -54,9 +54,23 @@ TEST_F(Management, ALostRequestOrConfirmGivesNoConfirm) {
   post.srcEnt = ENT_CC;  // where the confirm then goes
   L1Mngmt request = configRequest(L1SpanCfg{});
   EXPECT_EQ(qvl_isdn_phy_config(&post, &request), QVL_STATUS_NO_CONFIRM);
+}
 
-  request.hdr.elmId.elmnt = 3;  // which the packer does not know
-  EXPECT_EQ(submit(request), kUnconfirmed);
+// A record that its packer refuses is posted nowhere, so no confirm is waited for.
+TEST_F(Management, ARequestThatCannotBePackedIsRefusedAtOnce) {
+  L1Mngmt unknown = configRequest(L1SpanCfg{});
+  unknown.hdr.elmId.elmnt = 3;  // which the packer does not know
+  Pst post = managementPost(ENT_L1);
+  EXPECT_EQ(qvl_isdn_phy_config(&post, &unknown), QVL_STATUS_REFUSED);
+  EXPECT_THAT(takeErrorTexts(), IsEmpty());
+
+  // A SPID of 25 octets, one more than its field holds, in either of Q.931's posted couplings.
+  InMngmt tooLong = configRequest(InDlcCfg{.spid = {.pres = QVL_PRESENT, .len = 25}});
+  for (const U8 selector : {0, 1}) {
+    post = managementPost(ENT_IN, selector);
+    EXPECT_EQ(qvl_isdn_q931_config(&post, &tooLong), QVL_STATUS_REFUSED);
+  }
+  EXPECT_EQ(takeErrorTexts(), std::vector<std::string>(2, "Packing failure"));
 }
 
 template <typename Record>

@@ -114,12 +114,13 @@ TEST_F(WholeStack, AHeldCallbackCostsQ931NoMemoryAndNoTicks) {
   EXPECT_EQ(told[1].cause(), QVL_CAUSE_NO_USER_RESPONDING);
 }
 
-TEST_F(WholeStack, AnUnknownElementIsRefusedOnlyByADirectRequest) {
+// Posted, the packer refuses it and the layer never sees it; direct, the layer refuses it.
+TEST_F(WholeStack, AnUnknownElementIsRefusedInEitherCoupling) {
   BdMngmt lapd = configRequest(config.lapd);
   InMngmt q931 = configRequest(config.q931);
   lapd.hdr.elmId.elmnt = q931.hdr.elmId.elmnt = 3;
-  EXPECT_EQ(submit(lapd), kUnconfirmed);
-  EXPECT_EQ(submit(q931), kUnconfirmed);
+  EXPECT_EQ(submit(lapd).status, QVL_STATUS_REFUSED);
+  EXPECT_EQ(submit(q931).status, QVL_STATUS_REFUSED);
 
   config.couple({.management = true});
   EXPECT_EQ(submit(lapd), refused(QVL_REASON_INVALID_ELEMENT));
