@@ -18,7 +18,9 @@ enum {
 /* L1Cntrl.action. QVL_ACTION_UNBIND is accepted too, and has no effect. */
 enum { QVL_L1_ACTION_WAKE_UP = 1 };
 
-/* Configuration of QVL_ELMNT_GENERAL. It is given once, before any span, frame or line event. */
+/* Configuration of QVL_ELMNT_GENERAL. It is given first, before any span, frame or line event.
+ * Given again, it is confirmed, keeps the spans that exist and makes those that it names beyond
+ * them. */
 typedef struct L1GenCfg {
   int16_t nmbSpans; /* 0 to QVL_L1_MAX_SPAN_ID; creates spans 0 to nmbSpans, inclusive */
   int16_t genVal2;  /* carried, not read */

@@ -2,8 +2,10 @@
  * The system services that a host may call: messages, static memory, identities and the date.
  *
  * Any thread may call them, callbacks included. Those that use the library's memory need a stack
- * that is ready. Unless stated otherwise they return 0 for success, 1 for failure and 4 when the
- * memory is used up, and a bad argument prints an error block to standard output.
+ * that is ready, which qvl_isdn_init does not wait for: called before, they fail with an error
+ * block such as "Invalid Region". Make them once a configuration call has returned, for that
+ * waits for start-up. Unless stated otherwise they return 0 for success, 1 for failure and 4 when
+ * the memory is used up, and a bad argument prints an error block to standard output.
  */
 #ifndef QVL_ISDN_SERVICES_H
 #define QVL_ISDN_SERVICES_H
