@@ -3,7 +3,7 @@
 //
 // The instructions of a call are counted by callgrind, which runs this program on a few calls:
 // `stack_bench --counted-calls direct`, or with `standing` after it beside the calls that stand in
-// the growth figure.
+// the growth figure, or with `spans` on the growth figure's spans with no call standing.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,18 +155,23 @@ struct CallCounts {
 
 constexpr int kCountedCalls = 20;
 constexpr const char* kCountingMode = "--counted-calls";
-// After the coupling, the counted calls meet the calls that stand in `growthRatio`.
+// After the coupling, the counted calls meet the calls that stand in `growthRatio`, or run on its
+// spans alone.
+enum class Company : U8 { TwoSpans, BusySpans, StandingCalls };
 constexpr std::string_view kWithStandingCalls = "standing";
+constexpr std::string_view kOnBusySpans = "spans";
 constexpr std::string_view kHandOff = "ssDmndQPut(";
 
 // Everything else, up to the first measured call, is left out of the count.
-[[noreturn]] void runCountedCalls(const Coupling& coupling, bool withStandingCalls) {
+[[noreturn]] void runCountedCalls(const Coupling& coupling, Company company) {
   Circuit circuit{.pair = 0, .channel = 1};
-  if (withStandingCalls) {
+  if (company != Company::TwoSpans) {
     bringUp(kBusySpans, coupling.couplings);
     circuit = circuitsOf(kBusySpans, kChannelsOfSpan - 1, 1).front();
     const std::vector<Circuit> standing = circuitsOf(kBusySpans, 0, kChannelsOfSpan - 1);
-    if (!std::ranges::all_of(standing, holdCall)) std::_Exit(EXIT_FAILURE);
+    if (company == Company::StandingCalls && !std::ranges::all_of(standing, holdCall)) {
+      std::_Exit(EXIT_FAILURE);
+    }
   } else {
     bringUp(2, coupling.couplings);
   }
@@ -446,9 +451,12 @@ int run(std::string_view filter) {
 int main(int argc, char** argv) {
   using namespace qvl::bench;
   if (argc > 2 && std::string_view(argv[1]) == kCountingMode) {
-    const bool withStandingCalls = argc > 3 && std::string_view(argv[3]) == kWithStandingCalls;
+    const std::string_view company = argc > 3 ? argv[3] : "";
+    const Company counted = company == kWithStandingCalls ? Company::StandingCalls
+                            : company == kOnBusySpans     ? Company::BusySpans
+                                                          : Company::TwoSpans;
     for (const Coupling& coupling : kCouplings) {
-      if (std::string_view(argv[2]) == coupling.name) runCountedCalls(coupling, withStandingCalls);
+      if (std::string_view(argv[2]) == coupling.name) runCountedCalls(coupling, counted);
     }
     return EXIT_FAILURE;
   }
