@@ -34,7 +34,10 @@ QVL_ISDN_API int16_t SGetSBuf(uint8_t region, uint8_t pool, uint8_t** ptr, uint3
 QVL_ISDN_API int16_t SPutSBuf(uint8_t region, uint8_t pool, uint8_t* ptr, uint32_t size);
 
 /* Stores the number of free octets of `region` (0) in `*availmem`. Its report of the buckets and
- * the heap goes to the log output, which a host cannot open, so only the number reaches it. */
+ * the heap goes to the log output, which a host cannot open, so only the number reaches it. It
+ * does not wait for start-up: called before the region is there, as at once after qvl_isdn_init,
+ * it prints the error block "Invalid Region", leaves `*availmem` as it was and returns failure.
+ * Once a configuration call has returned, the region is there. */
 QVL_ISDN_API int16_t SRegInfoShow(uint8_t region, uint32_t* availmem);
 
 /* The library's own processor id: 0 after start-up. */
