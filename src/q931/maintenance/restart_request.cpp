@@ -84,8 +84,10 @@ InCb* restartingBackup(const InPcb& interface, const InCtldPcb& ctld) {
 }
 
 // The link on which the RESTART of an interface is repeated, or null. A backup's own RESTART of all
-// interfaces is repeated on the backup once no D channel of the group is active: its
-// acknowledgement is what makes the backup active, and its link is up to carry it.
+// interfaces is repeated on the backup, whichever D channel is active: only its acknowledgement
+// there ends the backup's restart, and it is what makes the backup active once the primary is lost.
+// On the active primary it would go as a RESTART of the backup's span, whose acknowledgement would
+// end nothing.
 InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
   if (ctld.nfas && !kRepeatsOnRestartingDChannel.has(interface.swtch)) {
     return activeLinkOf(interface);
@@ -99,7 +101,7 @@ InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
   if (isRestarting(*link)) return link;
   if (!ctld.nfas) return link->isUp() ? link : nullptr;
   InCb* backup = restartingBackup(interface, ctld);
-  if (backup != nullptr && inGetSigCb(interface) == nullptr) return backup;
+  if (backup != nullptr) return backup;
   return activeLinkOf(interface);
 }
 

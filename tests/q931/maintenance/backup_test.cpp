@@ -1178,6 +1178,36 @@ TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupOnceThePrimaryIsLost) 
   expectErrors({});
 }
 
+// The same RESTART repeated while the primary stays active: it goes on the backup as the first
+// did, and its acknowledgement does what a timely one does (the backup announces itself with
+// SERVICE, and the span of the backup takes calls). It went on the primary as a RESTART of the
+// backup's span (`18 02 E8 81`), whose acknowledgement was ignored: after the last T316 the restart
+// was given up in the primary's name (3/10/10 on 0) and the span refused every call with 44.
+TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupWhileThePrimaryIsActive) {
+  constexpr int kT316 = 30;
+  addRestartingGroup(kT316);
+  activatePrimaryWhileTheBackupRestarts();
+  advanceTicks(kT316);
+  expectSent({kRestartOfAll}, {kBackup});
+  expectSent({}, {kPrimary});
+  receive(kRestartOfAllAck, {kBackup});
+  expectSent({kAnnouncement}, {kBackup});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(done.dChan, kBackup);
+  }
+  receive(kAnnouncementAck, {kBackup});
+  advanceTicks(4 * kT316);
+  expectSent({}, {kBackup});
+  expectSent({}, {kPrimary});
+  expectIndications({});
+
+  takeCall(1, kPrimary, kBackup);
+  expectSent({"08 02 80 01 02 18 04 E9 81 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
+  expectQ931Alarms(std::vector<Alarm>(5, {2, 260, 285}));
+  expectErrors({});
+}
+
 // The same RESTART ends where the unbind of the primary, which another processor does not serve,
 // hands the group and its active call to the backup. The backup sent no DISCONNECT for the call,
 // answered the peer's RELEASE with RELEASE COMPLETE 81, and sent the RESTART again at each T316.
