@@ -1,11 +1,16 @@
 // Output scheduling: the MAC credit, the order of a connection's frames, and whose turn it is.
 #include "lapd/output.h"
 
+#include <algorithm>
+#include <array>
+
+#include "lapd/frame.h"
 #include "lapd/indications.h"
 #include "lapd/link.h"
 #include "lapd/send.h"
 #include "lapd/tei_management.h"
 #include "lapd/timers.h"
+#include "services/message/bytes.h"
 
 namespace qvl::lapd {
 namespace {
@@ -89,6 +94,18 @@ void sendUnitData(BdDlcCb& dlc, Message frame) {
   bdAddOutLst(dlc);
   // With nothing at the physical layer, no confirm will come to start the scan.
   if (link.macFrmCnt == 0) bdOutputScan(link);
+}
+
+void withdrawUnitData(BdDlcCb& dlc, std::span<const U8> leading) {
+  if (leading.empty() || leading.size() > kMaxWithdrawnLeading) return;
+  std::array<U8, kMaxWithdrawnLeading> octets{};
+  const std::span<U8> read(octets.data(), leading.size());
+  for (U32 left = dlc.uiQ.size(); left != 0; --left) {
+    Message frame = dlc.uiQ.popFront();
+    const bool withdrawn = copyOctets(frame.get(), read, kShortHeaderLength) == leading.size() &&
+                           std::ranges::equal(read, leading);
+    if (!withdrawn) dlc.uiQ.pushBack(std::move(frame));
+  }
 }
 
 bool bdChkOut(BdDlcCb& dlc) {

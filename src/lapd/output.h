@@ -1,6 +1,8 @@
 // Output scheduling: the MAC credit, the order of a connection's frames, and whose turn it is.
 #pragma once
 
+#include <span>
+
 #include "lapd/blocks.h"
 
 namespace qvl::lapd {
@@ -21,6 +23,10 @@ bool bdIFrmOk(const BdDlcCb& dlc);
 bool sendNextInfo(BdDlcCb& dlc, bool p);
 // Sends a complete UI frame, or queues it behind those that wait for credit or for the line.
 void sendUnitData(BdDlcCb& dlc, Message frame);
+// Drops the UI frames that still wait and whose information begins with `leading`, of at most
+// kMaxWithdrawnLeading octets; the others keep their order.
+constexpr std::size_t kMaxWithdrawnLeading = 16;
+void withdrawUnitData(BdDlcCb& dlc, std::span<const U8> leading);
 
 // Sends the connection's most urgent frame. False when it sent none.
 bool bdChkOut(BdDlcCb& dlc);

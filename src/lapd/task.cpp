@@ -45,6 +45,7 @@ Result dispatch(Pst* pst, Buffer* mBuf) {
     case raw(DatEvnt::DiscReq): return cmUnpkDatDiscReq(LdUiDatDiscReq, pst, mBuf);
     case raw(DatEvnt::DatReq): return cmUnpkDatDatReq(LdUiDatDatReq, pst, mBuf);
     case raw(DatEvnt::UDatReq): return cmUnpkDatUDatReq(LdUiDatUDatReq, pst, mBuf);
+    case raw(DatEvnt::UDatWdrReq): return cmUnpkDatUDatWdrReq(LdUiDatUDatWdrReq, pst, mBuf);
     case raw(DatEvnt::FlcReq): return cmUnpkDatFlcReq(LdUiDatFlcReq, pst, mBuf);
     case raw(DatEvnt::RstReq): return cmUnpkDatRstReq(LdUiDatRstReq, pst, mBuf);
     case raw(DatEvnt::StaReq): return cmUnpkDatStaReq(LdUiDatStaReq, pst, mBuf);

@@ -1,4 +1,5 @@
 // The requests of layer 3.
+#include <array>
 #include <utility>
 
 #include "interfaces/dat/dat.h"
@@ -12,6 +13,7 @@
 #include "lapd/state_machine.h"
 #include "lapd/tei_management.h"
 #include "lapd/timers.h"
+#include "services/message/bytes.h"
 
 namespace qvl {
 
@@ -206,6 +208,27 @@ Result LdUiDatUDatReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf) {
     awaitTei(*dlc, std::move(message));
   } else {
     sendUnitData(*dlc, std::move(message));
+  }
+  return kOk;
+}
+
+// Q.921 gives unit data no age: a frame that waits for the line goes out whenever the line returns.
+// Layer 3 withdraws what would go too late, such as the SETUP of a call that has ended meanwhile.
+// What the request names need not exist any more: then nothing waits there.
+Result LdUiDatUDatWdrReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf) {
+  const EntryGuard entry;
+  const Message leading(mBuf);
+  TraceLine(QVL_TRACE_UPPER)
+      .print("LdUiDatUDatWdrReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb, sapi, ces);
+  const BdPhyLnkCb* link = linkOf(lnkNmb);
+  const BdDlSapCb* sap = link != nullptr ? bdGetSap(*link, sapi) : nullptr;
+  // TEI management counts the frames that leave its queue; layer 3 has none there.
+  BdDlcCb* dlc = sap != nullptr && !sap->isManagement() ? dlcOfCes(*sap, ces) : nullptr;
+  if (dlc == nullptr || !leading) return kOk;
+  std::array<U8, kMaxWithdrawnLeading> octets{};
+  const std::size_t length = copyOctets(leading.get(), octets);
+  if (std::cmp_equal(length, leading.length())) {
+    withdrawUnitData(*dlc, std::span(octets.data(), length));
   }
   return kOk;
 }

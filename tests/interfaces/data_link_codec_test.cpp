@@ -56,6 +56,8 @@ TEST_F(DataLinkCodec, DatPrimitivesLieInCallOrder) {
   check(31, "0100 02 03 FFFF", {21, 92, 95}, cmPkDatDiscReq, cmUnpkDatDiscReq, 1, 2, 3, -1);
   check(60, "0200 00 01", {25, 80, 82}, cmPkDatDatReq, cmUnpkDatDatReq, 2, 0, 1, payload());
   check(62, "0100 02 03", {32, 83, 85}, cmPkDatUDatReq, cmUnpkDatUDatReq, 1, 2, 3, payload());
+  check(98, "0100 02 03", {119, 122, 124}, cmPkDatUDatWdrReq, cmUnpkDatUDatWdrReq, 1, 2, 3,
+        payload());
   check(75, "0100 02 03 0400", {28, 96, 99}, cmPkDatFlcReq, cmUnpkDatFlcReq, 1, 2, 3, 4);
   check(77, "0100 02 03 0400", {35, 88, 91}, cmPkDatRstReq, cmUnpkDatRstReq, 1, 2, 3, 4);
   check(96, "0100 0200 03 04 0500", {10, 60, 64}, cmPkDatStaReq, cmUnpkDatStaReq, 1, 2, 3, 4, 5);

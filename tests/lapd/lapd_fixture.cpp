@@ -138,6 +138,9 @@ void LapdTest::send(std::string_view message, Dlc dlc) {
 void LapdTest::sendUnitData(std::string_view message, Dlc dlc) {
   request(cmPkDatUDatReq, LdUiDatUDatReq, dlc.span, dlc.sapi, dlc.ces, messageFrom(message));
 }
+void LapdTest::withdrawUnitData(std::string_view leading, Dlc dlc) {
+  request(cmPkDatUDatWdrReq, LdUiDatUDatWdrReq, dlc.span, dlc.sapi, dlc.ces, messageFrom(leading));
+}
 void LapdTest::setFlow(DatFlcAction action, Dlc dlc) {
   request(cmPkDatFlcReq, LdUiDatFlcReq, dlc.span, dlc.sapi, dlc.ces, raw(action));
 }

@@ -55,6 +55,7 @@ class LapdTest : public HostTest {
   void reset(Dlc dlc = {});
   void send(std::string_view message, Dlc dlc = {});
   void sendUnitData(std::string_view message, Dlc dlc = {});
+  void withdrawUnitData(std::string_view leading, Dlc dlc = {});
   void setFlow(DatFlcAction action, Dlc dlc = {});
   void askFlow(DatStaAction action, Dlc dlc = {});
 

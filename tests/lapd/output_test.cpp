@@ -112,6 +112,25 @@ TEST_F(Output, SendsUnitDataThatWasQueuedWhileTheLineWasDown) {
 
 using UnitData = LapdTest;
 
+// Layer 3 withdraws the UI frames that still wait for the line and whose information begins with
+// the octets it gives; the others keep their order. Octets that begin no frame, or that are longer
+// than one, withdraw nothing; nor does a request for a connection that does not exist.
+TEST_F(UnitData, WithdrawsWhatWaitsForTheLineAndBeginsWithTheGivenOctets) {
+  span().link.conAtBnd = 0;
+  start();
+  setAlarm(true);
+  for (const char* message : {"08 01 01 05", "08 01 02 05", "08 01 01 05 A1", "08 01"}) {
+    sendUnitData(message, kBroadcast);
+  }
+  withdrawUnitData("08 01 01 05", kBroadcast);
+  withdrawUnitData("08 01 02 05 A1 04", kBroadcast);
+  withdrawUnitData("09", kBroadcast);
+  withdrawUnitData("08 01 02 05", {.ces = 5});
+  setAlarm(false);
+  expectFrames({"00 FF 03 08 01 02 05", "00 FF 03 08 01"});  // UI, SAPI 0, TEI 127
+  expectErrors({});
+}
+
 // Bound without conAtBnd, a link has heard nothing of its line. The network side's broadcast asks
 // for it, as an establishment would, and goes out at its confirm, whether the line was up at the
 // bind or is woken; it waited for good for a frame of the peer's. The next one, sent while the line

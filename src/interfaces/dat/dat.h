@@ -30,6 +30,7 @@ enum class DatEvnt : U8 {
   BndCfm = 79,
   StaReq = 96,
   StaCfm = 97,
+  UDatWdrReq = 98,
 };
 
 // The `action` of the flow-control primitives.
@@ -57,6 +58,9 @@ using DatConReq = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces);
 using DatDiscReq = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 reason);
 using DatDatReq = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf);
 using DatUDatReq = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf);
+// Withdraws the unit data that still waits on the connection and begins with the octets of `mBuf`,
+// such as the SETUP of a call that has ended while the line was down.
+using DatUDatWdrReq = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf);
 using DatFlcReq = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 action);
 using DatRstReq = Result(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 reason);
 using DatStaReq = Result(Pst* pst, S16 suId, S16 lnkNmb, U8 sapi, U8 ces, S16 action);
@@ -79,6 +83,7 @@ DatConReq cmPkDatConReq;
 DatDiscReq cmPkDatDiscReq;
 DatDatReq cmPkDatDatReq;
 DatUDatReq cmPkDatUDatReq;
+DatUDatWdrReq cmPkDatUDatWdrReq;
 DatFlcReq cmPkDatFlcReq;
 DatRstReq cmPkDatRstReq;
 DatStaReq cmPkDatStaReq;
@@ -101,6 +106,7 @@ Result cmUnpkDatConReq(DatConReq* handler, Pst* pst, Buffer* mBuf);
 Result cmUnpkDatDiscReq(DatDiscReq* handler, Pst* pst, Buffer* mBuf);
 Result cmUnpkDatDatReq(DatDatReq* handler, Pst* pst, Buffer* mBuf);
 Result cmUnpkDatUDatReq(DatUDatReq* handler, Pst* pst, Buffer* mBuf);
+Result cmUnpkDatUDatWdrReq(DatUDatWdrReq* handler, Pst* pst, Buffer* mBuf);
 Result cmUnpkDatFlcReq(DatFlcReq* handler, Pst* pst, Buffer* mBuf);
 Result cmUnpkDatRstReq(DatRstReq* handler, Pst* pst, Buffer* mBuf);
 Result cmUnpkDatStaReq(DatStaReq* handler, Pst* pst, Buffer* mBuf);
@@ -123,6 +129,7 @@ DatConReq LdUiDatConReq;
 DatDiscReq LdUiDatDiscReq;
 DatDatReq LdUiDatDatReq;
 DatUDatReq LdUiDatUDatReq;
+DatUDatWdrReq LdUiDatUDatWdrReq;
 DatFlcReq LdUiDatFlcReq;
 DatRstReq LdUiDatRstReq;
 DatStaReq LdUiDatStaReq;

@@ -14,6 +14,7 @@ constexpr Primitive<DatConReq> kConReq{kRules, DatEvnt::ConReq, {9, 75}};
 constexpr Primitive<DatDiscReq> kDiscReq{kRules, DatEvnt::DiscReq, {24, 92}};
 constexpr Primitive<DatDatReq> kDatReq{kRules, DatEvnt::DatReq, {27, 80}};
 constexpr Primitive<DatUDatReq> kUDatReq{kRules, DatEvnt::UDatReq, {34, 83}};
+constexpr Primitive<DatUDatWdrReq> kUDatWdrReq{kRules, DatEvnt::UDatWdrReq, {121, 122}};
 constexpr Primitive<DatFlcReq> kFlcReq{kRules, DatEvnt::FlcReq, {31, 96}};
 constexpr Primitive<DatRstReq> kRstReq{kRules, DatEvnt::RstReq, {38, 88}};
 constexpr Primitive<DatStaReq> kStaReq{kRules, DatEvnt::StaReq, {14, 60}};
@@ -71,6 +72,13 @@ Result cmPkDatUDatReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf) {
 }
 Result cmUnpkDatUDatReq(DatUDatReq* handler, Pst* pst, Buffer* mBuf) {
   return kUDatReq.deliver(handler, pst, mBuf);
+}
+
+Result cmPkDatUDatWdrReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Buffer* mBuf) {
+  return kUDatWdrReq.post(pst, lnkNmb, sapi, ces, mBuf);
+}
+Result cmUnpkDatUDatWdrReq(DatUDatWdrReq* handler, Pst* pst, Buffer* mBuf) {
+  return kUDatWdrReq.deliver(handler, pst, mBuf);
 }
 
 Result cmPkDatFlcReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 action) {

@@ -5,10 +5,12 @@
 
 #include "q931/call/channel/selection.h"
 #include "q931/codec/catalogue/values.h"
+#include "q931/codec/codec.h"
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
+#include "q931/core/ports.h"
 #include "q931/core/sending.h"
 #include "q931/core/timers.h"
 
@@ -176,6 +178,22 @@ Result inRemBcastNtc(InPcb& interface, U16 callRef) {
   if (slot == interface.bcastNtc.end()) return kFailed;
   *slot = nullptr;
   return kOk;
+}
+
+void endBroadcast(InNtc& call) {
+  InCb& link = *call.cb;
+  inRemBcastNtc(*link.interface, call.callRef);
+  // Its UI frames begin with the SETUP's header.
+  MfCb codec;
+  MfOctets header;
+  const Call offer(call, link);
+  if (mfEncHdr(codec, headerOf(offer, Msg::Setup), header, offer.swtch(), call.flags) !=
+      MfErrCode::Ok) {
+    return;
+  }
+  Message leading = Message::create(link.pst.region, link.pst.pool, header.view());
+  if (!leading) return;
+  InLiDatUDatWdrReq(&link.pst, link.lnkNmb, kCallControlSapi, kBroadcastCes, std::move(leading));
 }
 
 bool isAnsweredOffer(Call call) {

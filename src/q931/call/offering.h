@@ -146,5 +146,10 @@ bool watchesRelease(const InNtc& call, InCb& link);
 bool offerOutlivesCall(InNtc& call);
 // For inClnNtc: no terminal, and no timer record of any link, names the call afterwards.
 void forgetTerminals(InNtc& call);
+// For inRelCalRef: the broadcast call leaves its slot, and withdraws its SETUP from the data link
+// layer. Q.921 gives unit data no age: a SETUP that waits there for a line that has been down
+// throughout would go out when the line returns, and the terminals would ring for a call that has
+// ended, or answer the call that has taken its call reference since.
+void endBroadcast(InNtc& call);
 
 }  // namespace qvl

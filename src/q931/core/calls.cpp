@@ -214,7 +214,7 @@ void freeCall(InNtc& call) {
   const InCtldPcb* span = call.ctld;
   inClnNtc(call);
   inRelChan(call);
-  if (call.bcast && call.cb != nullptr) inRemBcastNtc(*call.cb->interface, call.callRef);
+  if (call.bcast && call.cb != nullptr) endBroadcast(call);
   leaveHashList(call);
   dropCallReference(call);
   allCalls.remove(call);

@@ -20,6 +20,8 @@ constexpr struct {
   ToLapd<DatDiscReq> discReq{{cmPkDatDiscReq, nothing, nothing, direct<LdUiDatDiscReq>}};
   ToLapd<DatDatReq> datReq{{cmPkDatDatReq, nothing, nothing, direct<LdUiDatDatReq>}};
   ToLapd<DatUDatReq> uDatReq{{cmPkDatUDatReq, nothing, nothing, direct<LdUiDatUDatReq>}};
+  ToLapd<DatUDatWdrReq> uDatWdrReq{
+      {cmPkDatUDatWdrReq, nothing, nothing, direct<LdUiDatUDatWdrReq>}};
   ToLapd<DatFlcReq> flcReq{{cmPkDatFlcReq, nothing, nothing, direct<LdUiDatFlcReq>}};
 } InLiDatPrimTbl;
 
@@ -54,6 +56,12 @@ Result InLiDatUDatReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Message message) {
   traceLine(QVL_TRACE_LOWER, "InLiDatUDatReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb,
             sapi, ces);
   return InLiDatPrimTbl.uDatReq(pst, lnkNmb, sapi, ces, message.release());
+}
+
+Result InLiDatUDatWdrReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Message message) {
+  traceLine(QVL_TRACE_LOWER, "InLiDatUDatWdrReq(pst, lnkNmb=%d, sapi=%d, ces=%d, mBuf)\n", lnkNmb,
+            sapi, ces);
+  return InLiDatPrimTbl.uDatWdrReq(pst, lnkNmb, sapi, ces, message.release());
 }
 
 Result InLiDatDiscReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {

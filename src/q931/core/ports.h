@@ -15,6 +15,7 @@ Result InLiDatUbndReq(Pst* pst, S16 lnkNmb, U8 sapi, S16 reason);
 Result InLiDatConReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces);
 Result InLiDatDatReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Message message);
 Result InLiDatUDatReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Message message);
+Result InLiDatUDatWdrReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, Message message);
 Result InLiDatDiscReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 reason);
 Result InLiDatFlcReq(Pst* pst, S16 lnkNmb, U8 sapi, U8 ces, S16 action);
 

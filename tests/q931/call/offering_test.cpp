@@ -1517,6 +1517,48 @@ TEST_F(OfferingTest, LossOfTheOnlyTerminalEndsTheOffer) {
   }
 }
 
+// An offer made while the bus's line is down ends as one that no terminal answers: T303 repeats
+// the SETUP, and T312 ends the offer with timer expiry (Cause 102, "312"). Both SETUPs waited in
+// LAPD for the line, whether it is connected at the bind or not; the call withdraws them as it
+// ends, so that none goes out when the line returns. The next offer goes out at once, alone: UI on
+// SAPI 0, TEI 127, SETUP on call reference 2 with Sending complete, speech at 64 kbit/s A-law, B1
+// exclusive and the called number 1234.
+TEST_F(OfferingTest, OfferThatEndsWhileTheLineIsDownIsNotSentWhenItReturns) {
+  for (const bool posted : {true, false}) {
+    for (const U8 conAtBnd : {1, 0}) {
+      SCOPED_TRACE(testing::Message()
+                   << (posted ? "posted" : "direct") << ", conAtBnd " << int{conAtBnd});
+      config.spans.clear();
+      if (!posted) config.couple(Couplings::allDirect());
+      addBus();
+      config.spans[0].link.conAtBnd = conAtBnd;
+      bringUp();
+      setAlarm(true);
+      for (const Indication& lost : expectIndications({Cc::RstCfm, Cc::RstCfm, Cc::RstCfm})) {
+        EXPECT_EQ(lost.type, QVL_RESTART_CFM_LINK_DOWN);
+      }
+      call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), broadcast());
+      advanceTicks(2 * kT303 + (kT312 - kT303) - 1);
+      expectIndications({});
+      advanceTicks(1);
+      const Indication end = expectIndication(Cc::RelInd);
+      const auto& diagnostic = end.as<RelEvnt>().cause[0].dgnVal;
+      EXPECT_EQ(end.cause(), QVL_CAUSE_TIMER_EXPIRY);
+      EXPECT_EQ(std::string(diagnostic.val, diagnostic.val + diagnostic.len), "312");
+      expectFrames({});
+
+      setAlarm(false);
+      expectFrames({});
+      expectIndications({});
+      expectNothingHeld();
+      call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), broadcast());
+      expectFrames({"02 FF 03 08 01 02 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+      expectErrors({});
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+  }
+}
+
 TEST_F(OfferingTest, AwardedCallCanBeHeldAndRetrieved) {
   addBus(1);
   bringUp();
