@@ -1559,6 +1559,55 @@ TEST_F(OfferingTest, OfferThatEndsWhileTheLineIsDownIsNotSentWhenItReturns) {
   }
 }
 
+// With automatic TEIs A (TEI 64) and B (TEI 65) each have a call. A terminal asks the network to
+// verify TEI 65, and two terminals answer the check request (FE FF 03 0F 00 00 04 83): at T201
+// the TEI is removed, twice (06 83), and B's call ends toward call control with temporary failure
+// as its link goes. Nothing goes to B, which has no link, and B's SABME on the removed TEI is not
+// answered; the next identity request is given TEI 65, and A's call goes on and ends as usual.
+TEST_F(OfferingTest, TerminalWhoseTeiIsFoundTwiceLosesItsCallAlone) {
+  constexpr int kT201 = 10;
+  InDlSapCfg& cfg = config
+                        .addSpan({.variant = 14,
+                                  .line = LineType::BasicRate,
+                                  .multipoint = true,
+                                  .terminals = 3,
+                                  .autoTei = true})
+                        .interface;
+  cfg.t303 = timer(kT303);
+  cfg.t308 = timer(kT308);
+  cfg.tBcast = timer(kT312);
+  bringUp();
+  std::vector<std::pair<TestCall, U8>> calls;
+  for (const auto& [terminal, channel] : {std::pair{kA, QVL_CHAN_SEL_B1}, {kB, QVL_CHAN_SEL_B2}}) {
+    offer(channel);
+    connectWinner(terminal);
+    calls.emplace_back(call, reference);
+  }
+  advanceTicks(kT312);
+  clearRecords();
+
+  receiveFrame("FC FF 03 0F 00 00 07 83");  // identity verify, TEI 65
+  receiveFrame("FC FF 03 0F 9A BC 05 83");  // a second terminal's check response for TEI 65
+  expectFrames({"FE FF 03 0F 00 00 04 83"});
+  advanceTicks(kT201);
+  expectFrames({"FE FF 03 0F 00 00 06 83", "FE FF 03 0F 00 00 06 83"});
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(heard[0].suInstId, calls[1].first.suInstId);
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(heard[1].ces, kB.ces);
+
+  receiveFrame("02 83 7F");  // B's SABME on TEI 65
+  expectFrames({});
+  expectIndications({});
+  receiveFrame("FC FF 03 0F 12 34 01 FF");
+  expectFrames({"FE FF 03 0F 12 34 02 83"});
+  std::tie(call, reference) = calls[0];
+  hangUp(kA);
+  expectNothingHeld();
+  expectErrors({});
+}
+
 TEST_F(OfferingTest, AwardedCallCanBeHeldAndRetrieved) {
   addBus(1);
   bringUp();
