@@ -7,6 +7,7 @@ namespace {
 constexpr const char* kAlerting = "01";
 constexpr const char* kProceeding = "02";
 constexpr const char* kConnect = "07";
+constexpr U8 kConnectResponse = 0xFF;  // the host's answer, not a progress request
 
 IeChnlId h0Channel(U8 group, U8 prefExc) {
   IeChnlId id = primaryChannel(group, prefExc);
@@ -267,12 +268,17 @@ TEST_F(ChannelNegotiationTest, Variant6AnswersAFirstAnswerWithABadChannelOnce) {
   }
 }
 
+// The network's first answer names the channel that it chose (Q.931 5.1.2), whatever the message:
+// after a preferred channel or any, the terminal learns it from nothing else.
 TEST_F(ChannelNegotiationTest, AnAnswerWithoutElementGetsTheChannelsOfTheCall) {
   const struct {
     LineType line;
     const char* offered;
     const char* answered;
     S16 variant = 1;
+    U8 message = QVL_MSG_CALL_PROCEEDING;
+    const char* sent = "02";  // the message type
+    const char* after = "";   // the elements after the channel
   } cases[] = {
       {LineType::E1, "", "A9 83 81"},
       {LineType::E1, "A1 93 18", "A9 93 00 00 00 18"},
@@ -282,13 +288,18 @@ TEST_F(ChannelNegotiationTest, AnAnswerWithoutElementGetsTheChannelsOfTheCall) {
       {LineType::BasicRate, "82", "8A"},
       {LineType::BasicRate, "84", "8C"},
       {LineType::T1, "A9 96 00 0F C0", "A9 86 82", 3},  // H0 group 2, as a map of its channels
+      // CONNECT, variant 5 with Signal: tones off; B1 preferred, then any channel
+      {LineType::BasicRate, "81", "89", 5, kConnectResponse, "07", " 34 01 3F"},
+      {LineType::BasicRate, "83", "89", 5, kConnectResponse, "07", " 34 01 3F"},
+      {LineType::T1, "A1 83 85", "A9 83 85", 2, kConnectResponse, "07"},  // preferred channel 5
   };
   for (const auto& each : cases) {
-    SCOPED_TRACE(each.offered);
+    SCOPED_TRACE(std::string(each.offered) + " variant " + std::to_string(each.variant));
     bringUpAnew({.variant = each.variant, .line = each.line});
     offer(each.offered);
-    callOf(offered).progress(QVL_MSG_CALL_PROCEEDING);
-    expectSent({header(lastOffered, true) + " 02" + element(each.answered)});
+    const TestCall call = callOf(offered);
+    each.message == kConnectResponse ? call.answer() : call.progress(each.message);
+    expectSent({header(lastOffered, true) + " " + each.sent + element(each.answered) + each.after});
   }
 }
 

@@ -93,7 +93,9 @@ const Case kCallsFromUser[]{
    withoutSap},
   {"ConnectAsFirstAnswer", 14, {offered(), answered()}, {"07 CH"}, "", 10},
   {"ConnectTurnsTonesOff", 5, {offered(), weProceed, answered()}, {"07 34 01 3F"}, "", 10},
-  {"AlertingWithRingBack", 5, {offered(), weAlertWithSignal}, {"01 1E 02 82 88 34 01 40"}, "", 4},
+  // The first answer names the channel (Q.931 5.1.2), in variant 5's ALERTING and CONNECT too.
+  {"AlertingWithRingBack", 5, {offered(), weAlertWithSignal}, {"01 CH 1E 02 82 88 34 01 40"}, "", 4},
+  {"ConnectAsFirstAnswerTurnsTonesOff", 5, {offered(), answered()}, {"07 CH 34 01 3F"}, "", 10},
   {"LaterAlertingAlsoSignals", 5, {offered(), weProceed, weAlertWithSignal},
    {"01 1E 02 82 88 34 01 01"}, "", 4},
   {"SecondProceedingIsNotSent", 14, {offered(), weProceed, weProceed}, {}, "", 3},

@@ -37,7 +37,7 @@ TEST(Encoder, BadElements) {
        [](MfMsgStr& msg) { msg.status.callState.callState.val = 61; }, 18, kAsUser, 100,
        "7D" + kCause},
       {"an absent mandatory one ends the message", alerting, nullptr, 5, kAsNetwork, 96,
-       "01 1E 02 81 88"},
+       "01" + kChannel + "1E 02 81 88"},
       {"a bad optional one leaves no trace", alerting,
        [](MfMsgStr& msg) { msg.alerting.progInd[0].progDesc.val = 5; }, 14, kAsNetwork, 0,
        "01" + kChannel + "28 01 41"},

@@ -36,7 +36,6 @@ constexpr StateSet kPresent{CallState::CallPresent};
 
 // The first rule that fits holds. Without one, the answer is accepted as it is.
 constexpr Rule kNetworkRules[] = {
-    {{2}, Msg::ConRspEvnt, kInitiated, Reaction::Accept},
     {{3, 4, 6}, Msg::CallProceeding, kAnyState, Reaction::SendStatus},
     {{4}, Msg::Alerting, kPresent, Reaction::SendStatus},
     {{4}, Msg::Connect, kPresent, Reaction::SendStatus},

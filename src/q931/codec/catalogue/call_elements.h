@@ -72,11 +72,12 @@ inline constexpr auto kCallState =
 
 inline constexpr auto kChnlIdElement =
     element<IeChnlId>(QVL_IE_CHANNEL_ID, IeElmtIdx{16}, kChnlIdTokens);
+// The network's first answer to a SETUP names the channel it chose (Q.931 5.1.2), so ALERTING and
+// CONNECT carry it toward the user as well.
 inline constexpr auto mfChnlIdDesc = kChnlIdElement.length(1, 7)
                                          .usually(kBothWays | kAnyClass)
                                          .in({2, 8, 14, 18}, kBothWays | kCircuit | kPacket)
-                                         .in({5}, kToNetwork | kCircuit)
-                                         .in({6, 19}, kBothWays | kCircuit);
+                                         .in({5, 6, 19}, kBothWays | kCircuit);
 inline constexpr auto kChnlIdInCallProceeding = kChnlIdElement.length(1, 7)
                                                     .usually(kBothWays | kCircuit | kPacket)
                                                     .in({0, 1}, kBothWays | kAnyClass)
