@@ -399,8 +399,14 @@ class SpidBus : public ::testing::Test {
     EXPECT_EQ(qvl_isdn_con_response(kNetSap, 20 + terminal, terminal, &answer, kNetwork, ces),
               QVL_ISDN_SENT);
     waitUntilIdle();
-    EXPECT_EQ(take(heard[kTermSap]).back(),
-              "cc_con_cfm " + ids(10 + terminal, terminal) + where(terminal, 0));
+    // Each side hears of the new data link, of the terminal's initialisation, then of the call.
+    const std::string t = std::to_string(terminal);
+    expectHeard({"cc_rst_cfm" + where(kNetwork, ces) + " type 0",
+                 "cc_cnst_ind 0/0 type 18" + where(kNetwork, ces) + " spid 4155551" + t + "001",
+                 "cc_con_ind " + ids(0, terminal) + where(kNetwork, ces)},
+                {"cc_rst_cfm" + where(terminal, 0) + " type 0",
+                 "cc_cnst_ind 0/0 type 18" + where(terminal, 0) + " usid " + t + " tid " + t,
+                 "cc_con_cfm " + ids(10 + terminal, terminal) + where(terminal, 0)});
   }
 
   uint32_t freeAtStart = 0;
