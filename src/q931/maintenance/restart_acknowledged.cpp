@@ -17,6 +17,10 @@ constexpr VariantSet kDeclaresInServiceAfterRestart{3, 4, 6};
 
 const RestartAckMsg& acknowledgementOn(const InCb& link) { return link.gcrMsg->body.restartAck; }
 
+bool carriesSignalling(const InCb* link) {
+  return link != nullptr && link->bkupState == InDChBkupState::Active;
+}
+
 // `reportedId` is the interface that the layer manager is told of.
 void endChannelRestart(const InCtldPcb& ctld, const InBChan& named, S16 reportedId) {
   if (!awaitsRestartAck(named)) return;
@@ -196,9 +200,13 @@ Result inRstAckSt2(InCb& link) {
   inMkBChnAvailable(interface, *own, acknowledgement.restartInd.rstClass.val);
 
   // A link that the peer's SERVICE made active meanwhile is not announced again: our SERVICE would
-  // ask for nothing, and T332I would give the active D channel up if it went unanswered.
+  // ask for nothing, and T332I would give the active D channel up if it went unanswered. Nor is one
+  // whose partner carries the signalling: the peer would take our SERVICE as the move of the group
+  // here, where this side keeps it on the partner. It waits as the standby, as when it comes up.
   if (restartElectsDChannel(link)) {
-    if (link.bkupState != InDChBkupState::Active) inActvInt(link);
+    if (link.bkupState != InDChBkupState::Active && !carriesSignalling(partnerOf(interface))) {
+      inActvInt(link);
+    }
     reportRestartDone(link);
   }
   if (kReviewsChannelsAfterRestart.has(interface.swtch)) {

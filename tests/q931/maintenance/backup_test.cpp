@@ -1179,10 +1179,13 @@ TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupOnceThePrimaryIsLost) 
 }
 
 // The same RESTART repeated while the primary stays active: it goes on the backup as the first
-// did, and its acknowledgement does what a timely one does (the backup announces itself with
-// SERVICE, and the span of the backup takes calls). It went on the primary as a RESTART of the
-// backup's span (`18 02 E8 81`), whose acknowledgement was ignored: after the last T316 the restart
-// was given up in the primary's name (3/10/10 on 0) and the span refused every call with 44.
+// did, and its acknowledgement ends it (the span of the backup takes calls). It went on the primary
+// as a RESTART of the backup's span (`18 02 E8 81`), whose acknowledgement was ignored: after the
+// last T316 the restart was given up in the primary's name (3/10/10 on 0) and the span refused
+// every call with 44. The backup then waits as the standby, as one that comes up while the primary
+// is active does, and takes over with its SERVICE once the primary is lost. It announced itself at
+// the acknowledgement (`03 02 00 00 0F 01 01 C0 18 01 AC`), which the peer takes as the move of the
+// group to the backup, while this side, its SERVICE acknowledged, kept the group on the primary.
 TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupWhileThePrimaryIsActive) {
   constexpr int kT316 = 30;
   addRestartingGroup(kT316);
@@ -1191,21 +1194,28 @@ TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupWhileThePrimaryIsActiv
   expectSent({kRestartOfAll}, {kBackup});
   expectSent({}, {kPrimary});
   receive(kRestartOfAllAck, {kBackup});
-  expectSent({kAnnouncement}, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
     EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
     EXPECT_EQ(done.dChan, kBackup);
   }
-  receive(kAnnouncementAck, {kBackup});
   advanceTicks(4 * kT316);
   expectSent({}, {kBackup});
   expectSent({}, {kPrimary});
   expectIndications({});
 
-  takeCall(1, kPrimary, kBackup);
+  const TestCall unanswered = takeCall(1, kPrimary, kBackup);
   expectSent({"08 02 80 01 02 18 04 E9 81 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
-  expectQ931Alarms(std::vector<Alarm>(5, {2, 260, 285}));
   expectErrors({});
+  lose(kPrimary);
+  expectSent({kAnnouncement}, {kBackup});
+  receive(kAnnouncementAck, {kBackup});
+  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::SrvCfm});
+  EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  takeCall(2, kBackup, kBackup);
+  expectSent({"08 02 80 02 02 18 04 E9 81 83 82"}, {kBackup});  // CALL PROCEEDING, channel 2
+  expectQ931Alarms(std::vector<Alarm>(5, {2, 260, 285}));
 }
 
 // The same RESTART ends where the unbind of the primary, which another processor does not serve,
