@@ -114,17 +114,20 @@ TEST_F(WholeStack, AHeldCallbackCostsQ931NoMemoryAndNoTicks) {
   EXPECT_EQ(told[1].cause(), QVL_CAUSE_NO_USER_RESPONDING);
 }
 
-// Posted, the packer refuses it and the layer never sees it; direct, the layer refuses it.
+// Posted, the packer refuses it and the layer never sees it, so no confirm gives a reason; direct,
+// the layer refuses it.
 TEST_F(WholeStack, AnUnknownElementIsRefusedInEitherCoupling) {
   BdMngmt lapd = configRequest(config.lapd);
   InMngmt q931 = configRequest(config.q931);
   lapd.hdr.elmId.elmnt = q931.hdr.elmId.elmnt = 3;
-  EXPECT_EQ(submit(lapd).status, QVL_STATUS_REFUSED);
-  EXPECT_EQ(submit(q931).status, QVL_STATUS_REFUSED);
+  EXPECT_EQ(submit(lapd), refused());
+  EXPECT_EQ(submit(q931), refused());
+  expectErrors({136});  // LAPD's packer names the element; Q.931's says nothing
 
   config.couple({.management = true});
   EXPECT_EQ(submit(lapd), refused(QVL_REASON_INVALID_ELEMENT));
-  EXPECT_EQ(submit(q931).status, QVL_STATUS_REFUSED);
+  EXPECT_EQ(submit(q931), refused(QVL_REASON_INVALID_ELEMENT));
+  expectErrors({4406, 14179});
 }
 
 TEST_F(WholeStack, ComesUpOnEveryKindOfLine) {
