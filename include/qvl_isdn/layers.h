@@ -16,11 +16,13 @@
  * The result is the confirm's status; its reason is not passed on.
  *   QVL_STATUS_OK
  *   QVL_STATUS_REFUSED     by the layer; or an argument is null, or a selector is not in the
- *                          table; or a posted record could not be packed, and nothing was sent:
- *                          an element that the layer does not know, a physical-layer control of
- *                          another element than QVL_L1_ELMNT_SPAN_CNTRL, a string whose len is
- *                          beyond its field ("Packing failure" on standard output), or no memory
- *                          for the message.
+ *                          table; or a posted record could not be packed or posted, and nothing
+ *                          was sent: an element that the layer does not know, a physical-layer
+ *                          control of another element than QVL_L1_ELMNT_SPAN_CNTRL, a string whose
+ *                          len is beyond its field ("Packing failure" on standard output), no
+ *                          memory for the message, or a post that reaches no task (route
+ *                          QVL_ROUTE_NONE, an unknown dstEnt or dstInst: an error block says
+ *                          which).
  *   QVL_STATUS_NO_CONFIRM  none came in time, though a late request still takes effect; and a call
  *                          after qvl_isdn_free or after 500 s of waiting for start-up.
  *
