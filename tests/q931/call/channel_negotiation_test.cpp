@@ -303,6 +303,36 @@ TEST_F(ChannelNegotiationTest, AnAnswerWithoutElementGetsTheChannelsOfTheCall) {
   }
 }
 
+// Variant 5 answers with ALERTING or CONNECT first, with no CALL PROCEEDING to name the channel. A
+// terminal that preferred B1, which another call holds, is given B2, and the first answer says so:
+// B2 exclusive, 18 01 8A. The terminal moves to it; it would keep B1 otherwise.
+TEST_F(ChannelNegotiationTest, Variant5sFirstAnswerTellsTheTerminalOfAMovedChannel) {
+  CnStEvnt ringing{};
+  ringing.signal = {kPresent, token(QVL_SIGNAL_ALERTING_0)};
+  for (const bool connect : {false, true}) {
+    SCOPED_TRACE(connect ? "CONNECT" : "ALERTING");
+    bringUpAnew({.variant = 5, .line = LineType::BasicRate});
+    ASSERT_EQ(offer("89"), "89");  // takes B1
+    ASSERT_EQ(offer("81"), "82");  // B1 preferred
+    const TestCall call = callOf(offered);
+    connect ? call.answer() : call.progress(QVL_MSG_ALERTING, ringing);
+    // CONNECT with Signal: tones off; ALERTING with Progress indicator: public network serving the
+    // local user, in-band information, and the host's Signal: alerting on, pattern 0
+    expectSent({header(lastOffered, true) +
+                (connect ? " 07 18 01 8A 34 01 3F" : " 01 18 01 8A 1E 02 82 88 34 01 40")});
+    EXPECT_EQ(held(), (Channels{1, 2}));
+
+    bringUpAnew({.side = Side::User, .variant = 5, .line = LineType::BasicRate});
+    ASSERT_EQ(place(basicChannel(QVL_CHAN_SEL_B1, QVL_CHAN_PREFERRED)),
+              "08 01 01 05 04 02 88 90 18 01 81 70 05 A1 31 32 33 34");
+    receive(connect ? "08 01 81 07 18 01 8A 34 01 3F" : "08 01 81 01 18 01 8A 34 01 01");
+    expectSent(connect ? std::vector<std::string>{"08 01 01 0F"} : std::vector<std::string>{});
+    const Indication told = expectIndication(connect ? Cc::ConCfm : Cc::CnStInd);
+    EXPECT_EQ(contentsOf(told.as<CnStEvnt>().chnlId), "8A");
+    EXPECT_EQ(held(), Channels{2});
+  }
+}
+
 // A call that holds no channel names none: at call control's first answer it is given the first
 // free channel, whether it asked for none or lost its own to glare.
 TEST_F(ChannelNegotiationTest, CallControlsAnswerGivesAChannelToACallWithout) {
