@@ -4,6 +4,7 @@
 // filling and converting need none and cannot fail, so they may come between any two other calls.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <source_location>
 #include <span>
@@ -97,6 +98,9 @@ struct MfCb {
   bool mfReported = false;
   U8 vitalUnknown = MfErr::kNone;  // the first unknown element that must be understood (Q.931
                                    // 4.5.1), whatever unknown elements came after it
+  // The elements of codeset 0 that were dropped for their contents or length, whatever errors
+  // came after them and took the record.
+  std::bitset<128> dropped;
   U8 errCnt = 0;
   U16 errLine = 0;
   MfErr err[2];  // err[0] has the cause for the peer; of recovered errors, the last

@@ -56,6 +56,7 @@ void mfResetCb(MfCb& cb) {
   cb.msgIdx = MfMsgIdx::None;
   cb.octIdx = 0;
   cb.vitalUnknown = MfErr::kNone;
+  cb.dropped.reset();
   for (MfErr& err : cb.err) {
     err.elmtId = err.elmtIdx = err.tknIdx = MfErr::kNone;
     err.mfCauseDgn.eh = {};

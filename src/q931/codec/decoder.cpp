@@ -143,6 +143,12 @@ class ElementWalk {
     return Recovered;
   }
 
+  // An optional element that the message goes on without. Its place stays empty as if it had not
+  // come, so the run says that it did.
+  void noteDropped() {
+    if (codesetIn(desc().elmtId) == 0) cb_.dropped.set(desc().elmtId & kLow7Bits);
+  }
+
   MfErrCode failMandatory(MfErrCode cause) {
     mfSetErr(cb_, arrival_.id, cause);
     return inMandIeErr();
@@ -676,6 +682,7 @@ class ElementWalk {
 
   Outcome skipBadLength(U8 length) {
     if (isMandatory(desc())) return failMandatory(InvalidContents);
+    noteDropped();
     if (inOptIeErr(run_, arrival_.id, length) == Recovered) {
       if (kReportsBadLengthAside.has(cb_.swtch)) {
         // The message counts as good, and the layer sends the recorded cause in a STATUS.
@@ -707,6 +714,7 @@ class ElementWalk {
     } else {
       std::memset(record(), 0, desc().size);
       if (mustBeGood()) return failMandatory(refusal);
+      noteDropped();
       if (nonLockingShiftArrived()) return skipRefusedShift();
     }
     if (shiftArrived() && !changeCodeset()) return mfMsgRet(cb_, InvalidContents);
@@ -723,6 +731,7 @@ class ElementWalk {
       mandatoryExcused_ = excused && cb_.msgIdx == MfMsgIdx::Notify;
       return mandatoryExcused_ ? endRecovered(cause) : failMandatory(error);
     }
+    noteDropped();
     if (inOptIeErr(run_, arrival_.id, length) == Recovered) {
       recover(cause);
     } else if (result_ == Recovered) {

@@ -330,6 +330,80 @@ TEST_F(ReceiveTest, RefusesRegisterWhileTheUpperSapIsUnbound) {
   expectNothingHeld();
 }
 
+// A message with two faults: the one that Q.931 5.8 puts first decides, and it is answered once.
+// The first answer to the network's SETUP of a call on channel 5 (08 02 80 01) must name the
+// channel in variant 6; a later message is the peer's on its active call 1 (08 02 00 01).
+enum class Stage { NoCall, FirstAnswer, Active };
+using enum Stage;
+
+struct TwoFaults {
+  const char* name;
+  S16 variant;
+  Side side;
+  Stage stage;
+  const char* received;
+  Patterns sent;
+  std::vector<Cc> indications = {};
+};
+
+void PrintTo(const TwoFaults& each, std::ostream* out) { *out << each.name; }
+
+class WithTwoFaults : public ReceiveTest, public ::testing::WithParamInterface<TwoFaults> {};
+
+TEST_P(WithTwoFaults, IsAnsweredForTheFaultThatDecides) {
+  const TwoFaults& each = GetParam();
+  bringUp({.side = each.side, .variant = each.variant, .line = LineType::E1});
+  if (each.stage == FirstAnswer) placeCall(speechCall(primaryChannel(5)));
+  if (each.stage == Active) activeCall();
+  clearRecords();
+  receive(each.received);
+  expectSent(each.sent);
+  expectIndications(each.indications);
+}
+
+// clang-format off
+const TwoFaults kTwoFaults[] = {
+    // Variant 6 cannot read a basic-rate channel (18 01 89): the answer lacks the element that it
+    // must carry, which decides (Q.931 5.8.6.2). One STATUS, invalid information element contents
+    // naming it, Call Present (7D 08 03 82 E4 18 14 01 06); the answer is not acted on.
+    {"BadChannelAndBadProgress", 6, Network, FirstAnswer, "08 02 80 01 01 18 01 89 1E 02 80 FF",
+     {"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}},
+    {"BadChannelAndShortProgress", 6, Network, FirstAnswer, "08 02 80 01 07 18 01 89 1E 01 80",
+     {"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}},
+    {"BadChannelAndUnknownElement", 6, Network, FirstAnswer, "08 02 80 01 01 18 01 89 55 01 00",
+     {"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}},
+    // Two optional elements with bad contents: the message is acted on, and one STATUS names one
+    // of them (Q.931 5.8.7.2).
+    {"TwoBadProgress", 6, Network, FirstAnswer,
+     "08 02 80 01 01 18 03 A9 83 85 1E 02 80 FF 1E 01 80",
+     {"08 02 00 01 7D 08 03 82 E4 1E 14 01 06"}, {Cc::CnStInd}},
+    // A mandatory element with bad contents decides over an optional one: STATUS, invalid
+    // information element contents naming the Notification indicator, Active, and the NOTIFY is
+    // not acted on (Q.931 5.8.6.2).
+    {"BadNotificationAndBadProgress", 14, Network, Active, "08 02 00 01 6E 27 01 FF 1E 02 80 FF",
+     {"08 02 80 01 7D 08 03 82 E4 27 14 01 0A"}},
+    // A missing mandatory element decides over an unknown one, whether it must be understood or
+    // not: STATUS, mandatory information element missing naming the Notification indicator
+    // (Q.931 5.8.6.1).
+    {"NoNotificationAndUnknownElement", 14, Network, Active, "08 02 00 01 6E 55 01 00",
+     {"08 02 80 01 7D 08 03 82 E0 27 14 01 0A"}},
+    {"NoNotificationAndElementToComprehend", 14, Network, Active, "08 02 00 01 6E 0F 01 00",
+     {"08 02 80 01 7D 08 03 82 E0 27 14 01 0A"}},
+    // An element that must be understood, unknown here as it is out of sequence (Q.931 5.8.5.1),
+    // decides over an optional one with bad contents: it is taken as a missing mandatory one
+    // (Q.931 5.8.7.1), and the NOTIFY is not acted on.
+    {"BadProgressAndElementToComprehend", 14, Network, Active,
+     "08 02 00 01 6E 27 01 80 1E 02 80 FF 0F 01 00", {"08 02 80 01 7D 08 03 82 E0 0F 14 01 0A"}},
+    // A SETUP without Bearer capability is refused for it, whatever unknown element it carries:
+    // RELEASE COMPLETE, mandatory information element missing naming it (Q.931 5.8.6.1).
+    {"SetupWithoutBearerAndWithUnknownElement", 14, Network, NoCall,
+     "08 02 00 09 05 18 03 A9 83 81 55 01 00", {"08 02 80 09 5A 08 03 82 E0 04"}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Receive, WithTwoFaults, ::testing::ValuesIn(kTwoFaults),
+                         ::testing::PrintToStringParamName());
+
 TEST_F(ReceiveTest, DropsCallMessagesWhileOurRestartIsOutstanding) {
   config.addSpan({.variant = 6}).interface.rstOpt = 1;  // RESTART as the link comes up
   bringUp();

@@ -13,7 +13,7 @@ namespace qvl {
 Result inPduHdrErr(Reception& rx);
 Result inChkPduErr(Reception& rx);
 // STATUS for an error that the decoder recorded in a message that it let pass. kFailed if the
-// message is not to be acted on: the element dropped was one that it must carry.
+// message is not to be acted on: an element dropped was one that it must carry.
 Result reportToleratedError(Reception& rx);
 // Whether the decoder met an unknown element that must be understood (Q.931 5.8.7.1).
 bool needsComprehension(const MfCb& codec);

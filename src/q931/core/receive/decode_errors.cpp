@@ -152,9 +152,18 @@ bool isFirstAnswerNamingChannel(const Reception& rx) {
          rx.is(Msg::Alerting, Msg::CallProceeding, Msg::Connect);
 }
 
-bool namesChannel(const IeCause& error) {
-  return error.causeVal.val == QVL_CAUSE_INVALID_IE_CONTENTS && error.dgnVal.len == 1 &&
-         error.dgnVal.val[0] == QVL_IE_CHANNEL_ID;
+// The answer lacks the element that it must carry, as the decoder could not read it: a mandatory
+// element with bad contents, whose fault decides over any other in the message, and for which one
+// STATUS naming it is the whole reaction (Q.931 5.8.6.2). Other elements' errors, which may have
+// taken the decoder's record since, are not reported.
+bool lostChannelOfFirstAnswer(const Reception& rx) {
+  return isFirstAnswerNamingChannel(rx) && rx.codec.dropped.test(QVL_IE_CHANNEL_ID);
+}
+
+Result refuseLostChannel(const Reception& rx) {
+  IeCause cause = rx.cause(QVL_CAUSE_INVALID_IE_CONTENTS);
+  setOctet(cause.dgnVal, QVL_IE_CHANNEL_ID);
+  return answerWithStatus(rx, cause);
 }
 
 }  // namespace
@@ -176,11 +185,14 @@ Result inChkPduErr(Reception& rx) {
   IeCause error = rx.errorCause();
   if (rx.kind != ReferenceKind::Ordinary) return checkErrorWithoutCall(rx, error);
   if (isBadElement(error)) return checkBadElement(rx, error);
-  if (isUnknownElement(error)) return checkUnknownElement(rx, error);
+  if (isUnknownElement(error)) {
+    return lostChannelOfFirstAnswer(rx) ? refuseLostChannel(rx) : checkUnknownElement(rx, error);
+  }
   return rx.refuse(alarms::kDecodeError);
 }
 
 Result reportToleratedError(Reception& rx) {
+  if (lostChannelOfFirstAnswer(rx)) return refuseLostChannel(rx);
   if (!rx.follows(kReportsToleratedErrors) || !isPresent(rx.codec.err[0].mfCauseDgn) ||
       rx.is(Msg::ReleaseComplete)) {
     return kOk;
@@ -191,9 +203,7 @@ Result reportToleratedError(Reception& rx) {
     return kOk;
   }
   answerWithStatus(rx, error);
-  // The element dropped was one that the answer must carry: a mandatory element with bad contents,
-  // for which the STATUS is the whole reaction (Q.931 5.8.6.2).
-  return namesChannel(error) && isFirstAnswerNamingChannel(rx) ? kFailed : kOk;
+  return kOk;
 }
 
 bool needsComprehension(const MfCb& codec) { return codec.vitalUnknown != MfErr::kNone; }
