@@ -6,6 +6,12 @@
 
 namespace qvl::lapd {
 
+// Layer 3 released the connection with this reason: its link is disabled or deleted, and the peer
+// may not establish it until layer 3 asks for it again.
+constexpr S16 kReleaseAndRefuse = 3;
+
+inline bool refusesPeer(const BdDlcCb& dlc) { return dlc.relReason == kReleaseAndRefuse; }
+
 void bdRstVars(BdDlcCb& dlc);
 
 // Sends the first SABM(E) of a released connection.

@@ -18,9 +18,6 @@ namespace {
 
 using enum BdDlcState;
 
-// After a release request with this reason, the peer may not establish the link either.
-constexpr S16 kReleaseAndRefuse = 3;
-
 // Verbs
 
 void startRelease(BdDlcCb& dlc, bool p) {
@@ -189,7 +186,7 @@ void commandWithoutTei(BdDlcCb& dlc, Input& input) {
 
 // SABM(E) on a released link: the peer establishes it.
 void sabmReleased(BdDlcCb& dlc, Input& input) {
-  if (dlc.relReason == kReleaseAndRefuse) return answerDm(dlc, input);
+  if (refusesPeer(dlc)) return answerDm(dlc, input);
   answerUa(dlc, input);
   completeEstablishment(dlc, alarms::kEstablishedByPeer);
   if (dlc.state == Established) sayIfBusy(dlc);

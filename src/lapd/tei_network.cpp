@@ -75,8 +75,10 @@ struct Asking {
 };
 
 // Whether a connection of an automatic-TEI DLSAP takes frames on the TEI. A terminal given a TEI
-// that none serves would have each of its SABMEs answered with DM for as long as it kept the TEI.
-// A link without such a DLSAP gives TEIs for its management alone, and any free one will do.
+// that none serves would have each of its SABMEs answered with DM for as long as it kept the TEI,
+// and so would one given the TEI of a connection whose link layer 3 has disabled or deleted: a
+// deleted link is never asked for again. A link without such a DLSAP gives TEIs for its management
+// alone, and any free one will do.
 bool isServed(BdPhyLnkCb& link, U8 tei) {
   bool automatic = false;
   bool served = false;
@@ -84,7 +86,7 @@ bool isServed(BdPhyLnkCb& link, U8 tei) {
     if (!sap.autoTei) return;
     automatic = true;
     const BdDlcCb* dlc = dlcOfTei(sap, tei);
-    served = served || (dlc != nullptr && dlc->tei == tei);
+    served = served || (dlc != nullptr && dlc->tei == tei && !refusesPeer(*dlc));
   });
   return served || !automatic;
 }

@@ -1293,6 +1293,58 @@ TEST_F(TeardownTest, ABusLinkWhoseUnsupervisedReleaseIsNeverPostedGoesAtOnce) {
   expectErrors({59, 14182});  // no memory for the post; the status request finds no link
 }
 
+// A bus of automatic TEIs for three terminals, of which A (TEI 64) and B (TEI 65) are up: B's link
+// is disabled and deleted, and B, unplugged once it has answered our DISC, leaves unanswered both
+// check requests that the release sends for its TEI, which is then free. The next identity request
+// is given TEI 66, whose link takes the terminal's SABME and SETUP, where it was given TEI 65
+// again, and each SABME on it was answered with DM (00 83 1F) for as long as the terminal kept it.
+TEST_F(TeardownTest, TheTeiOfADeletedBusLinkIsNotGivenAgain) {
+  constexpr int kT201 = 10;
+  constexpr int kTCon = 20;
+  config.addSpan({.variant = 5,
+                  .line = LineType::BasicRate,
+                  .multipoint = true,
+                  .terminals = 3,
+                  .autoTei = true});
+  configureAll();
+  peer().mode = Q921Peer::Mode::Automatic;
+  bindLapd();
+  bindQ931();
+  for (const U8 tei : {64, 65}) {
+    peer().requestTei();
+    peer().establish(tei);
+  }
+  advanceTicks(kTCon);  // C's link, which no terminal has taken yet, is reported down
+  finishBringUp();
+  peer().mode = Q921Peer::Mode::Silent;
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+  expectFrames({"02 83 53"});  // DISC, P=1, TEI 65
+  expectIndications({});
+  receiveFrame("02 83 73");                   // UA, F=1, TEI 65
+  expectFrames({"FE FF 03 0F 00 00 04 83"});  // identity check request, TEI 65
+  expectIndications({});
+  advanceTicks(kT201);
+  expectFrames({"FE FF 03 0F 00 00 04 83"});  // unanswered: asked again
+  advanceTicks(kT201);
+  expectFrames({});  // unanswered again: the TEI is free, and no remove goes out
+  expectIndications({});
+
+  receiveFrame("FC FF 03 0F 12 34 01 FF");    // identity request, Ri 1234
+  expectFrames({"FE FF 03 0F 12 34 02 85"});  // identity assigned, TEI 66
+  receiveFrame("00 85 7F");                   // SABME, P=1, TEI 66
+  expectFrames({"00 85 73"});                 // UA, F=1
+  // I, N(S) 0: SETUP, reference 1: speech, B1 preferred, called number 1
+  receiveFrame("00 85 00 00 08 01 01 05 04 03 80 90 A2 18 01 81 70 02 81 31");
+  expectFrames({"00 85 01 02"});  // RR, N(R) 1
+  const std::vector<Indication> heard = expectIndications({Cc::RstCfm, Cc::ConInd});
+  EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(heard[0].ces, 2);
+  EXPECT_EQ(heard[1].ces, 2);
+  expectErrors({});
+}
+
 // A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its
 // supervision, which still repeats it at each tBnd and gives it up at the third.
 TEST_F(TeardownTest, ABusLinkDeletedDuringTheBindLeavesItsRepetitions) {
