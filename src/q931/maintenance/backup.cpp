@@ -14,6 +14,7 @@
 #include "q931/core/sending.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/restart.h"
+#include "q931/maintenance/restart_steps.h"
 #include "q931/maintenance/service.h"
 
 namespace qvl {
@@ -141,9 +142,14 @@ Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMs
   const bool partnerWasActive = partner.bkupState == InDChBkupState::Active;
   if (partnerWasActive) standDown(partner, *partnersOwn);
 
+  // The end of our RESTART of all interfaces announces the withheld channels itself.
+  const bool wasRestarting = link.state == InCbState::Restarting;
   inGenDChanSrvAck(link, service);
-  if (!becomeActive(link, &partner)) restartIdleGroup(link, own);
-  if (kReportsChannelsAfterSwitchOver.has(link.interface->swtch)) inGenSrvMsgAll(link);
+  const bool tookCalls = becomeActive(link, &partner);
+  if (!tookCalls) restartIdleGroup(link, own);
+  if (kReportsChannelsAfterSwitchOver.has(link.interface->swtch) && !(tookCalls && wasRestarting)) {
+    inGenSrvMsgAll(link);
+  }
 
   if (!partnerWasActive || !isRunning(link, LinkTimer::T332I)) reportPeersActivation(link, service);
   return restorePartner(partner);
@@ -191,14 +197,18 @@ void giveUpActivation(InCb& link) {
 // Our RESTART of all interfaces went out before the calls that the link takes over were set up, so
 // it ends here: else the link would serve none of their messages until its acknowledgement, and a
 // repetition at T316 would end them at the peer alone. A late acknowledgement finds nothing to end,
-// so the link is reported up here, as the acknowledgement would have reported it; the peer may
-// never send one, having dropped the RESTART while the other D channel was active.
+// so what it would have done is done here: the channels that this side withholds are announced,
+// for the peer that restarted all interfaces takes them as idle, and the link is reported up. The
+// peer may never send one, having dropped the RESTART while the other D channel was active.
 void endGroupRestart(InCb& link) {
   InCtldPcb* own = findCtld(link.suId);
   if (own == nullptr) return;
   stopEvery(*own, CtldTimer::T316);
   own->rstFlg = 0;
   link.state = InCbState::Up;
+  for (const InCtldPcb* member : interfacesOf(*link.interface)) {
+    announceAllWithheld(link, *member, NameInterface::Always);
+  }
   if (link.rstCfmPend) return;
   reportLinkUp(link);
   inGenRstCfm(link, QVL_RESTART_CFM_LINK_UP);

@@ -1246,6 +1246,72 @@ TEST_F(Backup, AHandOverWithCallsEndsTheBackupsRestartOfAllInterfaces) {
   expectErrors({});
 }
 
+// The take-over of the active call ends the backup's RESTART of all interfaces on both roads, the
+// unbind of the primary (false) and the peer's SERVICE (true), with a channel of a member kept out
+// of service. The backup announces it once with SERVICE, as the acknowledgement of the RESTART
+// would have: the peer that restarted all interfaces takes the channel as idle. On the unbind
+// hand-over nothing announced it.
+class TheEndedRestart : public Backup, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(, TheEndedRestart, ::testing::Bool());
+
+TEST_P(TheEndedRestart, AnnouncesTheChannelsOutOfService) {
+  constexpr int kT316 = 30;
+  // SERVICE "out of service" for channel 5 of the third span (interface 2), and its acknowledgement
+  const std::string kChannelOut = "03 02 00 00 0F 01 01 C2 18 04 E9 82 83 85";
+  const std::string kChannelOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 82 83 85";
+  const bool byThePeersService = GetParam();
+  addRestartingGroup(kT316);
+  config.spans[2].interface.chanTbl[5].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+  config.spans[kBackup].interface.dstProcId = 7;
+  prepare();
+  bind(kBackup);
+  expectSent({kRestartOfAll}, {kBackup});
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary), kChannelOut}, {kPrimary});
+  receive(kChannelOutAck, {kPrimary});
+  clearRecords();
+  const TestCall call = activeCall(1);
+
+  if (byThePeersService) {
+    receive(kAnnouncement, {kBackup});
+    expectSent({kAnnouncementAck, kChannelOut}, {kBackup});
+    expectFrames({"02 01 53", "02 01 7F"}, kPrimary);  // DISC, then SABME as the standby
+    const std::vector<Indication> told =
+        expectIndications({Cc::RstCfm, Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
+    EXPECT_EQ(told[0].type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(told[0].dChan, kBackup);
+    EXPECT_EQ(told[1].dChan, kBackup);
+    EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(told[2].dChan, kBackup);
+    EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(told[3].dChan, kPrimary);
+  } else {
+    const InCntrl unbind{
+        .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+    expectSent({kAnnouncement, kChannelOut}, {kBackup});
+    const Indication up = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(up.dChan, kBackup);
+    receive(kAnnouncementAck, {kBackup});
+  }
+  receive(kChannelOutAck, {kBackup});
+  advanceTicks(kT316);
+  expectSent({}, {kBackup});
+  expectSent({}, {kPrimary});
+  expectIndications({});
+
+  expectTheMovedCallServedByTheBackup(call, kT316);
+  if (byThePeersService) {
+    // The backup's link up, the primary's release and its return
+    expectQ931Alarms({{2, 260, 285}, {2, 262, 0}, {2, 260, 285}});
+  } else {
+    expectQ931Alarms({{2, 260, 285}});
+  }
+  expectErrors({});
+}
+
 // The same hand-over, with our RESTART of the primary's own span unanswered too, and the primary
 // back before the backup's RESTART of all interfaces is acknowledged. The span's restart starts
 // again on the backup as a RESTART of all interfaces, and ends with its acknowledgement, where the
