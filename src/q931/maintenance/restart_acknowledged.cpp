@@ -130,7 +130,10 @@ bool answersLinkRestart(const InPcb& interface, const InCtldPcb& own,
 // The acknowledgement of all interfaces ends the restart of every member of the group, which a
 // RESTART of all interfaces stands for while the D channel's own is outstanding: else the member's
 // T316 would count the acknowledged RESTART as unanswered, and bar its channels until it gave up.
+// While the other D channel carries the signalling, the members' RESTARTs went out there, and only
+// their acknowledgement there ends them.
 void endMemberRestarts(const InPcb& interface, const InCtldPcb& own) {
+  if (interface.hasBackup() && carriesSignalling(partnerOf(interface))) return;
   for (InCtldPcb* member : interfacesOf(interface)) {
     if (member == &own || !member->isRestarting() || !stop(*member, CtldTimer::T316)) continue;
     member->rstFlg = 0;

@@ -1312,6 +1312,50 @@ TEST_P(TheEndedRestart, AnnouncesTheChannelsOutOfService) {
   expectErrors({});
 }
 
+// Our RESTART of a member span goes out on the active primary while the backup's RESTART of all
+// interfaces awaits its acknowledgement. The backup's acknowledgement answers the backup's RESTART
+// alone: the member's is repeated on the primary at T316, and ends with the acknowledgement there,
+// which reports the member up. The backup's ended it too, before the peer had answered it or maybe
+// even had it, and the primary's acknowledgement then ended and reported nothing.
+TEST_F(Backup, TheBackupsAcknowledgementLeavesAMembersRestartOnThePrimary) {
+  constexpr int kT316 = 30;
+  addRestartingGroup(kT316);
+  activatePrimaryWhileTheBackupRestarts();
+  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
+  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  span2.chanType = span2.nmbMap = span2.codingStd = {};
+  span2.chanNmbSlotMap = {};
+  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  // RESTART, the third span (interface 2), all interfaces, and its acknowledgement
+  const std::string kMemberRestart = "08 02 00 00 46 18 02 E8 82 79 01 87";
+  const std::string kMemberRestartAck = "08 02 80 00 4E 18 02 E8 82 79 01 87";
+  expectSent({kMemberRestart}, {kPrimary});
+  expectSent({}, {kBackup});
+
+  receive(kRestartOfAllAck, {kBackup});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(done.dChan, kBackup);
+  }
+  advanceTicks(kT316);
+  expectSent({kMemberRestart}, {kPrimary});
+  expectSent({}, {kBackup});
+  receive(kMemberRestartAck, {kPrimary});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+  advanceTicks(4 * kT316);
+  expectSent({}, {kPrimary});
+  expectSent({}, {kBackup});
+  expectIndications({});
+
+  takeCall(1, kPrimary);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
+  // The reports of the backup's acknowledgement, and that of the member
+  expectQ931Alarms(std::vector<Alarm>(6, {2, 260, 285}));
+  expectErrors({});
+}
+
 // The same hand-over, with our RESTART of the primary's own span unanswered too, and the primary
 // back before the backup's RESTART of all interfaces is acknowledged. The span's restart starts
 // again on the backup as a RESTART of all interfaces, and ends with its acknowledgement, where the
