@@ -4,10 +4,13 @@
 
 #include <array>
 #include <atomic>
+#include <type_traits>
 
+#include "common/record_packing.h"
 #include "host/host_lock.h"
 #include "host/life_cycle.h"
 #include "host/sender.h"
+#include "interfaces/int/event_packing.h"
 #include "interfaces/int/int.h"
 #include "interfaces/lcc/lcc.h"
 #include "qvl_isdn/q931_management.h"
@@ -40,6 +43,18 @@ extern CcCb ccCb;
 
 constexpr U8 kIntSelectorDirect = QVL_Q931_SEL_REQUEST_DIRECT;
 
+// The error code of a direct request whose records have no packed form.
+constexpr S32 kUnpackedDirectRequest = 7601;
+
+// kOk if what `fields` walks has a packed form. Otherwise "Packing failure" is reported, as the
+// packer of a posted request reports it, unless the fields refused without a report.
+Result checkPacking(const Pst& pst, FieldList fields);
+
+template <typename Arg>
+void walkRecord(Walker& w, Arg arg) {
+  if constexpr (std::is_pointer_v<Arg>) w(*arg);
+}
+
 // A sender towards Q.931: selectors 0 and 1 post, and 2 calls it. Unlike the others it passes the
 // packer's result on. Q.931 gives its own verdict through the callbacks.
 template <typename... Args>
@@ -50,6 +65,12 @@ struct IntSender {
   Result operator()(Pst* pst, Args... args) const {
     if (pst->selector < kIntSelectorDirect) return packer(pst, args...);
     if (pst->selector > kIntSelectorDirect) return kFailed;
+    // A string whose length is beyond its field is refused as the packer refuses it: Q.931 would
+    // leave that element out and send the rest, so the host would call a number it never gave.
+    if constexpr ((std::is_pointer_v<Args> || ...)) {
+      const auto records = [&](Walker& w) { (walkRecord(w, args), ...); };
+      if (const Result packed = checkPacking(*pst, records); packed != kOk) return packed;
+    }
     entryPoint(pst, args...);
     return kOk;
   }

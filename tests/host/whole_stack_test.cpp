@@ -130,6 +130,72 @@ TEST_F(WholeStack, AnUnknownElementIsRefusedInEitherCoupling) {
   expectErrors({4406, 14179});
 }
 
+// A string whose length is beyond its field has no packed form, so the packer refuses a posted
+// request that holds one. A direct request is refused the same way before Q.931 sees it: Q.931
+// would drop the element and send the rest, a call to a number that the host never gave.
+class EveryCallPath : public HostTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(EveryCallPath, RefusesAStringBeyondItsFieldBeforeAnythingIsSent) {
+  config.couple(Couplings::fromBits(GetParam()));
+  const bool posted = GetParam() == Couplings::kPostedBits;
+  bringUp({.side = Side::User});
+
+  const struct {
+    const char* what;
+    void (*spoil)(ConEvnt&);
+  } cases[] = {
+      {"called number of 33 digits", [](ConEvnt& s) { s.calledNmb.nmbDigits.len = 33; }},
+      {"calling number of 33 digits",
+       [](ConEvnt& s) {
+         s.callingNmb[0] = {kPresent, token(QVL_PLAN_ISDN), token(QVL_NUMBER_UNKNOWN)};
+         s.callingNmb[0].nmbDigits = {QVL_PRESENT, 33};
+       }},
+      {"called subaddress of 25 octets",
+       [](ConEvnt& s) {
+         s.calledSubAdr = {kPresent, token(QVL_SUBADDRESS_EVEN), token(QVL_SUBADDRESS_USER)};
+         s.calledSubAdr.subAdrInfo = {QVL_PRESENT, 25};
+       }},
+      {"user-user of 137 octets",
+       [](ConEvnt& s) {
+         s.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
+         s.userUser.usrInfo = {QVL_PRESENT, 137};
+       }},
+  };
+  for (const auto& [what, spoil] : cases) {
+    ConEvnt setup = speechCall();
+    spoil(setup);
+    EXPECT_EQ(newCall().setup(setup), QVL_ISDN_NOT_SENT) << what;
+    expectSent({});
+    expectIndications({});
+    expectErrors({posted ? 9 : 7601});  // "Packing failure", from the packer or before Q.931
+  }
+
+  // At its limit the number goes out whole, on the first call reference: the refused requests took
+  // none.
+  const std::string digits(32, '5');
+  EXPECT_EQ(newCall().setup(speechCall(primaryChannel(1), digits)), QVL_ISDN_SENT);
+  std::string number = "70 21 81";  // Called party number, unknown type, ISDN plan
+  for (int i = 0; i < 32; ++i) number += " 35";
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 " + number});
+
+  // Every request is checked so: a DISCONNECT with too long a user-user is refused, and the call
+  // goes on.
+  receive("08 02 80 01 02 18 03 A9 83 81");  // CALL PROCEEDING, channel 1
+  const TestCall call = callOf(expectIndication(Cc::CnStInd));
+  DiscEvnt disconnect = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  disconnect.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
+  disconnect.userUser.usrInfo = {QVL_PRESENT, 137};
+  EXPECT_EQ(call.disconnect(disconnect), QVL_ISDN_NOT_SENT);
+  expectSent({});
+  expectErrors({posted ? 31 : 7601});
+  EXPECT_EQ(call.disconnect(), QVL_ISDN_SENT);
+  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryCallPath,
+                         ::testing::Values(Couplings::kPostedBits, Couplings::kCallPathDirectBits,
+                                           Couplings::kAllDirectBits));
+
 TEST_F(WholeStack, ComesUpOnEveryKindOfLine) {
   config.addSpan({.side = Side::User, .line = LineType::T1});
   config.addSpan(
