@@ -50,7 +50,9 @@ enum {
   /* Queued, or handed to Q.931 directly, whatever Q.931 made of it. */
   QVL_ISDN_SENT = 0,
   /* The SAP is not configured, the event is null or could not be packed or posted, or the library
-   * has been freed. No callback follows. */
+   * has been freed. No callback follows, and nothing is sent. With any selector an event is
+   * refused so when a string of it has a len beyond its field ("Packing failure" on standard
+   * output): no element of it is left out. */
   QVL_ISDN_NOT_SENT = 1
 };
 
