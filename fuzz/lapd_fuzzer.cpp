@@ -44,6 +44,9 @@ enum class Step : U8 {
   Rebuild,     // configures and binds whatever has been deleted
   Reenter,     // count: so many of the next upcalls each make the request that follows
   FailMemory,  // n: the n-th allocation from here fails
+  // An octet that chooses the connection and the length, then the octets that the unit data to
+  // withdraw begins with.
+  Withdraw,
   Count,
 };
 
@@ -101,7 +104,7 @@ class Run {
     if (reentries_ == 0) return kOk;
     --reentries_;
     const Step step = nextStep();
-    if (step >= Step::Establish && step <= Step::Control) take(step);
+    if ((step >= Step::Establish && step <= Step::Control) || step == Step::Withdraw) take(step);
     return kOk;
   }
 
@@ -223,6 +226,9 @@ class Run {
       case Step::Flow: LdUiDatFlcReq(&post_, 0, sapi, ces, value); break;
       case Step::Flush: LdUiDatStaReq(&post_, 0, 0, sapi, ces, raw(DatStaAction::Flush)); break;
       case Step::Unbind: LdUiDatUbndReq(&post_, 0, sapi, 0); break;
+      case Step::Withdraw:
+        LdUiDatUDatWdrReq(&post_, 0, sapi, ces, messageOf(nextOctets(value)));
+        break;
       default: control(kControls[next() % kControls.size()], sapi); break;
     }
   }
