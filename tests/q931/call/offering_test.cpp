@@ -1597,7 +1597,7 @@ TEST_F(OfferingTest, TerminalWhoseTeiIsFoundTwiceLosesItsCallAlone) {
   EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
   EXPECT_EQ(heard[1].ces, kB.ces);
 
-  receiveFrame("02 83 7F");  // B's SABME on TEI 65
+  receiveFrame("00 83 7F");  // B's SABME on TEI 65
   expectFrames({});
   expectIndications({});
   receiveFrame("FC FF 03 0F 12 34 01 FF");
