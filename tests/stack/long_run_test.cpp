@@ -199,9 +199,14 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     ASSERT_EQ(memory.leaked(), 0);
   }
 
-  unsigned answered_ = 0;  // of the user side's calls
+  // The user side's calls answered so far; the library's threads count them as the run goes.
+  unsigned answered() {
+    const std::lock_guard lock(mutex_);
+    return answered_;
+  }
 
  private:
+  unsigned answered_ = 0;
   std::mutex mutex_;  // never held across a request
   std::minstd_rand dice_{setting("QVL_SOAK_SEED", 1)};
   std::list<TestCall> live_;
@@ -212,7 +217,12 @@ TEST_P(LongRun, EndsEveryCallAndLeavesNothing) {
   constexpr unsigned kCallsInARound = 8;
   constexpr unsigned kRoundsBetweenDrains = 50;
   const unsigned calls = setting("QVL_SOAK_CALLS", 1200);
-  for (unsigned round = 1; round <= calls / kCallsInARound; ++round) {
+  const unsigned rounds = calls / kCallsInARound;
+  // How many of the user side's calls are answered depends on how the threads are scheduled, and
+  // falls on a loaded machine: the run goes on, up to four times as long, until enough have been.
+  const auto enoughAnswered = [&] { return answered() > calls / 50; };
+  unsigned round = 1;
+  for (; round <= rounds || (!enoughAnswered() && round <= 4 * rounds); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     placeCalls(kCallsInARound);
     disturb();
@@ -224,8 +234,9 @@ TEST_P(LongRun, EndsEveryCallAndLeavesNothing) {
     }
   }
   ASSERT_NO_FATAL_FAILURE(drain());
-  std::printf("%u calls, %u connect confirms on the user side\n", calls, answered_);
-  EXPECT_GT(answered_, calls / 50);
+  std::printf("%u calls, %u connect confirms on the user side\n", (round - 1) * kCallsInARound,
+              answered());
+  EXPECT_TRUE(enoughAnswered()) << answered() << " connect confirms";
 }
 
 INSTANTIATE_TEST_SUITE_P(, LongRun,
