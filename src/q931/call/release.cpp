@@ -37,7 +37,17 @@ U8 causeOfMissingCause(const InCb& link) {
   return isPresent(error) ? error.causeVal.val : U8{QVL_CAUSE_MANDATORY_IE_MISSING};
 }
 
-// Sets the Cause with which RELEASE COMPLETE answers a RELEASE.
+// Whether the diagnostic of a cause names an information element: the one missing, unrecognised
+// or with bad contents (Q.931 5.8.5 to 5.8.7).
+bool namesElement(U8 cause) {
+  return cause == QVL_CAUSE_MANDATORY_IE_MISSING || cause == QVL_CAUSE_IE_UNKNOWN ||
+         cause == QVL_CAUSE_INVALID_IE_CONTENTS;
+}
+
+// Sets the Cause with which RELEASE COMPLETE answers a RELEASE. Causes 96, 99 and 100 name an
+// element in their diagnostic: the one that the check of the RELEASE found, or the peer found, and
+// the RELEASE's own Cause where it lacked one. Any other cause is sent back without a diagnostic,
+// since the octet that names an element means something else under it.
 void chooseAnswerCause(Call call, const IeCause& received) {
   const bool causeIsDue = call.follows(kMissesCauseInRelease) &&
                           !call->isIn(DisconnectRequest, DisconnectIndication, ReleaseRequest);
@@ -45,10 +55,16 @@ void chooseAnswerCause(Call call, const IeCause& received) {
     omit(call->cause);
     return;
   }
-  setCause(call->cause,
-           hasCauseValue(received) ? received.causeVal.val : causeOfMissingCause(call.link),
-           QVL_IE_CAUSE);
+  const U8 value = hasCauseValue(received) ? received.causeVal.val : causeOfMissingCause(call.link);
+  setCause(call->cause, value);
   omit(call->cause.recommend);
+  omit(call->cause.dgnVal);
+  if (!namesElement(value)) return;
+  if (!hasCauseValue(received)) {
+    setOctet(call->cause.dgnVal, QVL_IE_CAUSE);
+  } else if (isPresent(received.dgnVal)) {
+    call->cause.dgnVal = received.dgnVal;
+  }
 }
 
 // Of the causes with which terminals refuse an offer, "user busy" outranks "call rejected", and

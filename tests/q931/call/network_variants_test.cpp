@@ -76,9 +76,9 @@ const Case kCallsToUser[]{
   // ours ends with that cause, nothing sent (Q.931 5.8.11)
   {"OutgoingOnlyEndedByStatus", 0, {placed(), ringing, peerSends("7D 08 02 80 E5 14 01 00")},
    {}, "RelInd 101", kGone},
-  // RELEASE COMPLETE: cause 16 from the public network serving the local user, diagnostic 08
+  // RELEASE COMPLETE: cause 16 from the public network serving the local user
   {"OutgoingOnlyReleased", 0, {placed(), ringing, peerSends("4D 08 02 80 90")},
-   {"5A 08 03 82 90 08"}, "RelInd 16", kGone},
+   {"5A 08 02 82 90"}, "RelInd 16", kGone},
   {"InterworkingIsPassedOn", 18, {placed(), ringing, progress}, {}, "CnStInd 4", 7},
   {"OtherProgressIsNot", 18, {placed(), ringing, progressInband}, {}, "", 7},
 };

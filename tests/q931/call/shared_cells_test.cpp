@@ -46,22 +46,33 @@ class SharedCells : public HostTest {
   }
 };
 
+// RELEASE COMPLETE gives back the peer's cause without a diagnostic, or names in its diagnostic the
+// element that was wrong with the RELEASE: its own Cause, missing (96) or bad (100), an
+// unrecognised element (99), or one that must be understood, taken as a missing one (96).
 TEST_F(SharedCells, ReleaseIsAnsweredWithItsOwnCauseOrWithWhatWasWrongWithIt) {
   struct Case {
+    S16 variant;
     const char* elements;
     const char* answer;
     int indicated;
   };
   const Case cases[] = {
-      {" 08 02 82 91", "08 02 00 01 5A 08 03 80 91 08", QVL_CAUSE_USER_BUSY},
-      {"", "08 02 00 01 5A 08 03 80 E0 08", QVL_CAUSE_MANDATORY_IE_MISSING},
-      {" 08 01 82", "08 02 00 01 5A 08 03 80 E4 08", QVL_CAUSE_INVALID_IE_CONTENTS},
+      {14, " 08 02 82 91", "08 02 00 01 5A 08 02 80 91", QVL_CAUSE_USER_BUSY},
+      {14, " 08 03 82 E4 1E", "08 02 00 01 5A 08 03 80 E4 1E", QVL_CAUSE_INVALID_IE_CONTENTS},
+      {14, "", "08 02 00 01 5A 08 03 80 E0 08", QVL_CAUSE_MANDATORY_IE_MISSING},
+      {14, " 08 01 82", "08 02 00 01 5A 08 03 80 E4 08", QVL_CAUSE_INVALID_IE_CONTENTS},
+      {14, " 08 02 80 90 55 01 00", "08 02 00 01 5A 08 03 80 E3 55", QVL_CAUSE_IE_UNKNOWN},
+      {1, " 08 02 80 90 55 01 00", "08 02 00 01 5A 08 03 80 E3 55", QVL_CAUSE_IE_UNKNOWN},
+      {14, " 08 02 80 90 0F 01 00", "08 02 00 01 5A 08 03 80 E0 0F",
+       QVL_CAUSE_MANDATORY_IE_MISSING},
+      {2, "", "08 02 00 01 5A", -1},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) addSpan(14);
+  for (const Case& each : cases) addSpan(each.variant);
   bringUp();
 
   for (S16 span = 0; const Case& each : cases) {
     SCOPED_TRACE(each.elements);
+    SCOPED_TRACE(each.variant);
     activeCall(span);
     receive(std::string("08 02 80 01 4D") + each.elements, {span});
     expectSent({each.answer}, {span});

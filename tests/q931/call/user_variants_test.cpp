@@ -57,9 +57,9 @@ const Case kAnswers[]{
   {"OutgoingOnlyRefusedByStatus", 0, {placed(), peerSends("7D 08 02 82 E5 14 01 00")}, {},
    "RelInd 101", kGone},
   {"OutgoingOnlyDisconnected", 0, {placed(), proceeding, connect, cleared}, {}, "DiscInd 17", 12},
-  // RELEASE COMPLETE: cause 16 from the user, diagnostic 08
+  // RELEASE COMPLETE: cause 16 from the user
   {"OutgoingOnlyReleased", 0, {placed(), proceeding, peerSends("4D 08 02 82 90")},
-   {"5A 08 03 80 90 08"}, "RelInd 16", kGone},
+   {"5A 08 02 80 90"}, "RelInd 16", kGone},
   // STATUS: cause 101 (message not compatible with call state), call state 2 (Overlap Sending)
   {"OutgoingOnlyProgressWhileSending", 0, {placed(), wantsDigits, progress},
    {"7D 08 02 80 E5 14 01 02"}, "", 2},

@@ -738,8 +738,8 @@ class StandingCall : public EndpointInitialisation {
  protected:
   static constexpr const char* kPrompt = "08 00 7B 32 01 C0";         // Information request
   static constexpr const char* kRelease = "08 01 81 4D 08 02 82 90";  // normal clearing, network
-  // RELEASE COMPLETE with the call's cause, normal clearing, diagnostic 08
-  static constexpr const char* kReleaseComplete = "08 01 01 5A 08 03 80 90 08";
+  // RELEASE COMPLETE with the call's cause, normal clearing
+  static constexpr const char* kReleaseComplete = "08 01 01 5A 08 02 80 90";
 
   TestCall connectCall() {
     receive(kIdentifiers);

@@ -872,8 +872,8 @@ class StandingCallOnEitherSide : public TerminalManagement,
   void expectClearedByThePeer(const TestCall& call) {
     // RELEASE, reference 81: normal clearing, from the public network serving the local user
     receive("08 01 81 4D 08 02 82 90");
-    // RELEASE COMPLETE, reference 01: normal clearing, diagnostic 08, from the user or the network
-    expectSent({user() ? "08 01 01 5A 08 03 80 90 08" : "08 01 01 5A 08 03 82 90 08"});
+    // RELEASE COMPLETE, reference 01: normal clearing, from the user or the network
+    expectSent({user() ? "08 01 01 5A 08 02 80 90" : "08 01 01 5A 08 02 82 90"});
     const std::vector<Indication> told = expectIndications({Cc::RelInd});
     EXPECT_EQ(told[0].suInstId, call.suInstId);
     EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
