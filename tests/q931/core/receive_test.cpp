@@ -372,6 +372,11 @@ const TwoFaults kTwoFaults[] = {
      {"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}},
     {"BadChannelAndUnknownElement", 6, Network, FirstAnswer, "08 02 80 01 01 18 01 89 55 01 00",
      {"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}},
+    // An empty Channel identification counts as absent, and the missing element decides over an
+    // optional one with bad contents (Q.931 5.8.6.1): one STATUS, mandatory information element
+    // missing naming it, Call Present; the answer is not acted on.
+    {"NoChannelAndBadProgress", 6, Network, FirstAnswer, "08 02 80 01 01 18 00 1E 02 80 FF",
+     {"08 02 00 01 7D 08 03 82 E0 18 14 01 06"}},
     // Two optional elements with bad contents: the message is acted on, and one STATUS names one
     // of them (Q.931 5.8.7.2).
     {"TwoBadProgress", 6, Network, FirstAnswer,

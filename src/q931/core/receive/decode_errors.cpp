@@ -160,6 +160,13 @@ bool lostChannelOfFirstAnswer(const Reception& rx) {
   return isFirstAnswerNamingChannel(rx) && rx.codec.dropped.test(QVL_IE_CHANNEL_ID);
 }
 
+// The answer carries no Channel identification at all. Its procedure refuses it with one STATUS
+// for the missing element, which decides over any other element's fault (Q.931 5.8.6.1).
+bool lacksChannelOfFirstAnswer(Reception& rx) {
+  const IeChnlId* channel = rx.pdu.find<IeChnlId>();
+  return isFirstAnswerNamingChannel(rx) && channel != nullptr && !isPresent(*channel);
+}
+
 Result refuseLostChannel(const Reception& rx) {
   IeCause cause = rx.cause(QVL_CAUSE_INVALID_IE_CONTENTS);
   setOctet(cause.dgnVal, QVL_IE_CHANNEL_ID);
@@ -193,6 +200,7 @@ Result inChkPduErr(Reception& rx) {
 
 Result reportToleratedError(Reception& rx) {
   if (lostChannelOfFirstAnswer(rx)) return refuseLostChannel(rx);
+  if (lacksChannelOfFirstAnswer(rx)) return kOk;
   if (!rx.follows(kReportsToleratedErrors) || !isPresent(rx.codec.err[0].mfCauseDgn) ||
       rx.is(Msg::ReleaseComplete)) {
     return kOk;
