@@ -106,14 +106,19 @@ TEST_F(ConnectRequestTest, ACallPlacedWithoutAnIdTakesTheFirstOneGiven) {
   expectNothingHeld();
 }
 
-TEST_F(ConnectRequestTest, LengthsBeyondTheirStringsAreNotFollowed) {
+// A direct request is checked as a posted one is packed, so lengths beyond their strings never
+// reach Q.931: the request is refused and nothing goes out.
+TEST_F(ConnectRequestTest, LengthsBeyondTheirStringsAreRefusedBeforeAnythingIsSent) {
   config.couple(Couplings::allDirect());
   bringUp({.side = Side::User});
   ConEvnt setup = withoutSendingComplete(speechCall());
   setup.calledNmb.nmbDigits.len = 255;
   setup.chnlId.chanNmbSlotMap.len = 255;
-  placeCall(setup);
-  expectSent({"08 02 00 01 05 04 03 80 90 A3 18 03 A1 83 81"});  // as if both were absent
+  EXPECT_EQ(newCall().setup(setup), QVL_ISDN_NOT_SENT);
+  expectErrors({7601});
+  expectSent({});
+  expectIndications({});
+  expectNothingHeld();
 }
 
 TEST_F(ConnectRequestTest, WithoutABlockTheCallIdIsGivenBack) {

@@ -75,13 +75,14 @@ TEST_F(FacilityTest, PlainOctetsFollowTheHeaderUnchecked) {
   expectSent({"08 00 62 1C 02 91 01", "08 02 00 01 62 FF", "08 02 00 01 6A 1C 02 91 01",
               "08 02 00 01 72"});
 
+  // Octets beyond their field are refused before Q.931, as a posted request's packing refuses them.
   FacEvnt overlong = plainFacility();
   overlong.facData.data.len = sizeof overlong.facData.data.val + 1;
   sendWithoutCall(overlong);
   call.facility(QVL_MSG_FACILITY, overlong);
-  expectQ931Alarms({kInvalidParameter, kInvalidParameter});
+  expectQ931Alarms({});
   call.facility(QVL_MSG_RESTART_ACK, plainFacility());
-  expectErrors({14835});
+  expectErrors({7601, 7601, 14835});
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_RESOURCE_UNAVAILABLE);
   expectSent({});
 }
