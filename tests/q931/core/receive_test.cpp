@@ -372,6 +372,10 @@ const TwoFaults kTwoFaults[] = {
      {"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}},
     {"BadChannelAndUnknownElement", 6, Network, FirstAnswer, "08 02 80 01 01 18 01 89 55 01 00",
      {"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}},
+    // Eight octets are more than a Channel identification may have: it is as unreadable.
+    {"LongChannelAndBadProgress", 6, Network, FirstAnswer,
+     "08 02 80 01 01 18 08 A9 83 85 00 00 00 00 00 1E 02 80 FF",
+     {"08 02 00 01 7D 08 03 82 E4 18 14 01 06"}},
     // An empty Channel identification counts as absent, and the missing element decides over an
     // optional one with bad contents (Q.931 5.8.6.1): one STATUS, mandatory information element
     // missing naming it, Call Present; the answer is not acted on.
