@@ -1,4 +1,5 @@
 // The host interface with LAPD and Q.931 behind it: couplings, threads and re-entry.
+#include <algorithm>
 #include <limits>
 
 #include "support/host_fixture.h"
@@ -190,6 +191,23 @@ TEST_P(EveryCallPath, RefusesAStringBeyondItsFieldBeforeAnythingIsSent) {
   expectErrors({posted ? 31 : 7601});
   EXPECT_EQ(call.disconnect(), QVL_ISDN_SENT);
   expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+}
+
+// A subaddress holds at most 22 octets of its 24. One of 24 has a packed form, so no coupling
+// refuses the request: Q.931 leaves the element out and sends the rest.
+TEST_P(EveryCallPath, LeavesOutAStringThatFitsItsFieldButNotItsElement) {
+  config.couple(Couplings::fromBits(GetParam()));
+  bringUp({.side = Side::User});
+  ConEvnt setup = speechCall();
+  setup.calledSubAdr = {kPresent, token(QVL_SUBADDRESS_EVEN), token(QVL_SUBADDRESS_USER)};
+  setup.calledSubAdr.subAdrInfo = {QVL_PRESENT, 24};
+  std::fill_n(setup.calledSubAdr.subAdrInfo.val, 24, 0x41);
+  EXPECT_EQ(newCall().setup(setup), QVL_ISDN_SENT);
+  // SETUP: sending complete, speech, B channel 1, called number 1234, and no Called party
+  // subaddress
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 05 81 31 32 33 34"});
+  expectIndications({});
+  expectErrors({});
 }
 
 INSTANTIATE_TEST_SUITE_P(, EveryCallPath,
