@@ -214,6 +214,9 @@ struct InCb {
   bool delPend = false;     // it is deleted as soon as it is released
   bool relCfmFlg = false;   // the end of a release is confirmed to call control
   U16 relRetry = 0;
+  // Its last release asked LAPD to refuse the peer's establishment, which LAPD does until the link
+  // is asked for again.
+  bool peerRefused = false;
   bool conRetried = false;  // a refusal of the link has been answered with a new request
   bool trcOn = false;
   S16 trcLen = 0;

@@ -1127,6 +1127,29 @@ class TeardownTest : public ManagementTest {
     expectReleased(call, QVL_CAUSE_NORMAL_CLEARING);
     EXPECT_EQ(interfaceState(0), kMissing);
   }
+  // A variant 5 bus of automatic TEIs for three terminals, of which A (TEI 64, CES 0) and B (TEI
+  // 65, CES 1) are up, and the third's link is reported down, as no terminal has taken it. The
+  // terminals are silent from then on.
+  void bringUpBusOfThree() {
+    constexpr int kTCon = 20;
+    config.addSpan({.variant = 5,
+                    .line = LineType::BasicRate,
+                    .multipoint = true,
+                    .terminals = 3,
+                    .autoTei = true});
+    configureAll();
+    peer().mode = Q921Peer::Mode::Automatic;
+    bindLapd();
+    bindQ931();
+    for (const U8 tei : {64, 65}) {
+      peer().requestTei();
+      peer().establish(tei);
+    }
+    advanceTicks(kTCon);
+    finishBringUp();
+    peer().mode = Q921Peer::Mode::Silent;
+    clearRecords();
+  }
 };
 
 TEST_F(TeardownTest, DeletionWaitsForTheCallsOfALink) {
@@ -1300,23 +1323,7 @@ TEST_F(TeardownTest, ABusLinkWhoseUnsupervisedReleaseIsNeverPostedGoesAtOnce) {
 // again, and each SABME on it was answered with DM (00 83 1F) for as long as the terminal kept it.
 TEST_F(TeardownTest, TheTeiOfADeletedBusLinkIsNotGivenAgain) {
   constexpr int kT201 = 10;
-  constexpr int kTCon = 20;
-  config.addSpan({.variant = 5,
-                  .line = LineType::BasicRate,
-                  .multipoint = true,
-                  .terminals = 3,
-                  .autoTei = true});
-  configureAll();
-  peer().mode = Q921Peer::Mode::Automatic;
-  bindLapd();
-  bindQ931();
-  for (const U8 tei : {64, 65}) {
-    peer().requestTei();
-    peer().establish(tei);
-  }
-  advanceTicks(kTCon);  // C's link, which no terminal has taken yet, is reported down
-  finishBringUp();
-  peer().mode = Q921Peer::Mode::Silent;
+  bringUpBusOfThree();
 
   EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
   EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
@@ -1342,6 +1349,39 @@ TEST_F(TeardownTest, TheTeiOfADeletedBusLinkIsNotGivenAgain) {
   EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(heard[0].ces, 2);
   EXPECT_EQ(heard[1].ces, 2);
+  expectErrors({});
+}
+
+// On the bus of three, B releases its link and answers the check of its TEI, which it keeps, and
+// the host deletes the link, which is down, without a disable. The deletion refuses B's SABME as a
+// disable does, and its SETUP goes unheard, where LAPD kept the connection open to the terminal:
+// its SABME was answered with UA and its SETUP acknowledged, and reached a data link that Q.931 no
+// longer had.
+TEST_F(TeardownTest, ALostBusLinkThatIsDeletedRefusesItsTerminal) {
+  constexpr int kT201 = 10;
+  bringUpBusOfThree();
+
+  receiveFrame("00 83 53");                               // DISC, P=1, TEI 65
+  expectFrames({"00 83 73", "FE FF 03 0F 00 00 04 83"});  // UA, F=1; identity check request
+  const std::vector<Indication> heard = expectIndications({Cc::RstCfm});
+  EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(heard[0].ces, 1);
+  receiveFrame("FC FF 03 0F 56 78 05 83");  // identity check response, Ri 5678, TEI 65
+  advanceTicks(kT201);
+  expectFrames({});
+  expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_DOWN, QVL_Q931_CAUSE_INTERFACE}});
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({kLinkReleased});
+  receiveFrame("00 83 7F");    // SABME, P=1, TEI 65
+  expectFrames({"00 83 1F"});  // DM, F=1
+  // I, N(S) 0: SETUP, reference 1: speech, B1 preferred, called number 1
+  receiveFrame("00 83 00 00 08 01 01 05 04 03 80 90 A2 18 01 81 70 02 81 31");
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({});
   expectErrors({});
 }
 

@@ -21,6 +21,7 @@ void requestLink(InCb& link) {
   // The supervision of a release that we asked for ends with the request for the link: it would
   // send the release again to the link being established, and at last take that link for released.
   link.relRetry = 0;
+  link.peerRefused = false;
   stopEvery(link, LinkTimer::ReleaseRetry);
   inStartCbTmr(LinkTimer::TCon, link);
   // LAPD takes the request only on a bound SAP. Until then the link waits, and the bind confirm
@@ -36,6 +37,7 @@ void establishLink(InCb& link) {
 
 void requestRelease(InCb& link, ReleaseReason reason) {
   link.relRetry = 0;
+  link.peerRefused = reason == ReleaseReason::Disabled;
   inStartCbTmr(LinkTimer::ReleaseRetry, link);
   const Result posted =
       InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, raw(reason));

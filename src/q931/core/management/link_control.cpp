@@ -217,12 +217,15 @@ bool othersRemain(const InCb& link) {
 }
 
 // LAPD keeps the connection of a link that goes while others of its interface stay, so the
-// terminal would go on sending on it unheard. It is released first, and goes with the confirm.
+// terminal would go on sending on it unheard. It is released first, and goes with the confirm. So
+// is the connection of a link that is down, unless a disable has released it already: one that
+// the peer released, or that was lost, would take the terminal's SABME again, and the release
+// makes LAPD refuse it.
 // The last link goes at once with its interface and LAPD's unbind, so that the interface can be
 // configured again as soon as its deletion is confirmed.
 bool releaseBeforeRemoval(InCb& link) {
-  if (link.state == InCbState::Down || link.interface->state != InPcbState::Bound ||
-      !othersRemain(link)) {
+  if ((link.state == InCbState::Down && link.peerRefused) ||
+      link.interface->state != InPcbState::Bound || !othersRemain(link)) {
     return false;
   }
   stopAllTimers(link);
