@@ -1385,6 +1385,42 @@ TEST_F(TeardownTest, ALostBusLinkThatIsDeletedRefusesItsTerminal) {
   expectErrors({});
 }
 
+// B's link is disabled while B, which keeps its TEI, answers nothing on it: the DISC goes out with
+// N200 repetitions, which the disable's release supervision asks for again at tDiscRetry, and at
+// the last of them LAPD gives the connection up. B then asks for its link again, and its SABME is
+// answered with DM, as after any disable; where the repeated release request lost the refusal, the
+// SABME was answered with UA and call control was told of the disabled link coming up.
+TEST_F(TeardownTest, TheRepeatedReleaseOfADisabledLinkStillRefusesItsTerminal) {
+  constexpr int kT200 = 10;
+  constexpr int kN200 = 3;
+  bringUpBusOfThree();
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
+  expectFrames({"02 83 53"});  // DISC, P=1, TEI 65
+  for (int repeat = 0; repeat < kN200; ++repeat) {
+    advanceTicks(kT200);
+    expectFrames({"02 83 53"});
+  }
+  advanceTicks(kT200);
+  expectFrames({"FE FF 03 0F 00 00 04 83"});  // identity check request, TEI 65
+  expectIndications({});
+  // The supervision takes the link as released at its second expiry, in the same tick as LAPD's
+  // confirm, which then finds no release under way.
+  expectQ931Alarms(
+      {kLinkReleased,
+       {QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LOWER_PRIMITIVE, QVL_Q931_CAUSE_INVALID_MESSAGE}});
+  expectLapdAlarms({{QVL_CATEGORY_PROTOCOL, QVL_Q921_EVENT_NO_RESPONSE, QVL_Q921_CAUSE_N200},
+                    {QVL_CATEGORY_PROTOCOL, QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED}});
+  receiveFrame("FC FF 03 0F 56 78 05 83");  // identity check response, Ri 5678, TEI 65
+
+  receiveFrame("00 83 7F");    // SABME, P=1, TEI 65
+  expectFrames({"00 83 1F"});  // DM, F=1
+  expectIndications({});
+  expectQ931Alarms({});
+  expectLapdAlarms({});
+  expectErrors({});
+}
+
 // A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its
 // supervision, which still repeats it at each tBnd and gives it up at the third.
 TEST_F(TeardownTest, ABusLinkDeletedDuringTheBindLeavesItsRepetitions) {

@@ -268,10 +268,12 @@ Result unbindDuringRelease(InCb& link) {
   return linkReleased(link);
 }
 
-// The request is repeated once. After that the link is taken as released.
+// The request is repeated once. After that the link is taken as released. The repetition keeps the
+// refusal of a disable's release: LAPD takes the reason of the last request, and would otherwise
+// let the terminal establish the disabled link again.
 Result retryRelease(InCb& link) {
   if (link.relRetry == 0) {
-    requestRelease(link, ReleaseReason::Normal);
+    requestRelease(link, link.peerRefused ? ReleaseReason::Disabled : ReleaseReason::Normal);
     link.relRetry = 1;
     return kOk;
   }
