@@ -17,10 +17,6 @@ constexpr VariantSet kDeclaresInServiceAfterRestart{3, 4, 6};
 
 const RestartAckMsg& acknowledgementOn(const InCb& link) { return link.gcrMsg->body.restartAck; }
 
-bool carriesSignalling(const InCb* link) {
-  return link != nullptr && link->bkupState == InDChBkupState::Active;
-}
-
 // `reportedId` is the interface that the layer manager is told of.
 void endChannelRestart(const InCtldPcb& ctld, const InBChan& named, S16 reportedId) {
   if (!awaitsRestartAck(named)) return;

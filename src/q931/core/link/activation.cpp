@@ -82,10 +82,6 @@ void contendWith(InCb& link, InCb& partner) {
   inActvInt(link);
 }
 
-bool carriesSignalling(const InCb* link) {
-  return link != nullptr && link->bkupState == InDChBkupState::Active;
-}
-
 }  // namespace
 
 Result inActvInt(InCb& link) {

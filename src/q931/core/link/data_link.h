@@ -49,6 +49,11 @@ inline bool hasTCon(const InCb& link) { return link.tmrCfg[LinkDuration::TCon].v
 // The data link of the group's other D channel. Null, and logged, if that is not configured.
 InCb* partnerOf(const InPcb& interface);
 
+// The link, if there is one, is the D channel that carries its group's signalling.
+inline bool carriesSignalling(const InCb* link) {
+  return link != nullptr && link->bkupState == InDChBkupState::Active;
+}
+
 // Refuses a broadcast SETUP: with RELEASE COMPLETE and the call's Cause if the link is up, else
 // when it has come up.
 Result inChkDatLnk(InCb& link, InNtc* call);
