@@ -1,7 +1,10 @@
 // The processor id, the clocks and random numbers.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <random>
 
 #include "platform/clock.h"
 #include "services/error_log.h"
@@ -26,6 +29,32 @@ Result SGetSysTime(U32* time) {
   if (time == nullptr) return nsLogError(ERRCLS_INT_PAR, 21, 0, "Null pointer");
   *time = (platform::now() / 100ms) & kMaxSysTime;
   return kOk;
+}
+
+namespace {
+
+// The operating system's entropy, or 0 where the standard library has no source of it.
+U32 systemEntropy() {
+  try {
+    std::random_device device;
+    return device() ^ (device() << 16);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+void seedRandom() {
+  // Two terminals that start together must not draw the same Ri for their identity requests
+  // (Q.921 5.3.2), so the seed differs between processes and between starts: the system's entropy,
+  // mixed with the clocks and an address, in case that entropy is missing or predictable.
+  const U32 entropy = systemEntropy();
+  const auto epochTicks = static_cast<std::uint64_t>(platform::timeSinceEpoch().count());
+  const auto uptimeTicks = static_cast<std::uint64_t>(platform::now().count());
+  const auto address = reinterpret_cast<std::uintptr_t>(&entropy);
+  const std::uint64_t mixed = epochTicks ^ (uptimeTicks << 21) ^ (address << 7) ^ entropy;
+  std::srand(static_cast<unsigned>(mixed ^ (mixed >> 32)));
 }
 
 Result SRandom(U16* value) {

@@ -40,6 +40,7 @@ S32 nsMain(S32 argc, char** argv) {
 
 Result SInit() {
   ssdInitGen();
+  seedRandom();
   StackLock::separateLayers();
   if (initRegionTable() != kOk) {
     return failStart("\n SInit(): Could not initialize the region Table Semaphore \n");

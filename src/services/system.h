@@ -34,7 +34,11 @@ Result SDeInit();
 // Monotonic time in units of 100 ms; wraps after 0x7fffffff.
 Result SGetSysTime(U32* time);
 
-// The C library's rand, never seeded.
+// Seeds the C library's rand from a source that differs between processes and starts. SInit calls
+// it once; whoever seeds rand afterwards, as a fuzzer does for a repeatable run, has the last word.
+void seedRandom();
+
+// The next value of the C library's rand.
 Result SRandom(U16* value);
 
 // The hook that every activation function calls just before it returns.

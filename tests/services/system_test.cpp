@@ -1,6 +1,7 @@
 // Start-up, shut-down, logging and the small services.
 #include "services/system.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -188,6 +189,43 @@ TEST(Exit, NeedsNoShutDown) {
     }
   };
   EXPECT_EXIT(exitWhileRunning(), ::testing::ExitedWithCode(1), "^$");
+}
+
+// Two devices of this library that start together must not send the same Ri in their identity
+// requests (Q.921 5.3.2), so each start draws a sequence of its own. Both processes here start on
+// the same virtual clock; what they draw differs with a chance of 2^-64 of failing at random.
+TEST(SmallServices, EachStartDrawsItsOwnRandomNumbers) {
+  const auto drawnByAFreshStart = [] {
+    int ends[2];
+    if (pipe(ends) != 0) return U64{0};
+    const pid_t child = fork();
+    if (child == 0) {
+      useVirtualTime();
+      U64 draws = 0;
+      if (SInit() != kOk) _exit(1);
+      for (int i = 0; i < 4; ++i) {
+        U16 value = 0;
+        SRandom(&value);
+        draws = draws << 16 | value;
+      }
+      _exit(write(ends[1], &draws, sizeof draws) == sizeof draws ? 0 : 1);
+    }
+    close(ends[1]);
+    U64 draws = 0;
+    if (read(ends[0], &draws, sizeof draws) != sizeof draws) draws = 0;
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return draws;
+  };
+  const U64 first = drawnByAFreshStart();
+  const U64 second = drawnByAFreshStart();
+  ASSERT_NE(first, 0U);
+  ASSERT_NE(second, 0U);
+  EXPECT_NE(first, second);
+
+  captureErrors();
+  EXPECT_EQ(SRandom(nullptr), kFailed);
+  EXPECT_THAT(takeErrorCodes(), ElementsAre(24));
 }
 
 TEST_F(SystemTest, SystemTimeCountsTenthsUpToThirtyOneBits) {
