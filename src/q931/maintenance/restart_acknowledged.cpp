@@ -89,11 +89,13 @@ Result inRstAckChanSt1(const IeChnlId& chnlId, InCb& link, const InCtldPcb& ctld
 // Whose restart has been acknowledged: that of one interface, or that of the D channel's own link.
 enum class Restarted : U8 { Interface = 1, DataLink = 2 };
 
-void inRstIntDone(Restarted what, const InCtldPcb& ctld, InCb& link, U8 rstClass) {
+// `announcing` carries the SERVICE for the channels that this side keeps out of service.
+void inRstIntDone(Restarted what, const InCtldPcb& ctld, InCb& link, U8 rstClass,
+                  InCb& announcing) {
   if (what == Restarted::DataLink || kReviewsChannelsAfterRestart.has(link.swtch)) {
     for (InBChan& channel : ctld.bChan) {
       if (isWithheld(channel)) {
-        announceWithheld(link, ctld, channel, NameInterface::Always);
+        announceWithheld(announcing, ctld, channel, NameInterface::Always);
       } else if (rstClass == QVL_RESTART_CLASS_INTERFACE ? channel.state != InBChanState::Deleted
                                                          : isUnsettled(channel)) {
         makeIdle(channel);
@@ -108,7 +110,7 @@ void endInterfaceRestart(InCb& link, InCtldPcb& ctld, U8 rstClass) {
   if (!ctld.isRestarting() || !stop(ctld, CtldTimer::T316)) return;
   ctld.state = InCtldState::InService;
   if (rstClass == QVL_RESTART_CLASS_INTERFACE) ctld.rstFlg = 0;
-  inRstIntDone(Restarted::Interface, ctld, link, rstClass);
+  inRstIntDone(Restarted::Interface, ctld, link, rstClass, link);
   inMkBChnAvailable(*link.interface, ctld, rstClass);
 }
 
@@ -208,9 +210,14 @@ Result inRstAckSt2(InCb& link) {
     }
     reportRestartDone(link);
   }
+  // The peer has restarted every interface and takes their channels as idle. A standby's SERVICE
+  // would go where a peer that leaves its standby alone ignores it: the D channel that carries the
+  // group's signalling tells it of the channels kept out of service.
   if (kReviewsChannelsAfterRestart.has(interface.swtch)) {
+    InCb* partner = interface.hasBackup() ? partnerOf(interface) : nullptr;
+    InCb& announcing = carriesSignalling(partner) ? *partner : link;
     for (const InCtldPcb* ctld : interfacesOf(interface)) {
-      inRstIntDone(Restarted::DataLink, *ctld, link, QVL_RESTART_CLASS_INTERFACE);
+      inRstIntDone(Restarted::DataLink, *ctld, link, QVL_RESTART_CLASS_INTERFACE, announcing);
     }
   }
   if (!link.rstCfmPend) reportRestartDone(link);

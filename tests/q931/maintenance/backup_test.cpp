@@ -1312,6 +1312,56 @@ TEST_P(TheEndedRestart, AnnouncesTheChannelsOutOfService) {
   expectErrors({});
 }
 
+// The backup's RESTART of all interfaces is acknowledged while the primary, which the peer made
+// active, carries the signalling, with a channel of a member and one of the primary's own span
+// kept out of service. The peer that acknowledged has restarted every interface, and takes the
+// channels as idle: they are announced again on the primary, where the peer takes the group's
+// messages. They went on the standby backup, which a peer that leaves its standby alone ignores,
+// so that the peer went on offering calls on channels that this side keeps out of service.
+TEST_F(Backup, TheStandbysAcknowledgedRestartAnnouncesTheChannelsOnTheActiveDChannel) {
+  constexpr int kT316 = 30;
+  // SERVICE "out of service" for channel 5 of the third span (interface 2) and for channel 7 of the
+  // primary's, and their acknowledgements
+  const std::string kMemberOut = "03 02 00 00 0F 01 01 C2 18 04 E9 82 83 85";
+  const std::string kMemberOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 82 83 85";
+  const std::string kOwnOut = "03 02 00 00 0F 01 01 C2 18 04 E9 80 83 87";
+  const std::string kOwnOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 80 83 87";
+  addRestartingGroup(kT316);
+  config.spans[2].interface.chanTbl[5].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+  config.spans[kPrimary].interface.chanTbl[7].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+  prepare();
+  bind(kBackup);
+  expectSent({kRestartOfAll}, {kBackup});
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary), kOwnOut, kMemberOut}, {kPrimary});
+  receive(kOwnOutAck, {kPrimary});
+  receive(kMemberOutAck, {kPrimary});
+  clearRecords();
+
+  receive(kRestartOfAllAck, {kBackup});
+  expectSent({}, {kBackup});
+  expectSent({kOwnOut, kMemberOut}, {kPrimary});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(done.dChan, kBackup);
+  }
+  receive(kOwnOutAck, {kPrimary});
+  receive(kMemberOutAck, {kPrimary});
+  advanceTicks(4 * kT316);
+  expectSent({}, {kBackup});
+  expectSent({}, {kPrimary});
+  expectIndications({});
+
+  // SETUP on channel 5 of the third span: refused, 44 (channel unavailable)
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 85 70 08 C1 35 35 35 31 32 33 34 A1",
+          {kPrimary});
+  expectSent({"08 02 80 01 5A 08 02 82 AC"}, {kPrimary});
+  expectIndications({});
+  expectQ931Alarms(std::vector<Alarm>(5, {2, 260, 285}));  // the acknowledgement's reports
+  expectErrors({});
+}
+
 // Our RESTART of a member span goes out on the active primary while the backup's RESTART of all
 // interfaces awaits its acknowledgement. The backup's acknowledgement answers the backup's RESTART
 // alone: the member's is repeated on the primary at T316, and ends with the acknowledgement there,
