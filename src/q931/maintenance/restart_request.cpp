@@ -176,6 +176,22 @@ void giveUpChannels(const InCtldPcb& ctld, const InBChan& lead) {
   });
 }
 
+// A standby D channel whose own RESTART of all interfaces went unanswered while the other D channel
+// carries the group's signalling. The peer drops a RESTART on its standby then, and one that took
+// it would restart the interfaces whose calls run on the other D channel: the restart ends
+// unrepeated, and the standby waits, its link reported up, as one that comes up meanwhile.
+bool endsUnrepeated(InCb& link, InCtldPcb& ctld) {
+  const InPcb& interface = *link.interface;
+  if (!ctld.nfas || !isRestarting(link) || link.suId != ctld.ctldId || !interface.hasBackup() ||
+      carriesSignalling(&link) || !carriesSignalling(partnerOf(interface))) {
+    return false;
+  }
+  ctld.rstFlg = 0;
+  link.state = InCbState::Up;
+  reportRestartDone(link);
+  return true;
+}
+
 }  // namespace
 
 Result inRstReqChnl(InCtldPcb& ctld, InTSap& sap, U8 reqType, RstEvnt& event, InCb& link) {
@@ -323,6 +339,7 @@ Result inNetT316(InCtldPcb& ctld) {
   const InPcb* interface = findSignallingInterface(ctld);
   InCb* link = interface != nullptr ? linkForT316(*interface, ctld) : nullptr;
   if (link == nullptr && (interface == nullptr || !ctld.nfas)) return kFailed;
+  if (link != nullptr && endsUnrepeated(*link, ctld)) return kOk;
   if (ctld.rstFlg < interface->rstRetryMax) return repeatInterfaceRestart(link, ctld);
 
   const bool restartsDChannel = link != nullptr && isRestarting(*link);

@@ -1178,26 +1178,24 @@ TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupOnceThePrimaryIsLost) 
   expectErrors({});
 }
 
-// The same RESTART repeated while the primary stays active: it goes on the backup as the first
-// did, and its acknowledgement ends it (the span of the backup takes calls). It went on the primary
-// as a RESTART of the backup's span (`18 02 E8 81`), whose acknowledgement was ignored: after the
-// last T316 the restart was given up in the primary's name (3/10/10 on 0) and the span refused
-// every call with 44. The backup then waits as the standby, as one that comes up while the primary
-// is active does, and takes over with its SERVICE once the primary is lost. It announced itself at
-// the acknowledgement (`03 02 00 00 0F 01 01 C0 18 01 AC`), which the peer takes as the move of the
-// group to the backup, while this side, its SERVICE acknowledged, kept the group on the primary.
-TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupWhileThePrimaryIsActive) {
+// The same RESTART unanswered while the primary stays active: it ends at T316 unrepeated, the
+// backup reported up, and the peer's late acknowledgement ends and reports nothing. The backup
+// waits as the standby, as one that comes up while the primary is active does, and takes over with
+// its SERVICE once the primary is lost. The RESTART was repeated on the backup, where the peer
+// drops a standby's RESTART while the other D channel is active; before that it went on the
+// primary as a RESTART of the backup's span (`18 02 E8 81`), and the span then refused every call.
+TEST_F(Backup, Variant6EndsTheBackupsUnansweredRestartWhileThePrimaryIsActive) {
   constexpr int kT316 = 30;
   addRestartingGroup(kT316);
   activatePrimaryWhileTheBackupRestarts();
   advanceTicks(kT316);
-  expectSent({kRestartOfAll}, {kBackup});
+  expectSent({}, {kBackup});
   expectSent({}, {kPrimary});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
   receive(kRestartOfAllAck, {kBackup});
-  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(done.dChan, kBackup);
-  }
+  expectIndications({});
   advanceTicks(4 * kT316);
   expectSent({}, {kBackup});
   expectSent({}, {kPrimary});
@@ -1215,7 +1213,7 @@ TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupWhileThePrimaryIsActiv
   EXPECT_EQ(told[1].dChan, kBackup);
   takeCall(2, kBackup, kBackup);
   expectSent({"08 02 80 02 02 18 04 E9 81 83 82"}, {kBackup});  // CALL PROCEEDING, channel 2
-  expectQ931Alarms(std::vector<Alarm>(5, {2, 260, 285}));
+  expectQ931Alarms({{2, 260, 285}});
 }
 
 // The same RESTART ends where the unbind of the primary, which another processor does not serve,
@@ -1403,6 +1401,38 @@ TEST_F(Backup, TheBackupsAcknowledgementLeavesAMembersRestartOnThePrimary) {
   expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
   // The reports of the backup's acknowledgement, and that of the member
   expectQ931Alarms(std::vector<Alarm>(6, {2, 260, 285}));
+  expectErrors({});
+}
+
+// The peer made the primary active while the backup's RESTART of all interfaces awaited its
+// acknowledgement, and drops that RESTART, as a standby's while the other D channel carries the
+// signalling, and a call is set up on the primary. At T316 the backup's restart ends unanswered:
+// it is not repeated, and the backup waits as the standby, its link reported up once. The RESTART
+// was repeated on the backup at each T316, where a peer that took it would restart the interfaces
+// whose calls run on the primary, and after the third the restart was given up (3/10/10 on the
+// backup) with a reset of the backup's link (DISC, SABME) and its report of the link up.
+TEST_F(Backup, TheStandbysRestartEndsUnrepeatedBesideACallOnThePrimary) {
+  constexpr int kT316 = 30;
+  addRestartingGroup(kT316);
+  activatePrimaryWhileTheBackupRestarts();
+  const TestCall call = activeCall(1);
+  advanceTicks(kT316);
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
+  advanceTicks(4 * kT316 + kTDiscRetry);
+  expectSent({}, {kBackup});
+  for (const Octets& frame : takeFrames(kBackup)) EXPECT_NE(frame, hex("02 01 53"));  // no DISC
+  expectSent({}, {kPrimary});
+  expectIndications({});
+
+  call.disconnect();
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});
+  receive("08 02 00 01 4D", {kPrimary});  // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectQ931Alarms({{2, 260, 285}});
   expectErrors({});
 }
 
