@@ -128,10 +128,13 @@ bool answersLinkRestart(const InPcb& interface, const InCtldPcb& own,
 // The acknowledgement of all interfaces ends the restart of every member of the group, which a
 // RESTART of all interfaces stands for while the D channel's own is outstanding: else the member's
 // T316 would count the acknowledged RESTART as unanswered, and bar its channels until it gave up.
-// While the other D channel carries the signalling, the members' RESTARTs went out there, and only
-// their acknowledgement there ends them.
-void endMemberRestarts(const InPcb& interface, const InCtldPcb& own) {
-  if (interface.hasBackup() && carriesSignalling(partnerOf(interface))) return;
+// While this D channel does not carry the signalling, a member's RESTART went out on the other one,
+// lost since or not: the acknowledgement may answer a RESTART of ours that the peer had before the
+// member's, so the member's restart is left to its T316, which repeats it on the D channel that
+// carries the signalling, and to the acknowledgement there.
+void endMemberRestarts(const InCb& link, const InCtldPcb& own) {
+  const InPcb& interface = *link.interface;
+  if (interface.hasBackup() && !carriesSignalling(&link)) return;
   for (InCtldPcb* member : interfacesOf(interface)) {
     if (member == &own || !member->isRestarting() || !stop(*member, CtldTimer::T316)) continue;
     member->rstFlg = 0;
@@ -196,7 +199,7 @@ Result inRstAckSt2(InCb& link) {
   countReceived(interface, Msg::RestartAck);
   own->rstFlg = 0;
   own->state = InCtldState::InService;
-  if (interface.nfas) endMemberRestarts(interface, *own);
+  if (interface.nfas) endMemberRestarts(link, *own);
   link.state = InCbState::Up;
   inMkBChnAvailable(interface, *own, acknowledgement.restartInd.rstClass.val);
 

@@ -1436,6 +1436,60 @@ TEST_F(Backup, TheStandbysRestartEndsUnrepeatedBesideACallOnThePrimary) {
   expectErrors({});
 }
 
+// The same member's RESTART, and the primary lost before it is answered. The backup's
+// acknowledgement, which answers a RESTART that may have gone out before the member's, leaves the
+// member's restart to its T316: it is repeated on the backup once the backup carries the
+// signalling, and ends with the acknowledgement there. The backup's acknowledgement ended it, and
+// nothing ever restarted the member's channels on the backup.
+TEST_F(Backup, AMembersRestartLostWithThePrimaryIsRepeatedOnTheBackup) {
+  constexpr int kT316 = 30;
+  // RESTART, the third span (interface 2), all interfaces, and its acknowledgement
+  const std::string kMemberRestart = "08 02 00 00 46 18 02 E8 82 79 01 87";
+  const std::string kMemberRestartAck = "08 02 80 00 4E 18 02 E8 82 79 01 87";
+  addRestartingGroup(kT316);
+  activatePrimaryWhileTheBackupRestarts();
+  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
+  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  span2.chanType = span2.nmbMap = span2.codingStd = {};
+  span2.chanNmbSlotMap = {};
+  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  expectSent({kMemberRestart}, {kPrimary});
+  lose(kPrimary);
+  advanceTicks(kTCon);
+  const Indication down = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(down.type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(down.dChan, kPrimary);
+
+  advanceTicks(kT316 - kTCon);
+  expectSent({kRestartOfAll}, {kBackup});
+  receive(kRestartOfAllAck, {kBackup});
+  expectSent({kAnnouncement}, {kBackup});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(done.dChan, kBackup);
+  }
+  receive(kAnnouncementAck, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+
+  advanceTicks(kT316);
+  expectSent({kMemberRestart}, {kBackup});
+  receive(kMemberRestartAck, {kBackup});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
+  advanceTicks(4 * kT316);
+  expectSent({}, {kBackup});
+  expectIndications({});
+
+  takeCall(1, kBackup);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
+  // The primary's loss, the member's T316 with no D channel, the reports of the backup's
+  // acknowledgement and that of the member's
+  std::vector<Alarm> alarms{{2, 261, 285}, {3, 4, 260}};
+  alarms.insert(alarms.end(), 6, {2, 260, 285});
+  expectQ931Alarms(alarms);
+}
+
 // The same hand-over, with our RESTART of the primary's own span unanswered too, and the primary
 // back before the backup's RESTART of all interfaces is acknowledged. The span's restart starts
 // again on the backup as a RESTART of all interfaces, and ends with its acknowledgement, where the
