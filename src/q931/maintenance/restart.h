@@ -29,6 +29,9 @@ Result inRstReqAllInt(InCb& link, U8 reqType);
 RestartMsg restartOfClass(U8 rstClass);
 // A Channel identification that names the interface, and no channel of it.
 IeChnlId interfaceChnlId(const InCtldPcb& ctld);
+// The same, as every RESTART of the whole interface names it: a member of a group by its interface
+// identifier, an interface without a group implicitly, as the one of the D channel (Q.931 4.5.13).
+IeChnlId restartedInterfaceChnlId(const InCtldPcb& ctld);
 
 // Adjusts the message to the variant, in place, and sends it. The second also tells call control.
 Result sendRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart);

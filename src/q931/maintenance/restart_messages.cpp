@@ -48,7 +48,7 @@ RestartMsg beginInterfaceRestart(InCtldPcb& ctld, U8 rstClass) {
   if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES) return restartOfClass(rstClass);
 
   RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_INTERFACE);
-  restart.chnlId = interfaceChnlId(ctld);
+  restart.chnlId = restartedInterfaceChnlId(ctld);
   return restart;
 }
 
@@ -97,6 +97,14 @@ IeChnlId interfaceChnlId(const InCtldPcb& ctld) {
   set(chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
   set(chnlId.intType, ctld.isBasicRate() ? QVL_INT_TYPE_BASIC : QVL_INT_TYPE_PRIMARY);
   nameInterface(chnlId, ctld.intfId);
+  return chnlId;
+}
+
+// Without a group the peer has no identifier for the interface: the one that it may be configured
+// with names nothing there, and the peer would refuse the RESTART that carried it.
+IeChnlId restartedInterfaceChnlId(const InCtldPcb& ctld) {
+  IeChnlId chnlId = interfaceChnlId(ctld);
+  if (!ctld.nfas) nameNoInterface(chnlId);
   return chnlId;
 }
 

@@ -116,7 +116,7 @@ Result repeatInterfaceRestart(InCb* link, InCtldPcb& ctld) {
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
   if (link == nullptr) return kOk;
   RestartMsg restart = restartOfClass(interfaceRestartClass(ctld, link->swtch));
-  restart.chnlId = interfaceChnlId(ctld);
+  restart.chnlId = restartedInterfaceChnlId(ctld);
   return sendRestart(*link, ctld, restart);
 }
 

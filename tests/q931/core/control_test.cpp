@@ -320,7 +320,7 @@ TEST_F(ControlTest, RestartsAChannelAndAnInterfaceOnceAtATime) {
   EXPECT_EQ(onChannel(kRestart, 7), busy);
   EXPECT_EQ(onInterface(kRestart), kConfirmed);
   EXPECT_EQ(onInterface(kRestart), busy);
-  expectSent({"08 02 00 00 46 18 03 A1 83 87 79 01 80", "08 02 00 00 46 18 01 A0 79 01 86"});
+  expectSent({"08 02 00 00 46 18 03 A1 83 87 79 01 80", "08 02 00 00 46 18 01 A8 79 01 86"});
   for (const Indication& told : expectIndications({Cc::RstInd, Cc::RstInd})) {
     EXPECT_EQ(told.type, QVL_RESTART_IND_SENT);
   }

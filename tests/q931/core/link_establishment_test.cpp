@@ -417,7 +417,7 @@ TEST_F(LinkEstablishment, AResetDoesNotCancelTheWaitForAnAcknowledgement) {
 
 TEST_F(LinkEstablishment, TheNetworkSideOpensWithTheRestartOfItsVariant) {
   const std::vector<std::pair<S16, Patterns>> cases{
-      {1, {"08 02 00 00 46 18 02 E8 80 79 01 86"}},
+      {1, {"08 02 00 00 46 18 01 A8 79 01 86"}},  // the interface of the D channel
       {3, {}},
       {6, {"08 02 00 00 46 79 01 87"}},
       {14, {"08 02 00 00 46 79 01 86"}},

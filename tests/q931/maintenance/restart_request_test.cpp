@@ -34,7 +34,7 @@ TEST_F(OwnRestart, AnInterfaceIsGivenUpAfterTheLastRepetition) {
   request(QVL_RESTART_CLASS_INTERFACE);
   expectSent({"08 02 00 00 46 79 01 86"});
   advanceTicks(2 * kTicks);
-  expectSent(Patterns(2, "08 02 00 00 46 18 02 E8 80 79 01 86"));
+  expectSent(Patterns(2, "08 02 00 00 46 18 01 A8 79 01 86"));
   expectQ931Alarms({});
   advanceTicks(kTicks);
   expectSent({});
@@ -431,6 +431,42 @@ TEST_P(ManagersMemberRestartTest, NamesTheMembersChannelAlikeInEveryRestart) {
                         .sapId = 2,
                         .chnlNmb = 5};
   expectRepeated(request, QVL_Q931_ELMNT_B_CHANNEL, restart('0', "18 04 E9 82 83 85"));
+}
+
+// The layer manager's restart of an interface without a group names it alike in its first RESTART
+// and in its repetitions: exclusive and implicitly, as the interface of the D channel (A8), where
+// the identifier that the interface is configured with would name nothing at the peer. The first
+// went out preferred (A0) and the repetitions with that identifier (E8 83), which a peer that
+// knows no interface 3 refuses with STATUS, until the restart was given up.
+class ManagersInterfaceRestartTest : public RestartTest,
+                                     public ::testing::WithParamInterface<S16> {};
+INSTANTIATE_TEST_SUITE_P(, ManagersInterfaceRestartTest, ::testing::Values(1, 4, 6),
+                         [](const auto& row) { return "Variant" + std::to_string(row.param); });
+
+TEST_P(ManagersInterfaceRestartTest, NamesTheInterfaceAlikeInEveryRestart) {
+  const S16 variant = GetParam();
+  const std::string restartOfInterface = restart(variant == 6 ? '7' : '6', "18 01 A8");
+  addSpan({.variant = variant, .line = LineType::T1}).intfId = 3;
+  bringUp();
+  clearRecords();
+  const InCntrl request{
+      .action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 0};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, request), kConfirmed);
+  expectSent({restartOfInterface});
+  expectTold(Cc::RstInd, QVL_RESTART_IND_SENT);
+  advanceTicks(kTicks);
+  expectSent({restartOfInterface});
+  advanceTicks(kTicks);
+  expectSent({restartOfInterface});
+  receive(restartAck(variant == 6 ? '7' : '6'));
+  // Variant 6 reports the interface restarted and the link up apart
+  for (const Indication& done : expectIndications(std::vector(variant == 6 ? 2 : 1, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+  }
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectIndications({});
+  EXPECT_TRUE(takesCalls(5));
 }
 
 TEST_F(OwnRestart, Variant6DeclaresItsChannelsInServiceAfterwards) {

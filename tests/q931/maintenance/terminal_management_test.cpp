@@ -621,9 +621,9 @@ TEST_F(TerminalManagement, ALinkLostWhileTheNetworkAsksEndsItsRequest) {
 TEST_F(TerminalManagement, ALinkLostBeforeItsRestartIsAnsweredEndsTheNetworksRequest) {
   restartsLinks = true;
   bringUpAs(Side::Network);
-  // RESTART, global reference: Channel identification naming interface 0 (exclusive, no
-  // channel), restart class 6, the interface
-  const std::string restart = "08 01 00 46 18 02 C8 80 79 01 86";
+  // RESTART, global reference: Channel identification naming the interface of the D channel
+  // (exclusive, no channel, implicitly), restart class 6, the interface
+  const std::string restart = "08 01 00 46 18 01 88 79 01 86";
   ASSERT_EQ(sentAtLinkUp.size(), 1U);
   EXPECT_EQ(toHex(sentAtLinkUp[0]), restart);
   // 08 01 00 00 F7 96 7A 04 03 80 81 81: the network's initialisation request, without SPID
@@ -639,8 +639,8 @@ TEST_F(TerminalManagement, ALinkLostBeforeItsRestartIsAnsweredEndsTheNetworksReq
   expectSent({});
   expectQ931Alarms({});
 
-  receive("08 01 80 4E 18 02 C8 80 79 01 86");  // RESTART ACKNOWLEDGE of the interface
-  expectIndications({Cc::RstCfm});              // the link is up
+  receive("08 01 80 4E 18 01 88 79 01 86");  // RESTART ACKNOWLEDGE of the interface
+  expectIndications({Cc::RstCfm});           // the link is up
   expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
   placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_INCOMING_CALLS_BARRED);

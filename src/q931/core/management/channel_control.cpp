@@ -60,19 +60,15 @@ InCb* linkForRestart(const InPcb& interface, InCb* named) {
   return usable ? named : inGetSigCb(interface);
 }
 
-// In a group the interface is named exclusive, as the repetitions at T316 and T316C, our opening
-// restarts and our acknowledgements name it: the RESTART is for what it names alone, and its
-// repetitions must name the same.
-IeChnlId wholeInterface(const InCtldPcb& ctld) {
-  IeChnlId chnlId = interfaceChnlId(ctld);
-  if (ctld.nfas) return chnlId;
-  set(chnlId.prefExc, QVL_CHAN_PREFERRED);
-  nameNoInterface(chnlId);
-  return chnlId;
-}
+// The interface is named exclusive, as the repetitions at T316, our opening restarts and our
+// acknowledgements name it: the RESTART is for what it names alone, and its repetitions repeat it
+// (Q.931 5.5.1), so they must name the same.
+IeChnlId wholeInterface(const InCtldPcb& ctld) { return restartedInterfaceChnlId(ctld); }
 
+// In a group the channel is named exclusive, as the repetitions at T316C name it.
 IeChnlId oneChannel(const InCtldPcb& ctld, U8 chnl) {
   IeChnlId chnlId = wholeInterface(ctld);
+  if (!ctld.nfas) set(chnlId.prefExc, QVL_CHAN_PREFERRED);
   set(chnlId.infoChanSel, QVL_CHAN_SEL_INDICATED);
   set(chnlId.intType, QVL_INT_TYPE_PRIMARY);
   nameByNumber(chnlId, QVL_CHAN_TYPE_B, chnl);
