@@ -35,7 +35,7 @@
 #include "qvl_isdn/q931_management.h"
 
 /* 27 slots, 216 octets on a 64-bit host. A null slot does nothing; a null phy_data_req or phy_cntrl
- * counts as a failure each time it is needed. */
+ * counts as a failure each time it is needed, and qvl_isdn_init logs an error line for each. */
 typedef struct qvl_isdn_callbacks {
   /* Call control. These run on the call-control thread when Q.931's upper SAP posts, and otherwise
    * on whichever thread is running Q.931: its own, Q.921's, or the host's inside a direct request.

@@ -59,6 +59,16 @@ void logBanner() {
   logMsg(QVL_LOG_BANNER, "%s", banner.data());
 }
 
+// Without these two no link can come up, and the line's silence would not say why.
+void reportAbsentLine(const qvl_isdn_callbacks& table) {
+  if (table.phy_data_req == nullptr) {
+    logMsg(QVL_LOG_ERROR, "No phy_data_req callback: no frame can be transmitted\n");
+  }
+  if (table.phy_cntrl == nullptr) {
+    logMsg(QVL_LOG_ERROR, "No phy_cntrl callback: every line command fails\n");
+  }
+}
+
 // The system services call tst when they are up.
 Result stack_main_thread(StartRecord* /*record*/, void* /*value*/) {
   nsMain(0, nullptr);
@@ -131,8 +141,10 @@ using namespace qvl;
 U16 qvl_isdn_init(const qvl_isdn_callbacks* cb) {
   if (initCalled.exchange(true)) return kOk;
 
-  adoptCallbacks(cb != nullptr ? *cb : qvl_isdn_callbacks{});
+  const qvl_isdn_callbacks table = cb != nullptr ? *cb : qvl_isdn_callbacks{};
+  adoptCallbacks(table);
   logBanner();
+  reportAbsentLine(table);
   logMsg(QVL_LOG_PROGRESS, "Launching main thread\n");
   qvl_launch_thread(stack_main_thread, nullptr);
   needsFree = true;

@@ -28,22 +28,28 @@ Lines cleanShutDown() {
   return lines;
 }
 
-TEST_F(LifeCycle, LogsEachStepOfStartUpAndShutDownOnce) {
-  Lines expected{{3,
-                  "\n\n===========================================\n"
-                  "=       Quorvel Pelknor ISDN Library      =\n"
-                  "=          Version:2.0.0               =\n"
-                  "===========================================\n\n"},
-                 {1, "Launching main thread\n"}};
+// What a start-up that goes well logs, with `afterBanner` between the banner and the launch.
+Lines cleanStartUp(const Lines& afterBanner = {}) {
+  Lines lines{{3,
+               "\n\n===========================================\n"
+               "=       Quorvel Pelknor ISDN Library      =\n"
+               "=          Version:2.0.0               =\n"
+               "===========================================\n\n"}};
+  lines.insert(lines.end(), afterBanner.begin(), afterBanner.end());
+  lines.push_back({1, "Launching main thread\n"});
   for (const std::string task :
        {"Stack Manager", "Call Control", "Q.930/Q.931", "LAPD", "Physical Layer"}) {
-    expected.push_back({1, "Successfully registered " + task + "\n"});
-    expected.push_back({1, "Successfully started a task for " + task + "\n"});
-    expected.push_back({1, "Successfully attached " + task + " to it's task\n"});
+    lines.push_back({1, "Successfully registered " + task + "\n"});
+    lines.push_back({1, "Successfully started a task for " + task + "\n"});
+    lines.push_back({1, "Successfully attached " + task + " to it's task\n"});
   }
-  expected.push_back({1, "Stack is ready\n"});
+  lines.push_back({1, "Stack is ready\n"});
+  return lines;
+}
+
+TEST_F(LifeCycle, LogsEachStepOfStartUpAndShutDownOnce) {
   EXPECT_EQ(qvl_isdn_init(nullptr), 0);
-  EXPECT_EQ(logLines.take(), expected);
+  EXPECT_EQ(logLines.take(), cleanStartUp());
 
   EXPECT_EQ(qvl_isdn_free(), 0);
   EXPECT_EQ(qvl_isdn_free(), 0);
@@ -141,6 +147,18 @@ TEST_F(StartUp, NeedsNoCallbackAndNoWaitByTheHost) {
   settle();
   EXPECT_EQ(hostCallbacks.phy_data_req(0, nullptr), 1);
   EXPECT_EQ(hostCallbacks.phy_cntrl(0, nullptr), 1);
+}
+
+// Without its line callbacks no link can come up, and start-up says so at once.
+TEST_F(StartUp, SaysWhichLineCallbacksTheTableLacks) {
+  qvl_isdn_callbacks lacking = table;
+  lacking.phy_data_req = nullptr;
+  lacking.phy_cntrl = nullptr;
+  qvl_isdn_init(&lacking);
+  waitUntilIdle();
+  EXPECT_EQ(logLines.take(),
+            cleanStartUp({{6, "No phy_data_req callback: no frame can be transmitted\n"},
+                          {6, "No phy_cntrl callback: every line command fails\n"}}));
 }
 
 TEST_F(StartUp, IsAwaitedByAnEarlyFree) {
