@@ -71,9 +71,9 @@ typedef enum L1StaCode {
 /* Both calls below may be made from any thread, and from any callback but log_msg and
  * critical_error, which they call themselves. They read their record before they return, hand the
  * work to the Q.921 thread and never wait for it; they do wait for the span's lock (callbacks.h).
- * spanId is 0 to the
- * nmbSpans of the physical layer's general configuration. They do nothing for any other span, for a
- * null record, or after qvl_isdn_free. */
+ * spanId is 0 to the largest nmbSpans that a general configuration of the physical layer has
+ * given, since one with fewer spans deletes none. They do nothing for any other span, for a null
+ * record, or after qvl_isdn_free. */
 
 /* A frame was received. One of fewer than 3 or more than 300 octets is logged and dropped. Frames
  * are dropped silently until Q.921 has bound the span. */

@@ -31,7 +31,7 @@ typedef struct L1GenCfg {
 /* Configuration of QVL_L1_ELMNT_SPAN_CFG. A span keeps its first configuration: sent again, it is
  * confirmed and changes nothing. No request deletes a span. */
 typedef struct L1SpanCfg {
-  int16_t spanId;     /* 0 to nmbSpans */
+  int16_t spanId;     /* 0 to the largest nmbSpans given */
   int32_t spanHandle; /* the host's own handle of the span; kept, not read */
   uint8_t mode;       /* QVL_L1_MODE_... */
 } L1SpanCfg;

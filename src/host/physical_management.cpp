@@ -1,4 +1,5 @@
 // The physical layer's task, its configuration and control, and its reports.
+#include <algorithm>
 #include <new>
 
 #include "host/physical.h"
@@ -51,11 +52,12 @@ bool createSpan(S16 spanId) {
   return true;
 }
 
-// Spans 0 to nmbSpans, inclusive. Those of an earlier request stay as they are.
+// Spans 0 to nmbSpans, inclusive. Those of an earlier request stay as they are, even beyond this
+// one's count: Q.921 may have bound them, and keeps sending on them.
 CmStatus configureGeneral(const L1GenCfg& cfg) {
   if (cfg.nmbSpans < 0 || cfg.nmbSpans > QVL_L1_MAX_SPAN_ID) return refusal(QVL_REASON_FAILED);
 
-  l1Cb.nmbSpans = cfg.nmbSpans;
+  l1Cb.nmbSpans = std::max<S32>(l1Cb.nmbSpans, cfg.nmbSpans);
   for (S16 spanId = 0; spanId <= cfg.nmbSpans; ++spanId) {
     if (findSpan(spanId) == nullptr && !createSpan(spanId)) return refusal(QVL_REASON_FAILED);
   }

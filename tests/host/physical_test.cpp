@@ -63,10 +63,11 @@ TEST_F(Physical, KeepsTheSpansMadeBeforeMemoryRanOut) {
   EXPECT_EQ(configure(L1SpanCfg{128}), refused());
 }
 
+// No request deletes a span, so one with fewer spans leaves span 1 as it was, bound and reachable.
 TEST_F(Physical, RepeatedConfigurationKeepsWhatIsThere) {
   bind(1, false);
   const LeakCheck before;
-  EXPECT_EQ(configure(L1GenCfg{2}), kConfirmed);
+  EXPECT_EQ(configure(L1GenCfg{0}), kConfirmed);
   EXPECT_EQ(configure(L1SpanCfg{.spanId = 1, .mode = QVL_L1_MODE_REFUSE}), kConfirmed);
   EXPECT_EQ(before.leaked(), 0);
 
@@ -74,7 +75,8 @@ TEST_F(Physical, RepeatedConfigurationKeepsWhatIsThere) {
   EXPECT_EQ(lineCommands.take(), (Codes{{1, QVL_L1_CMD_WAKE_UP}}));
   EXPECT_THAT(lapd.take(), IsEmpty());
   setAlarm(false, 1);
-  EXPECT_EQ(lapd.take(), Posts{"13: 08 00"});  // connect confirm
+  receiveFrame("02 01 7F", 1);
+  EXPECT_EQ(lapd.take(), (Posts{"13: 08 00", "22: 08 00 02 01 7F"}));  // connect confirm, frame
 }
 
 TEST_F(Physical, ControlWakesOnlyAConfiguredSpan) {
