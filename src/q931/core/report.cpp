@@ -21,6 +21,10 @@ bool hasManager() {
   return inLayer.smCfg;
 }
 
+// The stack manager would drop an alarm that the host has no callback for, so none is built: an
+// ignored event raises one on a call's path, and reading the date is most of its cost.
+bool nobodyTakesAlarms() { return nobodyTakes(inLayer.lmPst, managerReports.q931Alarms); }
+
 InMngmt statusRecord(InAlarm alarm, S16 value) {
   InMngmt record{};
   InStaInd& status = record.body.usta;
@@ -82,6 +86,7 @@ void traceLine(TraceSite site, const char* format, ...) {
 Result inGenAlarm(InAlarm alarm, U16 value) {
   if (!hasManager()) return kFailed;
   if (!inLayer.ustaOn) return logFault(14414, value, "inGenAlarm() stopping, system alarm.");
+  if (nobodyTakesAlarms()) return kFailed;
 
   InMngmt record = statusRecord(alarm, static_cast<S16>(value));
   record.body.usta.dgn[0] = static_cast<U8>(value);
@@ -90,7 +95,7 @@ Result inGenAlarm(InAlarm alarm, U16 value) {
 }
 
 void inGenLmStaInd(InAlarm change, U8 kind, S16 id, U8 value) {
-  if (!hasManager() || !inLayer.ustaOn) return;
+  if (!hasManager() || !inLayer.ustaOn || nobodyTakesAlarms()) return;
 
   InMngmt record = statusRecord(change, id);
   record.body.usta.dgn[QVL_Q931_DGN_KIND] = kind;
