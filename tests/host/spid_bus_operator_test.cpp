@@ -277,8 +277,6 @@ class SpidBus : public ::testing::Test {
       l1.body.cfg.span = L1SpanCfg{.spanId = span};
       ASSERT_EQ(qvl_isdn_phy_config(&post, &l1), QVL_STATUS_OK);
     }
-    SRegInfoShow(QVL_REGION_DEFAULT, &freeAtStart);
-
     BdMngmt general = q921Record(QVL_ELMNT_GENERAL);
     general.body.cfg.gen = BdGenCfg{.nmbLnks = kTerminals + 1,
                                     .nmbMptLnks = kTerminals + 1,
@@ -345,20 +343,21 @@ class SpidBus : public ::testing::Test {
     }
     ASSERT_EQ(q931Control(QVL_Q931_ELMNT_ALL_SAPS, QVL_ACTION_BIND, 0, 0), QVL_STATUS_OK);
     waitUntilIdle();
+    SRegInfoShow(QVL_REGION_DEFAULT, &freeAtStart);
   }
 
+  // With every call cleared, the region is as it was once the stack was up.
   void TearDown() override {
     EXPECT_EQ(take(errors), Lines{});
+    uint32_t freeNow = 0;
+    SRegInfoShow(QVL_REGION_DEFAULT, &freeNow);
+    EXPECT_EQ(freeNow, freeAtStart);
     qvl_isdn_free();
   }
 
   static void expectHeard(const Lines& network, const Lines& terminals) {
     EXPECT_EQ(take(heard[kNetSap]), network);
     EXPECT_EQ(take(heard[kTermSap]), terminals);
-  }
-  static void forget() {
-    for (Lines& lines : frames) take(lines);
-    for (Lines& lines : heard) take(lines);
   }
 
   // The network host's Endpoint identifier for the terminal of `ces`: USID and TID ces + 1.
@@ -407,6 +406,24 @@ class SpidBus : public ::testing::Test {
                 {"cc_rst_cfm" + where(terminal, 0) + " type 0",
                  "cc_cnst_ind 0/0 type 18" + where(terminal, 0) + " usid " + t + " tid " + t,
                  "cc_con_cfm " + ids(10 + terminal, terminal) + where(terminal, 0)});
+    // The terminal asks for any TEI and is given 63 + t (address 81 or 83), establishes its link
+    // and sends its SPID, 4155551 t 0 01; the network gives USID and TID t. The SETUP asks for B1,
+    // preferred: speech, 64 kbit/s, mu-law, called number 1234. The CONNECT names the channel
+    // exclusive, B1 (89) to the first terminal and B2 (8A) to the second, with the Signal tones
+    // off; each I frame is answered with RR.
+    const std::string tei = terminal == 1 ? "81" : "83";
+    const std::string channel = terminal == 1 ? "89" : "8A";
+    EXPECT_EQ(take(frames[kNetwork]),
+              (Lines{"FE FF 03 0F ?? ?? 02 " + tei, "00 " + tei + " 73", "00 " + tei + " 01 02",
+                     "02 " + tei + " 00 02 08 00 7B 3B 02 8" + t + " 8" + t, "00 " + tei + " 01 04",
+                     "02 " + tei + " 02 04 08 01 81 07 18 01 " + channel + " 34 01 3F"}));
+    EXPECT_EQ(
+        take(frames[terminal]),
+        (Lines{"FC FF 03 0F ?? ?? 01 FF", "00 " + tei + " 7F",
+               "00 " + tei + " 00 00 08 00 7B 3A 0B 34 31 35 35 35 35 31 3" + t + " 30 30 31",
+               "02 " + tei + " 01 02",
+               "00 " + tei + " 02 02 08 01 01 05 04 03 80 90 A2 18 01 81 70 05 81 31 32 33 34",
+               "02 " + tei + " 01 04"}));
   }
 
   uint32_t freeAtStart = 0;
@@ -420,7 +437,6 @@ class SpidBus : public ::testing::Test {
 TEST_F(SpidBus, ATerminalIsAskedForItsNewSpidAndComesBackWithItAfterItsDisable) {
   callAndAnswer(1);
   callAndAnswer(2);
-  forget();
 
   configureDataLink(2, 0, 1);
   CnStEvnt ask{};
@@ -464,10 +480,25 @@ TEST_F(SpidBus, ATerminalIsAskedForItsNewSpidAndComesBackWithItAfterItsDisable) 
   EXPECT_EQ(take(frames[2]), (Lines{"02 83 01 02"}));
   expectHeard({}, {"cc_cnst_ind 0/0 type 18 dChan 2 ces 0 usid 2 tid 2"});
 
+  // Terminal 1's call still stands: its host hangs up with DISCONNECT, cause 16 (normal
+  // clearing, user), and the network's host answers with RELEASE, which the terminal completes.
   EXPECT_EQ(take(frames[1]), Lines{});
-  uint32_t freeNow = 0;
-  SRegInfoShow(QVL_REGION_DEFAULT, &freeNow);
-  EXPECT_LT(freeNow, freeAtStart);  // terminal 1's call stands
+  DiscEvnt hangUp{};
+  hangUp.cause[0] = {.eh = {.pres = QVL_PRESENT},
+                     .location = token(QVL_LOCATION_USER),
+                     .codingStd = token(QVL_CODING_ITU),
+                     .causeVal = token(QVL_CAUSE_NORMAL_CLEARING)};
+  EXPECT_EQ(qvl_isdn_disc_request(kTermSap, 11, 1, &hangUp), QVL_ISDN_SENT);
+  waitUntilIdle();
+  EXPECT_EQ(take(frames[1]), Lines{"00 81 04 04 08 01 01 45 08 02 80 90"});
+  EXPECT_EQ(take(frames[kNetwork]), Lines{"00 81 01 06"});
+  expectHeard({"cc_disc_ind 21/1 cause 16"}, {});
+  RelEvnt release{};
+  EXPECT_EQ(qvl_isdn_release_request(kNetSap, 21, 1, &release), QVL_ISDN_SENT);
+  waitUntilIdle();
+  EXPECT_EQ(take(frames[kNetwork]), (Lines{"02 81 04 06 08 01 81 4D", "00 81 01 08"}));
+  EXPECT_EQ(take(frames[1]), (Lines{"02 81 01 06", "00 81 06 06 08 01 01 5A"}));
+  expectHeard({"cc_rel_ind 21/1"}, {"cc_rel_ind 11/1"});
 }
 
 }  // namespace
