@@ -1,5 +1,6 @@
 // Loads the shared library as a host does and sets it to work, in real time. Then it either frees
 // and unloads it ("unload"), or exits with status 42 while it runs ("exit").
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -75,15 +76,23 @@ void startWorking() {
   checkEventually([] { return framesSent >= 3; }, "the library transmits");
 }
 
+// Whether `later` holds every thread of `earlier`, and more.
+bool addsThreads(const std::set<unsigned long>& earlier, const std::set<unsigned long>& later) {
+  return later.size() > earlier.size() && std::ranges::includes(later, earlier);
+}
+
 int run(const char* path, bool unload) {
-  std::thread([] {}).join();  // a sanitizer starts a thread of its own with the first
-  std::this_thread::sleep_for(50ms);
-  const int ownThreads = countThreads();
+  // A sanitizer starts a thread of its own with the first, and the system lists a thread for a
+  // moment after it has been joined: this process's own threads are those once that one is gone.
+  unsigned long first = 0;
+  std::thread([&first] { first = ownThreadId(); }).join();
+  checkEventually([&] { return !threadIds().contains(first); }, "a joined thread is gone");
+  const std::set<unsigned long> ownThreads = threadIds();
 
   library = loadLibrary(path);
   check(library != nullptr && isLoaded(path), "the library loads");
   startWorking();
-  check(countThreads() > ownThreads, "the library has threads");
+  check(addsThreads(ownThreads, threadIds()), "the library has threads");
   if (!unload) return kOwnStatus;
 
   call("qvl_isdn_free");
@@ -91,8 +100,7 @@ int run(const char* path, bool unload) {
   checkForLeaks();  // the memory region is never given back, and only the library points to it
   unloadLibrary(library);
   check(!isLoaded(path), "the library unloads");
-  // The system lists a thread for a moment after it has been joined.
-  checkEventually([&] { return countThreads() <= ownThreads; }, "no thread of the library is left");
+  checkEventually([&] { return threadIds() == ownThreads; }, "no thread of the library is left");
   return EXIT_SUCCESS;
 }
 

@@ -17,16 +17,18 @@ AnyFunction findExport(void* library, const char* name) {
   return reinterpret_cast<AnyFunction>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-int countThreads() {
+std::set<unsigned long> threadIds() {
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   THREADENTRY32 thread{.dwSize = sizeof thread};
-  int count = 0;
+  std::set<unsigned long> ids;
   for (bool more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread)) {
-    count += thread.th32OwnerProcessID == GetCurrentProcessId();
+    if (thread.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(thread.th32ThreadID);
   }
   CloseHandle(snapshot);
-  return count;
+  return ids;
 }
+
+unsigned long ownThreadId() { return GetCurrentThreadId(); }
 
 void checkForLeaks() {}
 
@@ -35,8 +37,10 @@ void checkForLeaks() {}
 #else
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 namespace qvl::test {
 
@@ -53,10 +57,15 @@ AnyFunction findExport(void* library, const char* name) {
   return reinterpret_cast<AnyFunction>(dlsym(library, name));
 }
 
-int countThreads() {
-  return static_cast<int>(
-      std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+std::set<unsigned long> threadIds() {
+  std::set<unsigned long> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(std::stoul(entry.path().filename().string()));
+  }
+  return ids;
 }
+
+unsigned long ownThreadId() { return static_cast<unsigned long>(gettid()); }
 
 void checkForLeaks() {
   if (const AnyFunction check = findExport(RTLD_DEFAULT, "__lsan_do_leak_check")) check();

@@ -1,6 +1,8 @@
 // Shared libraries and threads of this process, on Linux and on Windows.
 #pragma once
 
+#include <set>
+
 namespace qvl::test {
 
 using AnyFunction = void (*)();
@@ -11,7 +13,9 @@ AnyFunction findExport(void* library, const char* name);
 void unloadLibrary(void* library);
 bool isLoaded(const char* path);
 
-int countThreads();
+// The ids of this process's threads as the system lists them, and the calling thread's among them.
+std::set<unsigned long> threadIds();
+unsigned long ownThreadId();
 
 // Under LeakSanitizer, makes its check now in place of at exit.
 void checkForLeaks();
