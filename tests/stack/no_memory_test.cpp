@@ -27,27 +27,36 @@ class NoMemory : public StackTest, public testing::WithParamInterface<LineAndCou
     indications.hook = [this](const Indication& indication) { serve(indication); };
   }
 
-  // Runs the scenario with its first allocation failing, then with its second, and so on.
+  // Runs the scenario with the first allocation of a thread failing, then with its second, and so
+  // on, for each thread in turn: the threads' allocations take turns differently in each run. Each
+  // run, the last one without a failure too, is followed by `afterwards`.
   void failEachAllocation(const std::function<void()>& scenario,
                           const std::function<void()>& afterwards) {
-    for (U32 n = 1; !HasFailure(); ++n) {
-      SCOPED_TRACE("allocation " + std::to_string(n));
-      {
-        const AllocationFaults faults(n);
-        scenario();
-        settle();
-        if (!faults.struck()) {
-          EXPECT_GT(n, 10U);
-          return;
+    U32 allocations = 0;
+    for (const AllocationFaults::Thread thread : AllocationFaults::kEveryThread) {
+      for (U32 n = 1; !HasFailure(); ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of the thread of entity " +
+                     (thread ? std::to_string(*thread) : "none"));
+        bool struck = false;
+        {
+          const AllocationFaults faults(n, 1, thread);
+          scenario();
+          settle();
+          struck = faults.struck();
         }
+        if (struck) {
+          ++allocations;
+          const std::vector<ErrorBlock> errors = takeErrors();
+          SCOPED_TRACE(testing::PrintToString(errors));
+          EXPECT_GT(errors.size() + criticalErrors.take().size(), 0U) << "nothing was reported";
+        }
+        afterwards();
+        clearRecords();
+        takeErrors();
+        if (!struck) break;
       }
-      const std::vector<ErrorBlock> errors = takeErrors();
-      SCOPED_TRACE(testing::PrintToString(errors));
-      EXPECT_GT(errors.size() + criticalErrors.take().size(), 0U) << "nothing was reported";
-      afterwards();
-      clearRecords();
-      takeErrors();
     }
+    EXPECT_GT(allocations, 10U);
   }
 
   bool linksComeUp() {
