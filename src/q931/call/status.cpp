@@ -2,6 +2,7 @@
 #include "q931/call/channel/selection.h"
 #include "q931/call/common_handlers.h"
 #include "q931/call/compatibility.h"
+#include "q931/call/offering.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
@@ -90,7 +91,12 @@ Result inNetE22SND(Call call) {
   }
 
   if (call.follows(kAnswersEnquiryWithoutRecommendation)) omit(call->cause.recommend);
-  inGenStaMsg(call, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+  // Cause 30 has no diagnostic (Q.850): one that the call's cause still holds names the fault of an
+  // earlier message.
+  IeCause aside;
+  IeCause& answer = causeToTell(call, aside);
+  omit(answer.dgnVal);
+  inGenStaMsg(call, setCause(answer, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY));
   return unknown ? inRelCalRef(call) : kOk;
 }
 

@@ -1,0 +1,65 @@
+// The causes and diagnostics of what Q.931 sends back: the answer to STATUS ENQUIRY after an
+// earlier STATUS.
+#include "call_script.h"
+
+namespace qvl::test::script {
+namespace {
+
+class NetworkAnswers : public CallScript {};
+TEST_P(NetworkAnswers, Runs) { run(Side::Network); }
+
+class UserAnswers : public CallScript {};
+TEST_P(UserAnswers, Runs) { run(Side::User); }
+
+const Step enquiry = peerSends("75");
+const Step connect = peerSends("07 CH");
+// ALERTING with a Channel identification of the basic rate on a primary-rate interface
+const Step ringingOnBasicChannel = peerSends("01 18 01 89");
+
+// clang-format off
+// A STATUS with a diagnostic, and then the one that answers STATUS ENQUIRY: cause 30 (response to
+// STATUS ENQUIRY) and the state, with no diagnostic (Q.850), where it used to repeat the first
+// STATUS's.
+const Case kEnquiriesAfterStatus[]{
+  // STATUS: mandatory information element missing (E0), naming the Channel identification; Call
+  // Present (06)
+  {"BadChannel", 4, {placed(), ringingOnBasicChannel}, {"7D 08 03 82 E0 18 14 01 06"}, "",
+   kUntold},
+  {"EnquiryAfterBadChannel", 4, {placed(), ringingOnBasicChannel, enquiry},
+   {"7D 08 02 82 9E 14 01 06"}, "", kUntold},
+  // STATUS: message not compatible with call state (E2), naming ALERTING (01); Active (0A)
+  {"AlertingWhileActive", 3, {placed(), connect, peerSends("01 CH")},
+   {"7D 08 03 82 E2 01 14 01 0A"}, "", kUntold},
+  {"EnquiryAfterAlertingWhileActive", 3, {placed(), connect, peerSends("01 CH"), enquiry},
+   {"7D 08 02 82 9E 14 01 0A"}, "", kUntold},
+};
+
+// On the user's side, from the user's location (80): the first answer to our SETUP names no
+// channel, and STATUS says that the Channel identification is missing (E0 18) in Call Initiated
+// (01).
+const Case kUserEnquiriesAfterStatus[]{
+  {"ProceedingWithoutChannel", 14, {placed(), peerSends("02")}, {"7D 08 03 80 E0 18 14 01 01"},
+   "", kUntold},
+  {"BasicProceedingWithoutChannel", 2, {placed(), peerSends("02")},
+   {"7D 08 03 80 E0 18 14 01 01"}, "", kUntold},
+  {"Enquiry1", 1, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "", kUntold},
+  {"Enquiry2", 2, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "", kUntold},
+  {"Enquiry3", 3, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "", kUntold},
+  {"Enquiry4", 4, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "", kUntold},
+  {"Enquiry6", 6, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "", kUntold},
+  {"Enquiry8", 8, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "", kUntold},
+  {"Enquiry14", 14, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "",
+   kUntold},
+  {"Enquiry19", 19, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "",
+   kUntold},
+};
+
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, NetworkAnswers,
+                         ::testing::ValuesIn(kEnquiriesAfterStatus), nameOf);
+INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, UserAnswers,
+                         ::testing::ValuesIn(kUserEnquiriesAfterStatus), nameOf);
+
+}  // namespace
+}  // namespace qvl::test::script
