@@ -112,20 +112,21 @@ Result inNetE15SND(Call call) {
   return inGenRelClw(call, call->cause);
 }
 
-// RELEASE or RELEASE COMPLETE in Release Request: our RELEASE is answered.
+// RELEASE or RELEASE COMPLETE in Release Request: our RELEASE is answered. Where a crossing
+// RELEASE is answered, its cause goes back as any RELEASE's does: a diagnostic such as the timer
+// of cause 102 is the peer's, not ours.
 Result inNetE15S19(Call call) {
-  IeCause& cause = acceptRelease(call);
+  const IeCause& cause = acceptRelease(call);
+  const bool answers =
+      call.received().index == Msg::Release && !call.follows(kLeavesCrossingReleaseUnanswered);
+  if (answers) chooseAnswerCause(call, cause);
   stop(call, CallTimer::T308);
   call->tmrExpCnt = 0;
   inRelChan(call);
   enter(call, Null);
   indicateBareRelease(call);
   if (call.link.relCfmFlg) confirmBareStatus(call, QVL_CALL_STATE_RELEASE_DONE);
-
-  if (call.received().index == Msg::Release && !call.follows(kLeavesCrossingReleaseUnanswered)) {
-    return inGenRelClw(call, cause);
-  }
-  return inRelCalRef(call);
+  return answers ? inGenRelClw(call, call->cause) : inRelCalRef(call);
 }
 
 // RELEASE COMPLETE in Null: it ends a connection that REGISTER opened, and nothing else.

@@ -1,5 +1,5 @@
 // The causes and diagnostics of what Q.931 sends back: the answer to STATUS ENQUIRY after an
-// earlier STATUS.
+// earlier STATUS, and the answer to a RELEASE that crosses ours.
 #include "call_script.h"
 
 namespace qvl::test::script {
@@ -15,6 +15,10 @@ const Step enquiry = peerSends("75");
 const Step connect = peerSends("07 CH");
 // ALERTING with a Channel identification of the basic rate on a primary-rate interface
 const Step ringingOnBasicChannel = peerSends("01 18 01 89");
+// RELEASE: recovery on timer expiry, for T303 ("303")
+const Step releasedAfterT303 = peerSends("4D 08 05 80 E6 33 30 33");
+// RELEASE: invalid information element contents, naming the Channel identification
+const Step releasedForBadChannel = peerSends("4D 08 03 80 E4 18");
 
 // clang-format off
 // A STATUS with a diagnostic, and then the one that answers STATUS ENQUIRY: cause 30 (response to
@@ -54,12 +58,32 @@ const Case kUserEnquiriesAfterStatus[]{
    kUntold},
 };
 
+// Call control releases the active call (RELEASE, 4D 08 02 80 90) and the peer's RELEASE crosses
+// it (Q.931 5.3.5). Where it is answered, RELEASE COMPLETE carries its cause from our location as
+// an answer to any RELEASE does: cause 102's diagnostic names the peer's timer, and goes, while one
+// naming an element stays. Variant 14 answers nothing.
+const Case kCrossingReleases[]{
+  {"Basic", 2, {placed(), connect, released(16), releasedAfterT303}, {"5A 08 02 82 E6"},
+   "RelInd", kGone},
+  {"Primary", 4, {placed(), connect, released(16), releasedAfterT303}, {"5A 08 02 82 E6"},
+   "RelInd", kGone},
+  {"Tones", 6, {placed(), connect, released(16), releasedAfterT303}, {"5A 08 02 82 E6"},
+   "RelInd", kGone},
+  {"NamingAnElement", 4, {placed(), connect, released(16), releasedForBadChannel},
+   {"5A 08 03 82 E4 18"}, "RelInd", kGone},
+  {"WithoutCause", 4, {placed(), connect, released(16), peerSends("4D")}, {"5A"}, "RelInd",
+   kGone},
+  {"Unanswered", 14, {placed(), connect, released(16), releasedAfterT303}, {}, "RelInd", kGone},
+};
+
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, NetworkAnswers,
                          ::testing::ValuesIn(kEnquiriesAfterStatus), nameOf);
 INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, UserAnswers,
                          ::testing::ValuesIn(kUserEnquiriesAfterStatus), nameOf);
+INSTANTIATE_TEST_SUITE_P(CrossingRelease, NetworkAnswers, ::testing::ValuesIn(kCrossingReleases),
+                         nameOf);
 
 }  // namespace
 }  // namespace qvl::test::script
