@@ -1,5 +1,5 @@
 // The causes and diagnostics of what Q.931 sends back: the answer to STATUS ENQUIRY after an
-// earlier STATUS, and the answer to a RELEASE that crosses ours.
+// earlier STATUS, the answer to a RELEASE that crosses ours, and first answers refused.
 #include "call_script.h"
 
 namespace qvl::test::script {
@@ -76,6 +76,29 @@ const Case kCrossingReleases[]{
   {"Unanswered", 14, {placed(), connect, released(16), releasedAfterT303}, {}, "RelInd", kGone},
 };
 
+// Variant 6's first answer must name the call's channel. An empty Channel identification is a
+// missing one (Q.931 4.5.1), and one STATUS says so whatever else is wrong: mandatory information
+// element missing (E0) naming it (18), Call Present (06), where it used to be invalid message (DF).
+// A Progress indicator of a reserved description (1E 02 80 FF) is the other fault.
+const Case kFirstAnswersWithoutChannel[]{
+  {"Empty", 6, {placed(), peerSends("02 18 00")}, {"7D 08 03 82 E0 18 14 01 06"}, "", 6},
+  {"EmptyAndBadProgress", 6, {placed(), peerSends("02 18 00 1E 02 80 FF")},
+   {"7D 08 03 82 E0 18 14 01 06"}, "", 6},
+  {"AbsentAndBadProgress", 6, {placed(), peerSends("02 1E 02 80 FF")},
+   {"7D 08 03 82 E0 18 14 01 06"}, "", 6},
+};
+
+// Variants 3 and 8 have no SETUP ACKNOWLEDGE: it is a message type that they do not know (E1),
+// named in the STATUS (0D), Call Present (06) or Call Initiated (01). Variant 8 sends the Cause's
+// recommendation octet (02 80, 00 80).
+const Case kSetupAcknowledgeUnknown[]{
+  {"ToNetwork3", 3, {placed(), peerSends("0D CH")}, {"7D 08 03 82 E1 0D 14 01 06"}, "", 6},
+  {"ToNetwork8", 8, {placed(), peerSends("0D CH")}, {"7D 08 04 02 80 E1 0D 14 01 06"}, "", 6},
+};
+const Case kUserSetupAcknowledgeUnknown[]{
+  {"ToUser8", 8, {placed(), peerSends("0D CH")}, {"7D 08 04 00 80 E1 0D 14 01 01"}, "", 1},
+};
+
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, NetworkAnswers,
@@ -84,6 +107,12 @@ INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, UserAnswers,
                          ::testing::ValuesIn(kUserEnquiriesAfterStatus), nameOf);
 INSTANTIATE_TEST_SUITE_P(CrossingRelease, NetworkAnswers, ::testing::ValuesIn(kCrossingReleases),
                          nameOf);
+INSTANTIATE_TEST_SUITE_P(SetupAcknowledge, NetworkAnswers,
+                         ::testing::ValuesIn(kSetupAcknowledgeUnknown), nameOf);
+INSTANTIATE_TEST_SUITE_P(SetupAcknowledge, UserAnswers,
+                         ::testing::ValuesIn(kUserSetupAcknowledgeUnknown), nameOf);
+INSTANTIATE_TEST_SUITE_P(FirstAnswer, NetworkAnswers,
+                         ::testing::ValuesIn(kFirstAnswersWithoutChannel), nameOf);
 
 }  // namespace
 }  // namespace qvl::test::script
