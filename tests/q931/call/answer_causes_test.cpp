@@ -1,5 +1,6 @@
 // The causes and diagnostics of what Q.931 sends back: the answer to STATUS ENQUIRY after an
-// earlier STATUS, the answer to a RELEASE that crosses ours, and first answers refused.
+// earlier STATUS, the answer to a RELEASE that crosses ours, first answers refused, and the tones
+// that a call is told of.
 #include "call_script.h"
 
 namespace qvl::test::script {
@@ -10,6 +11,13 @@ TEST_P(NetworkAnswers, Runs) { run(Side::Network); }
 
 class UserAnswers : public CallScript {};
 TEST_P(UserAnswers, Runs) { run(Side::User); }
+
+// ALERTING with the Signal "alerting on, pattern 0" (34 01 40)
+void weAlertWithSignal(CallScript& script) {
+  CnStEvnt event{};
+  event.signal = {kPresent, token(QVL_SIGNAL_ALERTING_0)};
+  script.call.progress(QVL_MSG_ALERTING, event);
+}
 
 const Step enquiry = peerSends("75");
 const Step connect = peerSends("07 CH");
@@ -99,6 +107,17 @@ const Case kUserSetupAcknowledgeUnknown[]{
   {"ToUser8", 8, {placed(), peerSends("0D CH")}, {"7D 08 04 00 80 E1 0D 14 01 01"}, "", 1},
 };
 
+// Variant 5 tells a call that can carry tones of in-band ring-back, and signals it to the others
+// (Q.931 5.2.5.1). Call control alerts on B1 with a Signal (01 18 01 89 ... 34 01 40): an offer of
+// unrestricted digital information (04 02 88 90) hears the ring-back tone signalled (34 01 01),
+// where its channels, which do not check its Bearer capability, left it told of in-band information
+// (1E 02 82 88) as a call of speech is; one of 3.1 kHz audio (04 03 90 90 A3) is told of it.
+const Step digitalOffer = peerSends("05 04 02 88 90 CH 70 05 A1 31 32 33 34");
+const Step audioOffer = peerSends("05 04 03 90 90 A3 CH 70 05 A1 31 32 33 34");
+const Case kTonesByTransferCapability[]{
+  {"DigitalAlerting", 5, {digitalOffer, weAlertWithSignal}, {"01 CH 34 01 01"}, "", 4},
+  {"AudioAlerting", 5, {audioOffer, weAlertWithSignal}, {"01 CH 1E 02 82 88 34 01 40"}, "", 4},
+};
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, NetworkAnswers,
@@ -111,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(SetupAcknowledge, NetworkAnswers,
                          ::testing::ValuesIn(kSetupAcknowledgeUnknown), nameOf);
 INSTANTIATE_TEST_SUITE_P(SetupAcknowledge, UserAnswers,
                          ::testing::ValuesIn(kUserSetupAcknowledgeUnknown), nameOf);
+INSTANTIATE_TEST_SUITE_P(Tones, NetworkAnswers, ::testing::ValuesIn(kTonesByTransferCapability),
+                         nameOf);
 INSTANTIATE_TEST_SUITE_P(FirstAnswer, NetworkAnswers,
                          ::testing::ValuesIn(kFirstAnswersWithoutChannel), nameOf);
 

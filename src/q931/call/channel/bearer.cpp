@@ -6,7 +6,6 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kRecordsTransferCapability{5, 6};
 constexpr U8 kCompatibilityProfile = 0;
 constexpr U8 kOutOfBandNegotiation = 0;
 
@@ -126,7 +125,6 @@ bool inChkBearCap(S16 profile, IeBearCap* bearer, Call call) {
     return false;
   }
   if (!equals(wanted->infoXferCap, bearer->infoXferCap)) return false;
-  if (call.follows(kRecordsTransferCapability)) call->xferCap = capability;
   return ratesAndDetailsFit(*wanted, *bearer);
 }
 
