@@ -63,6 +63,13 @@ class [[nodiscard]] RegionReader {
     }
   }
 
+  // Reports nothing when it fails: for a caller that then takes the road that reports.
+  struct Quietly {};
+  RegionReader(Region region, Quietly)
+      : reader_(regionTable.lock), entry_(regionTable.entries[region]) {
+    if (reader_ && !entry_.used) reader_.release();
+  }
+
   explicit operator bool() const { return static_cast<bool>(reader_); }
 
   Result alloc(U32* size, U32 flags, U8** block) const {

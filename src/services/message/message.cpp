@@ -27,18 +27,37 @@ Result freeWithArea(Region region, Buffer* holder, const DataBlk* data) {
 
 // Only a holder of a buffer shares its area, so one that no other buffer has referred to stays so
 // while it goes back, without the reference lock.
-Result giveBack(Region region, Buffer* dBuf) {
-  DataBlk* data = dBuf->datap;
-  if (std::atomic_ref(data->shared).load(std::memory_order_acquire) == 0) {
-    return freeWithArea(region, dBuf, data);
-  }
+bool neverShared(const DataBlk* data) {
+  return std::atomic_ref(data->shared).load(std::memory_order_acquire) == 0;
+}
 
+Result giveBackShared(Region region, Buffer* dBuf) {
+  DataBlk* data = dBuf->datap;
   const LockGuard guard(regionTable.entries[region].mBufRefLock);
   if (!guard) return internalError(0, "Could not lock the mBuf Ref Lock");
   Buffer* holder = holderOf(data);
   if (dBuf != holder) SFree(region, blockStart(dBuf), kHeaderSize);
   if (dropReference(data)) freeWithArea(region, holder, data);
   return kOk;
+}
+
+Result giveBack(Region region, Buffer* dBuf) {
+  DataBlk* data = dBuf->datap;
+  return neverShared(data) ? freeWithArea(region, dBuf, data) : giveBackShared(region, dBuf);
+}
+
+// Gives back the data buffers of a message of the default region, which the reader reads.
+void releaseChain(const RegionReader& reader, Buffer* mBuf) {
+  Buffer* rest = std::exchange(mBuf->cont, nullptr);
+  while (rest != nullptr) {
+    Buffer* dBuf = std::exchange(rest, rest->cont);
+    const DataBlk* data = dBuf->datap;
+    if (neverShared(data)) {
+      reader.free(blockStart(dBuf), kHeaderSize + areaSize(data));
+    } else {
+      giveBackShared(kDefaultRegion, dBuf);
+    }
+  }
 }
 
 }  // namespace
@@ -181,6 +200,14 @@ Result SPutMsg(Buffer* mBuf) {
   if (!isMessage(mBuf)) {
     return badArgument(
         61, "SPutMsg: Incorrect buffer                                                   type");
+  }
+  // A message whose data lie in the default region, beside its control block, goes back under one
+  // read of the region table.
+  if (msgInfo(mBuf).region == kDefaultRegion) {
+    if (const RegionReader reader(kDefaultRegion, RegionReader::Quietly{}); reader) {
+      releaseChain(reader, mBuf);
+      return reader.free(blockStart(mBuf), kControlBlockSize) == kFailed ? kFailed : kOk;
+    }
   }
   truncate(mBuf, 0);
   const Result result = freeGranted(kDefaultRegion, blockStart(mBuf), kControlBlockSize);
