@@ -2,6 +2,7 @@
 #include "services/message/message.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "services/memory/region_table.h"
 #include "services/message/bytes.h"
@@ -60,6 +61,43 @@ void releaseChain(const RegionReader& reader, Buffer* mBuf) {
   }
 }
 
+// SGetMsg's work, once its arguments are checked and the default region is read.
+Result takeControlBlock(const RegionReader& reader, Region region, Pool pool, Buffer** mBuf) {
+  U32 size = kControlBlockSize;
+  U8* block = nullptr;
+  if (reader.alloc(&size, 0, &block) != kOk) {
+    internalError(59, "SGetMsg:Failed in SAlloc");
+    return kNoResources;
+  }
+  Buffer* message =
+      initBlock(block, QVL_BUFFER_MESSAGE, block + kHeaderSize, block + kControlBlockSize);
+  message->wptr = message->datap->lim;
+  new (message->rptr) MsgInfo{.region = region, .pool = pool, .eventType = QVL_MSG_EVENT_DATA};
+  *mBuf = message;
+  return kOk;
+}
+
+// A message whose one data buffer, of at least room octets, is empty, its room in front for the
+// octets prepended at once; nothing but that prepend may meet it. A message of the default region
+// takes both blocks under one read of the region table.
+Message createWithRoom(Region region, Pool pool, std::size_t room) {
+  if (region != kDefaultRegion || pool >= kMaxPools) {
+    Message message = Message::create(region, pool);
+    if (message && extendFront(message.get(), room) != kOk) message.reset();
+    return message;
+  }
+  const RegionReader reader(kDefaultRegion, 53, 55);
+  if (!reader) return {};
+  Buffer* mBuf = nullptr;
+  if (takeControlBlock(reader, region, pool, &mBuf) != kOk) return {};
+  Message message(mBuf);
+  Buffer* dBuf = nullptr;
+  if (takeDataBuffer(reader, static_cast<U32>(room), &dBuf) != kOk) return {};
+  dBuf->rptr = dBuf->wptr = dBuf->datap->lim;
+  linkFirst(mBuf, dBuf);
+  return message;
+}
+
 }  // namespace
 
 Message Message::create(Region region, Pool pool) {
@@ -69,8 +107,13 @@ Message Message::create(Region region, Pool pool) {
 }
 
 Message Message::create(Region region, Pool pool, std::span<const U8> octets) {
-  Message message = create(region, pool);
-  if (message && prependOctets(message.get(), octets) != kOk) message.reset();
+  if (octets.empty()) return create(region, pool);
+  if (octets.size() > kMaxMessageLength) return {};
+  const std::size_t room =
+      pool < kMaxPools ? std::max<std::size_t>(octets.size(), poolSize(region, pool)) : 0;
+  Message message = createWithRoom(region, pool, room);
+  if (message)
+    std::memcpy(claimHeadroom(message.get(), octets.size()), octets.data(), octets.size());
   return message;
 }
 
@@ -81,13 +124,12 @@ Message Message::copyOf(const Buffer* source, Region region, Pool pool) {
 }
 
 Message Message::privateCopyOf(const Buffer* source, Region region, Pool pool) {
-  Message copy = create(region, pool);
   const std::size_t length = lengthOf(source);
-  if (!copy || length == 0) return copy;
-  if (extendFront(copy.get(), std::max<std::size_t>(length, poolSize(region, pool))) != kOk) {
-    return {};
-  }
-  copyOctets(source, {claimHeadroom(copy.get(), length), length});
+  if (length == 0) return create(region, pool);
+  const std::size_t room =
+      pool < kMaxPools ? std::max<std::size_t>(length, poolSize(region, pool)) : 0;
+  Message copy = createWithRoom(region, pool, room);
+  if (copy) copyOctets(source, {claimHeadroom(copy.get(), length), length});
   return copy;
 }
 
@@ -178,21 +220,9 @@ Result SGetMsg(Region region, Pool pool, Buffer** mBuf) {
 
   // Control blocks come from the default region, whichever holds the message's data.
   if (region != kDefaultRegion && !RegionReader(region, 53, 55)) return kFailed;
-  U32 size = kControlBlockSize;
-  U8* block = nullptr;
   const RegionReader reader(kDefaultRegion, 53, 55);
   if (!reader) return kFailed;
-  if (reader.alloc(&size, 0, &block) != kOk) {
-    internalError(59, "SGetMsg:Failed in SAlloc");
-    return kNoResources;
-  }
-
-  Buffer* message =
-      initBlock(block, QVL_BUFFER_MESSAGE, block + kHeaderSize, block + kControlBlockSize);
-  message->wptr = message->datap->lim;
-  new (message->rptr) MsgInfo{.region = region, .pool = pool, .eventType = QVL_MSG_EVENT_DATA};
-  *mBuf = message;
-  return kOk;
+  return takeControlBlock(reader, region, pool, mBuf);
 }
 
 Result SPutMsg(Buffer* mBuf) {

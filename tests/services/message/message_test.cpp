@@ -176,6 +176,10 @@ TEST_F(MessageTest, OctetsAreCopiedWhenTheyChangeRegion) {
 }
 
 TEST_F(MessageTest, HeadersGoInFrontOfACreatedMessageWithoutAnotherBuffer) {
+  for (U32 n = 1; n <= 2; ++n) {
+    const AllocationFaults faults(n);
+    EXPECT_FALSE(Message::create(kDefaultRegion, QVL_POOL_128, Octets(100)));
+  }
   const Message message = Message::create(kDefaultRegion, QVL_POOL_128, Octets(100));
   const AllocationFaults faults(1, AllocationFaults::kAllLater);
   EXPECT_EQ(prependOctets(message.get(), Octets(20)), kOk);
