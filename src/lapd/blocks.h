@@ -113,6 +113,8 @@ struct ConnectionVars : TransferVars {
   bool estAwaits = false;
   LinkUpAction lnkUpAct = LinkUpAction::Nothing;
   S16 relReason = 0;
+  // Layer 3's release waits for the I frames that the window holds back (DatRelReqReason).
+  bool relOnceSent = false;
   std::optional<BdRelReason> discIndOwed;  // there was no memory to post the release indication
   std::optional<HeldFrame> pendCmd;
   std::optional<HeldFrame> pendRsp;

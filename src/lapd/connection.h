@@ -8,7 +8,7 @@ namespace qvl::lapd {
 
 // Layer 3 released the connection with this reason: its link is disabled or deleted, and the peer
 // may not establish it until layer 3 asks for it again.
-constexpr S16 kReleaseAndRefuse = 3;
+constexpr S16 kReleaseAndRefuse = raw(DatRelReqReason::Refuse);
 
 inline bool refusesPeer(const BdDlcCb& dlc) { return dlc.relReason == kReleaseAndRefuse; }
 

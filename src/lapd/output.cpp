@@ -8,6 +8,7 @@
 #include "lapd/indications.h"
 #include "lapd/link.h"
 #include "lapd/send.h"
+#include "lapd/state_machine.h"
 #include "lapd/tei_management.h"
 #include "lapd/timers.h"
 #include "services/message/bytes.h"
@@ -131,6 +132,7 @@ void bdOutputScan(BdPhyLnkCb& link) {
     BdDlcCb& dlc = *link.outHead;
     leaveOutputList(dlc);
     const bool sent = bdChkOut(dlc);
+    releaseOnceSent(dlc);
     if (hasOutput(dlc)) bdAddOutLst(dlc);
     if (sent) {
       blocked = 0;

@@ -387,6 +387,7 @@ constexpr std::array BdLlmTmrMtrx{
 
 void run(std::span<const MatrixRow> matrix, BdDlcCb& dlc, Input input) {
   matrix[input.llmInp][raw(dlc.state)](dlc, input);
+  releaseOnceSent(dlc);
 }
 
 }  // namespace
@@ -402,6 +403,12 @@ void runFrameMatrix(BdDlcCb& dlc, const RxFrame& frame, Message info) {
 
 void runTimerMatrix(BdDlcCb& dlc, TimerEvent event) {
   run(BdLlmTmrMtrx, dlc, {.llmInp = raw(event)});
+}
+
+void releaseOnceSent(BdDlcCb& dlc) {
+  if (!dlc.relOnceSent || (dlc.state == Established && !dlc.txQ.empty())) return;
+  dlc.relOnceSent = false;
+  if (dlc.state == Established || dlc.state == Reestablishing) runUpMatrix(dlc, UpEvent::Release);
 }
 
 }  // namespace qvl::lapd

@@ -13,4 +13,9 @@ void runUpMatrix(BdDlcCb& dlc, UpEvent event, Message mBuf = {});
 void runFrameMatrix(BdDlcCb& dlc, const RxFrame& frame, Message info);
 void runTimerMatrix(BdDlcCb& dlc, TimerEvent event);
 
+// Carries out a release that waited for the I frames that the window held back, once the last of
+// them is sent, or once the connection re-establishes, which discards them. One that the connection
+// has left multiple-frame operation for otherwise is over.
+void releaseOnceSent(BdDlcCb& dlc);
+
 }  // namespace qvl::lapd

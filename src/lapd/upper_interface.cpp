@@ -60,7 +60,14 @@ void establish(BdDlcCb& dlc) {
     dlc.estAwaits = true;
     return;
   }
-  if (dlc.estRep && dlc.state == BdDlcState::Established) return bdConCfm(dlc);
+  if (dlc.estRep && dlc.state == BdDlcState::Established) {
+    // A release that waited for the window is withdrawn with the link kept.
+    if (std::exchange(dlc.relOnceSent, false)) {
+      dlc.l3RelReq = false;
+      dlc.relReason = 0;
+    }
+    return bdConCfm(dlc);
+  }
   // Q.921 carries out a DL-ESTABLISH-REQUEST made while a release is under way once the release
   // has ended, with the peer's UA or DM or the last T200. What the physical layer holds goes out
   // first too, such as our UA to the peer's DISC. The request waits for both, in either order and
@@ -75,6 +82,7 @@ void establish(BdDlcCb& dlc) {
   dlc.l3RelReq = false;
   dlc.l3EstReq = true;
   dlc.relReason = 0;
+  dlc.relOnceSent = false;
   dlc.lnkUpAct = LinkUpAction::Establish;
   establishOnTheLine(dlc);
 }
@@ -170,8 +178,10 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
   // Nor is an establishment asked for before carried out when the line comes up.
   dlc->estAwaits = false;
   dlc->lnkUpAct = LinkUpAction::Nothing;
-  dlc->relReason = reason;
-  runUpMatrix(*dlc, UpEvent::Release);
+  const bool onceSent = reason == raw(DatRelReqReason::RefuseOnceSent);
+  dlc->relReason = onceSent ? kReleaseAndRefuse : reason;
+  dlc->relOnceSent = onceSent && dlc->state == BdDlcState::Established && !dlc->txQ.empty();
+  if (!dlc->relOnceSent) runUpMatrix(*dlc, UpEvent::Release);
   return kOk;
 }
 

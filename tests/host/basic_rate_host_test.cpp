@@ -407,10 +407,8 @@ void placeCall(uint32_t own, uint8_t ces) {
   waitUntilIdle();
 }
 
-// The network's host answers its call spInstId on `ces` with CALL PROCEEDING and CONNECT; the
-// terminal's host clears the call (its spInstId the same, as both sides number from 1), and the
-// network's host releases it.
-void answerAndClear(uint32_t terminalCall, uint32_t call, uint8_t ces, bool signal) {
+// The network's host answers its call spInstId on `ces` with CALL PROCEEDING and CONNECT.
+void answer(uint32_t call, uint8_t ces, bool signal) {
   CnStEvnt progress{};
   EXPECT_EQ(
       qvl_isdn_con_status(kNetwork, 9, call, &progress, QVL_MSG_CALL_PROCEEDING, kNetwork, ces),
@@ -420,6 +418,12 @@ void answerAndClear(uint32_t terminalCall, uint32_t call, uint8_t ces, bool sign
   if (signal) connect.signal = {.eh = {.pres = QVL_PRESENT}, .sigVal = token(QVL_SIGNAL_TONES_OFF)};
   EXPECT_EQ(qvl_isdn_con_response(kNetwork, 9, call, &connect, kNetwork, ces), QVL_ISDN_SENT);
   waitUntilIdle();
+}
+
+// Then the terminal's host clears the call (its spInstId the same, as both sides number from 1),
+// and the network's host releases it.
+void answerAndClear(uint32_t terminalCall, uint32_t call, uint8_t ces, bool signal) {
+  answer(call, ces, signal);
   DiscEvnt disconnect{};
   disconnect.cause[0] = normalClearing();
   EXPECT_EQ(qvl_isdn_disc_request(kUser, terminalCall, call, &disconnect), QVL_ISDN_SENT);
@@ -430,10 +434,11 @@ void answerAndClear(uint32_t terminalCall, uint32_t call, uint8_t ces, bool sign
   waitUntilIdle();
 }
 
-uint16_t controlDataLink(uint8_t action, uint8_t ces) {
-  return controlQ931(
-      QVL_ELMNT_DLSAP,
-      InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kUser, .ces = ces});
+uint16_t controlDataLink(uint8_t action, uint8_t ces, int16_t side = kUser) {
+  return controlQ931(QVL_ELMNT_DLSAP, InCntrl{.action = action,
+                                              .subAction = QVL_SUBACTION_ELEMENT,
+                                              .sapId = static_cast<uint8_t>(side),
+                                              .ces = ces});
 }
 
 // What each side transmitted, heard and raised since the last look, in order.
@@ -558,6 +563,87 @@ TEST(BasicRateHost, TheNetworksAnswerGoesToTheTerminalThatCalled) {
   expectSide(kNetwork, {"02 83 00 02 08 01 81 02 18 01 89"}, {}, {});
   expectSide(kUser, {"02 83 01 02"}, {"cc_cnst_ind call 11/2 type 1 dChan 0 ces 1"}, {});
 }
+
+// A terminal holds two answered calls when its data link is disabled, by the network's host or by
+// its own, with LAPD's window k 1 on both sides. The disabling side sends each RELEASE COMPLETE
+// (cause 41, temporary failure) once the other has acknowledged the one before, and only then its
+// DISC, so both hosts hear both calls end. Where LAPD discarded the second RELEASE COMPLETE with
+// its queue at the release request, the other side kept that call, which the loss of a link leaves
+// standing in the active state.
+class DisabledLink : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(DisabledLink, ClearsBothOfItsTerminalsCallsOnBothSides) {
+  struct Row {
+    int16_t disabling;
+    Lines userFrames, networkFrames, userHeard, networkHeard, userProblems, networkProblems;
+  };
+  const std::string checkRequest = "FE FF 03 0F ?? ?? 04 81";   // identity check request, Ai 64
+  const std::string checkResponse = "FC FF 03 0F ?? ?? 05 81";  // identity check response, Ai 64
+  const std::string released = "q931 alarm 2/262/0";            // INTERFACE, LINK_RELEASED, NONE
+  const Row rows[] = {
+      {.disabling = kNetwork,
+       .userFrames = {"02 81 01 0A", "02 81 01 0C", "02 81 73", checkResponse},  // RR, RR, UA
+       // I, N(S) 4 and 5: RELEASE COMPLETE, references 81 and 82, the network's cause; DISC, P=1
+       .networkFrames = {"02 81 08 08 08 01 81 5A 08 02 82 A9",
+                         "02 81 0A 08 08 01 82 5A 08 02 82 A9", "02 81 53", checkRequest},
+       .userHeard = {"cc_rel_ind call 10/1 cause 41", "cc_rel_ind call 11/2 cause 41",
+                     "cc_rst_cfm dChan 0 ces 0 type 1"},
+       .networkHeard = {"cc_rel_ind call 9/1 cause 41", "cc_rel_ind call 9/2 cause 41"},
+       .userProblems = {kDown},
+       .networkProblems = {released}},
+      {.disabling = kUser,
+       // I, N(S) 4 and 5: RELEASE COMPLETE, references 01 and 02, the user's cause; DISC, P=1
+       .userFrames = {"00 81 08 08 08 01 01 5A 08 02 80 A9", "00 81 0A 08 08 01 02 5A 08 02 80 A9",
+                      "00 81 53", checkResponse},
+       .networkFrames = {"00 81 01 0A", "00 81 01 0C", "00 81 73", checkRequest},  // RR, RR, UA
+       .userHeard = {"cc_rel_ind call 10/1 cause 41", "cc_rel_ind call 11/2 cause 41"},
+       .networkHeard = {"cc_rel_ind call 9/1 cause 41", "cc_rel_ind call 9/2 cause 41",
+                        "cc_rst_cfm dChan 1 ces 0 type 1"},
+       .userProblems = {released},
+       .networkProblems = {kDown}},
+  };
+  const Row& row = rows[GetParam() == kNetwork ? 0 : 1];
+  bringUp(QVL_Q931_VARIANT_14, 0, false);
+  placeCall(10, 0);
+  placeCall(11, 0);
+  // I, N(S) 0 and 1: SETUP, references 01 and 02, B1 and B2 preferred; each acknowledged
+  const std::string setup = " 05 A1 04 03 80 90 A3 18 01 8";
+  const std::string number = " 70 08 81 35 35 35 31 32 33 34";
+  expectSide(kUser,
+             {"FC FF 03 0F ?? ?? 01 FF", "00 81 7F", "00 81 00 00 08 01 01" + setup + "1" + number,
+              "00 81 02 00 08 01 02" + setup + "2" + number},
+             {"cc_rst_cfm dChan 0 ces 0 type 0"}, {kUp});
+  expectSide(kNetwork, {"FE FF 03 0F ?? ?? 02 81", "00 81 73", "00 81 01 02", "00 81 01 04"},
+             {"cc_rst_cfm dChan 1 ces 0 type 0", "cc_con_ind call 0/1 dChan 1 ces 0",
+              "cc_con_ind call 0/2 dChan 1 ces 0"},
+             {kUp});
+  // Each answered: CALL PROCEEDING (B1, then B2 exclusive) and CONNECT, which the terminal
+  // acknowledges, window by window, with CONNECT ACKNOWLEDGE.
+  answer(1, 0, false);
+  answer(2, 0, false);
+  expectSide(kUser,
+             {"02 81 01 02", "02 81 01 04", "00 81 04 04 08 01 01 0F", "02 81 01 06", "02 81 01 08",
+              "00 81 06 08 08 01 02 0F"},
+             {"cc_cnst_ind call 10/1 type 1 dChan 0 ces 0", "cc_con_cfm call 10/1 dChan 0 ces 0",
+              "cc_cnst_ind call 11/2 type 1 dChan 0 ces 0", "cc_con_cfm call 11/2 dChan 0 ces 0"},
+             {});
+  expectSide(kNetwork,
+             {"02 81 00 04 08 01 81 02 18 01 89", "02 81 02 04 08 01 81 07", "00 81 01 06",
+              "02 81 04 06 08 01 82 02 18 01 8A", "02 81 06 06 08 01 82 07", "00 81 01 08"},
+             {}, {kAckIgnored, kAckIgnored});
+
+  EXPECT_EQ(controlDataLink(QVL_ACTION_DISABLE, 0, row.disabling), QVL_STATUS_OK);
+  waitUntilIdle();
+  expectSide(kUser, row.userFrames, row.userHeard, row.userProblems);
+  expectSide(kNetwork, row.networkFrames, row.networkHeard, row.networkProblems);
+  const std::lock_guard guard(heardLock);
+  EXPECT_EQ(errors, Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BasicRateHost, DisabledLink, ::testing::Values(kNetwork, kUser),
+                         [](const ::testing::TestParamInfo<int16_t>& row) {
+                           return row.param == kNetwork ? "ByTheNetwork" : "ByTheTerminal";
+                         });
 
 // A terminal of variant 5 on a bus, and the network's host, which answers its SPID. The call
 // placed at bring-up brings up the link, which carries the SPID; the SETUP waits for the Endpoint

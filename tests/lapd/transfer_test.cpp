@@ -215,6 +215,70 @@ TEST_F(Transfer, ForgetsTheCongestionTimerOfAReleasedConnection) {
   onFrame("02 01 00 00 B0", {"02 01 01 02"}, {"DatInd B0"});  // still up: RR, N(R) 1
 }
 
+// A release that refuses the peer (reason 3) discards what the window holds back, as Q.921 says;
+// reason 4 sends it first, and its DISC follows the last I frame. A plain request made meanwhile
+// releases at once. Either way the peer's SABME is then refused.
+TEST_F(Transfer, ReleaseOnceSentSendsWhatTheWindowHeldBackFirst) {
+  struct Case {
+    std::vector<S16> reasons;
+    Patterns atTheRequests;
+    Patterns atTheRr;
+  };
+  const Case cases[] = {
+      {{3}, {"00 01 53"}, {}},                    // DISC, P = 1
+      {{4}, {}, {"00 01 02 00 A1", "00 01 53"}},  // I frame N(S) 1, then the DISC
+      {{4, 3}, {"00 01 53"}, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::PrintToString(each.reasons));
+    span().lapdSap.k = 1;
+    startEstablished();
+    send("A0");
+    send("A1");
+    expect({"00 01 00 00 A0"});  // I frame N(S) 0; A1 waits for the window
+    for (const S16 reason : each.reasons) release(reason);
+    expect(each.atTheRequests);
+    onFrame("00 01 01 02", each.atTheRr);  // RR, N(R) 1
+    onFrame("00 01 73", {}, {"DiscCfm"});  // UA, F = 1
+    onFrame("02 01 7F", {"02 01 1F"});     // SABME, P = 1: DM, F = 1
+    expectLapdAlarms({{1, 4, 263}});
+    expectErrors({});
+  }
+}
+
+// The window that stays shut ends in a re-establishment, which discards the frames; the release
+// then follows it, as one asked for while re-establishing.
+TEST_F(Transfer, ReleaseOnceSentFollowsTheReestablishmentOfAShutWindow) {
+  span().lapdSap.k = 1;
+  startEstablished();
+  send("A0");
+  send("A1");
+  expect({"00 01 00 00 A0"});
+  release(4);
+  onTicks(3 * kT200, Patterns(3, "00 01 00 01 A0"));  // A0 again, P = 1, until N200
+  onTicks(kT200, {"00 01 7F"});                       // SABME, P = 1
+  onFrame("00 01 73", {"00 01 53"});                  // UA, F = 1: DISC, P = 1
+  onFrame("00 01 73", {}, {"DiscCfm"});
+  expectLapdAlarms({{1, 15, 260}, {1, 17, 264}, {1, 4, 263}});
+  expectErrors({});
+}
+
+// An establishment asked for while the release waits for the window withdraws the release: the
+// link stays up and its loss is indicated.
+TEST_F(Transfer, ReleaseOnceSentIsWithdrawnByAnEstablishment) {
+  span().lapdSap.k = 1;
+  startEstablished();
+  send("A0");
+  send("A1");
+  expect({"00 01 00 00 A0"});
+  release(4);
+  establish();
+  expect({}, {"ConCfm"});
+  onFrame("00 01 01 02", {"00 01 02 00 A1"});        // RR, N(R) 1
+  onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1: UA, F = 1
+  expectErrors({});
+}
+
 TEST_F(Transfer, KeepsLaterFramesWhenFlushedOnesAreAcknowledged) {
   sendTwoFrames();
   askFlow(DatStaAction::Flush);

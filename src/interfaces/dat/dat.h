@@ -39,6 +39,12 @@ enum class DatFlcAction : S16 { Stop = 0, Start = 1 };
 // The `action` of the status primitives.
 enum class DatStaAction : S16 { ReportFlow = 7, Flush = 8 };
 
+// The `reason` of a release request. Refuse: the link is disabled or deleted, and the peer may not
+// establish it until layer 3 asks for it again. RefuseOnceSent: the same, once the I frames that
+// the window still holds back have been sent, so that layer 3's last messages, such as the clearing
+// of the link's calls, go out before the DISC; Q.921's release discards them with the queue.
+enum class DatRelReqReason : S16 { Normal = 0, Refuse = 3, RefuseOnceSent = 4 };
+
 // The `reason` of a release indication.
 enum class BdRelReason : S16 { Shutdown = 0, TeiDropped = 1, Congestion = 5, Other = 9 };
 

@@ -1422,6 +1422,40 @@ TEST_F(TeardownTest, TheRepeatedReleaseOfADisabledLinkStillRefusesItsTerminal) {
 }
 
 // A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its
+
+// B holds two calls when its link is disabled, and LAPD's window k is 1. Each RELEASE COMPLETE
+// goes out as the terminal's RR opens the window, and only then the DISC, where LAPD discarded the
+// second with its queue at the release request, and B kept that call until its own timer ended it.
+TEST_F(TeardownTest, ADisabledBusLinkSendsEveryClearingMessageBeforeItsDisc) {
+  bringUpBusOfThree();
+  // I, N(S) 0 and 1: SETUP, references 1 and 2: speech, B1 and B2 preferred, called number 1
+  receiveFrame("00 83 00 00 08 01 01 05 04 03 80 90 A2 18 01 81 70 02 81 31");
+  expectFrames({"00 83 01 02"});  // RR, N(R) 1
+  receiveFrame("00 83 02 00 08 01 02 05 04 03 80 90 A2 18 01 82 70 02 81 31");
+  expectFrames({"00 83 01 04"});  // RR, N(R) 2
+  const std::vector<Indication> offered = expectIndications({Cc::ConInd, Cc::ConInd});
+
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
+  // I, N(S) 0, N(R) 2: RELEASE COMPLETE, reference 1 from the terminal, temporary failure
+  expectFrames({"02 83 00 04 08 01 81 5A 08 02 82 A9"});
+  const std::vector<Indication> cleared = expectIndications({Cc::RelInd, Cc::RelInd});
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(cleared[call].suInstId, offered[call].suInstId);
+    EXPECT_EQ(cleared[call].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  }
+  receiveFrame("02 83 01 02");  // RR response, N(R) 1
+  expectFrames({
+      "02 83 02 04 08 01 82 5A 08 02 82 A9",  // I, N(S) 1: RELEASE COMPLETE, reference 2
+      "02 83 53",                             // DISC, P=1
+  });
+  receiveFrame("02 83 01 04");  // RR response, N(R) 2
+  expectFrames({});
+  receiveFrame("02 83 73");                   // UA, F=1
+  expectFrames({"FE FF 03 0F 00 00 04 83"});  // identity check request, TEI 65
+  expectIndications({});
+  expectQ931Alarms({kLinkReleased});
+  expectErrors({});
+}
 // supervision, which still repeats it at each tBnd and gives it up at the third.
 TEST_F(TeardownTest, ABusLinkDeletedDuringTheBindLeavesItsRepetitions) {
   constexpr Alarm kBindFailed{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_BIND_FAILED,

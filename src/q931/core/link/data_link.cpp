@@ -37,7 +37,7 @@ void establishLink(InCb& link) {
 
 void requestRelease(InCb& link, ReleaseReason reason) {
   link.relRetry = 0;
-  link.peerRefused = reason == ReleaseReason::Disabled;
+  link.peerRefused = reason != ReleaseReason::Normal;
   inStartCbTmr(LinkTimer::ReleaseRetry, link);
   const Result posted =
       InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, raw(reason));

@@ -1,6 +1,7 @@
 // Bringing data links up and down, and reporting it.
 #pragma once
 
+#include "interfaces/dat/dat.h"
 #include "q931/core/call_block.h"
 
 namespace qvl {
@@ -8,8 +9,12 @@ namespace qvl {
 // A D channel of a group becomes active by an exchange of SERVICE.
 constexpr VariantSet kActivatesWithService{4, 6, 18};
 
-// The `reason` of a release request.
-enum class ReleaseReason : S16 { Normal = 0, Disabled = 3 };
+// The `reason` of a release request. A disable's clearing messages go out before its DISC.
+enum class ReleaseReason : S16 {
+  Normal = raw(DatRelReqReason::Normal),
+  Disabled = raw(DatRelReqReason::Refuse),
+  DisabledOnceSent = raw(DatRelReqReason::RefuseOnceSent),
+};
 
 // A terminal on a shared line asks for its link only when it has something to send.
 inline bool establishesOnDemand(const InPcb& interface) {

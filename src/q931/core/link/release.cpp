@@ -270,7 +270,8 @@ Result unbindDuringRelease(InCb& link) {
 
 // The request is repeated once. After that the link is taken as released. The repetition keeps the
 // refusal of a disable's release: LAPD takes the reason of the last request, and would otherwise
-// let the terminal establish the disabled link again.
+// let the terminal establish the disabled link again. It no longer waits for the frames that the
+// window held back: a peer that has not opened it by now is not taking them.
 Result retryRelease(InCb& link) {
   if (link.relRetry == 0) {
     requestRelease(link, link.peerRefused ? ReleaseReason::Disabled : ReleaseReason::Normal);

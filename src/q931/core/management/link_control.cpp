@@ -373,7 +373,10 @@ Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
   const bool unbinds = action == QVL_Q931_ACTION_DISABLE_UNBIND;
   stopAllTimers(*link);
   windDown(*link, ctld, Keep::Nothing);
-  if (link->state != InCbState::Down && !unbinds) requestRelease(*link, ReleaseReason::Disabled);
+  // The calls' clearing messages go out before the DISC, however few frames LAPD's window lets out.
+  if (link->state != InCbState::Down && !unbinds) {
+    requestRelease(*link, ReleaseReason::DisabledOnceSent);
+  }
   link->state = InCbState::Down;
   if (unbinds) requestUnbind(interface);
   return kDone;
