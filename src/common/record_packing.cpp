@@ -37,7 +37,7 @@ void Walker::refuse() {
 
 void Walker::reversedOctets(std::span<U8> octets) {
   const std::span<U8> place = take(octets.size());
-  if (!ok()) return;
+  if (!ok() || place.size() < octets.size()) return;  // a check moves nothing
   if (packing()) {
     std::reverse_copy(octets.begin(), octets.end(), place.begin());
   } else {
@@ -45,9 +45,9 @@ void Walker::reversedOctets(std::span<U8> octets) {
   }
 }
 
-WalkOutcome packFields(FieldList fields, Buffer* mBuf, StepCodes first) {
+WalkOutcome packFields(FieldList fields, Buffer* mBuf, StepCodes first, bool boundsStrings) {
   Image buffer;
-  Walker w(Walker::Direction::Pack, buffer, first);
+  Walker w(Walker::Direction::Pack, buffer, first, boundsStrings);
   fields(w);
   if (!w.ok()) return outcomeOf(w);
   return prependImage(fields, w.walked(), mBuf, first);

@@ -34,13 +34,16 @@ struct Reversed {
   std::span<Element> elements;
 };
 
-// Moves fields to or from a flat image. After the first failure it does nothing more.
+// Moves fields to or from a flat image. After the first failure it does nothing more. A check
+// reads the fields as packing does but moves nothing: it only finds whether they have a packed
+// form. A walk that bounds strings, as every check does, refuses a string longer than what its
+// field list allows it (see element_packing.cpp).
 class Walker {
  public:
-  enum class Direction : bool { Pack, Unpack };
+  enum class Direction : U8 { Pack, Unpack, Check };
 
-  Walker(Direction direction, std::span<U8> image, StepCodes first = {})
-      : image_(image), codes_(first), direction_(direction) {}
+  Walker(Direction direction, std::span<U8> image, StepCodes first = {}, bool boundsStrings = false)
+      : image_(image), codes_(first), direction_(direction), boundsStrings_(boundsStrings) {}
 
   // Each field is one step, also when it is a record or an array. To number a record's fields one
   // by one, call its field list directly.
@@ -63,6 +66,8 @@ class Walker {
   template <typename FlagOf, typename... Records>
   void optionalRecords(FlagOf flagOf, Records&&... records) {
     if (depth_ == 0) return (*this)(records...);  // each record changes the codes
+    if (checking()) [[unlikely]]
+      return presentRecords(flagOf, records...);
     U8* const image = image_.data();
     std::size_t used = used_;
     std::size_t end = ok() ? image_.size() : 0;  // 0 once failed: the full walk does nothing
@@ -81,6 +86,15 @@ class Walker {
     };
     (eachRecord(records, one), ...);
     used_ = used;
+  }
+
+  // A check passes absent records by, out of the way of packing and unpacking.
+  template <typename FlagOf, typename... Records>
+  [[gnu::noinline]] void presentRecords(FlagOf flagOf, Records&... records) {
+    const auto present = [&](auto& record) {
+      if (ok() && flagOf(record) != 0) (*this)(record);
+    };
+    (eachRecord(records, present), ...);
   }
 
   // The codes of the next step. Set them where the numbering has a gap or branches.
@@ -108,7 +122,9 @@ class Walker {
   // A run of octets, the last of them first.
   void reversedOctets(std::span<U8> octets);
 
-  bool packing() const { return direction_ == Direction::Pack; }
+  bool packing() const { return direction_ != Direction::Unpack; }
+  bool checking() const { return direction_ == Direction::Check; }
+  bool boundsStrings() const { return boundsStrings_ || checking(); }
   bool ok() const { return result_ == kOk; }
   bool refused() const { return refused_; }
   Result result() const { return result_; }
@@ -117,9 +133,13 @@ class Walker {
   std::size_t remaining() const { return image_.size() - used_; }
 
  private:
-  // The next octets of the image; none once the walk has failed.
+  // The next octets of the image; none once the walk has failed. A check has no image, and is
+  // given none without failing: it is only asked here once it is out of room.
   std::span<U8> take(std::size_t count) {
-    if (count > remaining()) fail(packing() ? kNoResources : kNothingThere);
+    if (count > remaining()) {
+      if (checking()) return {};
+      fail(packing() ? kNoResources : kNothingThere);
+    }
     if (!ok()) return {};
     used_ += count;
     return image_.subspan(used_ - count, count);
@@ -151,6 +171,7 @@ class Walker {
   U16 failedCode_ = 0;
   Result result_ = kOk;
   Direction direction_;
+  bool boundsStrings_;
   bool refused_ = false;
 };
 
@@ -203,7 +224,8 @@ struct alignas(4) WalkOutcome {
 };
 
 // Puts the fields in front of the message's octets: all of them, or none.
-WalkOutcome packFields(FieldList fields, Buffer* mBuf, StepCodes first = {});
+WalkOutcome packFields(FieldList fields, Buffer* mBuf, StepCodes first = {},
+                       bool boundsStrings = false);
 
 // The part of packFields after the walk: puts the image that `fields` gave in front of the message,
 // all of it or none. On a failure the fields are walked again, over `image`, to find the step.

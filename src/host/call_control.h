@@ -4,13 +4,10 @@
 
 #include <array>
 #include <atomic>
-#include <type_traits>
 
-#include "common/record_packing.h"
 #include "host/host_lock.h"
 #include "host/life_cycle.h"
 #include "host/sender.h"
-#include "interfaces/int/event_packing.h"
 #include "interfaces/int/int.h"
 #include "interfaces/lcc/lcc.h"
 #include "qvl_isdn/q931_management.h"
@@ -43,33 +40,22 @@ extern CcCb ccCb;
 
 constexpr U8 kIntSelectorDirect = QVL_Q931_SEL_REQUEST_DIRECT;
 
-// The error code of a direct request whose records have no packed form.
-constexpr S32 kUnpackedDirectRequest = 7601;
-
-// kOk if what `fields` walks has a packed form. Otherwise "Packing failure" is reported, as the
-// packer of a posted request reports it, unless the fields refused without a report.
-Result checkPacking(const Pst& pst, FieldList fields);
-
-template <typename Arg>
-void walkRecord(Walker& w, Arg arg) {
-  if constexpr (std::is_pointer_v<Arg>) w(*arg);
-}
-
 // A sender towards Q.931: selectors 0 and 1 post, and 2 calls it. Unlike the others it passes the
 // packer's result on. Q.931 gives its own verdict through the callbacks.
 template <typename... Args>
 struct IntSender {
   Result (*packer)(Pst*, Args...);
   Result (*entryPoint)(Pst*, Args...);
+  Result (*check)(const Pst*, Args...) = nullptr;
 
   Result operator()(Pst* pst, Args... args) const {
     if (pst->selector < kIntSelectorDirect) return packer(pst, args...);
     if (pst->selector > kIntSelectorDirect) return kFailed;
-    // A string whose length is beyond its field is refused as the packer refuses it: Q.931 would
-    // leave that element out and send the rest, so the host would call a number it never gave.
-    if constexpr ((std::is_pointer_v<Args> || ...)) {
-      const auto records = [&](Walker& w) { (walkRecord(w, args), ...); };
-      if (const Result packed = checkPacking(*pst, records); packed != kOk) return packed;
+    // A direct request is refused where the packer would refuse a posted one, with its report: a
+    // string too long for its field, or for what its element carries. Q.931 would leave that
+    // element out and send the rest, so that the host would call a number it never gave.
+    if (check != nullptr) {
+      if (const Result checked = check(pst, args...); checked != kOk) return checked;
     }
     entryPoint(pst, args...);
     return kOk;
@@ -78,26 +64,29 @@ struct IntSender {
 
 template <typename... Args>
 IntSender(Result (*)(Pst*, Args...), Result (*)(Pst*, Args...)) -> IntSender<Args...>;
+template <typename... Args>
+IntSender(Result (*)(Pst*, Args...), Result (*)(Pst*, Args...), Result (*)(const Pst*, Args...))
+    -> IntSender<Args...>;
 
 inline namespace CcLiIntPrimTbl {
 inline constexpr IntSender CcLiIntBndReq{cmPkIntBndReq, InUiIntBndReq};
 inline constexpr IntSender CcLiIntUbndReq{cmPkIntUbndReq, InUiIntUbndReq};
-inline constexpr IntSender CcLiIntConReq{cmPkIntConReq, InUiIntConReq};
-inline constexpr IntSender CcLiIntConRsp{cmPkIntConRsp, InUiIntConRsp};
-inline constexpr IntSender CcLiIntCnStReq{cmPkIntCnStReq, InUiIntCnStReq};
-inline constexpr IntSender CcLiIntSetupComp{cmPkIntSetupComp, InUiIntSetupComp};
-inline constexpr IntSender CcLiIntDiscReq{cmPkIntDiscReq, InUiIntDiscReq};
-inline constexpr IntSender CcLiIntRelReq{cmPkIntRelReq, InUiIntRelReq};
-inline constexpr IntSender CcLiIntDatReq{cmPkIntDatReq, InUiIntDatReq};
-inline constexpr IntSender CcLiIntSsHlReq{cmPkIntSsHlReq, InUiIntSsHlReq};
-inline constexpr IntSender CcLiIntSsHlRsp{cmPkIntSsHlRsp, InUiIntSsHlRsp};
-inline constexpr IntSender CcLiIntRmRtReq{cmPkIntRmRtReq, InUiIntRmRtReq};
-inline constexpr IntSender CcLiIntRmRtRsp{cmPkIntRmRtRsp, InUiIntRmRtRsp};
-inline constexpr IntSender CcLiIntFlcReq{cmPkIntFlcReq, InUiIntFlcReq};
-inline constexpr IntSender CcLiIntFacReq{cmPkIntFacReq, InUiIntFacReq};
-inline constexpr IntSender CcLiIntStaReq{cmPkIntStaReq, InUiIntStaReq};
-inline constexpr IntSender CcLiIntSrvReq{cmPkIntSrvReq, InUiIntSrvReq};
-inline constexpr IntSender CcLiIntRstReq{cmPkIntRstReq, InUiIntRstReq};
+inline constexpr IntSender CcLiIntConReq{cmPkIntConReq, InUiIntConReq, cmChkIntConReq};
+inline constexpr IntSender CcLiIntConRsp{cmPkIntConRsp, InUiIntConRsp, cmChkIntConRsp};
+inline constexpr IntSender CcLiIntCnStReq{cmPkIntCnStReq, InUiIntCnStReq, cmChkIntCnStReq};
+inline constexpr IntSender CcLiIntSetupComp{cmPkIntSetupComp, InUiIntSetupComp, cmChkIntSetupComp};
+inline constexpr IntSender CcLiIntDiscReq{cmPkIntDiscReq, InUiIntDiscReq, cmChkIntDiscReq};
+inline constexpr IntSender CcLiIntRelReq{cmPkIntRelReq, InUiIntRelReq, cmChkIntRelReq};
+inline constexpr IntSender CcLiIntDatReq{cmPkIntDatReq, InUiIntDatReq, cmChkIntDatReq};
+inline constexpr IntSender CcLiIntSsHlReq{cmPkIntSsHlReq, InUiIntSsHlReq, cmChkIntSsHlReq};
+inline constexpr IntSender CcLiIntSsHlRsp{cmPkIntSsHlRsp, InUiIntSsHlRsp, cmChkIntSsHlRsp};
+inline constexpr IntSender CcLiIntRmRtReq{cmPkIntRmRtReq, InUiIntRmRtReq, cmChkIntRmRtReq};
+inline constexpr IntSender CcLiIntRmRtRsp{cmPkIntRmRtRsp, InUiIntRmRtRsp, cmChkIntRmRtRsp};
+inline constexpr IntSender CcLiIntFlcReq{cmPkIntFlcReq, InUiIntFlcReq, cmChkIntFlcReq};
+inline constexpr IntSender CcLiIntFacReq{cmPkIntFacReq, InUiIntFacReq, cmChkIntFacReq};
+inline constexpr IntSender CcLiIntStaReq{cmPkIntStaReq, InUiIntStaReq, cmChkIntStaReq};
+inline constexpr IntSender CcLiIntSrvReq{cmPkIntSrvReq, InUiIntSrvReq, cmChkIntSrvReq};
+inline constexpr IntSender CcLiIntRstReq{cmPkIntRstReq, InUiIntRstReq, cmChkIntRstReq};
 }  // namespace CcLiIntPrimTbl
 
 inline namespace CcMiLccPrimTbl {

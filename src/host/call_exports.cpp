@@ -1,24 +1,10 @@
 // The call exports: each sends one request to Q.931 on the post of a call-control SAP.
-#include <array>
 #include <type_traits>
 
 #include "host/call_control.h"
 #include "qvl_isdn/calls.h"
-#include "services/error_log.h"
 
 namespace qvl {
-
-Result checkPacking(const Pst& pst, FieldList fields) {
-  std::array<U8, kMaxPackedSize> image;  // thrown away: only whether it can be made counts
-  Walker w(Walker::Direction::Pack, image);
-  fields(w);
-  if (w.ok()) return kOk;
-  if (!w.refused()) {
-    logError({pst.srcEnt, pst.srcInst, pst.srcProcId}, ERRCLS_ADD_RES, kUnpackedDirectRequest,
-             w.result(), "Packing failure");
-  }
-  return w.result();
-}
 
 namespace {
 

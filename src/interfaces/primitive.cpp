@@ -50,7 +50,18 @@ Result postInNewMessage(const PrimitiveInfo& info, Pst& pst, FieldList fields) {
 }
 
 Result postInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, FieldList fields) {
-  return post(info, pst, mBuf, packFields(fields, mBuf, info.codes));
+  return post(info, pst, mBuf, packFields(fields, mBuf, info.codes, info.rules.boundsStrings));
+}
+
+Result checkFields(const PrimitiveInfo& info, const Pst& pst, FieldList fields) {
+  Walker w(Walker::Direction::Check, {}, info.codes);
+  fields(w);
+  if (w.ok()) return kOk;
+  if (!w.refused()) {
+    logError(senderOf(pst), ERRCLS_ADD_RES, w.failedCode(), w.result(), "Packing failure",
+             info.where);
+  }
+  return w.result();
 }
 
 Result postImageInNewMessage(const PrimitiveInfo& info, Pst& pst, std::span<U8> image,

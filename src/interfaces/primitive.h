@@ -24,6 +24,8 @@ struct CodecRules {
   bool passesOnHandlerResult = false;
   // For traces: the packer may be given no message, and the handler only borrows the one it gets.
   bool lendsMessage = false;
+  // For a host's requests: a string may be no longer than its element carries (Walker).
+  bool boundsStrings = false;
 };
 
 struct PrimitiveInfo {
@@ -44,6 +46,9 @@ struct PrimitiveInfo {
 
 // Both write the event code into the post and return the result of SPostTsk.
 Result postInNewMessage(const PrimitiveInfo& info, Pst& pst, FieldList fields);
+// kOk if the fields could be packed, which it finds without packing them. Otherwise the failure
+// is reported as the packer reports it.
+Result checkFields(const PrimitiveInfo& info, const Pst& pst, FieldList fields);
 Result postInFrontOf(const PrimitiveInfo& info, Pst& pst, Buffer* mBuf, FieldList fields);
 
 Result unpackAndFree(const PrimitiveInfo& info, const Pst& pst, Buffer* mBuf, FieldList fields);
@@ -236,6 +241,13 @@ class Primitive<Result(Pst*, Args...)> {
     }
     if (inNewMessage) return postInNewMessage(info_, *pst, fields);
     return postInFrontOf(info_, *pst, mBuf, fields);
+  }
+
+  // What post() would return for these arguments if it had memory and a route, with its report,
+  // for a primitive that is called directly and so never packed.
+  Result check(const Pst* pst, Args... args) const {
+    const auto fields = [&](Walker& w) { layout_(w, detail::toField(args)...); };
+    return checkFields(info_, *pst, fields);
   }
 
   // Takes the message. The handler's records are zeroed but for what the message carries, and live

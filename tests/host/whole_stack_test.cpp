@@ -131,83 +131,103 @@ TEST_F(WholeStack, AnUnknownElementIsRefusedInEitherCoupling) {
   expectErrors({4406, 14179});
 }
 
-// A string whose length is beyond its field has no packed form, so the packer refuses a posted
-// request that holds one. A direct request is refused the same way before Q.931 sees it: Q.931
-// would drop the element and send the rest, a call to a number that the host never gave.
+// Q.931 leaves out an element whose string is longer than the element may carry, and sends the
+// rest: a call to a number that the host never gave. So every coupling refuses, before anything is
+// packed or sent, a string beyond its element's limit as it refuses one beyond its field. (A
+// string within that limit that makes the element too long for its message, such as user-user of
+// 129 to 132 octets in a SETUP, is refused by Q.931 itself, with a status confirm.)
 class EveryCallPath : public HostTest, public ::testing::WithParamInterface<unsigned> {};
 
-TEST_P(EveryCallPath, RefusesAStringBeyondItsFieldBeforeAnythingIsSent) {
-  config.couple(Couplings::fromBits(GetParam()));
-  const bool posted = GetParam() == Couplings::kPostedBits;
-  bringUp({.side = Side::User});
-
-  const struct {
-    const char* what;
-    void (*spoil)(ConEvnt&);
-  } cases[] = {
-      {"called number of 33 digits", [](ConEvnt& s) { s.calledNmb.nmbDigits.len = 33; }},
-      {"calling number of 33 digits",
-       [](ConEvnt& s) {
-         s.callingNmb[0] = {kPresent, token(QVL_PLAN_ISDN), token(QVL_NUMBER_UNKNOWN)};
-         s.callingNmb[0].nmbDigits = {QVL_PRESENT, 33};
-       }},
-      {"called subaddress of 25 octets",
-       [](ConEvnt& s) {
-         s.calledSubAdr = {kPresent, token(QVL_SUBADDRESS_EVEN), token(QVL_SUBADDRESS_USER)};
-         s.calledSubAdr.subAdrInfo = {QVL_PRESENT, 25};
-       }},
-      {"user-user of 137 octets",
-       [](ConEvnt& s) {
-         s.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
-         s.userUser.usrInfo = {QVL_PRESENT, 137};
-       }},
-  };
-  for (const auto& [what, spoil] : cases) {
-    ConEvnt setup = speechCall();
-    spoil(setup);
-    EXPECT_EQ(newCall().setup(setup), QVL_ISDN_NOT_SENT) << what;
-    expectSent({});
-    expectIndications({});
-    expectErrors({posted ? 9 : 7601});  // "Packing failure", from the packer or before Q.931
-  }
-
-  // At its limit the number goes out whole, on the first call reference: the refused requests took
-  // none.
-  const std::string digits(32, '5');
-  EXPECT_EQ(newCall().setup(speechCall(primaryChannel(1), digits)), QVL_ISDN_SENT);
-  std::string number = "70 21 81";  // Called party number, unknown type, ISDN plan
-  for (int i = 0; i < 32; ++i) number += " 35";
-  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 " + number});
-
-  // Every request is checked so: a DISCONNECT with too long a user-user is refused, and the call
-  // goes on.
-  receive("08 02 80 01 02 18 03 A9 83 81");  // CALL PROCEEDING, channel 1
-  const TestCall call = callOf(expectIndication(Cc::CnStInd));
-  DiscEvnt disconnect = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
-  disconnect.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
-  disconnect.userUser.usrInfo = {QVL_PRESENT, 137};
-  EXPECT_EQ(call.disconnect(disconnect), QVL_ISDN_NOT_SENT);
-  expectSent({});
-  expectErrors({posted ? 31 : 7601});
-  EXPECT_EQ(call.disconnect(), QVL_ISDN_SENT);
-  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+std::string repeated(const char* octet, int count) {
+  std::string octets;
+  for (int i = 0; i < count; ++i) octets += std::string(i == 0 ? "" : " ") + octet;
+  return octets;
 }
 
-// A subaddress holds at most 22 octets of its 24. One of 24 has a packed form, so no coupling
-// refuses the request: Q.931 leaves the element out and sends the rest.
-TEST_P(EveryCallPath, LeavesOutAStringThatFitsItsFieldButNotItsElement) {
+TEST_P(EveryCallPath, RefusesAStringBeyondWhatItsElementCarries) {
   config.couple(Couplings::fromBits(GetParam()));
   bringUp({.side = Side::User});
-  ConEvnt setup = speechCall();
-  setup.calledSubAdr = {kPresent, token(QVL_SUBADDRESS_EVEN), token(QVL_SUBADDRESS_USER)};
-  setup.calledSubAdr.subAdrInfo = {QVL_PRESENT, 24};
-  std::fill_n(setup.calledSubAdr.subAdrInfo.val, 24, 0x41);
-  EXPECT_EQ(newCall().setup(setup), QVL_ISDN_SENT);
-  // SETUP: sending complete, speech, B channel 1, called number 1234, and no Called party
-  // subaddress
-  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 05 81 31 32 33 34"});
-  expectIndications({});
-  expectErrors({});
+
+  const auto calledNumber = [](ConEvnt& s, U8 length) {
+    s.calledNmb.nmbDigits.len = length;
+    std::fill_n(s.calledNmb.nmbDigits.val, std::min<int>(length, 32), '5');
+  };
+  const auto calledSubaddress = [](ConEvnt& s, U8 length) {
+    s.calledSubAdr = {kPresent, token(QVL_SUBADDRESS_EVEN), token(QVL_SUBADDRESS_USER)};
+    s.calledSubAdr.subAdrInfo = {QVL_PRESENT, length};
+    std::fill_n(s.calledSubAdr.subAdrInfo.val, std::min<int>(length, 24), 0x41);
+  };
+  const auto userUser = [](ConEvnt& s, U8 length) {
+    s.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
+    s.userUser.usrInfo = {QVL_PRESENT, length};
+    std::fill_n(s.userUser.usrInfo.val, std::min<int>(length, 136), 0x41);
+  };
+  const auto keypad = [](ConEvnt& s, U8 length) {
+    s.keypad.eh = kPresent;
+    s.keypad.keypadInfo = {QVL_PRESENT, length};
+    std::fill_n(s.keypad.keypadInfo.val, std::min<int>(length, 136), '7');
+  };
+  const std::string number = "70 05 81 31 32 33 34";  // Called party number 1234
+  const struct {
+    const char* what;
+    void (*fill)(ConEvnt&, U8);
+    U8 length;
+    std::string elements;  // between the channel and the end of the SETUP; none if refused
+  } cases[] = {
+      // Called party number, unknown type, ISDN plan: 32 digits, as many as the field holds
+      {"called number", calledNumber, 32, "70 21 81 " + repeated("35", 32)},
+      {"called number", calledNumber, 33, ""},
+      // Called party subaddress, user specified, even: 22 octets, the most the element carries
+      {"called subaddress", calledSubaddress, 22, number + " 71 17 A0 " + repeated("41", 22)},
+      {"called subaddress", calledSubaddress, 23, ""},
+      {"called subaddress", calledSubaddress, 24, ""},
+      {"called subaddress", calledSubaddress, 25, ""},
+      // User-user, IA5 characters: 128 octets, the most a SETUP's element carries
+      {"user-user", userUser, 128, number + " 7E 81 04 " + repeated("41", 128)},
+      {"user-user", userUser, 133, ""},
+      {"user-user", userUser, 136, ""},
+      {"user-user", userUser, 137, ""},
+      // Keypad facility: 32 characters, the most a SETUP's element carries
+      {"keypad", keypad, 32, "2C 20 " + repeated("37", 32) + " " + number},
+      {"keypad", keypad, 35, ""},
+      {"keypad", keypad, 136, ""},
+      {"keypad", keypad, 137, ""},
+  };
+  int calls = 0;
+  for (const auto& [what, fill, length, elements] : cases) {
+    SCOPED_TRACE(std::string(what) + " of " + std::to_string(length));
+    const bool sent = !elements.empty();
+    ConEvnt setup = speechCall(primaryChannel(static_cast<U8>(calls + 1)));
+    fill(setup, length);
+    EXPECT_EQ(newCall().setup(setup), sent ? QVL_ISDN_SENT : QVL_ISDN_NOT_SENT);
+    if (sent) {
+      // SETUP on the next call reference and channel: sending complete, speech
+      ++calls;
+      const std::string id = " 8" + std::to_string(calls);
+      expectSent({"08 02 00 0" + std::to_string(calls) + " 05 A1 04 03 80 90 A3 18 03 A9 83" + id +
+                  " " + elements});
+      expectErrors({});
+    } else {
+      expectSent({});
+      expectErrors({9});  // "Packing failure" at the event's step
+    }
+    expectIndications({});
+  }
+
+  // Every request is checked so: a DISCONNECT with a user-user too long for its element is
+  // refused, and the call goes on.
+  receive("08 02 80 01 02 18 03 A9 83 81");  // CALL PROCEEDING, channel 1
+  const TestCall call = callOf(expectIndication(Cc::CnStInd));
+  for (const U8 length : {133, 137}) {
+    DiscEvnt disconnect = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+    disconnect.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
+    disconnect.userUser.usrInfo = {QVL_PRESENT, length};
+    EXPECT_EQ(call.disconnect(disconnect), QVL_ISDN_NOT_SENT);
+    expectSent({});
+    expectErrors({31});
+  }
+  EXPECT_EQ(call.disconnect(), QVL_ISDN_SENT);
+  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
 }
 
 INSTANTIATE_TEST_SUITE_P(, EveryCallPath,

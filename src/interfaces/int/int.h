@@ -141,6 +141,33 @@ Result cmPkIntFacReq(Pst* pst, S16 spId, U32 suInstId, U32 spInstId, FacEvnt* fa
 Result cmPkIntStaReq(Pst* pst, S16 spId, U32 suInstId, U32 spInstId, StaEvnt* staEvnt, U8 evntType);
 Result cmPkIntSrvReq(Pst* pst, S16 spId, SrvEvnt* srvEvnt, S16 dChan, U8 ces);
 Result cmPkIntRstReq(Pst* pst, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8 reqType);
+// A check returns what the packer would for a request that Q.931 is given directly, and reports
+// it the same way, but packs and posts nothing.
+Result cmChkIntConReq(const Pst* pst, S16 spId, U32 suInstId, ConEvnt* conEvnt, S16 dChan, U8 ces);
+Result cmChkIntConRsp(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, CnStEvnt* cnStEvnt,
+                      S16 dChan, U8 ces);
+Result cmChkIntCnStReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, CnStEvnt* cnStEvnt,
+                       U8 evntType, S16 dChan, U8 ces);
+Result cmChkIntSetupComp(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, CnStEvnt* cnStEvnt,
+                         S16 dChan, U8 ces);
+Result cmChkIntDiscReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, DiscEvnt* discEvnt);
+Result cmChkIntRelReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, RelEvnt* relEvnt);
+Result cmChkIntDatReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt* infoEvnt);
+Result cmChkIntSsHlReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, SsHlEvnt* ssHlEvnt,
+                       S16 action);
+Result cmChkIntSsHlRsp(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, SsHlEvnt* ssHlEvnt,
+                       S16 action);
+Result cmChkIntRmRtReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, RmRtEvnt* rmRtEvnt,
+                       S16 action, S16 dChan, U8 ces);
+Result cmChkIntRmRtRsp(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, RmRtEvnt* rmRtEvnt,
+                       S16 action);
+Result cmChkIntFlcReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, StaEvnt* staEvnt);
+Result cmChkIntFacReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, FacEvnt* facEvnt,
+                      U8 evntType, S16 dChan, U8 ces);
+Result cmChkIntStaReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, StaEvnt* staEvnt,
+                      U8 evntType);
+Result cmChkIntSrvReq(const Pst* pst, S16 spId, SrvEvnt* srvEvnt, S16 dChan, U8 ces);
+Result cmChkIntRstReq(const Pst* pst, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8 reqType);
 Result cmPkIntBndCfm(Pst* pst, S16 suId, U8 status);
 Result cmPkIntConInd(Pst* pst, S16 suId, U32 suInstId, U32 spInstId, ConEvnt* conEvnt, S16 dChan,
                      U8 ces);

@@ -14,25 +14,28 @@ void walkStaReq(Walker& w, S16& spId, U32& suInstId, U32& spInstId, StaEvnt& sta
 }
 
 constexpr CodecRules kRules{};
+// The host's requests are refused, whatever their coupling, when Q.931 could not send an element
+// of theirs whole.
+constexpr CodecRules kRequestRules{.boundsStrings = true};
 
 constexpr Primitive<IntBndReq> kBndReq{kRules, IntEvnt::BndReq, {2, 326}};
 constexpr Primitive<IntUbndReq> kUbndReq{kRules, IntEvnt::UbndReq, {4, 328}};
-constexpr Primitive<IntConReq> kConReq{kRules, IntEvnt::ConReq, {11, 332}};
-constexpr Primitive<IntConRsp> kConRsp{kRules, IntEvnt::ConRsp, {17, 337}};
-constexpr Primitive<IntCnStReq> kCnStReq{kRules, IntEvnt::CnStReq, {24, 343}};
-constexpr Primitive<IntSetupComp> kSetupComp{kRules, IntEvnt::SetupComp, {30, 350}};
-constexpr Primitive<IntDiscReq> kDiscReq{kRules, IntEvnt::DiscReq, {34, 356}};
-constexpr Primitive<IntRelReq> kRelReq{kRules, IntEvnt::RelReq, {38, 360}};
-constexpr Primitive<IntDatReq> kDatReq{kRules, IntEvnt::DatReq, {42, 391}};
-constexpr Primitive<IntSsHlReq> kSsHlReq{kRules, IntEvnt::SsHlReq, {47, 364}};
-constexpr Primitive<IntSsHlRsp> kSsHlRsp{kRules, IntEvnt::SsHlRsp, {52, 369}};
-constexpr Primitive<IntRmRtReq> kRmRtReq{kRules, IntEvnt::RmRtReq, {59, 374}};
-constexpr Primitive<IntRmRtRsp> kRmRtRsp{kRules, IntEvnt::RmRtRsp, {64, 381}};
-constexpr Primitive<IntFlcReq> kFlcReq{kRules, IntEvnt::FlcReq, {68, 395}};
-constexpr Primitive<IntFacReq> kFacReq{kRules, IntEvnt::FacReq, {75, 400}};
-constexpr Primitive<IntStaReq> kStaReq{kRules, IntEvnt::StaReq, {80, 386}, walkStaReq};
-constexpr Primitive<IntSrvReq> kSrvReq{kRules, IntEvnt::SrvReq, {84, 407}};
-constexpr Primitive<IntRstReq> kRstReq{kRules, IntEvnt::RstReq, {89, 411}};
+constexpr Primitive<IntConReq> kConReq{kRequestRules, IntEvnt::ConReq, {11, 332}};
+constexpr Primitive<IntConRsp> kConRsp{kRequestRules, IntEvnt::ConRsp, {17, 337}};
+constexpr Primitive<IntCnStReq> kCnStReq{kRequestRules, IntEvnt::CnStReq, {24, 343}};
+constexpr Primitive<IntSetupComp> kSetupComp{kRequestRules, IntEvnt::SetupComp, {30, 350}};
+constexpr Primitive<IntDiscReq> kDiscReq{kRequestRules, IntEvnt::DiscReq, {34, 356}};
+constexpr Primitive<IntRelReq> kRelReq{kRequestRules, IntEvnt::RelReq, {38, 360}};
+constexpr Primitive<IntDatReq> kDatReq{kRequestRules, IntEvnt::DatReq, {42, 391}};
+constexpr Primitive<IntSsHlReq> kSsHlReq{kRequestRules, IntEvnt::SsHlReq, {47, 364}};
+constexpr Primitive<IntSsHlRsp> kSsHlRsp{kRequestRules, IntEvnt::SsHlRsp, {52, 369}};
+constexpr Primitive<IntRmRtReq> kRmRtReq{kRequestRules, IntEvnt::RmRtReq, {59, 374}};
+constexpr Primitive<IntRmRtRsp> kRmRtRsp{kRequestRules, IntEvnt::RmRtRsp, {64, 381}};
+constexpr Primitive<IntFlcReq> kFlcReq{kRequestRules, IntEvnt::FlcReq, {68, 395}};
+constexpr Primitive<IntFacReq> kFacReq{kRequestRules, IntEvnt::FacReq, {75, 400}};
+constexpr Primitive<IntStaReq> kStaReq{kRequestRules, IntEvnt::StaReq, {80, 386}, walkStaReq};
+constexpr Primitive<IntSrvReq> kSrvReq{kRequestRules, IntEvnt::SrvReq, {84, 407}};
+constexpr Primitive<IntRstReq> kRstReq{kRequestRules, IntEvnt::RstReq, {89, 411}};
 constexpr Primitive<IntBndCfm> kBndCfm{kRules, IntEvnt::BndCfm, {6, 330}};
 constexpr Primitive<IntConInd> kConInd{kRules, IntEvnt::ConInd, {170, 491}};
 constexpr Primitive<IntConCfm> kConCfm{kRules, IntEvnt::ConCfm, {176, 497}};
@@ -312,6 +315,81 @@ Result cmPkIntRstInd(Pst* pst, S16 suId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8
 }
 Result cmUnpkIntRstInd(IntRstInd* handler, Pst* pst, Buffer* mBuf) {
   return kRstInd.deliver(handler, pst, mBuf);
+}
+
+// ---- Checks of the requests that Q.931 is given directly ----
+
+Result cmChkIntConReq(const Pst* pst, S16 spId, U32 suInstId, ConEvnt* conEvnt, S16 dChan, U8 ces) {
+  return kConReq.check(pst, spId, suInstId, conEvnt, dChan, ces);
+}
+
+Result cmChkIntConRsp(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, CnStEvnt* cnStEvnt,
+                      S16 dChan, U8 ces) {
+  return kConRsp.check(pst, spId, suInstId, spInstId, cnStEvnt, dChan, ces);
+}
+
+Result cmChkIntCnStReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, CnStEvnt* cnStEvnt,
+                       U8 evntType, S16 dChan, U8 ces) {
+  return kCnStReq.check(pst, spId, suInstId, spInstId, cnStEvnt, evntType, dChan, ces);
+}
+
+Result cmChkIntSetupComp(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, CnStEvnt* cnStEvnt,
+                         S16 dChan, U8 ces) {
+  return kSetupComp.check(pst, spId, suInstId, spInstId, cnStEvnt, dChan, ces);
+}
+
+Result cmChkIntDiscReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, DiscEvnt* discEvnt) {
+  return kDiscReq.check(pst, spId, suInstId, spInstId, discEvnt);
+}
+
+Result cmChkIntRelReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, RelEvnt* relEvnt) {
+  return kRelReq.check(pst, spId, suInstId, spInstId, relEvnt);
+}
+
+Result cmChkIntDatReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt* infoEvnt) {
+  return kDatReq.check(pst, spId, suInstId, spInstId, infoEvnt);
+}
+
+Result cmChkIntSsHlReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, SsHlEvnt* ssHlEvnt,
+                       S16 action) {
+  return kSsHlReq.check(pst, spId, suInstId, spInstId, ssHlEvnt, action);
+}
+
+Result cmChkIntSsHlRsp(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, SsHlEvnt* ssHlEvnt,
+                       S16 action) {
+  return kSsHlRsp.check(pst, spId, suInstId, spInstId, ssHlEvnt, action);
+}
+
+Result cmChkIntRmRtReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, RmRtEvnt* rmRtEvnt,
+                       S16 action, S16 dChan, U8 ces) {
+  return kRmRtReq.check(pst, spId, suInstId, spInstId, rmRtEvnt, action, dChan, ces);
+}
+
+Result cmChkIntRmRtRsp(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, RmRtEvnt* rmRtEvnt,
+                       S16 action) {
+  return kRmRtRsp.check(pst, spId, suInstId, spInstId, rmRtEvnt, action);
+}
+
+Result cmChkIntFlcReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, StaEvnt* staEvnt) {
+  return kFlcReq.check(pst, spId, suInstId, spInstId, staEvnt);
+}
+
+Result cmChkIntFacReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, FacEvnt* facEvnt,
+                      U8 evntType, S16 dChan, U8 ces) {
+  return kFacReq.check(pst, spId, suInstId, spInstId, facEvnt, evntType, dChan, ces);
+}
+
+Result cmChkIntStaReq(const Pst* pst, S16 spId, U32 suInstId, U32 spInstId, StaEvnt* staEvnt,
+                      U8 evntType) {
+  return kStaReq.check(pst, spId, suInstId, spInstId, staEvnt, evntType);
+}
+
+Result cmChkIntSrvReq(const Pst* pst, S16 spId, SrvEvnt* srvEvnt, S16 dChan, U8 ces) {
+  return kSrvReq.check(pst, spId, srvEvnt, dChan, ces);
+}
+
+Result cmChkIntRstReq(const Pst* pst, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8 reqType) {
+  return kRstReq.check(pst, spId, rstEvnt, dChan, ces, reqType);
 }
 
 }  // namespace qvl

@@ -115,7 +115,8 @@ TEST_F(ConnectRequestTest, LengthsBeyondTheirStringsAreRefusedBeforeAnythingIsSe
   setup.calledNmb.nmbDigits.len = 255;
   setup.chnlId.chanNmbSlotMap.len = 255;
   EXPECT_EQ(newCall().setup(setup), QVL_ISDN_NOT_SENT);
-  expectErrors({7601});
+  expectErrors(
+      {9});  // "Packing failure" at the event's step, as a posted request's packer reports it
   expectSent({});
   expectIndications({});
   expectNothingHeld();

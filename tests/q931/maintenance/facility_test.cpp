@@ -82,7 +82,7 @@ TEST_F(FacilityTest, PlainOctetsFollowTheHeaderUnchecked) {
   call.facility(QVL_MSG_FACILITY, overlong);
   expectQ931Alarms({});
   call.facility(QVL_MSG_RESTART_ACK, plainFacility());
-  expectErrors({7601, 7601, 14835});
+  expectErrors({72, 72, 14835});  // "Packing failure" at the event's step
   EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_RESOURCE_UNAVAILABLE);
   expectSent({});
 }
