@@ -51,8 +51,11 @@ enum {
   QVL_ISDN_SENT = 0,
   /* The SAP is not configured, the event is null or could not be packed or posted, or the library
    * has been freed. No callback follows, and nothing is sent. With any selector an event is
-   * refused so when a string of it has a len beyond its field ("Packing failure" on standard
-   * output): no element of it is left out. */
+   * refused so, with the same "Packing failure" on standard output, when a string of it has a
+   * len beyond its field or beyond what its element carries (a subaddress of 23 octets, a keypad
+   * of 35 characters): Q.931 leaves out no element whose string is too long. An element that its
+   * message cannot hold whole, such as user-user of 129 octets in a SETUP, is refused by Q.931
+   * itself, through a callback. */
   QVL_ISDN_NOT_SENT = 1
 };
 
