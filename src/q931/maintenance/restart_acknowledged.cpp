@@ -125,16 +125,24 @@ bool answersLinkRestart(const InPcb& interface, const InCtldPcb& own,
   return rstClass != QVL_RESTART_CLASS_CHANNELS && !namesOtherInterface(own, chnlId);
 }
 
+// A member's RESTART goes out on the D channel that carries the signalling, and while neither does,
+// on the primary alone, where a RESTART of all interfaces stands for it. One that went out on the
+// other D channel, lost since or not, is not answered here: the acknowledgement may answer a
+// RESTART of ours that the peer had before the member's, so the member's restart is left to its
+// T316, which repeats it on the D channel that carries the signalling, and to the acknowledgement
+// there.
+bool answersMemberRestarts(const InCb& link) {
+  const InPcb& interface = *link.interface;
+  if (!interface.hasBackup() || carriesSignalling(&link)) return true;
+  return link.suId != interface.bkupId && !carriesSignalling(partnerOf(interface));
+}
+
 // The acknowledgement of all interfaces ends the restart of every member of the group, which a
 // RESTART of all interfaces stands for while the D channel's own is outstanding: else the member's
 // T316 would count the acknowledged RESTART as unanswered, and bar its channels until it gave up.
-// While this D channel does not carry the signalling, a member's RESTART went out on the other one,
-// lost since or not: the acknowledgement may answer a RESTART of ours that the peer had before the
-// member's, so the member's restart is left to its T316, which repeats it on the D channel that
-// carries the signalling, and to the acknowledgement there.
 void endMemberRestarts(const InCb& link, const InCtldPcb& own) {
+  if (!answersMemberRestarts(link)) return;
   const InPcb& interface = *link.interface;
-  if (interface.hasBackup() && !carriesSignalling(&link)) return;
   for (InCtldPcb* member : interfacesOf(interface)) {
     if (member == &own || !member->isRestarting() || !stop(*member, CtldTimer::T316)) continue;
     member->rstFlg = 0;

@@ -1490,6 +1490,68 @@ TEST_F(Backup, AMembersRestartLostWithThePrimaryIsRepeatedOnTheBackup) {
   expectQ931Alarms(alarms);
 }
 
+// A member's RESTART awaits its acknowledgement when the primary, the only D channel up, is lost.
+// The primary returns and restarts all interfaces before it is active, and the member's T316
+// repeats the member's restart there as that RESTART of all interfaces: the acknowledgement ends
+// the member's restart with the primary's, and the member takes calls. The member's restart was
+// left to its T316, as one that had gone out on the other D channel: it was given up (3/10/10 on 0)
+// and the member refused every call with 44, though the peer had restarted it.
+TEST_F(Backup, AMembersRestartEndsWithTheReturningPrimarysRestartOfAllInterfaces) {
+  constexpr int kT316 = 30;
+  addRestartingGroup(kT316);
+  prepare();
+  bind(kPrimary);
+  expectSent({kRestartOfAll}, {kPrimary});
+  receive(kRestartOfAllAck, {kPrimary});
+  expectSent({kAnnouncement}, {kPrimary});
+  receive(kAnnouncementAck, {kPrimary});
+  clearRecords();
+  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
+  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
+  span2.chanType = span2.nmbMap = span2.codingStd = {};
+  span2.chanNmbSlotMap = {};
+  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  // RESTART, the third span (interface 2), all interfaces
+  expectSent({"08 02 00 00 46 18 02 E8 82 79 01 87"}, {kPrimary});
+  lose(kPrimary);
+  advanceTicks(kTCon);
+  const Indication down = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(down.type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(down.dChan, kPrimary);
+
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  bind(kPrimary);
+  advanceTicks(kT316 - kTCon);
+  expectSent({kRestartOfAll}, {kPrimary});  // the returning primary's own
+  const Indication sent = expectIndication(Cc::RstInd);
+  EXPECT_EQ(sent.type, QVL_RESTART_IND_SENT);
+  EXPECT_EQ(sent.dChan, kPrimary);
+  advanceTicks(kT316);
+  // The primary's repeated, and the member's in its place
+  expectSent({kRestartOfAll, kRestartOfAll}, {kPrimary});
+  receive(kRestartOfAllAck, {kPrimary});
+  expectSent({kAnnouncement}, {kPrimary});
+  for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(done.dChan, kPrimary);
+  }
+  receive(kAnnouncementAck, {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  advanceTicks(4 * kT316);
+  expectSent({}, {kPrimary});
+  expectIndications({});
+
+  takeCall(1);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
+  // No backup to take over, the primary's loss, the member's T316 with no D channel, and the
+  // reports of the acknowledgement
+  std::vector<Alarm> alarms{{3, 5, 263}, {2, 261, 285}, {3, 4, 260}};
+  alarms.insert(alarms.end(), 5, {2, 260, 285});
+  expectQ931Alarms(alarms);
+  expectErrors({});
+}
+
 // The same hand-over, with our RESTART of the primary's own span unanswered too, and the primary
 // back before the backup's RESTART of all interfaces is acknowledged. The span's restart starts
 // again on the backup as a RESTART of all interfaces, and ends with its acknowledgement, where the
