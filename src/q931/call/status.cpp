@@ -92,9 +92,10 @@ Result inNetE22SND(Call call) {
 
   if (call.follows(kAnswersEnquiryWithoutRecommendation)) omit(call->cause.recommend);
   // Cause 30 has no diagnostic (Q.850): one that the call's cause still holds names the fault of an
-  // earlier message.
+  // earlier message. The answer is a copy, since the call's cause is still the one with which it
+  // clears: the RELEASE that follows DISCONNECT at T305 carries it again (Q.931 5.3.3, 5.3.4).
   IeCause aside;
-  IeCause& answer = causeToTell(call, aside);
+  IeCause answer = causeToTell(call, aside);
   omit(answer.dgnVal);
   inGenStaMsg(call, setCause(answer, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY));
   return unknown ? inRelCalRef(call) : kOk;

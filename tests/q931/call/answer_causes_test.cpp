@@ -1,6 +1,6 @@
 // The causes and diagnostics of what Q.931 sends back: the answer to STATUS ENQUIRY after an
-// earlier STATUS, the answer to a RELEASE that crosses ours, first answers refused, and the tones
-// that a call is told of.
+// earlier STATUS and the call's cause after it, the answer to a RELEASE that crosses ours, first
+// answers refused, and the tones that a call is told of.
 #include "call_script.h"
 
 namespace qvl::test::script {
@@ -27,6 +27,8 @@ const Step ringingOnBasicChannel = peerSends("01 18 01 89");
 const Step releasedAfterT303 = peerSends("4D 08 05 80 E6 33 30 33");
 // RELEASE: invalid information element contents, naming the Channel identification
 const Step releasedForBadChannel = peerSends("4D 08 03 80 E4 18");
+
+void pointToMultipoint(InDlSapCfg& cfg) { cfg.bcastOffer = QVL_Q931_POINT_TO_MULTIPOINT; }
 
 // clang-format off
 // A STATUS with a diagnostic, and then the one that answers STATUS ENQUIRY: cause 30 (response to
@@ -64,6 +66,25 @@ const Case kUserEnquiriesAfterStatus[]{
    kUntold},
   {"Enquiry19", 19, {placed(), peerSends("02"), enquiry}, {"7D 08 02 80 9E 14 01 01"}, "",
    kUntold},
+};
+
+// The answer to STATUS ENQUIRY leaves the call's cause as it was. Call control disconnects with
+// normal clearing (08 02 80 90, from the user's location as it gave it), and T305's RELEASE
+// carries that cause first and recovery on timer expiry second (80 E6; variant 1 names the timer,
+// 33 30 35: "305"); where T308 finds a RELEASE unanswered twice, variant 2 completes it with cause
+// 102. Each carried cause 30 (response to STATUS ENQUIRY, 9E) where the enquiry came between.
+const Case kCausesAfterEnquiry[]{
+  {"T305Releases", 4, {placed(), connect, disconnected(16), enquiry, waited(kT305)},
+   {"4D 08 02 80 90 08 02 80 E6"}, "", 19},
+  {"T305ReleasesNamingItself", 1, {placed(), connect, disconnected(16), enquiry, waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+};
+const Case kUserCausesAfterEnquiry[]{
+  {"T305Releases", 4, {placed(), connect, disconnected(16), enquiry, waited(kT305)},
+   {"4D 08 02 80 90 08 02 80 E6"}, "", 19},
+  {"T308Completes", 2,
+   {placed(), peerSends("02 CH"), released(16), waited(kT308), enquiry, waited(kT308)},
+   {"5A 08 02 80 E6"}, "RelInd", kGone, pointToMultipoint},
 };
 
 // Call control releases the active call (RELEASE, 4D 08 02 80 90) and the peer's RELEASE crosses
@@ -124,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, NetworkAnswers,
                          ::testing::ValuesIn(kEnquiriesAfterStatus), nameOf);
 INSTANTIATE_TEST_SUITE_P(EnquiryAfterStatus, UserAnswers,
                          ::testing::ValuesIn(kUserEnquiriesAfterStatus), nameOf);
+INSTANTIATE_TEST_SUITE_P(CauseAfterEnquiry, NetworkAnswers,
+                         ::testing::ValuesIn(kCausesAfterEnquiry), nameOf);
+INSTANTIATE_TEST_SUITE_P(CauseAfterEnquiry, UserAnswers,
+                         ::testing::ValuesIn(kUserCausesAfterEnquiry), nameOf);
 INSTANTIATE_TEST_SUITE_P(CrossingRelease, NetworkAnswers, ::testing::ValuesIn(kCrossingReleases),
                          nameOf);
 INSTANTIATE_TEST_SUITE_P(SetupAcknowledge, NetworkAnswers,
