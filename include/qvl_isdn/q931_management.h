@@ -95,7 +95,10 @@ enum {
  * configured in Q.921 again and its interface bound (see docs/host-guide.md). DELETE is confirmed
  * at once and waits while the data link has calls or is being released; a data link of a bus whose
  * interface keeps others is released first (Q.921 would keep its connection), and goes once the
- * release is confirmed (QVL_Q931_EVENT_LINK_RELEASED); a deleted data link that is lost meanwhile
+ * release is confirmed (QVL_Q931_EVENT_LINK_RELEASED), as is the active D channel of a group whose
+ * other D channel is up as the standby, once no call of its own span holds the group, so that the
+ * peer moves the group too (variants 4, 6 and 18 move it by SERVICE instead); a deleted data link
+ * that is lost meanwhile
  * is not reported down, and takes no new call (a connect request on it ends with cause 27,
  * destination out of order). DISABLE_UNBIND of a D channel whose deletion waits for its release
  * unbinds Q.921 at once, which ends the release as its confirm would. Deleting an interface's last

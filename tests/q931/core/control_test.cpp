@@ -629,7 +629,8 @@ TEST_F(GroupControlTest, TheBackupInheritsTheGroupOfADeletedPrimary) {
 
 // The active D channel deleted at once, its link up: the backup, whose link is up and waits for
 // its activation, inherits the group and is activated, as when the primary's link is lost, where it
-// waited for good and the group's calls found no D channel.
+// waited for good and the group's calls found no D channel. The primary's link is released first,
+// so that the peer moves the group too.
 TEST_F(GroupControlTest, TheBackupOfADeletedActivePrimaryTakesOver) {
   bringUpGroup(true);
   ASSERT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVATING);
@@ -639,6 +640,7 @@ TEST_F(GroupControlTest, TheBackupOfADeletedActivePrimaryTakesOver) {
   const Indication activated = expectIndication(Cc::RstCfm);
   EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(activated.dChan, 1);
+  expectFrames({"02 01 53"}, 0);  // DISC
   expectFrames({}, 1);
   EXPECT_EQ(interfaceState(0), kMissing);
   EXPECT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
@@ -648,8 +650,9 @@ TEST_F(GroupControlTest, TheBackupOfADeletedActivePrimaryTakesOver) {
   expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"}, {1});
 }
 
-// Deleting the active backup leaves the group to the primary, which is activated at once and
-// carries the group's calls.
+// Deleting the active backup releases its link, which moves the group on the peer's side too, and
+// leaves the group to the primary, which is activated once the release is confirmed and carries
+// the group's calls.
 TEST_F(GroupControlTest, ThePrimaryOfADeletedActiveBackupTakesOver) {
   bringUpGroup(true);
   switchToTheBackup();
@@ -658,9 +661,9 @@ TEST_F(GroupControlTest, ThePrimaryOfADeletedActiveBackupTakesOver) {
   const Indication activated = expectIndication(Cc::RstCfm);
   EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(activated.dChan, 0);
-  expectQ931Alarms({});
+  expectQ931Alarms({kLinkReleased});
   expectFrames({}, 0);
-  expectFrames({}, 1);  // LAPD is unbound, and deletes its DLSAP without a word to the peer
+  expectFrames({"02 01 53"}, 1);  // DISC; the peer's UA confirms the release
   EXPECT_EQ(interfaceState(1), kMissing);
   EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVE);
 
@@ -670,9 +673,9 @@ TEST_F(GroupControlTest, ThePrimaryOfADeletedActiveBackupTakesOver) {
 }
 
 // The active backup, deleted while a call of the group runs on it, hands the group to the primary
-// that waits as its standby: the primary is activated at once and carries the call to its end, and
-// the backup goes. The group's new calls were refused (cause 3, or 27 through the backup) until
-// the last of the backup's calls had ended.
+// that waits as its standby: the backup's link is released, the primary is activated once that is
+// confirmed and carries the call to its end, and the backup goes. The group's new calls were
+// refused (cause 3, or 27 through the backup) until the last of the backup's calls had ended.
 TEST_F(GroupControlTest, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimary) {
   bringUpGroup(true);
   switchToTheBackup();
@@ -683,7 +686,7 @@ TEST_F(GroupControlTest, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimar
   EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(activated.dChan, 0);
   EXPECT_EQ(interfaceState(1), kMissing);
-  expectFrames({}, 1);  // LAPD is unbound, and deletes its DLSAP without a word to the peer
+  expectFrames({"02 01 53"}, 1);  // DISC
 
   placeCall(speechCall(primaryChannel(2, QVL_CHAN_EXCLUSIVE, 2)));
   // SETUP: sending complete, speech, channel 2 of interface 2 exclusive, called number 1234, on
@@ -692,11 +695,12 @@ TEST_F(GroupControlTest, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimar
 
   peerClearsTheCall(call);
   EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
-  expectQ931Alarms({});
+  expectQ931Alarms({kLinkReleased});
 }
 
 // A call on a channel of the deleted backup's own span goes with that span, so the group stays with
-// the backup until the call ends, and then goes to the primary.
+// the backup until the call ends, and then goes to the primary, once the backup's link is
+// released.
 TEST_F(GroupControlTest, ACallOnItsOwnSpanKeepsTheGroupOnADeletedActiveBackup) {
   bringUpGroup(true);
   switchToTheBackup();
@@ -707,7 +711,7 @@ TEST_F(GroupControlTest, ACallOnItsOwnSpanKeepsTheGroupOnADeletedActiveBackup) {
   EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
 
   clearTheBackupsLastCall(call);
-  expectQ931Alarms({});
+  expectQ931Alarms({kLinkReleased});
 }
 
 // The primary's link comes back while the deleted active backup still has a call on its own
@@ -779,7 +783,8 @@ TEST_F(GroupControlTest, ADeletedActiveBackupWhoseLinkIsLostLeavesTheGroupToTheR
 }
 
 // The active primary, deleted while a held call of the group runs on it, leaves the group to the
-// backup, which is activated at once and carries the held call to its end.
+// backup, which is activated once the primary's link is released and carries the held call to its
+// end.
 TEST_F(GroupControlTest, AHeldCallOfADeletedActivePrimaryFollowsTheGroupToTheBackup) {
   bringUpGroup(true);
   const TestCall call = connectOn(2);
@@ -798,7 +803,7 @@ TEST_F(GroupControlTest, AHeldCallOfADeletedActivePrimaryFollowsTheGroupToTheBac
 
   peerClearsTheCall(call, {1});
   EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
-  expectQ931Alarms({});
+  expectQ931Alarms({kLinkReleased});
 }
 
 // A terminal's call that waits with its Call identity on the active D channel cannot follow the

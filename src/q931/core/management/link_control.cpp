@@ -243,10 +243,33 @@ bool goesWithItsRelease(const InCb& link) {
   return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
 }
 
+// Where its link alone makes a D channel active, the peer hears that the group moves only when it
+// loses this link. Deleted silently, the link would stay the peer's active D channel until its
+// T203 poll went unanswered, and meanwhile each side's messages for the group's calls would go
+// where the other no longer listens. Released first, as a disable releases it, it hands the group
+// to the standby on both sides at once, and goes with the confirm.
+bool releaseForTakeOver(InCb& link) {
+  const InPcb& interface = *link.interface;
+  if (!interface.hasBackup() || interface.state != InPcbState::Bound || !link.isUp() ||
+      kActivatesWithService.has(interface.swtch)) {
+    return false;
+  }
+  const InCb* partner = partnerOf(interface);
+  if (partner == nullptr || !partner->isUp() || partner->bkupState != InDChBkupState::Activating) {
+    return false;
+  }
+  stopAllTimers(link);
+  // What the link still holds back for the group's calls goes out before the DISC.
+  requestRelease(link, ReleaseReason::DisabledOnceSent);
+  link.state = InCbState::Down;
+  link.delPend = true;
+  return true;
+}
+
 // The interface's own timers go with it when its last link goes: a bind under way stays
 // supervised for the links that remain.
 Reason removeDeletedLink(InCb& link) {
-  if (releaseBeforeRemoval(link)) return kDone;
+  if (releaseBeforeRemoval(link) || releaseForTakeOver(link)) return kDone;
   return inUnBndCb(link) == kOk ? kDone : Reason{QVL_Q931_REASON_RELEASE_FAILED};
 }
 
@@ -261,8 +284,9 @@ bool callsCanMove(InCb& link) {
 }
 
 // The group's calls follow its signalling to the other D channel (Q.931 Annex F): one that is up
-// and waits for its activation takes over now and takes them, and the deleted one goes once it
-// has none. Otherwise the group's new calls would find no D channel until the last of them ended.
+// and waits for its activation takes them over, now or once this link's release is confirmed, and
+// the deleted one goes once it has none. Otherwise the group's new calls would find no D channel
+// until the last of them ended.
 Reason deleteLink(InCb& link) {
   const bool carriedGroup = link.interface->hasBackup() && isActive(link);
   if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
@@ -272,7 +296,7 @@ Reason deleteLink(InCb& link) {
   if (!deletionWaits(link)) return removeDeletedLink(link);
   link.delPend = true;
   stopSpidTimer(link);  // a link that is to go is not initialised again
-  if (carriedGroup && link.nmbCr != 0 && callsCanMove(link)) {
+  if (carriedGroup && link.nmbCr != 0 && callsCanMove(link) && !releaseForTakeOver(link)) {
     takeOverGroup(findInterface(link.interface->partnerId()));
   }
   return kDone;
