@@ -141,7 +141,9 @@ void acknowledgeAtOnce(BdDlcCb& dlc) {
 
 void deliver(BdDlcCb& dlc, Input& input) {
   checkLowWater(dlc);
-  if (input.mBuf.length() != 0) bdDatInd(dlc, std::move(input.mBuf));
+  // A connection whose release waits for the window gives layer 3 no message: Q.921 discards the
+  // I frames that come once a release is asked for.
+  if (input.mBuf.length() != 0 && !dlc.relOnceSent) bdDatInd(dlc, std::move(input.mBuf));
 }
 
 void bdInfoP0S0(BdDlcCb& dlc, Input& input) {

@@ -54,9 +54,12 @@ void completeEstablishment(BdDlcCb& dlc, const BdAlarm& alarm) {
 }
 
 void indicateReset(BdDlcCb& dlc, DatRstReason reason) {
-  bdRstInd(dlc, reason);
+  // Layer 3 has let go of a connection whose release waits for the window, and hears only of the
+  // release's end: told that the link is up, it would take the disabled link back into use.
+  const bool told = !dlc.relOnceSent;
+  if (told) bdRstInd(dlc, reason);
   checkLowWater(dlc);
-  bdConInd(dlc);
+  if (told) bdConInd(dlc);
 }
 
 // User side: an unexpected UA shows that another terminal has our TEI.

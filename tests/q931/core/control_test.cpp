@@ -1461,6 +1461,46 @@ TEST_F(TeardownTest, ADisabledBusLinkSendsEveryClearingMessageBeforeItsDisc) {
   expectQ931Alarms({kLinkReleased});
   expectErrors({});
 }
+
+// The same while B, which has not yet acknowledged the first RELEASE COMPLETE, sends a SETUP and
+// then re-establishes its link. Neither reaches call control, and the second RELEASE COMPLETE and
+// the DISC follow the UA. Where the reset was indicated, the host was told that the disabled link
+// had come up, Q.931 took it back into use and kept it up after its release, and B's SETUP raised
+// an alarm for a link that was down.
+TEST_F(TeardownTest, ADisabledBusLinkWaitingForItsWindowTellsCallControlNothing) {
+  bringUpBusOfThree();
+  // I, N(S) 0 and 1: SETUP, references 1 and 2: speech, B1 and B2 preferred, called number 1
+  receiveFrame("00 83 00 00 08 01 01 05 04 03 80 90 A2 18 01 81 70 02 81 31");
+  receiveFrame("00 83 02 00 08 01 02 05 04 03 80 90 A2 18 01 82 70 02 81 31");
+  expectFrames({"00 83 01 02", "00 83 01 04"});  // RR, N(R) 1 and 2
+  expectIndications({Cc::ConInd, Cc::ConInd});
+  EXPECT_EQ(onInterface(QVL_ACTION_DISABLE, 0, {.ces = 1}), kConfirmed);
+  // I, N(S) 0, N(R) 2: RELEASE COMPLETE, reference 1 from the terminal, temporary failure
+  expectFrames({"02 83 00 04 08 01 81 5A 08 02 82 A9"});
+  expectIndications({Cc::RelInd, Cc::RelInd});
+
+  // I, N(S) 2, N(R) 0: SETUP, reference 3, as the first two
+  receiveFrame("00 83 04 00 08 01 03 05 04 03 80 90 A2 18 01 81 70 02 81 31");
+  expectFrames({"00 83 01 06"});  // RR, N(R) 3
+  receiveFrame("00 83 7F");       // SABME, P=1
+  expectFrames({
+      "00 83 73",                             // UA, F=1
+      "02 83 00 00 08 01 82 5A 08 02 82 A9",  // I, N(S) 0: RELEASE COMPLETE, reference 2
+      "02 83 53",                             // DISC, P=1
+  });
+  expectIndications({});
+  expectQ931Alarms({});
+  receiveFrame("02 83 73");                   // UA, F=1
+  expectFrames({"FE FF 03 0F 00 00 04 83"});  // identity check request, TEI 65
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(linkState(0, 1), QVL_Q931_LINK_DOWN);
+  receiveFrame("00 83 7F");    // SABME, P=1
+  expectFrames({"00 83 1F"});  // DM, F=1
+  expectIndications({});
+  expectQ931Alarms({});
+  expectErrors({});
+}
+
 // supervision, which still repeats it at each tBnd and gives it up at the third.
 TEST_F(TeardownTest, ABusLinkDeletedDuringTheBindLeavesItsRepetitions) {
   constexpr Alarm kBindFailed{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_BIND_FAILED,
