@@ -1426,8 +1426,6 @@ TEST_F(TeardownTest, TheRepeatedReleaseOfADisabledLinkStillRefusesItsTerminal) {
   expectErrors({});
 }
 
-// A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its
-
 // B holds two calls when its link is disabled, and LAPD's window k is 1. Each RELEASE COMPLETE
 // goes out as the terminal's RR opens the window, and only then the DISC, where LAPD discarded the
 // second with its queue at the release request, and B kept that call until its own timer ended it.
@@ -1501,6 +1499,7 @@ TEST_F(TeardownTest, ADisabledBusLinkWaitingForItsWindowTellsCallControlNothing)
   expectErrors({});
 }
 
+// A terminal's link deleted while its interface's bind waits for LAPD leaves that bind to its
 // supervision, which still repeats it at each tBnd and gives it up at the third.
 TEST_F(TeardownTest, ABusLinkDeletedDuringTheBindLeavesItsRepetitions) {
   constexpr Alarm kBindFailed{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_BIND_FAILED,
