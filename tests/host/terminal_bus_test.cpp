@@ -35,6 +35,7 @@ std::mutex heardLock;
 std::array<Lines, kTerminals + 1> sent;   // the frames each span transmits, in hexadecimal
 std::array<Lines, kTerminals + 1> heard;  // the call-control callbacks of each interface
 Lines problems;                           // critical errors and errors logged
+Lines strangers;  // clearing callbacks for a terminal's call that no terminal was offered
 std::array<std::atomic<bool>, kTerminals + 1> lineUp{true, false, false, false};
 std::map<uint16_t, std::string> riNames;  // each Ri that a terminal asked with, by who asked
 std::array<std::atomic<uint32_t>, kTerminals + 1> lastCall{};  // the spInstId each side last heard
@@ -136,25 +137,26 @@ void onProgress(uint16_t, uint32_t own, uint32_t call, CnStEvnt*, uint8_t type, 
   note(heard[dChan], format("cc_cnst_ind %u/%u type %u ces %u", own, call, type, ces));
 }
 
-int16_t interfaceOf(uint16_t sap, uint32_t call) {
-  if (sap == kNetwork) return kNetwork;
+// Where a clearing callback is written down.
+Lines& linesOf(uint16_t sap, uint32_t call) {
+  if (sap == kNetwork) return heard[kNetwork];
   const std::lock_guard guard(heardLock);
   const auto found = terminalOf.find(call);
-  return found == terminalOf.end() ? kNetwork : found->second;
+  return found == terminalOf.end() ? strangers : heard[found->second];
 }
 
 void onDisconnect(uint16_t sap, uint32_t own, uint32_t call, DiscEvnt* event) {
-  note(heard[interfaceOf(sap, call)],
+  note(linesOf(sap, call),
        format("cc_disc_ind %u/%u%s", own, call, causeOf(event->cause[0]).c_str()));
 }
 
 void onRelease(uint16_t sap, uint32_t own, uint32_t call, RelEvnt* event) {
-  note(heard[interfaceOf(sap, call)],
+  note(linesOf(sap, call),
        format("cc_rel_ind %u/%u%s", own, call, causeOf(event->cause[0]).c_str()));
 }
 
 void onStatus(uint16_t sap, uint32_t own, uint32_t call, StaEvnt* event) {
-  note(heard[interfaceOf(sap, call)],
+  note(linesOf(sap, call),
        format("cc_sta_cfm %u/%u%s", own, call, causeOf(event->cause[0]).c_str()));
 }
 
@@ -480,6 +482,7 @@ void expectAll(const Everything& expected) {
     EXPECT_EQ(all.heard[span], expected.heard[span]) << "callbacks of interface " << span;
   }
   EXPECT_EQ(take(problems), Lines{});
+  EXPECT_EQ(take(strangers), Lines{}) << "callbacks for calls that no terminal was offered";
 }
 
 // ---- The bus ----
@@ -643,6 +646,45 @@ TEST(TerminalBus, TwoTerminalsGivenOneTeiLoseItToTheNetworksCheckAndAskAnew) {
   terminalAnswers(2);
   expectAll({.sent = {Lines{"00 83 01 02"}, Lines{}, Lines{"00 83 00 00 08 01 81 07"}},
              .heard = {Lines{"cc_con_cfm 1/1 ces 1"}}});
+}
+
+// Terminals 1 and 2 have taken TEI 64, as in the test above, and the network offers a call at once.
+// Both establish their links on TEI 64 and are offered the call; the network answers each SABME
+// with a UA, which the other terminal takes for an unsolicited one, and each gives its TEI up, its
+// offer ending with cause 41. T303 repeats the SETUP: each keeps it for a link to answer on and
+// asks for a new TEI, but the network has none left and denies it, each time checking all TEIs, to
+// which terminal 3 answers. The terminals' host is told of the links and of nothing else: it was
+// never offered the repeated call.
+TEST(TerminalBus, ARepeatedOfferThatATerminalCannotAnswerEndsUnheard) {
+  bringUp(20);
+  powerTerminal(1, 7);
+  powerTerminal(2, 7);
+  powerTerminal(3, std::nullopt);
+  letHeldFramesThrough();
+  takeAll();  // as in the test above
+
+  offerToAll(1);
+  expectAll({.sent = {Lines{kBroadcastSetup, "00 81 73", "00 81 73", "00 85 73"},  // UA
+                      Lines{"00 81 7F"}, Lines{"00 81 7F"}, Lines{"00 85 7F"}},    // SABME
+             .heard = {Lines{"cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 0 type 0",
+                             "cc_rst_cfm ces 2 type 0"},
+                       Lines{"cc_con_ind 0/1 ces 0", "cc_rst_cfm ces 0 type 0",
+                             "cc_rel_ind 0/1 cause 41", "cc_rst_cfm ces 0 type 1"},
+                       Lines{"cc_con_ind 0/2 ces 0", "cc_rst_cfm ces 0 type 0",
+                             "cc_rel_ind 0/2 cause 41", "cc_rst_cfm ces 0 type 1"},
+                       Lines{"cc_con_ind 0/3 ces 0", "cc_rst_cfm ces 0 type 0"}}});
+
+  // From 2 seconds the network establishes TEI 65, which nobody has, at T200; T303 runs out at 4.
+  advanceTime(5s);
+  const std::string sabmeTo65 = "02 83 7F";
+  const std::string checkAll = "FE FF 03 0F 00 00 04 FF";
+  expectAll({.sent = {Lines{sabmeTo65, sabmeTo65, sabmeTo65, kBroadcastSetup,
+                            "FE FF 03 0F R1' 03 FF", checkAll,  // identity denied, TEI check
+                            "FE FF 03 0F R2 03 FF", checkAll, sabmeTo65},
+                      Lines{"FC FF 03 0F R1' 01 FF"}, Lines{"FC FF 03 0F R2 01 FF"},
+                      Lines{"FC FF 03 0F ?? ?? 05 85", "FC FF 03 0F ?? ?? 05 85"}},
+             .heard = {Lines{"cc_rst_cfm ces 1 type 1"}, Lines{"cc_rst_cfm ces 0 type 1"},
+                       Lines{"cc_rst_cfm ces 0 type 1"}}});
 }
 
 }  // namespace

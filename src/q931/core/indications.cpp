@@ -25,6 +25,9 @@ Result indicateDisconnect(const InNtc& call, DiscEvnt& event) {
 }
 
 Result indicateRelease(const InNtc& call, RelEvnt& event) {
+  // A call that the peer placed and that call control has not been offered, such as a terminal's
+  // broadcast offer that waits for a link to answer on, is unknown to call control.
+  if (call.crFlag && !call.announced) return kOk;
   return tellCallControl(call, InUiIntRelInd, &event);
 }
 

@@ -123,6 +123,57 @@ TEST_F(BroadcastReceiveTest, HoldsOffersAndRefusalsBackUntilTheLinkIsUp) {
   expectNothingHeld();
 }
 
+// An offer that waits for the link has not been indicated, so it ends unheard by call control when
+// the link cannot be had: refused, whether kept or not, or disabled or unbound by the manager. It
+// is not indicated once a kept link comes up after all.
+enum class Loss : U8 { Refused, RefusedKeptLink, Disabled, Unbound };
+
+class AnOfferThatWaitsForItsLink : public BroadcastReceiveTest,
+                                   public ::testing::WithParamInterface<Loss> {};
+std::string nameOf(const ::testing::TestParamInfo<Loss>& info) {
+  constexpr std::array kNames{"Refused", "RefusedKeptLink", "Disabled", "Unbound"};
+  return kNames[raw(info.param)];
+}
+INSTANTIATE_TEST_SUITE_P(, AnOfferThatWaitsForItsLink,
+                         ::testing::Values(Loss::Refused, Loss::RefusedKeptLink, Loss::Disabled,
+                                           Loss::Unbound),
+                         nameOf);
+
+TEST_P(AnOfferThatWaitsForItsLink, EndsUnheardWhenTheLinkCannotBeHad) {
+  const Loss loss = GetParam();
+  const bool refused = loss == Loss::Refused || loss == Loss::RefusedKeptLink;
+  addTerminal().keepLnk = loss == Loss::RefusedKeptLink ? 1 : 0;
+  bringUp();
+  peer().release();
+  peer().mode = refused ? Q921Peer::Mode::Refusing : Q921Peer::Mode::Silent;
+  clearRecords();
+
+  receive(kSetupOnB1, broadcast());
+  expectFrames({"00 01 7F"});  // SABME, P = 1
+  if (refused) {
+    EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);  // DM came
+  } else {
+    const U8 action = loss == Loss::Disabled ? QVL_ACTION_DISABLE : QVL_ACTION_UNBIND;
+    EXPECT_EQ(
+        control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT}),
+        kConfirmed);
+  }
+  expectFrames({});
+  expectIndications({});
+  expectSent({});
+  expectNothingHeld();
+  if (loss != Loss::RefusedKeptLink) return;
+
+  // The kept link is asked for again when TCON runs out, and comes up.
+  peer().mode = Q921Peer::Mode::Automatic;
+  advanceTicks(40);
+  expectFrames({"00 01 7F"});
+  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  expectSent({});
+}
+
 TEST_F(BroadcastReceiveTest, GivesEachOfferToAFreeTerminal) {
   addTerminal(14, 2);
   bringUp();
