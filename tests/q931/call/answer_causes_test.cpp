@@ -129,15 +129,22 @@ const Case kUserSetupAcknowledgeUnknown[]{
 };
 
 // Variant 5 tells a call that can carry tones of in-band ring-back, and signals it to the others
-// (Q.931 5.2.5.1). Call control alerts on B1 with a Signal (01 18 01 89 ... 34 01 40): an offer of
-// unrestricted digital information (04 02 88 90) hears the ring-back tone signalled (34 01 01),
-// where its channels, which do not check its Bearer capability, left it told of in-band information
-// (1E 02 82 88) as a call of speech is; one of 3.1 kHz audio (04 03 90 90 A3) is told of it.
+// (Q.931 5.2.5.1). The transfer capability is taken from the Bearer capability where a channel
+// checks it against its profile; these channels check none, so an offer of unrestricted digital
+// information (04 02 88 90) is told as one of 3.1 kHz audio (04 03 90 90 A3) is: Progress
+// indicator 8, in-band information or an appropriate pattern (1E 02 82 88), with call control's
+// Signal, alerting on (34 01 40); and when T302 finds its number incomplete it hears PROGRESS with
+// invalid number format (08 02 82 9C) and the congestion tone (34 01 03), and stays in Overlap
+// Sending (02). A call recorded as one that cannot hear tones is given ring-back by Signal alone,
+// and cleared where the tone would be played.
 const Step digitalOffer = peerSends("05 04 02 88 90 CH 70 05 A1 31 32 33 34");
 const Step audioOffer = peerSends("05 04 03 90 90 A3 CH 70 05 A1 31 32 33 34");
 const Case kTonesByTransferCapability[]{
-  {"DigitalAlerting", 5, {digitalOffer, weAlertWithSignal}, {"01 CH 34 01 01"}, "", 4},
+  {"DigitalAlerting", 5, {digitalOffer, weAlertWithSignal}, {"01 CH 1E 02 82 88 34 01 40"}, "",
+   4},
   {"AudioAlerting", 5, {audioOffer, weAlertWithSignal}, {"01 CH 1E 02 82 88 34 01 40"}, "", 4},
+  {"DigitalNumberIncomplete", 5, {digitalOffer, weWantDigits, waited(kT302)},
+   {"03 08 02 82 9C 1E 02 82 88 34 01 03"}, "", 2},
 };
 // clang-format on
 

@@ -316,10 +316,10 @@ TEST_F(ChannelNegotiationTest, Variant5sFirstAnswerTellsTheTerminalOfAMovedChann
     ASSERT_EQ(offer("81"), "82");  // B1 preferred
     const TestCall call = callOf(offered);
     connect ? call.answer() : call.progress(QVL_MSG_ALERTING, ringing);
-    // CONNECT with Signal: tones off; ALERTING with Signal: ring-back tone on, since a call of
-    // unrestricted digital information hears no in-band tones
+    // CONNECT with Signal: tones off; ALERTING with Progress indicator: public network serving the
+    // local user, in-band information, and the host's Signal: alerting on, pattern 0
     expectSent({header(lastOffered, true) +
-                (connect ? " 07 18 01 8A 34 01 3F" : " 01 18 01 8A 34 01 01")});
+                (connect ? " 07 18 01 8A 34 01 3F" : " 01 18 01 8A 1E 02 82 88 34 01 40")});
     EXPECT_EQ(held(), (Channels{1, 2}));
 
     bringUpAnew({.side = Side::User, .variant = 5, .line = LineType::BasicRate});

@@ -6,6 +6,7 @@
 namespace qvl {
 namespace {
 
+constexpr VariantSet kRecordsTransferCapability{5, 6};
 constexpr U8 kCompatibilityProfile = 0;
 constexpr U8 kOutOfBandNegotiation = 0;
 
@@ -125,6 +126,8 @@ bool inChkBearCap(S16 profile, IeBearCap* bearer, Call call) {
     return false;
   }
   if (!equals(wanted->infoXferCap, bearer->infoXferCap)) return false;
+  // The capability that the channel accepted says whether the call hears in-band tones.
+  if (call.follows(kRecordsTransferCapability)) call->xferCap = capability;
   return ratesAndDetailsFit(*wanted, *bearer);
 }
 

@@ -9,7 +9,6 @@ namespace qvl {
 namespace {
 
 constexpr VariantSet kScreensBearerServices{18};
-constexpr VariantSet kRecordsTransferCapability{5, 6};
 constexpr VariantSet kAcceptsAnyPrimaryRateChannel{1, 3, 4, 8, 14, 18};
 
 // A new or resumed call from the user to the network, whose element may be replaced by the default.
@@ -120,11 +119,6 @@ Result inSelectBChan(Call call, IeBearCap* bearer, IeChnlId& chnlId) {
   }
   if (bearer != nullptr) {
     call->flags |= hasValue(bearer->xferMode, QVL_MODE_PACKET) ? kMfPacketMode : kMfCircuitMode;
-    // Whether the call can hear tones: an unrestricted digital call is given none, whether or not
-    // its channels check the Bearer capability.
-    if (call.follows(kRecordsTransferCapability) && isPresent(bearer->infoXferCap)) {
-      call->xferCap = bearer->infoXferCap.val;
-    }
   }
   if (inAssignDChan(call, chnlId)) return kOk;
 
