@@ -108,6 +108,12 @@ IeChnlId restartedInterfaceChnlId(const InCtldPcb& ctld) {
   return chnlId;
 }
 
+IeChnlId restartedChannelChnlId(const InCtldPcb& ctld, const InBChan& channel) {
+  IeChnlId chnlId = oneChannelId(ctld, channel);
+  if (!ctld.nfas) nameNoInterface(chnlId);
+  return chnlId;
+}
+
 void inAdjRstChnlId(const InPcb& interface, const InCtldPcb& ctld, IeRestartInd& restart,
                     IeChnlId& chnlId) {
   const U8 swtch = interface.swtch;
@@ -149,7 +155,7 @@ Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass) {
 // This one RESTART goes out as it is in every variant.
 Result inGenRstBChan(InCb& link, InCtldPcb& ctld, InBChan& channel) {
   RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
-  restart.chnlId = oneChannelId(ctld, channel);
+  restart.chnlId = restartedChannelChnlId(ctld, channel);
   ++channel.rstCnt;
   superviseRestart(channel);
   return transmit(link, Msg::Restart, false, restart);

@@ -153,7 +153,7 @@ Result repeatChannelRestart(InCb* link, const InCtldPcb& ctld, InBChan& channel)
   superviseRestart(channel);
   if (link == nullptr) return kOk;
   RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
-  restart.chnlId = oneChannelId(ctld, channel);
+  restart.chnlId = restartedChannelChnlId(ctld, channel);
   // Only the D channel's own span goes without saying: a member's channel is named with its span.
   if (kRepeatsWithoutInterfaceId.has(link->swtch) && ctld.ctldId == link->suId) {
     nameNoInterface(restart.chnlId);

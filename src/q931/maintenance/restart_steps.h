@@ -66,6 +66,9 @@ const RestartMsg& receivedRestart(const InCb& link);
 Result refuseChnlId(InCb& link);
 
 IeChnlId oneChannelId(const InCtldPcb& ctld, const InBChan& channel);
+// The same, as every RESTART of the channel names it: an interface without a group implicitly, as
+// the one of the D channel, as `restartedInterfaceChnlId` names the interface.
+IeChnlId restartedChannelChnlId(const InCtldPcb& ctld, const InBChan& channel);
 
 // Adjusts an outgoing RESTART or RESTART ACKNOWLEDGE to the variant.
 void inAdjRstChnlId(const InPcb& interface, const InCtldPcb& ctld, IeRestartInd& restart,

@@ -191,7 +191,7 @@ TEST_F(ChannelSelectionTest, TheChannelOfAnUnansweredReleaseWaitsForItsRestart) 
   advanceTicks(kT308);
   takeSent();
   advanceTicks(kT308);
-  expectSent({"08 02 00 00 46 18 04 E9 80 83 85 79 01 80"});
+  expectSent({"08 02 00 00 46 18 03 A9 83 85 79 01 80"});  // RESTART, channel 5
   EXPECT_EQ(expectIndication(Cc::RelInd).cause(), 102);
 
   EXPECT_EQ(offer("A9 83 85"), "cause 34");

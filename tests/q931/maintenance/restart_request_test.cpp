@@ -106,18 +106,25 @@ TEST_F(OwnRestart, AChannelIsConfirmedByTheAcknowledgementOrByThePeersOwnRestart
   }
 }
 
-TEST_F(OwnRestart, Variant14RepeatsTheRestartOfAChannelWithoutTheInterface) {
-  const std::pair<S16, const char*> cases[] = {{1, "18 04 E9 80 83 85"}, {14, "18 03 A9 83 85"}};
-  for (const auto& [variant, repeated] : cases) addSpan({.variant = variant});
+// On an interface without a group the RESTART of a channel, repeated at T316C, names the channel as
+// the first did, implicitly on the interface of the D channel, whatever identifier the interface is
+// configured with. Variants other than 14 and 18 repeated it with that identifier (18 04 E9 83 83
+// 85), which names nothing at a peer without a group: it refuses the RESTART with STATUS 100, and
+// the restart was given up with the channel kept out of service.
+TEST_F(OwnRestart, RepeatsTheRestartOfAChannelWithoutTheInterface) {
+  constexpr std::array<S16, 4> kVariants{1, 4, 14, 18};
+  for (const S16 variant : kVariants) addSpan({.variant = variant}).intfId = 3;
   bringUp();
 
-  S16 span = 0;
-  for (const auto& [variant, repeated] : cases) {
-    SCOPED_TRACE(variant);
+  const std::string restartOfChannel = restart('0', "18 03 A9 83 85");  // channel 5
+  for (S16 span = 0; span < S16{kVariants.size()}; ++span) {
+    SCOPED_TRACE(kVariants[span]);
     requestRestart(span, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
-    takeSent({span});
+    expectSent({restartOfChannel}, {span});
     advanceTicks(kTicks);
-    expectSent({restart('0', repeated)}, {span++});
+    expectSent({restartOfChannel}, {span});
+    receive(restartAck('0', "18 03 A9 83 85"), {span});
+    expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
   }
 }
 
@@ -483,7 +490,7 @@ TEST_F(OwnRestart, Variant18KeepsAnAbandonedChannelUntilItIsAcknowledged) {
   addSpan({.variant = 18, .line = LineType::T1});
   bringUp();
   abandonCall(chnl(5));
-  expectSent({restart('0', "18 04 E9 80 83 85")});
+  expectSent({restart('0', "18 03 A9 83 85")});
   EXPECT_FALSE(takesCalls(5));
   receive(restartAck('0', chnl(5)));
   advanceTicks(4 * kTicks);
@@ -501,7 +508,7 @@ TEST_F(OwnRestart, AllChannelsOfAnAbandonedCallAreSettledTogether) {
 
   abandonH0Call();
   advanceTicks(kTicks);
-  expectSent({restart('0', "18 04 E9 80 83 86")});
+  expectSent({restart('0', "18 03 A9 83 86")});
   receive(restartAck('0', chnl(6)));
   expectQ931Alarms(std::vector(6, kChannelInService));
 
@@ -521,7 +528,7 @@ TEST_F(OwnRestart, TheOtherChannelsCarryOnWhenTheRepeatedOneIsOvertaken) {
   receive(restart('0', chnl(6)));
   takeSent();
   advanceTicks(kTicks);
-  expectSent(Patterns(5, restart('0', "18 04 E9 80 83 ..")));
+  expectSent(Patterns(5, restart('0', "18 03 A9 83 ..")));
 }
 
 TEST_F(OwnRestart, AChannelIsGivenUpWhenTheLinkIsDown) {
