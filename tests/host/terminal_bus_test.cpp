@@ -383,13 +383,16 @@ void setTerminalLines(bool up) {
   waitUntilIdle();
 }
 
+// What the terminals send from now on waits on the bus, to reach the network all at once.
+void holdBack() {
+  const std::lock_guard guard(heardLock);
+  holdingBack = true;
+}
+
 // Terminal t's line comes up, its identity request held back; with `seed` its random numbers are
 // those of a device that starts with that seed.
 void powerTerminal(int16_t terminal, std::optional<unsigned> seed) {
-  {
-    const std::lock_guard guard(heardLock);
-    holdingBack = true;
-  }
+  holdBack();
   if (seed) std::srand(*seed);
   lineUp[terminal] = true;
   qvl_l1_event event{.event = QVL_L1EVENT_ALARM_OFF};
@@ -397,11 +400,13 @@ void powerTerminal(int16_t terminal, std::optional<unsigned> seed) {
   waitUntilIdle();
 }
 
-void letHeldFramesThrough() {
+// The frames held back reach the network; with `keepHolding` what the terminals send in answer
+// waits in turn, so that nothing reaches the network between two of them.
+void letHeldFramesThrough(bool keepHolding = false) {
   std::vector<qvl_l1_frame> frames;
   {
     const std::lock_guard guard(heardLock);
-    holdingBack = false;
+    holdingBack = keepHolding;
     frames = std::exchange(heldBack, {});
   }
   for (qvl_l1_frame& frame : frames) qvl_isdn_data_ind(kNetwork, &frame);
@@ -483,6 +488,38 @@ void expectAll(const Everything& expected) {
   }
   EXPECT_EQ(take(problems), Lines{});
   EXPECT_EQ(take(strangers), Lines{}) << "callbacks for calls that no terminal was offered";
+}
+
+using Apart = std::map<std::string, Lines>;
+
+// The network's frames by the TEI each is for: its address's, or the one that a TEI management
+// frame names; FF is every TEI.
+Apart byTei(const Lines& frames) {
+  Apart apart;
+  for (const std::string& frame : frames) {
+    const bool management = frame.starts_with("FE FF 03 0F");
+    apart[frame.substr(management ? frame.size() - 2 : 3, 2)].push_back(frame);
+  }
+  return apart;
+}
+
+// The network's callbacks by the ces each names.
+Apart byCes(const Lines& callbacks) {
+  Apart apart;
+  for (const std::string& callback : callbacks) {
+    apart[callback.substr(callback.find("ces "), 5)].push_back(callback);
+  }
+  return apart;
+}
+
+// As expectAll, where the network's links act at the same moments, as when tCon runs out for all
+// of them: the order between two links' frames and callbacks is then the threads', so the
+// network's are compared link by link, each link's in its order.
+void expectAllLinkByLink(Everything expected, const Apart& networkFrames,
+                         const Apart& networkCallbacks) {
+  EXPECT_EQ(byTei(take(sent[kNetwork])), networkFrames) << "frames sent on span 0";
+  EXPECT_EQ(byCes(take(heard[kNetwork])), networkCallbacks) << "callbacks of interface 0";
+  expectAll(expected);
 }
 
 // ---- The bus ----
@@ -619,22 +656,28 @@ TEST(TerminalBus, TwoTerminalsGivenOneTeiLoseItToTheNetworksCheckAndAskAnew) {
   const std::string check65 = "FE FF 03 0F 00 00 04 83";
   const std::string checkAll = "FE FF 03 0F 00 00 04 FF";
   const std::string remove64 = "FE FF 03 0F 00 00 06 81";
-  expectAll({.sent = {Lines{"02 81 7F", sabmeTo65, "FE FF 03 0F 00 00 04 81", "02 85 7F", remove64,
-                            remove64, sabmeTo65, sabmeTo65, sabmeTo65, check65, sabmeTo65, check65,
-                            sabmeTo65, "02 85 01 01", "00 85 01 01", checkAll, checkAll},
-                      Lines{"02 81 73", "FC FF 03 0F ?? ?? 05 81"},  // UA, check response
-                      Lines{"02 81 73", "FC FF 03 0F ?? ?? 05 81"},
-                      Lines{"02 85 73", "00 85 01 01", "02 85 01 01", "FC FF 03 0F ?? ?? 05 85",
-                            "FC FF 03 0F ?? ?? 05 85"}},
-             .heard = {Lines{"cc_rst_cfm ces 0 type 1", "cc_rst_cfm ces 1 type 1",
-                             "cc_rst_cfm ces 2 type 1", "cc_rst_cfm ces 0 type 0",
-                             "cc_rst_cfm ces 2 type 0", "cc_rst_cfm ces 0 type 1",
-                             "cc_rst_cfm ces 1 type 1"},
-                       Lines{"cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 0 type 1"},
-                       Lines{"cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 0 type 1"},
-                       Lines{"cc_rst_cfm ces 0 type 0"}}});
+  expectAllLinkByLink(
+      {.sent = {Lines{}, Lines{"02 81 73", "FC FF 03 0F ?? ?? 05 81"},  // UA, check response
+                Lines{"02 81 73", "FC FF 03 0F ?? ?? 05 81"},
+                Lines{"02 85 73", "00 85 01 01", "02 85 01 01", "FC FF 03 0F ?? ?? 05 85",
+                      "FC FF 03 0F ?? ?? 05 85"}},
+       .heard = {Lines{}, Lines{"cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 0 type 1"},
+                 Lines{"cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 0 type 1"},
+                 Lines{"cc_rst_cfm ces 0 type 0"}}},
+      {{"81", {"02 81 7F", "FE FF 03 0F 00 00 04 81", remove64, remove64}},
+       {"83", {sabmeTo65, sabmeTo65, sabmeTo65, sabmeTo65, check65, sabmeTo65, check65, sabmeTo65}},
+       {"85", {"02 85 7F", "02 85 01 01", "00 85 01 01"}},
+       {"FF", {checkAll, checkAll}}},
+      {{"ces 0", {"cc_rst_cfm ces 0 type 1", "cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 0 type 1"}},
+       {"ces 1", {"cc_rst_cfm ces 1 type 1", "cc_rst_cfm ces 1 type 1"}},
+       {"ces 2", {"cc_rst_cfm ces 2 type 1", "cc_rst_cfm ces 2 type 0"}}});
 
+  // The two identity requests reach the network together, and then the two SABMEs: one let
+  // through at once could be answered, and its terminal's SABME too, before the other comes.
+  holdBack();
   offerToAll(1);
+  letHeldFramesThrough(true);
+  letHeldFramesThrough();
   expectAll({.sent = {Lines{kBroadcastSetup, "FE FF 03 0F R1' 02 81", "FE FF 03 0F R2 02 83",
                             "00 81 73", "00 83 73"},
                       Lines{"FC FF 03 0F R1' 01 FF", "00 81 7F"},
