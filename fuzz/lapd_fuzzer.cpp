@@ -15,6 +15,7 @@
 #include "interfaces/mac/mac.h"
 #include "lapd/lookup.h"
 #include "lapd/timers.h"
+#include "services/system.h"
 #include "services/task/post.h"
 #include "support/allocation_faults.h"
 #include "support/bare_services.h"
@@ -313,7 +314,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qvl;
-  std::srand(1);  // the same Ri for the same input
+  seedRandom(1);  // the same Ri for the same input
   const test::LeakCheck memory;
   Run thisRun({data, size});
   run = &thisRun;

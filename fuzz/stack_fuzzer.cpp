@@ -15,6 +15,7 @@
 
 #include "q931/core/calls.h"
 #include "q931/core/layer.h"
+#include "services/system.h"
 #include "stack/plan.h"
 #include "stack/requests.h"
 #include "support/allocation_faults.h"
@@ -292,7 +293,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qvl::test;
-  std::srand(1);  // the same Ri for the same input
+  qvl::seedRandom(1);  // the same Ri for the same input
   const Script script({data, size});
   Run(script).play();
   host->criticalErrors.take();  // running out of memory is one

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <random>
 
@@ -33,6 +32,15 @@ Result SGetSysTime(U32* time) {
 
 namespace {
 
+// The random numbers' state, one for the whole process. Not the C library's rand: that keeps a
+// state for each thread on some systems, where a seed given on the start-up thread would never
+// reach the layers' threads that draw Ri, and a host that seeds it for its own use would give
+// every device the same sequence again.
+std::atomic<U32> randomState{0};
+
+// A draw adds this to the state, whose every value it thus visits once in 2^32 draws.
+constexpr U32 kRandomStep = 0x9E3779B9;
+
 // The operating system's entropy, or 0 where the standard library has no source of it.
 U32 systemEntropy() {
   try {
@@ -54,12 +62,20 @@ void seedRandom() {
   const auto uptimeTicks = static_cast<std::uint64_t>(platform::now().count());
   const auto address = reinterpret_cast<std::uintptr_t>(&entropy);
   const std::uint64_t mixed = epochTicks ^ (uptimeTicks << 21) ^ (address << 7) ^ entropy;
-  std::srand(static_cast<unsigned>(mixed ^ (mixed >> 32)));
+  seedRandom(static_cast<U32>(mixed ^ (mixed >> 32)));
 }
+
+void seedRandom(U32 seed) { randomState.store(seed, std::memory_order_relaxed); }
 
 Result SRandom(U16* value) {
   if (value == nullptr) return nsLogError(ERRCLS_INT_PAR, 24, 0, "Null pointer");
-  *value = static_cast<U16>(std::rand());
+  // Each draw takes a step of its own, on whichever thread; mixing spreads the step's bits, so
+  // that draws one step apart have nothing in common.
+  U32 mixed = randomState.fetch_add(kRandomStep, std::memory_order_relaxed) + kRandomStep;
+  mixed = (mixed ^ (mixed >> 16)) * 0x7FEB352D;
+  mixed = (mixed ^ (mixed >> 15)) * 0x846CA68B;
+  mixed ^= mixed >> 16;
+  *value = static_cast<U16>(mixed >> 16);
   return kOk;
 }
 

@@ -34,11 +34,12 @@ Result SDeInit();
 // Monotonic time in units of 100 ms; wraps after 0x7fffffff.
 Result SGetSysTime(U32* time);
 
-// Seeds the C library's rand from a source that differs between processes and starts. SInit calls
-// it once; whoever seeds rand afterwards, as a fuzzer does for a repeatable run, has the last word.
+// Seeds the random numbers from a source that differs between processes and starts. SInit calls
+// it once; whoever seeds them afterwards, as a fuzzer does for a repeatable run, has the last word.
 void seedRandom();
+void seedRandom(U32 seed);
 
-// The next value of the C library's rand.
+// The next random number. One sequence serves every thread of the process.
 Result SRandom(U16* value);
 
 // The hook that every activation function calls just before it returns.

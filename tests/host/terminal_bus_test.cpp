@@ -1,7 +1,8 @@
 // Three terminals on one basic-rate bus, each a device of its own: a span, a Q.921 link and a
 // user-side interface for each, facing the network side on span 0, written from the host guide and
-// the public headers alone. The bus carries what the network sends to every terminal, and what a
-// terminal sends to the network. Time is virtual, so nothing here sleeps.
+// the public headers alone, but for the seed of the random numbers. The bus carries what the
+// network sends to every terminal, and what a terminal sends to the network. Time is virtual, so
+// nothing here sleeps.
 #include <gtest/gtest.h>
 #include <qvl_isdn/qvl_isdn.h>
 
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>  // std::srand
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/system.h"  // seedRandom
 #include "support/virtual_time.h"
 
 namespace qvl::test {
@@ -393,7 +394,7 @@ void holdBack() {
 // those of a device that starts with that seed.
 void powerTerminal(int16_t terminal, std::optional<unsigned> seed) {
   holdBack();
-  if (seed) std::srand(*seed);
+  if (seed) seedRandom(*seed);
   lineUp[terminal] = true;
   qvl_l1_event event{.event = QVL_L1EVENT_ALARM_OFF};
   qvl_isdn_event_ind(terminal, &event);

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/scope_exit.h"
@@ -193,7 +195,9 @@ TEST(Exit, NeedsNoShutDown) {
 
 // Two devices of this library that start together must not send the same Ri in their identity
 // requests (Q.921 5.3.2), so each start draws a sequence of its own. Both processes here start on
-// the same virtual clock; what they draw differs with a chance of 2^-64 of failing at random.
+// the same virtual clock, and each seeds the C library's rand as a host may for its own use; the
+// draws are made on a thread of their own, as the layers' are. What the two draw differs with a
+// chance of 2^-64 of failing at random.
 TEST(SmallServices, EachStartDrawsItsOwnRandomNumbers) {
   const auto drawnByAFreshStart = [] {
     int ends[2];
@@ -203,11 +207,15 @@ TEST(SmallServices, EachStartDrawsItsOwnRandomNumbers) {
       useVirtualTime();
       U64 draws = 0;
       if (SInit() != kOk) _exit(1);
-      for (int i = 0; i < 4; ++i) {
-        U16 value = 0;
-        SRandom(&value);
-        draws = draws << 16 | value;
-      }
+      std::srand(1);
+      std::thread layer([&draws] {
+        for (int i = 0; i < 4; ++i) {
+          U16 value = 0;
+          SRandom(&value);
+          draws = draws << 16 | value;
+        }
+      });
+      layer.join();
       _exit(write(ends[1], &draws, sizeof draws) == sizeof draws ? 0 : 1);
     }
     close(ends[1]);
