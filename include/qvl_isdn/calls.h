@@ -85,7 +85,8 @@ enum {
  *     network's Endpoint identifier, and goes out when it comes; on a
  *     network side's point-to-point interface, it is out of service (111) or its data link is
  *     down (27).
- * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19); by T310, which on
+ * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19 and for an offer
+ * to all terminals that none answers, which ends when tBcast has run out too); by T310, which on
  * the user side of most variants only reports, with cc_sta_cfm and cause 102, and leaves the
  * clearing to the host; and by the peer, with cc_disc_ind or cc_rel_ind.
  * Overlap sending: without sndCmplt the called number may be partial. The peer's SETUP ACKNOWLEDGE
