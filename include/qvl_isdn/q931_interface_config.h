@@ -254,11 +254,12 @@ typedef struct InDlcCfg {
   TmrCfg t332i;      /* from the interface's SERVICE to its acknowledgement */
   TmrCfg tRstAck;    /* from a received RESTART of all interfaces to our acknowledgement */
   TmrCfg tSpid;      /* variants 2 and 5: wait for the answer to the SPID */
-  /* The terminal's service profile identifier, up to 24 octets. A terminal of variant 2 or 5 needs
-   * one: without it variant 2's terminal asks to be initialised without a SPID and places calls
-   * once it has given that up, and variant 5's initialisation, without keepLnk, never begins. On
-   * the network side of variant 2, the SPID that the terminal must send for mimId1 and mimId2 to
-   * be assigned. */
+  /* The terminal's service profile identifier, of as many octets as its message carries: 20 in
+   * variant 5 (the network side of 5 keeps up to 24 and sends none), 22 in variant 2; a longer one
+   * is refused with QVL_REASON_INVALID_VALUE. A terminal of variant 2 or 5 needs one: without it
+   * variant 2's terminal asks to be initialised without a SPID and places calls once it has given
+   * that up, and variant 5's initialisation, without keepLnk, never begins. On the network side of
+   * variant 2, the SPID that the terminal must send for mimId1 and mimId2 to be assigned. */
   TknStr24 spid;
   /* The two endpoint values that the network side assigns to the terminal in a management
    * information message; 0 on any other side. */

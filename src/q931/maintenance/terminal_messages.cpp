@@ -4,14 +4,13 @@
 #include <array>
 
 #include "q931/core/call_references.h"
+#include "q931/core/link/endpoint.h"
 #include "q931/core/sending.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/terminal_management.h"
 
 namespace qvl {
 namespace {
-
-constexpr std::size_t kLongestParameter = 22;
 
 IeCs6Id7A mimOf(MimClass opClass, MimKind kind, U8 operation) {
   IeCs6Id7A mim{};
@@ -30,7 +29,7 @@ IeCs6Id7A mimOf(MimClass opClass, MimKind kind, MimOperation operation) {
 
 IeCs6Id7A with(IeCs6Id7A mim, MimParameter parameter, std::span<const U8> value) {
   set(mim.paramId, raw(parameter));
-  setOctets(mim.paramVal, value.first(std::min(value.size(), kLongestParameter)));
+  setOctets(mim.paramVal, value.first(std::min(value.size(), kLongestMimParameter)));
   set(mim.paramLen, mim.paramVal.len);
   return mim;
 }

@@ -1,5 +1,6 @@
 // Configuring Q.931: what is refused, what a refusal leaves, and what a repetition changes.
 #include <functional>
+#include <string>
 
 #include "management_fixture.h"
 #include "support/allocation_faults.h"
@@ -67,6 +68,41 @@ TEST_P(CoupledConfigurationTest, TheLastFaultOfTheHeaderGivesTheReason) {
   request.hdr.elmId.elmnt = QVL_Q931_ELMNT_RESERVED;
   EXPECT_EQ(submit(request), refused(QVL_REASON_INVALID_ELEMENT));
   EXPECT_EQ(configure(config.q931), kConfirmed);
+}
+
+// A SPID that fits its field but not the message that carries it is refused, posted or direct, as
+// Q.931 refuses one beyond its field: INFORMATION's Service profile identification holds 20
+// octets in variant 5, and a management information parameter 22 in variant 2, on either side.
+// The network side of variant 5 sends no SPID, and takes the whole field of 24.
+TEST_P(CoupledConfigurationTest, ASpidIsNoLongerThanItsVariantSends) {
+  const struct {
+    Side side;
+    S16 variant;
+    std::size_t longest;
+  } links[] = {
+      {Side::User, 5, 20}, {Side::User, 2, 22}, {Side::Network, 2, 22}, {Side::Network, 5, 24}};
+  for (const auto& link : links) {
+    config.addSpan({.side = link.side, .variant = link.variant, .line = LineType::BasicRate});
+  }
+  ASSERT_EQ(configure(config.q931), kConfirmed);
+  const auto withSpid = [](std::size_t length) {
+    return [length](InDlcCfg& c) { setString(c.spid, std::string(length, '7')); };
+  };
+  for (std::size_t i = 0; i < std::size(links); ++i) {
+    SCOPED_TRACE(i);
+    const SpanConfig& span = config.spans[i];
+    ASSERT_EQ(configure(span.upperSap), kConfirmed);
+    ASSERT_EQ(configure(span.interface), kConfirmed);
+    InDlcCfg good = span.dataLinks[0];
+    withSpid(links[i].longest)(good);
+    std::vector<Fault<InDlcCfg>> faults;
+    if (links[i].longest < sizeof good.spid.val) {
+      faults = {{"one beyond", withSpid(links[i].longest + 1), kValue},
+                {"the whole field", withSpid(sizeof good.spid.val), kValue}};
+    }
+    expectRefusals<InDlcCfg>(*this, good, faults);
+  }
+  expectErrors({});
 }
 
 // Direct, since the packer lets no overlong string through.

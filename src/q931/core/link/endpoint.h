@@ -1,6 +1,8 @@
 // Endpoint initialisation of a basic-rate terminal: its SPID out, its identifiers back.
 #pragma once
 
+#include <cstddef>
+
 #include "q931/core/call_block.h"
 
 namespace qvl {
@@ -10,6 +12,11 @@ constexpr VariantSet kRegistersSpid{2, 5};
 // How a terminal learns its identifiers: from INFORMATION, or from management information messages.
 constexpr VariantSet kInitialisesWithInformation{5};
 constexpr VariantSet kInitialisesWithMim{2};
+
+// The most octets of a SPID that the terminal's message carries: the Service profile
+// identification element of INFORMATION, or a parameter of a management information message.
+constexpr std::size_t kLongestSpidElement = 20;
+constexpr std::size_t kLongestMimParameter = 22;
 
 // `information` is the network's message, or null when the link has just come up.
 Result inInitEndPoint(InCb& link, const Pdu* information);

@@ -24,6 +24,18 @@ constexpr U16 kNoProcessor = 0xFFFF;
 constexpr U8 kNoEntity = 255;
 constexpr U8 kNoInstance = 255;
 
+// A SPID longer than its variant's message carries would go out cut short, or not at all, so that
+// the terminal would never be initialised; nor could the network side of variant 2 match it. The
+// network side of variant 5 sends none and matches none.
+bool isTooLongToSend(const TknStr24& spid, const InCb& link) {
+  if (!isPresent(spid)) return false;
+  if (kInitialisesWithMim.has(link.swtch)) return spid.len > kLongestMimParameter;
+  if (kInitialisesWithInformation.has(link.swtch) && !link.isNetwork()) {
+    return spid.len > kLongestSpidElement;
+  }
+  return false;
+}
+
 U32 saturated(std::uint64_t value) {
   return static_cast<U32>(std::min<std::uint64_t>(value, std::numeric_limits<U32>::max()));
 }
@@ -137,7 +149,9 @@ Reason inCesCfg(const InDlcCfg& cfg, InCb& link) {
     return refuse(QVL_REASON_INVALID_VALUE, cfg.mimId1 != 0 ? 14248 : 14249, QVL_Q931_SIDE_USER,
                   kInvalid);
   }
-  if (isOverlong(cfg.spid)) return QVL_REASON_INVALID_VALUE;
+  if (isOverlong(cfg.spid) || isTooLongToSend(cfg.spid, link)) {
+    return QVL_REASON_INVALID_VALUE;
+  }
 
   const bool registersSpid = kRegistersSpid.has(link.swtch);
   link.dlcOpt = cfg.rptLnk != 0;
