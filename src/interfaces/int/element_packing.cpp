@@ -192,7 +192,7 @@ void walk(Walker& w, IeFacilityExt& ie) {
 
 void walk(Walker& w, IeCs6Id03& ie) {
   walkElement(w, ie.eh, ie.infoChanSel, ie.intType, ie.intIdentPres, ie.intIdent, ie.chanType,
-              ie.nmbMap, ie.codingStd, ie.chanNmbSlotMap);
+              ie.nmbMap, ie.codingStd, upTo<3>(ie.chanNmbSlotMap));
 }
 
 // ---- Records that lie last token first ----

@@ -139,6 +139,41 @@ TEST_F(CallRequestsTest, Variant8HasNoUserInformationNoFlowControlAndNoSetupAckn
   expectNothingHeld();
 }
 
+// The channel element of codeset 6 carries a slot map of at most 3 octets. One longer is refused
+// before Q.931 sees it, which would send the INFORMATION without the element.
+TEST_F(CallRequestsTest, Variant8RefusesACodeset6SlotMapBeyondThreeOctets) {
+  bringUp({.side = Side::User, .variant = 8});
+  const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
+  call.answer();
+  receive("08 02 00 07 0F");  // CONNECT ACKNOWLEDGE
+  expectIndications({Cc::ConCfm});
+  takeSent();
+
+  for (const U8 length : {3, 4}) {
+    SCOPED_TRACE(length);
+    CnStEvnt information{
+        .shiftCs6c = {kPresent, token(QVL_CODESET_NETWORK), token(QVL_SHIFT_LOCKING)}};
+    IeCs6Id03& channel = information.cs6Id03;
+    channel = {kPresent,
+               token(QVL_CHAN_SEL_INDICATED),
+               token(QVL_INT_TYPE_PRIMARY),
+               token(QVL_INT_ID_IMPLICIT),
+               {},
+               token(QVL_CHAN_TYPE_B),
+               token(QVL_CHAN_BY_MAP),
+               token(QVL_CODING_NETWORK)};
+    channel.chanNmbSlotMap = {QVL_PRESENT, length};
+    channel.chanNmbSlotMap.val[length - 1] = 0x01;  // slot 1
+    EXPECT_EQ(call.progress(QVL_MSG_INFORMATION, information),
+              length == 3 ? QVL_ISDN_SENT : QVL_ISDN_NOT_SENT);
+  }
+  // INFORMATION; locking shift to codeset 6; channel: as indicated, of this primary-rate
+  // interface; B channel units by map, network coding; slots 00 00 01
+  expectSent({"08 02 80 07 7B 96 03 05 A1 F3 00 00 01"});
+  expectErrors({21});  // "Packing failure" at the event's step
+  expectIndications({});
+}
+
 TEST_F(CallRequestsTest, Variant5AlertsOnlyWithASignal) {
   bringUp({.variant = 5, .line = LineType::BasicRate});
   const TestCall call = takeCall("08 01 07 05 04 03 80 90 A2 18 01 89 2C 01 31");
