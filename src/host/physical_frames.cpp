@@ -20,14 +20,14 @@ void reportReception(L1SpanCb& span, L1MacStaCode status) {
 }
 
 // Gives an owner of nothing, after a critical error, when there is no memory.
+// The octets lie at the end of their buffer, its room in front for suId.
 Message copyIntoMessage(std::span<const U8> octets) {
-  Message message = Message::create(l1Cb.region, l1Cb.pool);
-  if (!message) {
-    criticalError("l1_data_ind", "Failed to allocated memory for rx buffer\n");
-  } else if (prependOctets(message.get(), octets) != kOk) {  // leaves the room in front, for suId
-    criticalError("l1_data_ind", "Failed to pack rx buffer\n");
-    message.reset();
-  }
+  Message::Missing missing{};
+  Message message = Message::create(l1Cb.region, l1Cb.pool, octets, &missing);
+  if (message) return message;
+  criticalError("l1_data_ind", missing == Message::Missing::ControlBlock
+                                   ? "Failed to allocated memory for rx buffer\n"
+                                   : "Failed to pack rx buffer\n");
   return message;
 }
 

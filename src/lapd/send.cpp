@@ -98,14 +98,16 @@ void bdSend(BdPhyLnkCb& link, Message frame) {
 
 Message bdInsAdr(const BdPhyLnkCb& link, const Address& address, const Control& control,
                  U8 modulus) {
-  Message frame = Message::create(link.pst.region, link.pst.pool);
-  if (!frame) {
+  Message::Missing missing{};
+  Message frame = Message::create(link.pst.region, link.pst.pool,
+                                  encodeHeader(address, control, modulus).view(), &missing);
+  if (frame) return frame;
+  if (missing == Message::Missing::ControlBlock) {
     logFault({4103, "bdInsAdr(): SGetMsg failed\n"}, kNoResources);
-    return {};
+  } else {
+    logFault({address.cr == link.cmdCr() ? 4104 : 4106, "bdInsAdr(): SAddPstMsg failed\n"},
+             kNoResources);
   }
-  const Result result = prependOctets(frame.get(), encodeHeader(address, control, modulus).view());
-  if (result == kOk) return frame;
-  logFault({address.cr == link.cmdCr() ? 4104 : 4106, "bdInsAdr(): SAddPstMsg failed\n"}, result);
   return {};
 }
 

@@ -1,6 +1,8 @@
 // The order of frames under MAC credit.
 #include "lapd/lapd_fixture.h"
+#include "services/message/message.h"
 #include "support/allocation_faults.h"
+#include "support/error_capture.h"
 
 namespace qvl::test {
 namespace {
@@ -90,6 +92,45 @@ TEST_F(Output, KeepsAHeldBackFrameThatCannotBeBuilt) {
   sendUnitData("B0");
   expect({"00 01 03 B0"});
   expectOnePerCredit({"02 01 01 01"});
+}
+
+// A frame that finds no memory is not sent, and the log says what it lacked: its message, or the
+// buffer for its header, that of a command or of a response. T200 then repeats the command.
+TEST_F(Output, ReportsAFrameThatFindsNoMemoryByWhatItLacked) {
+  using Report = std::tuple<int, int, std::string>;  // code, value, text
+  const Report noMessage{4103, kNoResources, "bdInsAdr(): SGetMsg failed\n"};
+  const Report noBlock{59, 0, "SGetMsg:Failed in SAlloc"};
+  struct Case {
+    bool command;
+    U32 allocation;
+    std::vector<Report> reports;
+  } const cases[] = {
+      {true, 1, {noBlock, noMessage}},
+      {true, 2, {{4104, kNoResources, "bdInsAdr(): SAddPstMsg failed\n"}}},
+      {false, 1, {noBlock, noMessage}},
+      {false, 2, {{4106, kNoResources, "bdInsAdr(): SAddPstMsg failed\n"}}},
+  };
+  span().lapdSap.t203 = 5;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::Message() << each.command << " " << each.allocation);
+    startEstablished();
+    forget();
+    Message poll = Message::create(kDefaultRegion, QVL_POOL_128, hex("02 01 01 01"));  // RR, P = 1
+    {
+      const AllocationFaults faults(each.allocation);
+      if (each.command) {
+        onTicks(5, {});  // T203: RR command, P = 1
+      } else {
+        LdLiMacDatInd(nullptr, 0, poll.release());  // RR response, F = 1
+        expect({});
+      }
+    }
+    std::vector<Report> reports;
+    for (const ErrorBlock& block : takeErrors())
+      reports.emplace_back(block.code, block.value, block.text);
+    EXPECT_EQ(reports, each.reports);
+    if (each.command) onTicks(kT200, {"00 01 01 01"});
+  }
 }
 
 TEST_F(Output, SendsUnitDataThatWasQueuedWhileTheLineWasDown) {

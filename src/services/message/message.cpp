@@ -77,22 +77,34 @@ Result takeControlBlock(const RegionReader& reader, Region region, Pool pool, Bu
   return kOk;
 }
 
+using Missing = Message::Missing;
+
+Message missed(Missing what, Missing* missing) {
+  if (missing != nullptr) *missing = what;
+  return {};
+}
+
 // A message whose one data buffer, of at least room octets, is empty, its room in front for the
 // octets prepended at once; nothing but that prepend may meet it. A message of the default region
 // takes both blocks under one read of the region table.
-Message createWithRoom(Region region, Pool pool, std::size_t room) {
+Message createWithRoom(Region region, Pool pool, std::size_t room, Missing* missing) {
   if (region != kDefaultRegion || pool >= kMaxPools) {
     Message message = Message::create(region, pool);
-    if (message && extendFront(message.get(), room) != kOk) message.reset();
+    if (!message) return missed(Missing::ControlBlock, missing);
+    if (extendFront(message.get(), room) != kOk) return missed(Missing::DataBuffer, missing);
     return message;
   }
   const RegionReader reader(kDefaultRegion, 53, 55);
-  if (!reader) return {};
+  if (!reader) return missed(Missing::ControlBlock, missing);
   Buffer* mBuf = nullptr;
-  if (takeControlBlock(reader, region, pool, &mBuf) != kOk) return {};
+  if (takeControlBlock(reader, region, pool, &mBuf) != kOk) {
+    return missed(Missing::ControlBlock, missing);
+  }
   Message message(mBuf);
   Buffer* dBuf = nullptr;
-  if (takeDataBuffer(reader, static_cast<U32>(room), &dBuf) != kOk) return {};
+  if (takeDataBuffer(reader, static_cast<U32>(room), &dBuf) != kOk) {
+    return missed(Missing::DataBuffer, missing);
+  }
   dBuf->rptr = dBuf->wptr = dBuf->datap->lim;
   linkFirst(mBuf, dBuf);
   return message;
@@ -106,12 +118,15 @@ Message Message::create(Region region, Pool pool) {
   return message;
 }
 
-Message Message::create(Region region, Pool pool, std::span<const U8> octets) {
-  if (octets.empty()) return create(region, pool);
-  if (octets.size() > kMaxMessageLength) return {};
+Message Message::create(Region region, Pool pool, std::span<const U8> octets, Missing* missing) {
+  if (octets.empty()) {
+    Message message = create(region, pool);
+    return message ? std::move(message) : missed(Missing::ControlBlock, missing);
+  }
+  if (octets.size() > kMaxMessageLength) return missed(Missing::DataBuffer, missing);
   const std::size_t room =
       pool < kMaxPools ? std::max<std::size_t>(octets.size(), poolSize(region, pool)) : 0;
-  Message message = createWithRoom(region, pool, room);
+  Message message = createWithRoom(region, pool, room, missing);
   if (message)
     std::memcpy(claimHeadroom(message.get(), octets.size()), octets.data(), octets.size());
   return message;
@@ -128,7 +143,7 @@ Message Message::privateCopyOf(const Buffer* source, Region region, Pool pool) {
   if (length == 0) return create(region, pool);
   const std::size_t room =
       pool < kMaxPools ? std::max<std::size_t>(length, poolSize(region, pool)) : 0;
-  Message copy = createWithRoom(region, pool, room);
+  Message copy = createWithRoom(region, pool, room, nullptr);
   if (copy) copyOctets(source, {claimHeadroom(copy.get(), length), length});
   return copy;
 }

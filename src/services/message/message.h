@@ -46,10 +46,16 @@ class Message {
   }
   ~Message() { reset(); }
 
+  // What a message created with its octets failed to get: its control block, or the data buffer
+  // for its octets. For callers that report the two apart.
+  enum class Missing : U8 { ControlBlock, DataBuffer };
+
   // Each of these three gives an owner of nothing when it fails.
   static Message create(Region region, Pool pool);
-  // The octets lie in one data buffer, with its spare room in front of them for headers.
-  static Message create(Region region, Pool pool, std::span<const U8> octets);
+  // The octets lie in one data buffer, with its spare room in front of them for headers. On
+  // failure, missing (when not null) tells what was not had.
+  static Message create(Region region, Pool pool, std::span<const U8> octets,
+                        Missing* missing = nullptr);
   // A second message with the same octets, sharing the data areas (SCpyMsgMsg).
   static Message copyOf(const Buffer* source, Region region, Pool pool);
   // A second message with a copy of the octets in one data buffer of its own, as create() lays
