@@ -673,9 +673,8 @@ class ElementWalk {
     return inOptIeErr(run_, arrival_.id, 0) == Ok ? result_ : endRecovered(InvalidMessage);
   }
 
-  // An empty element counts as absent (Q.931 4.5.1), so a mandatory one is missing.
   Outcome skipEmpty() {
-    if (isMandatory(desc())) return failMandatory(MandatoryMissing);
+    if (isMandatory(desc())) return failMandatory(InvalidMessage);
     inEmptyIeChk(cb_, arrival_.id);
     advance();
     return kGoOn;

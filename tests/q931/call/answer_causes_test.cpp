@@ -105,14 +105,14 @@ const Case kCrossingReleases[]{
   {"Unanswered", 14, {placed(), connect, released(16), releasedAfterT303}, {}, "RelInd", kGone},
 };
 
-// Variant 6's first answer must name the call's channel. An empty Channel identification is a
-// missing one (Q.931 4.5.1), and one STATUS says so whatever else is wrong: mandatory information
-// element missing (E0) naming it (18), Call Present (06), where it used to be invalid message (DF).
-// A Progress indicator of a reserved description (1E 02 80 FF) is the other fault.
+// Variant 6's first answer must name the call's channel, and one STATUS says what is wrong with
+// it, whatever else is: an empty Channel identification is invalid message (DF), an absent one
+// mandatory information element missing (E0) naming it (18), Call Present (06). A Progress
+// indicator of a reserved description (1E 02 80 FF) is the other fault.
 const Case kFirstAnswersWithoutChannel[]{
-  {"Empty", 6, {placed(), peerSends("02 18 00")}, {"7D 08 03 82 E0 18 14 01 06"}, "", 6},
+  {"Empty", 6, {placed(), peerSends("02 18 00")}, {"7D 08 02 82 DF 14 01 06"}, "", 6},
   {"EmptyAndBadProgress", 6, {placed(), peerSends("02 18 00 1E 02 80 FF")},
-   {"7D 08 03 82 E0 18 14 01 06"}, "", 6},
+   {"7D 08 02 82 DF 14 01 06"}, "", 6},
   {"AbsentAndBadProgress", 6, {placed(), peerSends("02 1E 02 80 FF")},
    {"7D 08 03 82 E0 18 14 01 06"}, "", 6},
 };

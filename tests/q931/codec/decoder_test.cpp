@@ -205,7 +205,7 @@ TEST(Decoder, MandatoryElements) {
       {"the network does not", 1, kAsNetwork, "05" + kBearer, 2, "04", ""},
       {"both ways", 14, kAsNetwork, "30", 96, "", "96 08"},
       {"no length", 14, kAsUser, "45 08", 96, "", "100 08"},
-      {"empty", 14, kAsUser, "45 08 00", 96, "", "96 08"},
+      {"empty", 14, kAsUser, "45 08 00", 96, "", "95 08"},
       {"too short", 14, kAsUser, "45 08 01 81", 96, "", "100 08"},
       {"cut off", 14, kAsUser, "45 08 02 81", 96, "", "!95"},
       {"unlisted value", 18, kAsUser, "45 08 02 81 AF", 96, "", "!100 08"},

@@ -71,8 +71,7 @@ TEST_F(BroadcastReceiveTest, RefusesWhatIsNoGoodOffer) {
        {"08 01 85 5A 08 03 80 E0 0F"},
        {}},
       {"08 01 05 05 04 01 80 18 01 89", {"08 01 85 5A 08 02 80 E4"}, {{1, 257, 5}}},
-      // an empty Bearer capability is a missing one (Q.931 4.5.1): cause 96 names it
-      {"08 01 05 05 04 00 18 01 89", {"08 01 85 5A 08 03 80 E0 04"}, {}},
+      {"08 01 05 05 04 00 18 01 89", {"08 01 85 5A 08 02 80 DF"}, {}},
   };
   for (const auto& [received, sent, alarms] : cases) {
     SCOPED_TRACE(received);
