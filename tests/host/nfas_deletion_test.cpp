@@ -1,5 +1,5 @@
-// Deleting an NFAS group's D channel while calls run, with both groups ours on a looped line: what
-// each side's host hears and what goes over each span.
+// Deleting or disabling an NFAS group's active D channel while calls run, with both groups ours on
+// a looped line: what each side's host hears and what goes over each span.
 #include "support/call_inspection.h"
 #include "support/host_fixture.h"
 
@@ -44,6 +44,50 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     expectIndications({Cc::CnStInd, Cc::CnStInd, Cc::ConCfm});
     clearRecords();
     return {caller, called};
+  }
+
+  // A call of the user's group on channel `number` of the member, which the network's host has
+  // answered with CALL PROCEEDING alone.
+  TestCall proceedingCall(U8 number) {
+    ConEvnt setup = speechCall(primaryChannel(number, QVL_CHAN_EXCLUSIVE, kMember));
+    setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    const TestCall caller = placeCall(setup, {kUserPrimary});
+    const Indication offered = expectIndication(Cc::ConInd);
+    auto proceeding = withChannel<CnStEvnt>(offered.as<ConEvnt>().chnlId);
+    callOf(offered).progress(QVL_MSG_CALL_PROCEEDING, proceeding);
+    expectIndications({Cc::CnStInd});
+    clearRecords();
+    return caller;
+  }
+
+  // The active primary of one side is disabled or deleted while a member's call has had CALL
+  // PROCEEDING: its link is released, and each side ends the call towards its host alone, with
+  // cause 41, before it makes the backup active.
+  void switchOverWithACallProceeding(U8 action) {
+    const bool byNetwork = GetParam() == Side::Network;
+    const S16 released = byNetwork ? kNetworkPrimary : kUserPrimary;
+    proceedingCall(1);
+
+    EXPECT_EQ(
+        control(QVL_ELMNT_DLSAP,
+                InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .sapId = released}),
+        kConfirmed);
+    expectFrames({byNetwork ? "02 01 53" : "00 01 53"}, released);  // DISC
+    expectFrames({byNetwork ? "02 01 73" : "00 01 73"}, byNetwork ? kUserPrimary : kNetworkPrimary);
+    expectFrames({}, kNetworkBackup);
+    expectFrames({}, kUserBackup);
+    for (const S16 sap : {kNetworkPrimary, kUserPrimary}) {
+      SCOPED_TRACE(sap);
+      const std::vector<Indication> heard = heardOn(sap);
+      ASSERT_EQ(heard.size(), 2U);
+      EXPECT_EQ(heard[0].kind, Cc::RelInd);
+      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+      EXPECT_EQ(heard[1].kind, Cc::RstCfm);
+      EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_ACTIVATED);
+      EXPECT_EQ(heard[1].dChan, sap + 1);
+    }
+    expectQ931Alarms({kLinkReleased});
+    EXPECT_TRUE(isVacant());
   }
 
   // The callbacks of one side's SAP.
@@ -98,6 +142,18 @@ TEST_P(NfasDeletion, TheActiveDChannelsDeletionMovesTheGroupOnBothSides) {
   expectFrames({}, kNetworkPrimary);
   expectFrames({}, kUserPrimary);
   EXPECT_TRUE(isVacant());
+}
+
+// The peer takes the release as the loss of its link, and there a call that is not yet active does
+// not survive it (Q.931 5.8.8). Where it went on here, across the switch-over, the network's call
+// waited in Outgoing Call Proceeding for good, under no timer, and the user's waited for a T310
+// that its host's word was never to stop.
+TEST_P(NfasDeletion, ACallNotYetActiveEndsOnBothSidesAtASwitchOverByDisabling) {
+  switchOverWithACallProceeding(QVL_ACTION_DISABLE);
+}
+
+TEST_P(NfasDeletion, ACallNotYetActiveEndsOnBothSidesAtASwitchOverByDeletion) {
+  switchOverWithACallProceeding(QVL_ACTION_DELETE);
 }
 
 INSTANTIATE_TEST_SUITE_P(, NfasDeletion, ::testing::Values(Side::Network, Side::User),

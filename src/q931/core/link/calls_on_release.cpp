@@ -117,6 +117,13 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
   });
 }
 
+void releaseCallsThePeerDrops(InCb& link) {
+  const bool peerIsUser = link.interface->isNetwork();
+  forEachCall(link, [&](Call call) {
+    keepOrRelease(call, peerIsUser ? userKeeps(call) : networkKeeps(call));
+  });
+}
+
 void releaseCalls(InCb& link) {
   forEachCall(link, [](Call call) { inGenRelInd(call, QVL_CAUSE_TEMPORARY_FAILURE); });
 }

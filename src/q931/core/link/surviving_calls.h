@@ -44,6 +44,12 @@ constexpr Result kAlreadyReleased = 5;
 Result inUsrDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink);
 Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keepLink);
 
+// The link is released to hand its group to the other D channel, and the peer, losing it, ends
+// the calls that its side does not keep through a lost link, towards its call control alone. They
+// end here too, in the same way: kept on one side only, a call that is not yet active would wait
+// for the other side's word for good, since no timer runs in most of its states.
+void releaseCallsThePeerDrops(InCb& link);
+
 // Each gives the calls a release indication with "temporary failure".
 void releaseCalls(InCb& link);
 void releaseSuspendedCalls(InCb& link);

@@ -60,9 +60,10 @@ void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
   if (link.isUp() || link.state == InCbState::Establishing) inClrCbCalls(link, keep);
 }
 
-// The calls stay, for the partner to take over once the release is confirmed.
+// The calls that the peer keeps stay, for the partner to take over once the release is confirmed.
 Reason releaseForPartner(InCb& link, InCtldPcb& ctld) {
   stopAllTimers(link);
+  releaseCallsThePeerDrops(link);
   ctld.state = InCtldState::OutOfService;
   link.state = InCbState::Down;
   requestRelease(link, ReleaseReason::Disabled);
@@ -259,6 +260,7 @@ bool releaseForTakeOver(InCb& link) {
     return false;
   }
   stopAllTimers(link);
+  releaseCallsThePeerDrops(link);
   // What the link still holds back for the group's calls goes out before the DISC.
   requestRelease(link, ReleaseReason::DisabledOnceSent);
   link.state = InCbState::Down;
