@@ -196,8 +196,8 @@ TEST(Exit, NeedsNoShutDown) {
 // Two devices of this library that start together must not send the same Ri in their identity
 // requests (Q.921 5.3.2), so each start draws a sequence of its own. Both processes here start on
 // the same virtual clock, and each seeds the C library's rand as a host may for its own use; the
-// draws are made on a thread of their own, as the layers' are. What the two draw differs with a
-// chance of 2^-64 of failing at random.
+// draws are made on a thread of their own, as the layers' are. The two draw the same only where
+// their seeds of 32 bits are the same, so the test fails at random with a chance of 2^-32.
 TEST(SmallServices, EachStartDrawsItsOwnRandomNumbers) {
   const auto drawnByAFreshStart = [] {
     int ends[2];
