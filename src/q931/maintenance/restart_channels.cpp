@@ -59,8 +59,10 @@ void inMkBChnAvailable(const InPcb& interface, const InCtldPcb& ctld, U8 rstClas
 }
 
 void announceWithheld(InCb& link, const InCtldPcb& ctld, InBChan& channel, NameInterface naming) {
-  const IeChnlId chnlId = naming == NameInterface::Always ? oneChannelId(ctld, channel)
-                                                          : serviceChnlId(link, ctld, channel);
+  // Without a group the peer has no identifier for the interface, which goes without saying.
+  const IeChnlId chnlId = naming == NameInterface::Always && ctld.nfas
+                              ? oneChannelId(ctld, channel)
+                              : serviceChnlId(link, ctld, channel);
   const bool maintained = channel.state == InBChanState::Maintenance;
   inGenSrvReq(link, channel, chnlId,
               maintained ? QVL_CHANGE_STATUS_MAINTENANCE : QVL_CHANGE_STATUS_OUT_OF_SERVICE);

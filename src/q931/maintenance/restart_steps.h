@@ -50,7 +50,7 @@ void idleUnsettledChannels(const InCtldPcb& ctld);
 // In the variant where a restart returns every channel to service.
 void inMkBChnAvailable(const InPcb& interface, const InCtldPcb& ctld, U8 rstClass);
 
-// Whether a SERVICE names the interface even when it is that of the D channel.
+// Whether a SERVICE names the interface even when it is that of the D channel, in a group.
 enum class NameInterface : U8 { UnlessOwn, Always };
 
 // SERVICE "maintenance" for a channel in that state, otherwise "out of service".

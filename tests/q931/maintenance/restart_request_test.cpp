@@ -486,6 +486,31 @@ TEST_F(OwnRestart, Variant6DeclaresItsChannelsInServiceAfterwards) {
   expectSent(Patterns(23, "03 02 00 00 0F 01 01 C0 18 03 A9 83 .."));
 }
 
+// Variant 6 announces a channel kept out of service once the peer has acknowledged the RESTART with
+// which the network opens its link. Without a group the channel is named implicitly, on the
+// interface of the D channel, whatever identifier the interface is configured with. It was named
+// with that identifier (18 04 E9 83 83 87), which names nothing at a peer without a group: the peer
+// refused the SERVICE with STATUS 100, and took the channel, which it had restarted, as idle.
+TEST_F(OwnRestart, Variant6AnnouncesAChannelOutOfServiceWithoutTheInterface) {
+  InDlSapCfg& span = addSpan(kVariant6);
+  span.intfId = 3;
+  span.rstOpt = 1;
+  span.chanTbl[7].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+  bringUp();
+  receive(restartAck('7'));
+  expectSent({"03 02 00 00 0F 01 01 C2 18 03 A9 83 87"});  // SERVICE, out of service, channel 7
+  // The interface restarted and the link up
+  for (const Indication& done : expectIndications({Cc::RstCfm, Cc::RstCfm})) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+  }
+  expectQ931Alarms({kLinkInService, kLinkInService});
+  receive("03 02 80 00 07 01 01 C2 18 03 A9 83 87");
+  expectSent({});
+  expectIndications({});
+  EXPECT_FALSE(takesCalls(7));
+  EXPECT_TRUE(takesCalls(6));
+}
+
 TEST_F(OwnRestart, Variant18KeepsAnAbandonedChannelUntilItIsAcknowledged) {
   addSpan({.variant = 18, .line = LineType::T1});
   bringUp();
