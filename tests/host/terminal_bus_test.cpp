@@ -707,7 +707,11 @@ TEST(TerminalBus, ARepeatedOfferThatATerminalCannotAnswerEndsUnheard) {
   letHeldFramesThrough();
   takeAll();  // as in the test above
 
+  // The SABMEs reach the network together: one let through at once could be answered before the
+  // other terminal has sent its own, and that terminal would take the UA for an unsolicited one.
+  holdBack();
   offerToAll(1);
+  letHeldFramesThrough();
   expectAll({.sent = {Lines{kBroadcastSetup, "00 81 73", "00 81 73", "00 85 73"},  // UA
                       Lines{"00 81 7F"}, Lines{"00 81 7F"}, Lines{"00 85 7F"}},    // SABME
              .heard = {Lines{"cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 0 type 0",
