@@ -32,6 +32,10 @@ const std::string kRestartOfAllAck = "08 02 80 00 4E 79 01 87";
 // its D channel, and its acknowledgement.
 const std::string kAnnouncement = "03 02 00 00 0F 01 01 C0 18 01 AC";
 const std::string kAnnouncementAck = "03 02 80 00 07 01 01 C0 18 01 AC";
+// RESTART of the third span (interface 2) in the class of all interfaces, as variant 6 restarts
+// one interface, and its acknowledgement.
+const std::string kMemberRestart = "08 02 00 00 46 18 02 E8 82 79 01 87";
+const std::string kMemberRestartAck = "08 02 80 00 4E 18 02 E8 82 79 01 87";
 
 class Backup : public HostTest {
  protected:
@@ -92,6 +96,26 @@ class Backup : public HostTest {
     return call;
   }
 
+  // The host restarts the third span, a member of the group, as a whole interface through the
+  // primary's D channel.
+  static void requestRestartOfTheThirdSpan() {
+    IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
+    span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
+    span2.chanType = span2.nmbMap = span2.codingStd = {};
+    span2.chanNmbSlotMap = {};
+    requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  }
+
+  // The host clears call reference 1 through the D channel of `span`, and the peer releases it.
+  void clearCall(const TestCall& call, S16 span) {
+    call.disconnect();
+    // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+    expectSent({"08 02 80 01 45 08 02 80 90"}, {span});
+    receive("08 02 00 01 4D", {span});       // RELEASE
+    expectSent({"08 02 80 01 5A"}, {span});  // RELEASE COMPLETE
+    EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  }
+
   // The span's link goes, and the peer does not take it back for now.
   void lose(S16 span) { peer(span).drop(); }
 
@@ -142,12 +166,7 @@ class Backup : public HostTest {
   // The call that came over to the backup is cleared there at once, nothing is repeated at T316,
   // and the late acknowledgement of the backup's RESTART has nothing left to end or to report.
   void expectTheMovedCallServedByTheBackup(const TestCall& call, int t316) {
-    call.disconnect();
-    // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
-    expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
-    receive("08 02 00 01 4D", {kBackup});  // RELEASE
-    expectSent({"08 02 80 01 5A"}, {kBackup});
-    EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+    clearCall(call, kBackup);
     advanceTicks(2 * t316);
     expectSent({}, {kBackup});
     receive(kRestartOfAllAck, {kBackup});
@@ -389,11 +408,7 @@ TEST_F(Backup, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimaryWithServi
 
   receive(serviceAck(kPrimary), {kPrimary});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
-  call.disconnect();
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
-  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  clearCall(call, kPrimary);
   expectSent({}, {kBackup});
   expectFrames({}, kBackup);
   expectQ931Alarms({});
@@ -418,11 +433,7 @@ TEST_F(Backup, ADeletedActiveBackupThatThePeerReleasesGoesWithoutBeingBoundAgain
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
   expectErrors({});
 
-  call.disconnect();
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
-  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  clearCall(call, kPrimary);
   expectFrames({}, kBackup);
   expectQ931Alarms({});
   expectErrors({});
@@ -445,11 +456,7 @@ TEST_F(Backup, ADeletedActiveBackupKeepsItsCallWhenThePrimaryGivesUpItsService) 
   // The primary reported down, released, its partner out of use, and the primary up again.
   expectQ931Alarms({{2, 261, 285}, {2, 262, 0}, {3, 5, 263}, {2, 260, 285}});
 
-  call.disconnect();
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});  // DISCONNECT, normal clearing
-  receive("08 02 00 01 4D", {kBackup});                   // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kBackup});              // RELEASE COMPLETE
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  clearCall(call, kBackup);
   // LAPD is unbound after the call, and deletes its DLSAP without a word to the peer.
   expectFrames({"02 01 06 06 08 02 80 01 45 08 02 80 90",  // I, N(S) 3 N(R) 3: the DISCONNECT
                 "00 01 01 08",                             // RR, N(R) 4: the RELEASE taken
@@ -488,11 +495,7 @@ TEST_F(Backup, ACallOnTheSpanOfADeletedActiveBackupFollowsTheGroupThatThePeerMov
           {kPrimary});
   expectSent({"08 02 80 02 5A 08 02 82 AC"}, {kPrimary});
 
-  call.disconnect();
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
-  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  clearCall(call, kPrimary);
   expectSent({}, {kBackup});
   expectQ931Alarms({});
 }
@@ -511,11 +514,7 @@ TEST_F(Backup, AChannelLeftOnTheSpanOfADeletedBackupTakesNoNewCall) {
   expectSent({serviceAck(kPrimary)}, {kPrimary});
   clearRecords();
 
-  first.disconnect();
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
-  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, first.suInstId);
+  clearCall(first, kPrimary);
 
   // SETUP for channel 1 of the backup's span: RELEASE COMPLETE, cause 44, requested channel not
   // available, location 2
@@ -555,11 +554,7 @@ TEST_F(Backup, ACallOnTheSpanOfADeletedStandbyGoesOnThroughThePrimary) {
   receive("08 02 00 02" + setup, {kPrimary});
   expectSent({"08 02 80 02 5A 08 02 82 AC"}, {kPrimary});
 
-  call.disconnect();
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
-  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  clearCall(call, kPrimary);
   // The span is gone: RELEASE COMPLETE, cause 34, no circuit/channel available, location 2
   receive("08 02 00 03" + setup, {kPrimary});
   expectSent({"08 02 80 03 5A 08 02 82 A2"}, {kPrimary});
@@ -822,11 +817,7 @@ TEST_F(Backup, Variant18RepeatsTheRestartThatThePeersServiceFound) {
 // that it has not yet had acknowledged.
 TEST_F(Backup, ARestartThatTheUnbindOfThePrimaryCutShortIsSentAgainOnTheBackup) {
   bringUpGroup(4);
-  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
-  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
-  span2.chanType = span2.nmbMap = span2.codingStd = {};
-  span2.chanNmbSlotMap = {};
-  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  requestRestartOfTheThirdSpan();
   // RESTART, the third span (interface 2), single interface
   const std::string restartOfSpan2 = "08 02 00 00 46 18 02 E8 82 79 01 86";
   expectSent({restartOfSpan2});
@@ -866,12 +857,7 @@ TEST_F(Backup, Variant6KeepsTheCallsOfALostPrimaryForTheBackup) {
   receive(kAnnouncementAck, {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
 
-  call.disconnect();
-  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
-  receive("08 02 00 01 4D", {kBackup});  // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kBackup});
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  clearCall(call, kBackup);
   expectErrors({});
 }
 
@@ -890,13 +876,8 @@ TEST_F(Backup, Variant6EndsAMembersRestartWithTheAcknowledgementOfAllInterfaces)
   receive(kRestartOfAllAck);
   expectSent({kAnnouncement});  // SERVICE "in service" for the D channel
   receive(kAnnouncementAck);
-  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
-  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
-  span2.chanType = span2.nmbMap = span2.codingStd = {};
-  span2.chanNmbSlotMap = {};
-  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
-  // RESTART, the third span (interface 2), all interfaces
-  expectSent({"08 02 00 00 46 18 02 E8 82 79 01 87"});
+  requestRestartOfTheThirdSpan();
+  expectSent({kMemberRestart});
   const InCntrl unbind{
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
@@ -1369,14 +1350,7 @@ TEST_F(Backup, TheBackupsAcknowledgementLeavesAMembersRestartOnThePrimary) {
   constexpr int kT316 = 30;
   addRestartingGroup(kT316);
   activatePrimaryWhileTheBackupRestarts();
-  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
-  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
-  span2.chanType = span2.nmbMap = span2.codingStd = {};
-  span2.chanNmbSlotMap = {};
-  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
-  // RESTART, the third span (interface 2), all interfaces, and its acknowledgement
-  const std::string kMemberRestart = "08 02 00 00 46 18 02 E8 82 79 01 87";
-  const std::string kMemberRestartAck = "08 02 80 00 4E 18 02 E8 82 79 01 87";
+  requestRestartOfTheThirdSpan();
   expectSent({kMemberRestart}, {kPrimary});
   expectSent({}, {kBackup});
 
@@ -1426,12 +1400,7 @@ TEST_F(Backup, TheStandbysRestartEndsUnrepeatedBesideACallOnThePrimary) {
   expectSent({}, {kPrimary});
   expectIndications({});
 
-  call.disconnect();
-  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});
-  receive("08 02 00 01 4D", {kPrimary});  // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kPrimary});
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  clearCall(call, kPrimary);
   expectQ931Alarms({{2, 260, 285}});
   expectErrors({});
 }
@@ -1443,16 +1412,9 @@ TEST_F(Backup, TheStandbysRestartEndsUnrepeatedBesideACallOnThePrimary) {
 // nothing ever restarted the member's channels on the backup.
 TEST_F(Backup, AMembersRestartLostWithThePrimaryIsRepeatedOnTheBackup) {
   constexpr int kT316 = 30;
-  // RESTART, the third span (interface 2), all interfaces, and its acknowledgement
-  const std::string kMemberRestart = "08 02 00 00 46 18 02 E8 82 79 01 87";
-  const std::string kMemberRestartAck = "08 02 80 00 4E 18 02 E8 82 79 01 87";
   addRestartingGroup(kT316);
   activatePrimaryWhileTheBackupRestarts();
-  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
-  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
-  span2.chanType = span2.nmbMap = span2.codingStd = {};
-  span2.chanNmbSlotMap = {};
-  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  requestRestartOfTheThirdSpan();
   expectSent({kMemberRestart}, {kPrimary});
   lose(kPrimary);
   advanceTicks(kTCon);
@@ -1506,13 +1468,8 @@ TEST_F(Backup, AMembersRestartEndsWithTheReturningPrimarysRestartOfAllInterfaces
   expectSent({kAnnouncement}, {kPrimary});
   receive(kAnnouncementAck, {kPrimary});
   clearRecords();
-  IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
-  span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
-  span2.chanType = span2.nmbMap = span2.codingStd = {};
-  span2.chanNmbSlotMap = {};
-  requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
-  // RESTART, the third span (interface 2), all interfaces
-  expectSent({"08 02 00 00 46 18 02 E8 82 79 01 87"}, {kPrimary});
+  requestRestartOfTheThirdSpan();
+  expectSent({kMemberRestart}, {kPrimary});
   lose(kPrimary);
   advanceTicks(kTCon);
   const Indication down = expectIndication(Cc::RstCfm);
