@@ -77,6 +77,13 @@ Result takeControlBlock(const RegionReader& reader, Region region, Pool pool, Bu
   return kOk;
 }
 
+// The room of a message's one data buffer for `length` octets: at least its pool's size. None for
+// a region or a pool out of range, which SGetMsg then refuses with its report.
+std::size_t roomFor(Region region, Pool pool, std::size_t length) {
+  if (region >= kMaxRegions || pool >= kMaxPools) return 0;
+  return std::max<std::size_t>(length, poolSize(region, pool));
+}
+
 using Missing = Message::Missing;
 
 Message missed(Missing what, Missing* missing) {
@@ -124,9 +131,7 @@ Message Message::create(Region region, Pool pool, std::span<const U8> octets, Mi
     return message ? std::move(message) : missed(Missing::ControlBlock, missing);
   }
   if (octets.size() > kMaxMessageLength) return missed(Missing::DataBuffer, missing);
-  const std::size_t room =
-      pool < kMaxPools ? std::max<std::size_t>(octets.size(), poolSize(region, pool)) : 0;
-  Message message = createWithRoom(region, pool, room, missing);
+  Message message = createWithRoom(region, pool, roomFor(region, pool, octets.size()), missing);
   if (message)
     std::memcpy(claimHeadroom(message.get(), octets.size()), octets.data(), octets.size());
   return message;
@@ -141,9 +146,7 @@ Message Message::copyOf(const Buffer* source, Region region, Pool pool) {
 Message Message::privateCopyOf(const Buffer* source, Region region, Pool pool) {
   const std::size_t length = lengthOf(source);
   if (length == 0) return create(region, pool);
-  const std::size_t room =
-      pool < kMaxPools ? std::max<std::size_t>(length, poolSize(region, pool)) : 0;
-  Message copy = createWithRoom(region, pool, room, nullptr);
+  Message copy = createWithRoom(region, pool, roomFor(region, pool, length), nullptr);
   if (copy) copyOctets(source, {claimHeadroom(copy.get(), length), length});
   return copy;
 }

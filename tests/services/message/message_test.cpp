@@ -47,6 +47,17 @@ TEST_F(MessageTest, TakingOneReportsWhyItFailed) {
   EXPECT_EQ(errors[2].code, 59);
 }
 
+// A message made with its octets, or as a private copy, in a region that the table has no entry
+// for is refused as SGetMsg refuses it, where the size of that region's pool was read first.
+TEST_F(MessageTest, AMessageMadeWithItsOctetsInNoRegionIsRefused) {
+  const Message source = messageOf(hex("01 02"));
+  Message::Missing missing{};
+  EXPECT_FALSE(Message::create(kMaxRegions, kDefaultPool, hex("01 02"), &missing));
+  EXPECT_EQ(missing, Message::Missing::ControlBlock);
+  EXPECT_FALSE(Message::privateCopyOf(source.get(), kMaxRegions, kDefaultPool));
+  EXPECT_THAT(takeErrorCodes(), ElementsAre(51, 51));
+}
+
 TEST_F(MessageTest, BadArgumentsAreReportedAndChangeNothing) {
   const Message message = messageOf(hex("01 02 03"));
   const Message other = messageOf(hex("04"));
