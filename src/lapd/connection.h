@@ -12,6 +12,12 @@ constexpr S16 kReleaseAndRefuse = raw(DatRelReqReason::Refuse);
 
 inline bool refusesPeer(const BdDlcCb& dlc) { return dlc.relReason == kReleaseAndRefuse; }
 
+// I frames wait in the queue of an established connection for the window to open. A release that
+// layer 3 asks for once they are sent waits while they do.
+inline bool holdsFramesBack(const BdDlcCb& dlc) {
+  return dlc.state == BdDlcState::Established && !dlc.txQ.empty();
+}
+
 void bdRstVars(BdDlcCb& dlc);
 
 // Sends the first SABM(E) of a released connection.

@@ -409,7 +409,7 @@ void runTimerMatrix(BdDlcCb& dlc, TimerEvent event) {
 }
 
 void releaseOnceSent(BdDlcCb& dlc) {
-  if (!dlc.relOnceSent || (dlc.state == Established && !dlc.txQ.empty())) return;
+  if (!dlc.relOnceSent || holdsFramesBack(dlc)) return;
   dlc.relOnceSent = false;
   if (dlc.state == Established || dlc.state == Reestablishing) runUpMatrix(dlc, UpEvent::Release);
 }

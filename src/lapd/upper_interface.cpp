@@ -180,7 +180,7 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
   dlc->lnkUpAct = LinkUpAction::Nothing;
   const bool onceSent = reason == raw(DatRelReqReason::RefuseOnceSent);
   dlc->relReason = onceSent ? kReleaseAndRefuse : reason;
-  dlc->relOnceSent = onceSent && dlc->state == BdDlcState::Established && !dlc->txQ.empty();
+  dlc->relOnceSent = onceSent && holdsFramesBack(*dlc);
   if (!dlc->relOnceSent) runUpMatrix(*dlc, UpEvent::Release);
   return kOk;
 }
