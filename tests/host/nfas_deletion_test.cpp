@@ -15,6 +15,8 @@ constexpr U16 kMember = 2;  // the member's interface identifier
 
 constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED,
                               QVL_Q931_CAUSE_NONE};
+constexpr Alarm kInterfaceUp{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE};
+constexpr int kT316 = 50;  // shorter than T203, so that no poll comes between
 
 // Which side deletes its primary: the network's (span 0) or the user's (span 3).
 class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side> {
@@ -22,6 +24,10 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
   void SetUp() override {
     for (const Side side : {Side::Network, Side::User}) {
       config.addNfasGroup({.side = side, .variant = QVL_Q931_VARIANT_1}, 3, true);
+    }
+    for (SpanConfig& span : config.spans) {
+      span.interface.t316 = timer(kT316);
+      span.interface.nmbRstRetry = 3;
     }
     for (S16 span = 0; span < 3; ++span) {
       wire(span, {static_cast<S16>(span + 3)});
@@ -90,6 +96,95 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     EXPECT_TRUE(isVacant());
   }
 
+  // The side that releases its primary restarts the member first, and the peer's RESTART
+  // ACKNOWLEDGE is lost; then the release moves the group to the backups, where T316 repeats the
+  // RESTART, and a call of the user's group on the member reaches the network's host.
+  void restartTheMemberUnansweredThenSwitchOver(U8 action) {
+    const bool byNetwork = GetParam() == Side::Network;
+    const S16 released = byNetwork ? kNetworkPrimary : kUserPrimary;
+    const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
+    const S16 backup = byNetwork ? kNetworkBackup : kUserBackup;
+    const S16 peersBackup = byNetwork ? kUserBackup : kNetworkBackup;
+    // RESTART of the member (interface 2, class single interface) and its acknowledgement
+    const std::string restart = "08 02 00 00 46 18 02 E8 82 79 01 86";
+    const std::string restartAck = "08 02 80 00 4E 18 02 E8 82 79 01 86";
+    // The first octet of a command from the restarting side, and of one from its peer
+    const std::string command = byNetwork ? "02 " : "00 ";
+    const std::string peersCommand = byNetwork ? "00 " : "02 ";
+
+    IeChnlId member = primaryChannel(0, QVL_CHAN_EXCLUSIVE, kMember);
+    member.infoChanSel = token(QVL_CHAN_SEL_NONE);
+    member.chanType = member.nmbMap = member.codingStd = {};
+    member.chanNmbSlotMap = {};
+    wire(peers, {});  // what the peer's primary sends is lost
+    requestRestart(released, QVL_RESTART_CLASS_INTERFACE, member);
+    advanceTicks(1);
+    expectFrames({command + "01 00 00 " + restart}, released);  // I frame 0
+    // Lost: the RR that takes it, and the acknowledgement in the peer's I frame 0
+    expectFrames({command + "01 01 02", peersCommand + "01 00 02 " + restartAck}, peers);
+    wire(peers, {released});
+
+    EXPECT_EQ(
+        control(QVL_ELMNT_DLSAP,
+                InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .sapId = released}),
+        kConfirmed);
+    // DISC, and the peer's UA, a response: C/R as in the restarting side's commands
+    expectFrames({command + "01 53"}, released);
+    expectFrames({command + "01 73"}, peers);
+    expectFrames({}, backup);
+    expectFrames({}, peersBackup);
+    // The peer's host hears the restart, and each side's that its backup is active
+    const std::vector<Indication> peersHeard = heardOn(peers);
+    ASSERT_EQ(peersHeard.size(), 2U);
+    EXPECT_EQ(peersHeard[0].kind, Cc::RstInd);
+    EXPECT_EQ(peersHeard[0].type, QVL_RESTART_IND_INTERFACE);
+    for (const auto& [activated, sap] :
+         {std::pair{peersHeard[1], peers}, std::pair{expectIndication(Cc::RstCfm), released}}) {
+      SCOPED_TRACE(sap);
+      EXPECT_EQ(activated.kind, Cc::RstCfm);
+      EXPECT_EQ(activated.suId, sap);
+      EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+      EXPECT_EQ(activated.dChan, sap + 1);
+    }
+    expectQ931Alarms({kLinkReleased});
+
+    advanceTicks(kT316 - 2);
+    expectFrames({}, backup);
+    expectIndications({});
+    advanceTicks(1);
+    // The RESTART again in the backup's I frame 0, the peer's RR, its acknowledgement in its I
+    // frame 0, and the RR that takes it
+    expectFrames({command + "01 00 00 " + restart, peersCommand + "01 01 02"}, backup);
+    expectFrames({command + "01 01 02", peersCommand + "01 00 02 " + restartAck}, peersBackup);
+    const std::vector<Indication> heard = expectIndications({Cc::RstInd, Cc::RstCfm});
+    EXPECT_EQ(heard[0].suId, peers);
+    EXPECT_EQ(heard[0].type, QVL_RESTART_IND_INTERFACE);
+    EXPECT_EQ(heard[1].suId, released);
+    EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(heard[1].dChan, backup);
+    expectQ931Alarms({kInterfaceUp});
+
+    ConEvnt setup = speechCall(primaryChannel(1, QVL_CHAN_EXCLUSIVE, kMember));
+    setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    // Through a SAP that the deletion leaves
+    placeCall(setup, {action == QVL_ACTION_DELETE ? kUserBackup : kUserPrimary});
+    const Indication offered = expectIndication(Cc::ConInd);
+    EXPECT_EQ(offered.suId, kNetworkPrimary);
+    auto proceeding = withChannel<CnStEvnt>(offered.as<ConEvnt>().chnlId);
+    callOf(offered).progress(QVL_MSG_CALL_PROCEEDING, proceeding);
+    EXPECT_EQ(expectIndication(Cc::CnStInd).suId, kUserPrimary);
+    // SETUP (sending complete, speech, G.711 u-law, channel 1 of interface 2 exclusive, called
+    // number 1234) in the user's I frame 1, the RR that takes it, CALL PROCEEDING in the network's
+    // I frame 1, and its RR
+    expectFrames({"00 01 02 02 08 02 00 01 05 A1 04 03 80 90 A2 18 04 E9 82 83 81 "
+                  "70 05 81 31 32 33 34",
+                  "02 01 01 04"},
+                 kUserBackup);
+    expectFrames({"00 01 01 04", "02 01 02 04 08 02 80 01 02 18 04 E9 82 83 81"}, kNetworkBackup);
+    expectFrames({}, kNetworkPrimary);
+    expectFrames({}, kUserPrimary);
+  }
+
   // The callbacks of one side's SAP.
   std::vector<Indication> heardOn(S16 sap) {
     return indications.take([&](const Indication& one) { return one.suId == sap; });
@@ -154,6 +249,19 @@ TEST_P(NfasDeletion, ACallNotYetActiveEndsOnBothSidesAtASwitchOverByDisabling) {
 
 TEST_P(NfasDeletion, ACallNotYetActiveEndsOnBothSidesAtASwitchOverByDeletion) {
   switchOverWithACallProceeding(QVL_ACTION_DELETE);
+}
+
+// The restarting side's RESTART of the member, its acknowledgement lost, then that side's active
+// primary disabled or deleted: the member's restart goes on under T316, which repeats the RESTART
+// on the backup, now active, where it is acknowledged, and the member takes calls again. After a
+// deletion, handing the group to the backup stopped the T316: the RESTART was never repeated, and
+// the member's restart never ended.
+TEST_P(NfasDeletion, AMembersRestartUnansweredAtASwitchOverByDisablingIsRepeatedOnTheBackup) {
+  restartTheMemberUnansweredThenSwitchOver(QVL_ACTION_DISABLE);
+}
+
+TEST_P(NfasDeletion, AMembersRestartUnansweredAtASwitchOverByDeletionIsRepeatedOnTheBackup) {
+  restartTheMemberUnansweredThenSwitchOver(QVL_ACTION_DELETE);
 }
 
 INSTANTIATE_TEST_SUITE_P(, NfasDeletion, ::testing::Values(Side::Network, Side::User),

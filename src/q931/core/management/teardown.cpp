@@ -65,10 +65,17 @@ bool hasLinks(const InPcb& interface) {
 }
 
 // The members go to the backup, which becomes the primary. Without one they go with the D channel.
+// A RESTART of ours that awaits its acknowledgement goes on under its T316, which repeats it on the
+// backup once that carries the signalling: stopped here, the restart never ended, and the member's
+// channels stayed barred for good (Q.931 5.5.1).
 InPcb* handOverGroup(const InPcb& primary) {
   InPcb* heir = primary.bkupCfg ? findInterface(primary.bkupId) : nullptr;
   for (InCtldPcb* member : interfacesOf(primary)) {
-    stopAllTimers(*member);
+    if (heir != nullptr && isRunning(*member, CtldTimer::T316)) {
+      stopEvery(*member, CtldTimer::Pacing);
+    } else {
+      stopAllTimers(*member);
+    }
     if (heir != nullptr) {
       member->sigId = primary.bkupId;
     } else if (findOwnInterface(member->ctldId) == nullptr) {
