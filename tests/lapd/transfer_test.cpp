@@ -15,6 +15,15 @@ class Transfer : public LapdTest {
     send("A1");
     expect({"00 01 00 00 A0", "00 01 02 00 A1"});
   }
+
+  // With a window of one, A0 goes out and A1 waits for the window.
+  void holdOneFrameBack() {
+    span().lapdSap.k = 1;
+    startEstablished();
+    send("A0");
+    send("A1");
+    expect({"00 01 00 00 A0"});  // I frame N(S) 0
+  }
 };
 
 TEST_F(Transfer, DeliversInSequenceAndRejectsOnce) {
@@ -231,11 +240,7 @@ TEST_F(Transfer, ReleaseOnceSentSendsWhatTheWindowHeldBackFirst) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(testing::PrintToString(each.reasons));
-    span().lapdSap.k = 1;
-    startEstablished();
-    send("A0");
-    send("A1");
-    expect({"00 01 00 00 A0"});  // I frame N(S) 0; A1 waits for the window
+    holdOneFrameBack();
     for (const S16 reason : each.reasons) release(reason);
     expect(each.atTheRequests);
     onFrame("00 01 01 02", each.atTheRr);  // RR, N(R) 1
@@ -249,11 +254,7 @@ TEST_F(Transfer, ReleaseOnceSentSendsWhatTheWindowHeldBackFirst) {
 // The window that stays shut ends in a re-establishment, which discards the frames; the release
 // then follows it, as one asked for while re-establishing.
 TEST_F(Transfer, ReleaseOnceSentFollowsTheReestablishmentOfAShutWindow) {
-  span().lapdSap.k = 1;
-  startEstablished();
-  send("A0");
-  send("A1");
-  expect({"00 01 00 00 A0"});
+  holdOneFrameBack();
   release(4);
   onTicks(3 * kT200, Patterns(3, "00 01 00 01 A0"));  // A0 again, P = 1, until N200
   onTicks(kT200, {"00 01 7F"});                       // SABME, P = 1
@@ -266,11 +267,7 @@ TEST_F(Transfer, ReleaseOnceSentFollowsTheReestablishmentOfAShutWindow) {
 // An establishment asked for while the release waits for the window withdraws the release: the
 // link stays up and its loss is indicated.
 TEST_F(Transfer, ReleaseOnceSentIsWithdrawnByAnEstablishment) {
-  span().lapdSap.k = 1;
-  startEstablished();
-  send("A0");
-  send("A1");
-  expect({"00 01 00 00 A0"});
+  holdOneFrameBack();
   release(4);
   establish();
   expect({}, {"ConCfm"});
