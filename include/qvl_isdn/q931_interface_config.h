@@ -131,7 +131,10 @@ typedef struct InDlSapCfg {
   uint8_t nfas;                              /* flag: the interface belongs to a group */
   int16_t dlSapRsvdTbl[QVL_Q931_RSVD_TABLE]; /* not read */
   uint8_t bkupPres;                          /* flag: the group has a backup D channel */
-  uint16_t intfId;     /* the interface identifier that names it in a Channel identification */
+  /* The interface identifier that names it in a Channel identification of its group. The RESTART
+   * and SERVICE of an interface without a group name it implicitly, as the interface of the D
+   * channel, for a peer without a group has no identifier to match. */
+  uint16_t intfId;
   uint16_t primSapId;  /* suId of the interface with the group's primary D channel */
   uint16_t bkupSapId;  /* suId of the interface with the backup D channel */
   uint8_t nmbCtldIntf; /* most interfaces that the D channel controls, its own included */

@@ -90,17 +90,19 @@ enum {
  * link outside an NFAS group first ends its calls, each with cc_rel_ind and cause 41 to the host,
  * and with RELEASE COMPLETE and cause 41 to the peer where the call holds a B channel. DISABLE of
  * the active D channel of a group whose other D channel is up as the standby hands the group to
- * that one, as a lost link would: the calls of its own span end in the same way, and that span
- * takes no call until the D channel returns as the standby, which it does once its DLSAP is
- * configured in Q.921 again and its interface bound (see docs/host-guide.md). DELETE is confirmed
- * at once and waits while the data link has calls or is being released; a data link of a bus whose
- * interface keeps others is released first (Q.921 would keep its connection), and goes once the
- * release is confirmed (QVL_Q931_EVENT_LINK_RELEASED), as is the active D channel of a group whose
- * other D channel is up as the standby, once no call of its own span holds the group, so that the
- * peer moves the group too (variants 4, 6 and 18 move it by SERVICE instead); a deleted data link
- * that is lost meanwhile
- * is not reported down, and takes no new call (a connect request on it ends with cause 27,
- * destination out of order). DISABLE_UNBIND of a D channel whose deletion waits for its release
+ * that one, as a lost link would: the calls of its own span end in the same way, the group's calls
+ * that the peer does not keep through a lost link (in most variants those not yet active) end
+ * towards the host with cause 41, as the peer ends them on losing the link (so too when such a D
+ * channel is deleted), and that span takes no call until the D channel returns as the standby,
+ * which it does once its DLSAP is configured in Q.921 again and its interface bound (see
+ * docs/host-guide.md). DELETE is confirmed at once and waits while the data link has calls or is
+ * being released; a data link of a bus whose interface keeps others is released first (Q.921 would
+ * keep its connection), and goes once the release is confirmed (QVL_Q931_EVENT_LINK_RELEASED), as
+ * is the active D channel of a group whose other D channel is up as the standby, once no call of
+ * its own span holds the group, so that the peer moves the group too (variants 4, 6 and 18 move it
+ * by SERVICE instead); a deleted data link that is lost meanwhile is not reported down, and takes
+ * no new call (a connect request on it ends with cause 27, destination out of order).
+ * DISABLE_UNBIND of a D channel whose deletion waits for its release
  * unbinds Q.921 at once, which ends the release as its confirm would. Deleting an interface's last
  * data link deletes the interface, at once or with its last call and with no report, and Q.921
  * deletes its DLSAP without releasing the connection: DISABLE the link first for the peer to hear
