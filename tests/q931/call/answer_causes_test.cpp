@@ -106,9 +106,11 @@ const Case kCrossingReleases[]{
 };
 
 // Variant 6's first answer must name the call's channel, and one STATUS says what is wrong with
-// it, whatever else is: an empty Channel identification is invalid message (DF), an absent one
-// mandatory information element missing (E0) naming it (18), Call Present (06). A Progress
-// indicator of a reserved description (1E 02 80 FF) is the other fault.
+// it, whatever else is. In CALL PROCEEDING the Channel identification is mandatory, so an empty one
+// is invalid message (DF), and an absent one mandatory information element missing (E0) naming it
+// (18), Call Present (06); an empty optional one, as in ALERTING, counts as absent (receive_test's
+// NoChannelAndBadProgress). A Progress indicator of a reserved description (1E 02 80 FF) is the
+// other fault.
 const Case kFirstAnswersWithoutChannel[]{
   {"Empty", 6, {placed(), peerSends("02 18 00")}, {"7D 08 02 82 DF 14 01 06"}, "", 6},
   {"EmptyAndBadProgress", 6, {placed(), peerSends("02 18 00 1E 02 80 FF")},
