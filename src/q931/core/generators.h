@@ -56,8 +56,9 @@ Result inGenRelUpClw(Call call, U8 cause);
 Result inGenRelInd(InNtc& call, U8 cause);
 Result inGenStaCfm(InNtc& call, U8 cause);
 
-// STATUS with the call's own Cause, given that value (and that diagnostic), which it keeps; to a
-// terminal told alone, with a Cause of that value (and diagnostic) only.
+// STATUS with a copy of the call's own Cause, given that value (and that diagnostic); the call's
+// Cause stays the one with which it clears. To a terminal told alone, with a Cause of that value
+// (and diagnostic) only.
 Result inGenStaMsg(Call call, U8 cause);
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic = {});
 

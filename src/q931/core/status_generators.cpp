@@ -98,8 +98,10 @@ Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
 Result inGenStaMsg(Call call, IeCause& cause) { return inGenStaMsg(call, cause, call->state); }
 
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic) {
+  // A copy: STATUS answers one message, while the call's cause is still the one with which it
+  // clears, and the RELEASE that follows DISCONNECT at T305 carries it again (Q.931 5.3.3, 5.3.4).
   IeCause aside;
-  IeCause& sent = causeToTell(call, aside);
+  IeCause sent = causeToTell(call, aside);
   if (diagnostic) setOctet(sent.dgnVal, *diagnostic);
   return inGenStaMsg(call, setCause(sent, cause), state);
 }

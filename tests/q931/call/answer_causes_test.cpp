@@ -1,5 +1,5 @@
 // The causes and diagnostics of what Q.931 sends back: the answer to STATUS ENQUIRY after an
-// earlier STATUS and the call's cause after it, the answer to a RELEASE that crosses ours, first
+// earlier STATUS, the call's cause after either, the answer to a RELEASE that crosses ours, first
 // answers refused, and the tones that a call is told of.
 #include "call_script.h"
 
@@ -87,6 +87,28 @@ const Case kUserCausesAfterEnquiry[]{
    {"5A 08 02 80 E6"}, "RelInd", kGone, pointToMultipoint},
 };
 
+// A STATUS that answers a message out of place leaves the call's cause as it was, and T305's
+// RELEASE carries the cause of the DISCONNECT it follows (Q.931 5.3.3, 5.3.4): normal clearing from
+// the user's location as call control gave it (80 90), then recovery on timer expiry naming the
+// timer (E6, "305"). USER INFORMATION (20 7E 03 04 41 42) in Disconnect Indication (0C) or
+// Disconnect Request (0B) is answered with access information discarded (AB), which the RELEASE
+// carried first.
+const Step userInformation = peerSends("20 7E 03 04 41 42");
+const Case kCausesAfterStatus[]{
+  {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},
+   {"7D 08 02 82 AB 14 01 0C"}, "", 12},
+  {"T305AfterUserInformation", 1,
+   {placed(), connect, disconnected(16), userInformation, waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+};
+const Case kUserCausesAfterStatus[]{
+  {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},
+   {"7D 08 02 80 AB 14 01 0B"}, "", 11},
+  {"T305AfterUserInformation", 1,
+   {placed(), connect, disconnected(16), userInformation, waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+};
+
 // Call control releases the active call (RELEASE, 4D 08 02 80 90) and the peer's RELEASE crosses
 // it (Q.931 5.3.5). Where it is answered, RELEASE COMPLETE carries its cause from our location as
 // an answer to any RELEASE does: cause 102's diagnostic names the peer's timer, and goes, while one
@@ -158,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(CauseAfterEnquiry, NetworkAnswers,
                          ::testing::ValuesIn(kCausesAfterEnquiry), nameOf);
 INSTANTIATE_TEST_SUITE_P(CauseAfterEnquiry, UserAnswers,
                          ::testing::ValuesIn(kUserCausesAfterEnquiry), nameOf);
+INSTANTIATE_TEST_SUITE_P(CauseAfterStatus, NetworkAnswers, ::testing::ValuesIn(kCausesAfterStatus),
+                         nameOf);
+INSTANTIATE_TEST_SUITE_P(CauseAfterStatus, UserAnswers, ::testing::ValuesIn(kUserCausesAfterStatus),
+                         nameOf);
 INSTANTIATE_TEST_SUITE_P(CrossingRelease, NetworkAnswers, ::testing::ValuesIn(kCrossingReleases),
                          nameOf);
 INSTANTIATE_TEST_SUITE_P(SetupAcknowledge, NetworkAnswers,
