@@ -26,7 +26,7 @@ constexpr VariantSet kHasT307{1, 8, 14};
 Result repeatRelease(Call call) {
   call->tmrExpCnt = 1;
   start(call, CallTimer::T308);
-  call->cause = plainCause(QVL_LOCATION_USER, QVL_CAUSE_TIMER_EXPIRY);
+  call->cause = plainCause(ownLocation(call.interface), QVL_CAUSE_TIMER_EXPIRY);
   Pdu release = emptyPdu(Msg::Release);
   release.body.release.cause[0] = call->cause;
   return sendUncounted(call, release);
@@ -82,7 +82,9 @@ Result inNetT305S12(Call call) {
   release.cause[1] = {};
   if (!call.follows(kReleasesWithFirstCauseOnly)) {
     call.interface.statistics.lastCauseTx = QVL_CAUSE_TIMER_EXPIRY;
-    mfFillElmt(release.cause[1], setCause(call->cause, QVL_CAUSE_TIMER_EXPIRY));
+    // This side's own cause, from its own location, whatever call control's DISCONNECT gave.
+    set(setCause(call->cause, QVL_CAUSE_TIMER_EXPIRY).location, ownLocation(call.interface));
+    mfFillElmt(release.cause[1], call->cause);
     if (call.follows(kNamesT305)) setTimerDiagnostic(release.cause[1], "305");
   }
   enter(call, CallState::ReleaseRequest);

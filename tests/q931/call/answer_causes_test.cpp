@@ -70,14 +70,16 @@ const Case kUserEnquiriesAfterStatus[]{
 
 // The answer to STATUS ENQUIRY leaves the call's cause as it was. Call control disconnects with
 // normal clearing (08 02 80 90, from the user's location as it gave it), and T305's RELEASE
-// carries that cause first and recovery on timer expiry second (80 E6; variant 1 names the timer,
-// 33 30 35: "305"); where T308 finds a RELEASE unanswered twice, variant 2 completes it with cause
-// 102. Each carried cause 30 (response to STATUS ENQUIRY, 9E) where the enquiry came between.
+// carries that cause first and recovery on timer expiry second, from this side's own location
+// (82 E6 from the network, where it carried call control's 80; 80 E6 from the user; variant 1 names
+// the timer, 33 30 35: "305"); where T308 finds a RELEASE unanswered twice, variant 2 completes it
+// with cause 102. Each carried cause 30 (response to STATUS ENQUIRY, 9E) where the enquiry came
+// between.
 const Case kCausesAfterEnquiry[]{
   {"T305Releases", 4, {placed(), connect, disconnected(16), enquiry, waited(kT305)},
-   {"4D 08 02 80 90 08 02 80 E6"}, "", 19},
+   {"4D 08 02 80 90 08 02 82 E6"}, "", 19},
   {"T305ReleasesNamingItself", 1, {placed(), connect, disconnected(16), enquiry, waited(kT305)},
-   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+   {"4D 08 02 80 90 08 05 82 E6 33 30 35"}, "", 19},
 };
 const Case kUserCausesAfterEnquiry[]{
   {"T305Releases", 4, {placed(), connect, disconnected(16), enquiry, waited(kT305)},
@@ -90,16 +92,16 @@ const Case kUserCausesAfterEnquiry[]{
 // A STATUS that answers a message out of place leaves the call's cause as it was, and T305's
 // RELEASE carries the cause of the DISCONNECT it follows (Q.931 5.3.3, 5.3.4): normal clearing from
 // the user's location as call control gave it (80 90), then recovery on timer expiry naming the
-// timer (E6, "305"). USER INFORMATION (20 7E 03 04 41 42) in Disconnect Indication (0C) or
-// Disconnect Request (0B) is answered with access information discarded (AB), which the RELEASE
-// carried first.
+// timer (E6, "305") from this side's own location, the network's (82) or the user's (80). USER
+// INFORMATION (20 7E 03 04 41 42) in Disconnect Indication (0C) or Disconnect Request (0B) is
+// answered with access information discarded (AB), which the RELEASE carried first.
 const Step userInformation = peerSends("20 7E 03 04 41 42");
 const Case kCausesAfterStatus[]{
   {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},
    {"7D 08 02 82 AB 14 01 0C"}, "", 12},
   {"T305AfterUserInformation", 1,
    {placed(), connect, disconnected(16), userInformation, waited(kT305)},
-   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+   {"4D 08 02 80 90 08 05 82 E6 33 30 35"}, "", 19},
 };
 const Case kUserCausesAfterStatus[]{
   {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},

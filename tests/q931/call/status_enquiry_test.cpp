@@ -51,13 +51,14 @@ class ActiveCall : public HostTest {
   }
 
   // The release and enquiry above, unanswered: T322 runs out first and the enquiry is repeated,
-  // then T308 and the RELEASE is repeated with "recovery on timer expiry" (4D 08 02 80 E6).
+  // then T308 and the RELEASE is repeated with "recovery on timer expiry" from the network (4D 08
+  // 02 82 E6).
   void releaseAndEnquireUntilBothRepeat(const TestCall& call) {
     releaseAndEnquire(call);
     advanceTicks(kT322);
     expectSent({"08 02 80 01 75"});
     advanceTicks(kT308 - kT322);
-    expectSent({"08 02 80 01 4D 08 02 80 E6"});
+    expectSent({"08 02 80 01 4D 08 02 82 E6"});
   }
 };
 
@@ -114,7 +115,7 @@ TEST_P(EnquiryAboutAnActiveCall, IsRepeatedOnceEachTime) {
 // An enquiry's repeat leaves the repeat of RELEASE to T308. Call control releases the active call
 // (RELEASE, normal clearing: 4D 08 02 80 90) and enquires (75); T322 runs out first and the
 // enquiry is repeated, then T308 runs out and RELEASE is repeated with "recovery on timer expiry"
-// (4D 08 02 80 E6), where it used to be given up at once. The peer's RELEASE COMPLETE (5A) ends the
+// (4D 08 02 82 E6), where it used to be given up at once. The peer's RELEASE COMPLETE (5A) ends the
 // call, T322 with it.
 TEST_F(ActiveCall, EnquiryInReleaseRequestLeavesT308ItsRepeat) {
   const TestCall call = activeCallWithEnquiries(kT308);
@@ -159,13 +160,13 @@ TEST_F(ActiveCall, EnquiryUnansweredInReleaseRequestLeavesTheChannelToT308) {
 // The peer's STATUS answers an enquiry in Release Request too. Call control releases the active
 // call (4D 08 02 80 90) and enquires (75); the peer's STATUS (response to STATUS ENQUIRY, Release
 // Request: 7D 08 02 80 9E 14 01 13) ends the enquiry, and call control hears of the call only when
-// the peer's RELEASE COMPLETE (5A) comes after T308's repeat (4D 08 02 80 E6), not at T322.
+// the peer's RELEASE COMPLETE (5A) comes after T308's repeat (4D 08 02 82 E6), not at T322.
 TEST_F(ActiveCall, StatusInReleaseRequestAnswersTheEnquiry) {
   const TestCall call = activeCallWithEnquiries(3 * kT322);
   releaseAndEnquire(call);
   receive("08 02 00 01 7D 08 02 80 9E 14 01 13");
   advanceTicks(3 * kT322);
-  expectSent({"08 02 80 01 4D 08 02 80 E6"});
+  expectSent({"08 02 80 01 4D 08 02 82 E6"});
   expectIndications({});
   receive("08 02 00 01 5A");
   expectSent({});
