@@ -102,9 +102,13 @@ Result clearOnMisplacedMessage(const Reception& rx) {
   return kFailed;
 }
 
+// The hold messages (Q.932) run beside the call states, in every variant, on an active call.
+bool isHoldOfActiveCall(const Reception& rx) {
+  return rx.ntc->state == CallState::Active && rx.isHoldOrRetrieve();
+}
+
 Result reportMisplacedMessage(const Reception& rx) {
-  if (rx.ntc->state == CallState::Active &&
-      (rx.is(Msg::UserInformation, Msg::Information) || rx.isHoldOrRetrieve())) {
+  if (rx.ntc->state == CallState::Active && rx.is(Msg::UserInformation, Msg::Information)) {
     return kOk;
   }
   if (!rx.follows(kReportsWithoutMessageType)) return reportWrongState(rx);
@@ -120,7 +124,7 @@ Result reportMisplacedMessage(const Reception& rx) {
 
 Result checkMessageOfLiveCall(const Reception& rx) {
   if (isForeignToSignallingConnection(rx)) return reportWrongState(rx);
-  if (inChkMsgComp(rx.call(), rx.pdu.index)) return kOk;
+  if (inChkMsgComp(rx.call(), rx.pdu.index) || isHoldOfActiveCall(rx)) return kOk;
 
   switch (rx.pdu.index) {
     case Msg::Setup: rx.refuse(alarms::kMessageIgnored); return kConsumed;
