@@ -36,7 +36,6 @@ struct L1Cb {
   U16 reason = 0;
   bool lmPostSaved = false;
   Pst lmPst{};  // written before the first span exists, and never again
-  S32 nmbSpans = 0;
   std::array<std::atomic<L1SpanCb*>, QVL_L1_MAX_SPAN_ID + 1> spanTbl{};
 };
 extern L1Cb l1Cb;

@@ -1,5 +1,4 @@
 // The physical layer's task, its configuration and control, and its reports.
-#include <algorithm>
 #include <new>
 
 #include "host/physical.h"
@@ -57,7 +56,6 @@ bool createSpan(S16 spanId) {
 CmStatus configureGeneral(const L1GenCfg& cfg) {
   if (cfg.nmbSpans < 0 || cfg.nmbSpans > QVL_L1_MAX_SPAN_ID) return refusal(QVL_REASON_FAILED);
 
-  l1Cb.nmbSpans = std::max<S32>(l1Cb.nmbSpans, cfg.nmbSpans);
   for (S16 spanId = 0; spanId <= cfg.nmbSpans; ++spanId) {
     if (findSpan(spanId) == nullptr && !createSpan(spanId)) return refusal(QVL_REASON_FAILED);
   }
