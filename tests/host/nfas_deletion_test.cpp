@@ -22,6 +22,11 @@ constexpr int kT316 = 50;  // shorter than T203, so that no poll comes between
 class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side> {
  protected:
   void SetUp() override {
+    addGroups();
+    bringUpLooped();
+  }
+
+  void addGroups() {
     for (const Side side : {Side::Network, Side::User}) {
       config.addNfasGroup({.side = side, .variant = QVL_Q931_VARIANT_1}, 3, true);
     }
@@ -33,12 +38,12 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
       wire(span, {static_cast<S16>(span + 3)});
       wire(static_cast<S16>(span + 3), {span});
     }
-    bringUpLooped();
   }
 
-  // A call of the user's group, answered by the network's host, on channel `number` of the member.
-  std::pair<TestCall, TestCall> answeredCall(U8 number) {
-    ConEvnt setup = speechCall(primaryChannel(number, QVL_CHAN_EXCLUSIVE, kMember));
+  // A call of the user's group, answered by the network's host, on channel `number` of the member,
+  // or of the span of the interface `on`.
+  std::pair<TestCall, TestCall> answeredCall(U8 number, U16 on = kMember) {
+    ConEvnt setup = speechCall(primaryChannel(number, QVL_CHAN_EXCLUSIVE, on));
     setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
     const TestCall caller = placeCall(setup, {kUserPrimary});
     const Indication offered = expectIndication(Cc::ConInd);
@@ -263,6 +268,70 @@ TEST_P(NfasDeletion, AMembersRestartUnansweredAtASwitchOverByDisablingIsRepeated
 TEST_P(NfasDeletion, AMembersRestartUnansweredAtASwitchOverByDeletionIsRepeatedOnTheBackup) {
   restartTheMemberUnansweredThenSwitchOver(QVL_ACTION_DELETE);
 }
+
+// Each side's primary lets one I frame out at a time (k 1).
+class NfasDeletionInOneFrameWindow : public NfasDeletion {
+ protected:
+  void SetUp() override {
+    addGroups();
+    config.spans[kNetworkPrimary].lapdSap.k = 1;
+    config.spans[kUserPrimary].lapdSap.k = 1;
+    bringUpLooped();
+  }
+};
+
+// One side disables its active primary while two calls run on the primary's own span, whose
+// channels go with its D channel: each call's RELEASE COMPLETE goes out before the DISC, the second
+// as the peer's RR opens the window. The release discarded what the window held back: the peer
+// heard of the first call's end alone, and kept the second for good.
+TEST_P(NfasDeletionInOneFrameWindow, TheDisabledPrimarySendsTheClearingOfEachCallOfItsSpan) {
+  const bool byNetwork = GetParam() == Side::Network;
+  const S16 disabled = byNetwork ? kNetworkPrimary : kUserPrimary;
+  const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
+  answeredCall(1, 0);
+  answeredCall(2, 0);
+
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DISABLE,
+                                             .subAction = QVL_SUBACTION_ELEMENT,
+                                             .sapId = disabled}),
+            kConfirmed);
+  // Each call has taken 3 I frames from the network and 2 from the user. RELEASE COMPLETE of call
+  // references 1 and 2, temporary failure (41) from the public network or from the user, in I
+  // frames 6 and 7 of the network or 4 and 5 of the user, each taken by the peer's RR; then DISC
+  // and the peer's UA.
+  if (byNetwork) {
+    expectFrames({"02 01 0C 08 08 02 80 01 5A 08 02 82 A9",
+                  "02 01 0E 08 08 02 80 02 5A 08 02 82 A9", "02 01 53"},
+                 disabled);
+    expectFrames({"02 01 01 0E", "02 01 01 10", "02 01 73"}, peers);
+  } else {
+    expectFrames({"00 01 08 0C 08 02 00 01 5A 08 02 80 A9",
+                  "00 01 0A 0C 08 02 00 02 5A 08 02 80 A9", "00 01 53"},
+                 disabled);
+    expectFrames({"00 01 01 0A", "00 01 01 0C", "00 01 73"}, peers);
+  }
+  expectFrames({}, kNetworkBackup);
+  expectFrames({}, kUserBackup);
+  for (const S16 sap : {kNetworkPrimary, kUserPrimary}) {
+    SCOPED_TRACE(sap);
+    const std::vector<Indication> heard = heardOn(sap);
+    ASSERT_EQ(heard.size(), 3U);
+    for (const U32 call : {0U, 1U}) {
+      EXPECT_EQ(heard[call].kind, Cc::RelInd);
+      EXPECT_EQ(heard[call].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    }
+    EXPECT_EQ(heard[2].kind, Cc::RstCfm);
+    EXPECT_EQ(heard[2].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(heard[2].dChan, sap + 1);
+  }
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_TRUE(isVacant());
+}
+
+INSTANTIATE_TEST_SUITE_P(, NfasDeletionInOneFrameWindow,
+                         ::testing::Values(Side::Network, Side::User), [](const auto& row) {
+                           return row.param == Side::Network ? "ByTheNetwork" : "ByTheUser";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(, NfasDeletion, ::testing::Values(Side::Network, Side::User),
                          [](const auto& row) {

@@ -9,11 +9,15 @@ namespace qvl {
 // A D channel of a group becomes active by an exchange of SERVICE.
 constexpr VariantSet kActivatesWithService{4, 6, 18};
 
-// The `reason` of a release request. A disable's clearing messages go out before its DISC.
+// The `reason` of a release request. A link that we disable, delete or give up is refused to the
+// peer until we ask for it again, and what LAPD's window still holds back on it, such as the
+// clearing of its calls, goes out before its DISC: the peer would keep the calls whose clearing
+// LAPD discarded. The repetition at tDiscRetry discards it: a peer that has not opened the window
+// by then is not taking it.
 enum class ReleaseReason : S16 {
   Normal = raw(DatRelReqReason::Normal),
-  Disabled = raw(DatRelReqReason::Refuse),
-  DisabledOnceSent = raw(DatRelReqReason::RefuseOnceSent),
+  Disabled = raw(DatRelReqReason::RefuseOnceSent),
+  DisabledAtOnce = raw(DatRelReqReason::Refuse),
 };
 
 // A terminal on a shared line asks for its link only when it has something to send.

@@ -274,7 +274,7 @@ Result unbindDuringRelease(InCb& link) {
 // window held back: a peer that has not opened it by now is not taking them.
 Result retryRelease(InCb& link) {
   if (link.relRetry == 0) {
-    requestRelease(link, link.peerRefused ? ReleaseReason::Disabled : ReleaseReason::Normal);
+    requestRelease(link, link.peerRefused ? ReleaseReason::DisabledAtOnce : ReleaseReason::Normal);
     link.relRetry = 1;
     return kOk;
   }

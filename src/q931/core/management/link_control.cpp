@@ -261,8 +261,7 @@ bool releaseForTakeOver(InCb& link) {
   }
   stopAllTimers(link);
   releaseCallsThePeerDrops(link);
-  // What the link still holds back for the group's calls goes out before the DISC.
-  requestRelease(link, ReleaseReason::DisabledOnceSent);
+  requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
   link.delPend = true;
   return true;
@@ -399,9 +398,8 @@ Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
   const bool unbinds = action == QVL_Q931_ACTION_DISABLE_UNBIND;
   stopAllTimers(*link);
   windDown(*link, ctld, Keep::Nothing);
-  // The calls' clearing messages go out before the DISC, however few frames LAPD's window lets out.
   if (link->state != InCbState::Down && !unbinds) {
-    requestRelease(*link, ReleaseReason::DisabledOnceSent);
+    requestRelease(*link, ReleaseReason::Disabled);
   }
   link->state = InCbState::Down;
   if (unbinds) requestUnbind(interface);
