@@ -160,7 +160,11 @@ Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& ackno
   InCb* partner = interface.bkupCfg ? reportedPartner(interface) : nullptr;
   if (partner != nullptr) {
     if (partner->bkupState == InDChBkupState::Active) return kOk;
+    const bool takesOver = partner->bkupState == InDChBkupState::Releasing;
     if (!becomeActive(link, partner)) restartIdleGroup(link, own);
+    // As after the peer's switch-over: the announcements that went on the partner may have been
+    // lost with it, and the peer would offer the channels that this side withholds.
+    if (takesOver && kReportsChannelsAfterSwitchOver.has(interface.swtch)) inGenSrvMsgAll(link);
   } else if (!interface.bkupCfg) {
     becomeActive(link);
     if (link.nmbCr == 0) restartIdleGroup(link, own);

@@ -1341,6 +1341,64 @@ TEST_F(Backup, TheStandbysAcknowledgedRestartAnnouncesTheChannelsOnTheActiveDCha
   expectErrors({});
 }
 
+// The same announcements on the primary, which is lost before the peer acknowledges them: the
+// backup takes the group over with its own SERVICE, and once that is acknowledged announces again
+// the channels that this side withholds, as after the peer's SERVICE. They went only on the lost
+// link, and the peer went on offering them (a SETUP on channel 5 of the third span drew cause 44).
+// A D channel that becomes active as its group comes up announces them once, with the end of its
+// RESTART of all interfaces.
+TEST_F(Backup, TheBackupThatTakesOverAnnouncesTheChannelsAgain) {
+  constexpr int kT316 = 30;
+  const std::string kMemberOut = "03 02 00 00 0F 01 01 C2 18 04 E9 82 83 85";
+  const std::string kMemberOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 82 83 85";
+  const std::string kOwnOut = "03 02 00 00 0F 01 01 C2 18 04 E9 80 83 87";
+  const std::string kOwnOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 80 83 87";
+  addRestartingGroup(kT316);
+  config.spans[2].interface.chanTbl[5].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+  config.spans[kPrimary].interface.chanTbl[7].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+  prepare();
+  bind(kBackup);
+  expectSent({kRestartOfAll}, {kBackup});
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary), kOwnOut, kMemberOut}, {kPrimary});
+  receive(kOwnOutAck, {kPrimary});
+  receive(kMemberOutAck, {kPrimary});
+  receive(kRestartOfAllAck, {kBackup});
+  expectSent({kOwnOut, kMemberOut}, {kPrimary});
+  clearRecords();
+
+  lose(kPrimary);
+  expectSent({kAnnouncement}, {kBackup});
+  receive(kAnnouncementAck, {kBackup});
+  expectSent({kOwnOut, kMemberOut}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  receive(kOwnOutAck, {kBackup});
+  receive(kMemberOutAck, {kBackup});
+  advanceTicks(4 * kT316);
+  expectSent({}, {kBackup});
+  expectIndications({});
+  expectQ931Alarms({{2, 8, 0}});
+  expectErrors({4205, 4205, 4205});  // the lost primary's bind as the standby: LAPD has no DLSAP
+}
+
+TEST_F(Backup, TheGroupsFirstActiveDChannelAnnouncesTheChannelsOnce) {
+  const std::string kMemberOut = "03 02 00 00 0F 01 01 C2 18 04 E9 82 83 85";
+  addGroup(6);
+  config.spans[kPrimary].interface.rstOpt = 1;
+  config.spans[2].interface.chanTbl[5].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+  prepare();
+  bind(kPrimary);
+  expectSent({kRestartOfAll});
+  receive(kRestartOfAllAck);
+  expectSent({kAnnouncement, kMemberOut});
+  receive(kAnnouncementAck);
+  expectSent({});
+  const std::vector<Indication> heard = expectIndications(
+      {Cc::RstInd, Cc::RstCfm, Cc::RstCfm, Cc::RstCfm, Cc::RstCfm, Cc::RstCfm, Cc::SrvCfm});
+  EXPECT_EQ(heard.back().dChan, kPrimary);
+}
+
 // Our RESTART of a member span goes out on the active primary while the backup's RESTART of all
 // interfaces awaits its acknowledgement. The backup's acknowledgement answers the backup's RESTART
 // alone: the member's is repeated on the primary at T316, and ends with the acknowledgement there,
