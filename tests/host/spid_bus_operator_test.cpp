@@ -1,7 +1,8 @@
 // A network side's basic-rate bus with two terminals of variant 5, each on a span and a user-side
 // stack of its own, written from the host guide and the public headers: the network's host gives
-// each SPID its Endpoint identifier, asks a terminal for its SPID again, and takes a terminal out
-// of use and back while the other terminal's call stands. Time is virtual.
+// each SPID its Endpoint identifier, asks a terminal for its SPID again, takes a terminal out of
+// use and back while the other terminal's call stands, and offers a call to one terminal by its
+// Endpoint identifier. Time is virtual.
 #include <gtest/gtest.h>
 #include <qvl_isdn/qvl_isdn.h>
 
@@ -426,6 +427,23 @@ class SpidBus : public ::testing::Test {
                "02 " + tei + " 01 04"}));
   }
 
+  // Terminal t's host hangs up its standing call and the network's host releases it.
+  static void hangUp(int16_t terminal) {
+    DiscEvnt hangUp{};
+    hangUp.cause[0] = {.eh = {.pres = QVL_PRESENT},
+                       .location = token(QVL_LOCATION_USER),
+                       .codingStd = token(QVL_CODING_ITU),
+                       .causeVal = token(QVL_CAUSE_NORMAL_CLEARING)};
+    EXPECT_EQ(qvl_isdn_disc_request(kTermSap, 10 + terminal, terminal, &hangUp), QVL_ISDN_SENT);
+    waitUntilIdle();
+    RelEvnt release{};
+    EXPECT_EQ(qvl_isdn_release_request(kNetSap, 20 + terminal, terminal, &release), QVL_ISDN_SENT);
+    waitUntilIdle();
+    const std::string t = std::to_string(terminal);
+    expectHeard({"cc_disc_ind 2" + t + "/" + t + " cause 16", "cc_rel_ind 2" + t + "/" + t},
+                {"cc_rel_ind 1" + t + "/" + t});
+  }
+
   uint32_t freeAtStart = 0;
 };
 
@@ -499,6 +517,77 @@ TEST_F(SpidBus, ATerminalIsAskedForItsNewSpidAndComesBackWithItAfterItsDisable) 
   EXPECT_EQ(take(frames[kNetwork]), (Lines{"02 81 04 06 08 01 81 4D", "00 81 01 08"}));
   EXPECT_EQ(take(frames[1]), (Lines{"02 81 01 06", "00 81 06 06 08 01 01 5A"}));
   expectHeard({"cc_rel_ind 21/1"}, {"cc_rel_ind 11/1"});
+}
+
+// Both terminals have their identifiers (USID and TID 1, and 2) and no call. The network's host
+// offers a call to every terminal with the Endpoint identifier of terminal 2: only terminal 2's
+// host hears of it, and terminal 1 sends nothing. Terminal 2 answers and is given the call; the
+// network's host then clears it. Where a terminal alone on its interface did not look at the
+// Endpoint identifier, terminal 1's host was offered the call as well.
+TEST_F(SpidBus, AnOfferNamingATerminalsEndpointReachesThatTerminalAlone) {
+  callAndAnswer(1);
+  callAndAnswer(2);
+  hangUp(1);
+  hangUp(2);
+  for (Lines& sent : frames) take(sent);
+
+  ConEvnt setup{};
+  setup.bearCap[0] = {.eh = {.pres = QVL_PRESENT},
+                      .infoXferCap = token(QVL_CAPABILITY_SPEECH),
+                      .codingStd = token(QVL_CODING_ITU),
+                      .infoXferRate = token(QVL_RATE_64K),
+                      .xferMode = token(QVL_MODE_CIRCUIT),
+                      .l1Ident = token(QVL_LAYER_1_IDENT),
+                      .usrL1Prot = token(QVL_L1_PROTOCOL_G711_ULAW)};
+  setup.signal = {.eh = {.pres = QVL_PRESENT}, .sigVal = token(QVL_SIGNAL_TONES_OFF)};
+  setup.endPointId = {.eh = {.pres = QVL_PRESENT},
+                      .usid = token(2),
+                      .tid = token(2),
+                      .interp = token(QVL_ENDPOINT_MATCHING)};
+  EXPECT_EQ(qvl_isdn_con_request(kNetSap, 30, &setup, kNetwork, QVL_Q921_CES_BROADCAST),
+            QVL_ISDN_SENT);
+  waitUntilIdle();
+  // A UI frame to TEI 127: SETUP, reference 01, speech, B1 exclusive, tones off, and the Endpoint
+  // identifier USID 2, TID 2, interpreter 0 (the TID named).
+  EXPECT_EQ(take(frames[kNetwork]),
+            Lines{"02 FF 03 08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F 3B 02 82 82"});
+  EXPECT_EQ(take(frames[1]), Lines{});
+  EXPECT_EQ(take(frames[2]), Lines{});
+  expectHeard({}, {"cc_con_ind 0/3 dChan 2 ces 0"});
+
+  CnStEvnt answer{};
+  EXPECT_EQ(qvl_isdn_con_response(kTermSap, 32, 3, &answer, 2, 0), QVL_ISDN_SENT);
+  waitUntilIdle();
+  // CONNECT on terminal 2's link (N(S) 4, N(R) 3), reference 81, B1 exclusive.
+  EXPECT_EQ(take(frames[2]), Lines{"00 83 08 06 08 01 81 07 18 01 89"});
+  EXPECT_EQ(take(frames[kNetwork]), Lines{"00 83 01 0A"});
+  expectHeard({"cc_con_cfm 30/3 dChan 0 ces 1"}, {});
+
+  CnStEvnt complete{};
+  EXPECT_EQ(qvl_isdn_con_comp(kNetSap, 30, 3, &complete, kNetwork, 1), QVL_ISDN_SENT);
+  waitUntilIdle();
+  EXPECT_EQ(take(frames[kNetwork]), Lines{"02 83 06 0A 08 01 01 0F"});
+  EXPECT_EQ(take(frames[2]), Lines{"02 83 01 08"});
+  expectHeard({}, {"cc_con_cfm 32/3 dChan 2 ces 0"});
+
+  // The network's host clears with cause 16 from the public network serving the local user (82).
+  DiscEvnt clear{};
+  clear.cause[0] = {.eh = {.pres = QVL_PRESENT},
+                    .location = token(QVL_LOCATION_PUBLIC_LOCAL),
+                    .codingStd = token(QVL_CODING_ITU),
+                    .causeVal = token(QVL_CAUSE_NORMAL_CLEARING)};
+  EXPECT_EQ(qvl_isdn_disc_request(kNetSap, 30, 3, &clear), QVL_ISDN_SENT);
+  waitUntilIdle();
+  EXPECT_EQ(take(frames[kNetwork]), Lines{"02 83 08 0A 08 01 01 45 08 02 82 90"});
+  EXPECT_EQ(take(frames[2]), Lines{"02 83 01 0A"});
+  expectHeard({}, {"cc_disc_ind 32/3 cause 16"});
+  RelEvnt release{};
+  EXPECT_EQ(qvl_isdn_release_request(kTermSap, 32, 3, &release), QVL_ISDN_SENT);
+  waitUntilIdle();
+  EXPECT_EQ(take(frames[2]), (Lines{"00 83 0A 0A 08 01 81 4D", "02 83 01 0C"}));
+  EXPECT_EQ(take(frames[kNetwork]), (Lines{"00 83 01 0C", "02 83 0A 0C 08 01 01 5A"}));
+  expectHeard({"cc_rel_ind 30/3"}, {"cc_rel_ind 32/3"});
+  EXPECT_EQ(take(frames[1]), Lines{});
 }
 
 }  // namespace

@@ -690,6 +690,84 @@ Terminal terminalOf(S16 variant) {
           "08 01 01 05 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"};
 }
 
+// A terminal of variant 5 alone on its interface, given USID 5 and TID 1, takes an offer to all
+// terminals only where the Endpoint identifier names it: by its USID, by its USID and TID, or by
+// its USID and every TID but another's (interpreter 1); USID 127 and TID 63 name every terminal.
+struct Addressing {
+  const char* name;
+  const char* endpoint;
+  bool taken;
+};
+
+class OfferToAllTerminals : public TerminalManagement,
+                            public ::testing::WithParamInterface<Addressing> {};
+INSTANTIATE_TEST_SUITE_P(
+    ByEndpoint, OfferToAllTerminals,
+    ::testing::Values(Addressing{"NoneNamed", "", true}, Addressing{"ItsUsid", " 3B 01 85", true},
+                      Addressing{"AnotherUsid", " 3B 01 86", false},
+                      Addressing{"ItsTid", " 3B 02 85 81", true},
+                      Addressing{"AnotherTid", " 3B 02 85 82", false},
+                      Addressing{"ItsTidOfAnotherUsid", " 3B 02 86 81", false},
+                      Addressing{"EveryTidButAnother", " 3B 02 85 C2", true},
+                      Addressing{"EveryTidButItsOwn", " 3B 02 85 C1", false},
+                      Addressing{"EveryUsid", " 3B 01 FF", true},
+                      Addressing{"EveryTidOfItsUsid", " 3B 02 85 BF", true},
+                      Addressing{"EveryTidOfAnotherUsid", " 3B 02 86 BF", false},
+                      Addressing{"ItsTidOfEveryUsid", " 3B 02 FF 81", true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(OfferToAllTerminals, IsTakenByTheTerminalThatItNames) {
+  variant = 5;
+  bringUpAs(Side::User);
+  receive("08 00 7B 3B 02 85 81");  // INFORMATION, dummy reference: USID 5, TID 1
+  expectIndications({Cc::CnStInd});
+
+  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off.
+  receive(std::string("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F") + GetParam().endpoint,
+          broadcast());
+  if (!GetParam().taken) {
+    expectIndications({});
+    expectSent({});
+    return;
+  }
+  callOf(expectIndication(Cc::ConInd)).release(QVL_CAUSE_USER_BUSY);
+  expectSent({"08 01 81 5A 08 02 80 91"});  // RELEASE COMPLETE, user busy
+}
+
+// Two terminals of variant 5 on one interface, given TIDs 1 and 2 of USID 5: an offer to every
+// USID and TID 2 is for the second, which takes it on its own data link.
+TEST_F(TerminalManagement, AnOfferToEveryUsidGoesToTheTerminalOfItsTid) {
+  SpanConfig& span = config.addSpan({.side = Side::User,
+                                     .variant = 5,
+                                     .line = LineType::BasicRate,
+                                     .multipoint = true,
+                                     .terminals = 2});
+  span.interface.keepLnk = 0;
+  for (InDlcCfg& link : span.dataLinks) {
+    link.tSpid = tSpid;
+    setString(link.spid, spid);
+  }
+  configureAll();
+  peer().mode = Q921Peer::Mode::Automatic;
+  bindLapd();
+  bindQ931();
+  for (const U8 ces : {0, 1}) {
+    peer().establish(teiOf({0, ces}));
+    expectSent({"08 00 7B 3A 04 31 32 33 34"}, {0, ces});  // INFORMATION with the SPID "1234"
+  }
+  receive("08 00 7B 3B 02 85 81", {0, 0});  // INFORMATION, dummy reference: USID 5, TID 1
+  receive("08 00 7B 3B 02 85 82", {0, 1});  // and TID 2
+  expectIndications({Cc::RstCfm, Cc::RstCfm, Cc::CnStInd, Cc::CnStInd});
+
+  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off, USID 127, TID 2.
+  receive("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F 3B 02 FF 82", broadcast());
+  const Indication offer = expectIndication(Cc::ConInd);
+  EXPECT_EQ(offer.ces, 1);
+  expectSent({}, {0, 0});
+  callOf(offer).release(QVL_CAUSE_USER_BUSY);
+  expectSent({"08 01 81 5A 08 02 80 91"}, {0, 1});  // RELEASE COMPLETE, user busy
+}
+
 class TerminalLinkBrokenWhileRestarting : public TerminalManagement,
                                           public ::testing::WithParamInterface<LinkBreak> {};
 INSTANTIATE_TEST_SUITE_P(

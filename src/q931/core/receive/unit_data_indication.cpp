@@ -39,9 +39,23 @@ struct TerminalChoice {
   U8 ces = 0;
 };
 
+// USID 127 and TID 63 name every terminal (Q.932).
+bool hasUsid(const InCb& terminal, const IeEndPointId& endpoint) {
+  return endpoint.usid.val == terminal.epId2 || endpoint.usid.val == QVL_USID_ALL;
+}
+
 bool isAddressed(const InCb& terminal, const IeEndPointId& endpoint) {
-  return endpoint.usid.val == terminal.epId2 &&
-         (endpoint.tid.val == terminal.epId1) == (endpoint.interp.val == QVL_ENDPOINT_MATCHING);
+  const bool hasTid = endpoint.tid.val == terminal.epId1 || endpoint.tid.val == QVL_TID_ALL;
+  return hasUsid(terminal, endpoint) && hasTid == (endpoint.interp.val == QVL_ENDPOINT_MATCHING);
+}
+
+// A terminal alone on its interface answers an offer that names an endpoint only when it names
+// the USID, and the TID where it gives one, that the network assigned to this terminal.
+bool isForTheTerminal(const InCb& terminal, const IeEndPointId& endpoint) {
+  if (!isPresent(endpoint)) return true;
+  if (!isPresent(endpoint.usid)) return false;
+  if (isPresent(endpoint.tid) && isPresent(endpoint.interp)) return isAddressed(terminal, endpoint);
+  return hasUsid(terminal, endpoint);
 }
 
 TerminalChoice inGetCesVal(const InPcb& interface, const IeEndPointId& endpoint) {
@@ -60,7 +74,7 @@ TerminalChoice inGetCesVal(const InPcb& interface, const IeEndPointId& endpoint)
     const bool free = terminal->nmbCr == 0;
     if (byTid) {
       if (isAddressed(*terminal, endpoint)) return {free ? Free : Busy, terminal->ces};
-    } else if (free && (!named || endpoint.usid.val == terminal->epId2)) {
+    } else if (free && (!named || hasUsid(*terminal, endpoint))) {
       return {Free, terminal->ces};
     }
   }
@@ -209,6 +223,9 @@ Result receiveSetup(Reception& rx) {
     if (const Result result = moveToAddressedTerminal(rx); result != kOk) {
       return okIfConsumed(result);
     }
+  } else if (!isForTheTerminal(*rx.link, rx.pdu.body.setup.endPointId)) {
+    // Another terminal of the bus is meant; its answer is its own.
+    return kOk;
   }
   // A terminal whose link is being deleted takes no part in an offer: the link would be asked for
   // again, or held, for the call.
