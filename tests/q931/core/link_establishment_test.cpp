@@ -512,6 +512,23 @@ TEST_F(EndpointInitialisation, EndsWhenTheSpidIsRejected) {
   expectQ931Alarms({{3, 263, 268}});
 }
 
+// An INFORMATION from the network that neither asks for the SPID, nor refuses it, nor gives the
+// identifiers is no answer: the call waits on, the SPID is repeated at TSPID, and the identifiers
+// that then come are the terminal's and let the SETUP go.
+TEST_F(EndpointInitialisation, TakesAnInformationWithoutIdentifiersForNoAnswer) {
+  holdCallForTheIdentifiers();
+  // Cause: normal, unspecified, from the public network serving the local user
+  receive("08 00 7B 08 02 82 9F");
+  expectIndications({});
+  expectSent({});
+  advanceTicks(5);
+  expectSent({kSpid});
+  receive(kIdentifiers);
+  EXPECT_EQ(expectIndication(Cc::CnStInd).as<CnStEvnt>().endPointId.usid.val, 5);
+  expectSent({kSetup});
+  expectQ931Alarms({});
+}
+
 // The peer resets the link while the SPID is outstanding: the SPID is still repeated once and
 // then given up.
 TEST_F(EndpointInitialisation, GoesOnThoughThePeerResetsTheLink) {

@@ -74,14 +74,19 @@ Result failInitialisation(InCb& link, InAlarm alarm, U16 value) {
 }
 
 Result takeAnswer(InCb& link, const Pdu& pdu) {
+  const InformationMsg& information = pdu.body.information;
+  // An INFORMATION that neither asks, nor refuses, nor gives identifiers does not answer the SPID:
+  // TSPID goes on waiting for the answer.
+  if (!asksForSpid(information) && !rejectsSpid(information) &&
+      !isPresent(information.endPointId)) {
+    return kOk;
+  }
   stop(link, LinkTimer::TSpid);
-  if (asksForSpid(pdu.body.information)) {
+  if (asksForSpid(information)) {
     beginInitialisation(link);
     return kOk;
   }
-  if (!rejectsSpid(pdu.body.information)) return acceptIdentifiers(link, pdu);
-
-  stop(link, LinkTimer::TSpid);
+  if (!rejectsSpid(information)) return acceptIdentifiers(link, pdu);
   return failInitialisation(link, alarms::kSpidRejected, link.suId);
 }
 
