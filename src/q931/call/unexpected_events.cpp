@@ -92,16 +92,19 @@ Result inIgnEvntAlarm(Call call) {
 // Any event in a state that no procedure enters.
 Result inUnusedStAlarm(Call call) { return inIgnEvntAlarm(call); }
 
-// A request that the call's state does not allow.
+// A request that the call's state does not allow. The confirm goes on a copy of the call's cause,
+// which stays the one with which the call clears: the RELEASE that follows DISCONNECT at T305
+// carries it again (Q.931 5.3.3, 5.3.4).
 Result inNetEVTINV(Call call) {
+  IeCause refusal = call->cause;
   if (call.follows(kBlamesStateForInvalidRequest)) {
-    setCause(call->cause, QVL_CAUSE_WRONG_CALL_STATE);
+    setCause(refusal, QVL_CAUSE_WRONG_CALL_STATE);
   } else if (call.follows(kCallsInvalidRequestIncompatible)) {
-    setCause(call->cause, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
+    setCause(refusal, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
   } else {
-    setCause(call->cause, call->cause.causeVal.val);
+    setCause(refusal, refusal.causeVal.val);
   }
-  return inGenStaCfm(call, call->cause);
+  return inGenStaCfm(call, refusal);
 }
 
 // A request for a call in Null: the status confirm ends the call.

@@ -89,13 +89,20 @@ const Case kUserCausesAfterEnquiry[]{
    {"5A 08 02 80 E6"}, "RelInd", kGone, pointToMultipoint},
 };
 
-// A STATUS that answers a message out of place leaves the call's cause as it was, and T305's
-// RELEASE carries the cause of the DISCONNECT it follows (Q.931 5.3.3, 5.3.4): normal clearing from
-// the user's location as call control gave it (80 90), then recovery on timer expiry naming the
-// timer (E6, "305") from this side's own location, the network's (82) or the user's (80). USER
-// INFORMATION (20 7E 03 04 41 42) in Disconnect Indication (0C) or Disconnect Request (0B) is
-// answered with access information discarded (AB), which the RELEASE carried first.
+// A STATUS that answers a message out of place, or a status confirm that refuses a request, leaves
+// the call's cause as it was, and T305's RELEASE carries the cause of the DISCONNECT it follows
+// (Q.931 5.3.3, 5.3.4): normal clearing from the user's location as call control gave it (80 90),
+// then recovery on timer expiry naming the timer (E6, "305") from this side's own location, the
+// network's (82) or the user's (80). USER INFORMATION (20 7E 03 04 41 42) in Disconnect Indication
+// (0C) or Disconnect Request (0B) is answered with access information discarded (AB), and call
+// control's own USER INFORMATION in Disconnect Request is refused with message not compatible with
+// call state (101): the RELEASE carried that cause first.
 const Step userInformation = peerSends("20 7E 03 04 41 42");
+void weSendInformation(CallScript& script) {
+  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+  setString(information.userUserLong.usrInfo, hex("41 42"));
+  script.call.information(information);
+}
 const Case kCausesAfterStatus[]{
   {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},
    {"7D 08 02 82 AB 14 01 0C"}, "", 12},
@@ -108,6 +115,11 @@ const Case kUserCausesAfterStatus[]{
    {"7D 08 02 80 AB 14 01 0B"}, "", 11},
   {"T305AfterUserInformation", 1,
    {placed(), connect, disconnected(16), userInformation, waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+  {"SendingRefused", 1, {placed(), connect, disconnected(16), weSendInformation}, {},
+   "StaCfm 101", 11},
+  {"T305AfterSendingRefused", 1,
+   {placed(), connect, disconnected(16), weSendInformation, waited(kT305)},
    {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
 };
 
