@@ -173,8 +173,10 @@ const Case kUserSetupAcknowledgeUnknown[]{
 // indicator 8, in-band information or an appropriate pattern (1E 02 82 88), with call control's
 // Signal, alerting on (34 01 40); and when T302 finds its number incomplete it hears PROGRESS with
 // invalid number format (08 02 82 9C) and the congestion tone (34 01 03), and stays in Overlap
-// Sending (02). A call recorded as one that cannot hear tones is given ring-back by Signal alone,
-// and cleared where the tone would be played.
+// Sending (02). So is a SETUP refused before its channel is chosen, here for want of a SAP: PROGRESS
+// with no route to destination (08 02 82 83) and the tone, and the call is gone. A call recorded as
+// one that cannot hear tones is given ring-back by Signal alone, and cleared where the tone would
+// be played.
 const Step digitalOffer = peerSends("05 04 02 88 90 CH 70 05 A1 31 32 33 34");
 const Step audioOffer = peerSends("05 04 03 90 90 A3 CH 70 05 A1 31 32 33 34");
 const Case kTonesByTransferCapability[]{
@@ -183,6 +185,8 @@ const Case kTonesByTransferCapability[]{
   {"AudioAlerting", 5, {audioOffer, weAlertWithSignal}, {"01 CH 1E 02 82 88 34 01 40"}, "", 4},
   {"DigitalNumberIncomplete", 5, {digitalOffer, weWantDigits, waited(kT302)},
    {"03 08 02 82 9C 1E 02 82 88 34 01 03"}, "", 2},
+  {"DigitalRefusedBeforeSelection", 5, {digitalOffer}, {"03 08 02 82 83 1E 02 82 88 34 01 03"}, "",
+   kGone, withoutSap},
 };
 // clang-format on
 
