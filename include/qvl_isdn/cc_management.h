@@ -6,9 +6,9 @@
 
 enum { QVL_CC_MAX_SAP_ID = 20, QVL_CC_ALARM_PARMS = 8 };
 
-/* Configuration of QVL_ELMNT_GENERAL. It comes before any call and before the SAPs, whose table
- * it clears. A second one is confirmed and changes nothing. None of its fields has any effect:
- * leave them 0. */
+/* Configuration of QVL_ELMNT_GENERAL. It comes before any call and before the SAPs: a SAP
+ * configured before it is refused. A second one is confirmed and changes nothing. None of its
+ * fields has any effect: leave them 0. */
 typedef struct CcGenCfg {
   int16_t genVal1;
   int16_t genVal2;

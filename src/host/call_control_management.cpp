@@ -28,11 +28,13 @@ CmStatus configureGeneral(const CcGenCfg& cfg) {
   return kAccepted;
 }
 
+// A SAP before the general configuration is refused: that configuration would wipe it unseen.
 CmStatus configureSap(const CcSapCfg& cfg) {
   CcSapCb* sap = findSap(cfg.suId);
-  if (sap == nullptr || cfg.pst.selector > kIntSelectorDirect) return refusal(QVL_REASON_FAILED);
+  if (!ccCb.genCfgDone || sap == nullptr || cfg.pst.selector > kIntSelectorDirect) {
+    return refusal(QVL_REASON_FAILED);
+  }
 
-  // Before the general configuration there is no mutex, and nobody else looks at the table.
   const LockGuard lock(ccCb.ccMutex);
   *sap = {.spId = cfg.spId,
           .suId = cfg.suId,

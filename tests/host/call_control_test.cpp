@@ -69,8 +69,10 @@ TEST_F(CallControl, EachExportPostsItsRequest) {
   }
 }
 
-TEST_F(CallControl, OnlyTheFirstGeneralConfigurationWipesTheSaps) {
-  EXPECT_EQ(configureSap(), kConfirmed);
+// A SAP before the general configuration is refused, as that configuration would wipe it; a
+// second general configuration leaves the SAPs as they are.
+TEST_F(CallControl, ASapComesAfterTheGeneralConfiguration) {
+  EXPECT_EQ(configureSap(), refused());
   EXPECT_EQ(release(3), QVL_ISDN_NOT_SENT);
   EXPECT_EQ(bind(3), refused());
   EXPECT_EQ(configure(CcGenCfg{}), kConfirmed);

@@ -36,6 +36,7 @@ TEST_F(Management, ASlotStaysItsCallersWhileTheIdsGoRound) {
 }
 
 TEST_F(Management, EachThreadGetsTheStatusOfItsOwnRequest) {
+  ASSERT_EQ(configure(CcGenCfg{}), kConfirmed);  // the SAPs come after it
   Pst shared = managementPost(ENT_CC);
   std::vector<std::jthread> threads;
   for (int thread = 0; thread < 4; ++thread) {
