@@ -529,6 +529,33 @@ TEST_F(EndpointInitialisation, TakesAnInformationWithoutIdentifiersForNoAnswer) 
   expectQ931Alarms({});
 }
 
+// A call asked for while the SPID awaits its answer on a link that is up waits for the
+// identifiers, as one asked for while the link was down, and its SETUP goes out with them. When
+// they do not come, the call ends with cause 50 once TSPID has run out twice.
+class CallDuringTheSpid : public EndpointInitialisation,
+                          public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(GivenUpAndAnswered, CallDuringTheSpid, ::testing::Bool());
+
+TEST_P(CallDuringTheSpid, WaitsForTheIdentifiers) {
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({});
+  expectIndications({});
+  if (GetParam()) {
+    receive(kIdentifiers);
+    EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+    expectSent({kSetup});
+    return;
+  }
+  advanceTicks(5);
+  expectSent({kSpid});
+  advanceTicks(5);
+  expectSent({});
+  const std::vector<Indication> told = expectIndications({Cc::RelInd});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
+  expectQ931Alarms({{3, 4, 269}});
+}
+
 // The peer resets the link while the SPID is outstanding: the SPID is still repeated once and
 // then given up.
 TEST_F(EndpointInitialisation, GoesOnThoughThePeerResetsTheLink) {

@@ -33,6 +33,9 @@ Message encodeSetup(Call call, const ConEvnt& request) {
 }
 
 Result sendSetup(Call call) {
+  // Variant 5's SETUP waits for the identifiers that the SPID outstanding will bring, as one that
+  // waited for the link does, rather than being refused as asked for by a terminal without them.
+  if (call.follows(kCallsOnlyWithEndpointId) && awaitsInitialisation(call)) return kOk;
   countSent(call.interface, Msg::Setup);
   if (call.follows(kCallsOnlyWithEndpointId) && call.link.epState != InEpState::Done) {
     return inGenRelInd(call, QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);

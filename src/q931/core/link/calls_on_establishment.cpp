@@ -43,15 +43,6 @@ void compareStates(Call call, U8 cause) {
   }
 }
 
-// The network takes no SETUP from a terminal that it has not yet initialised, and a terminal of
-// variant 5 takes no answer to one before its identifiers. The call waits while TSPID watches over
-// the initialisation: without TSPID nothing would end the wait, and the SETUP goes out at once, for
-// T303 to repeat.
-bool awaitsInitialisation(Call call) {
-  return call.follows(kRegistersSpid) && call.link.epState == InEpState::SpidSent &&
-         isRunning(call.link, LinkTimer::TSpid);
-}
-
 void sendKeptSetup(Call call) {
   if (!call->setupMsg) return;
   if (call.link.epState == InEpState::ToDo) {
@@ -127,6 +118,15 @@ void confirmTemporaryFailure(InNtc& call) {
 }
 
 }  // namespace
+
+// The network takes no SETUP from a terminal that it has not yet initialised, and a terminal of
+// variant 5 takes no answer to one before its identifiers. The call waits while TSPID watches over
+// the initialisation: without TSPID nothing would end the wait, and the SETUP goes out at once, for
+// T303 to repeat.
+bool awaitsInitialisation(Call call) {
+  return call.follows(kRegistersSpid) && call.link.epState == InEpState::SpidSent &&
+         isRunning(call.link, LinkTimer::TSpid);
+}
 
 // T303 does not show it, as it may be switched off.
 bool hasUnsentSetup(Call call) {

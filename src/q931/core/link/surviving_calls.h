@@ -12,9 +12,10 @@ bool sendKeptRegister(Call call);
 
 // A terminal of variant 2 or 5 places no call while its initialisation is under way: a SETUP that
 // waited for the link waits for that too, and goes out once it is through.
+bool awaitsInitialisation(Call call);
 void sendSetupHeldForInitialisation(Call call);
 // Variant 5's initialisation was refused or given up: a call that waited for it ends with cause 50,
-// as one asked for meanwhile is refused.
+// as one asked for afterwards is refused.
 void endSetupHeldForInitialisation(Call call);
 // The link is deleted, and takes no new call: a call whose SETUP waits for the link or for the
 // terminal's initialisation ends with cause 41 towards call control alone, as at the link's
