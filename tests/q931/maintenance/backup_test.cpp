@@ -1670,6 +1670,59 @@ TEST_P(TheDeletedPrimary, TakesTheRestartOfItsSpanAlong) {
   expectQ931Alarms({{2, 260, 285}});  // the backup's link up
 }
 
+// The peer restarts a member with two calls, which this side clears one a batch (`rstBatch` 1), and
+// the primary is deleted after the first batch: the backup takes the group over, and the second
+// batch tells call control to clear the other call; its release ends the restart, acknowledged on
+// the backup. Handing the group over stopped the member's batch timer: call control never heard of
+// the second call's end, and the peer's RESTART went unanswered while the call stood.
+TEST_F(Backup, ThePeersRestartOfAMemberGoesOnBatchByBatchWhenThePrimaryIsDeleted) {
+  constexpr int kBatch = 5;
+  addGroup(1);
+  for (const S16 span : {kPrimary, kBackup}) {
+    config.spans[span].interface.rstBatch = 1;
+    config.spans[span].interface.tRstBatch = timer(kBatch);
+  }
+  prepare();
+  bind(kPrimary);
+  bind(kBackup);
+  ASSERT_TRUE(peer(kBackup).isEstablished());
+  clearRecords();
+  const TestCall first = activeCall(1);
+  const TestCall second = activeCall(2);
+  // RESTART of the third span (interface 2), single interface
+  receive("08 02 00 00 46 18 02 E8 82 79 01 86");
+  std::vector<Indication> heard = expectIndications({Cc::DiscInd, Cc::RstInd});
+  EXPECT_EQ(heard[0].suInstId, first.suInstId);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_IND_INTERFACE);
+
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  // The call that call control was clearing ends as the peer ends it on losing the link
+  heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(heard[0].suInstId, first.suInstId);
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(heard[1].dChan, kBackup);
+  advanceTicks(kBatch - 1);
+  expectIndications({});
+  advanceTicks(1);
+  const Indication next = expectIndication(Cc::DiscInd);
+  EXPECT_EQ(next.suInstId, second.suInstId);
+  expectSent({}, {kBackup});
+
+  second.release();
+  // RESTART ACKNOWLEDGE of the third span
+  expectSent({"08 02 80 00 4E 18 02 E8 82 79 01 86"}, {kBackup});
+  expectSent({}, {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, second.suInstId);
+  advanceTicks(4 * kBatch);
+  expectSent({}, {kBackup});
+  expectIndications({});
+  expectQ931Alarms({{2, 262, 0}});  // the deleted primary's link released
+  expectErrors({});
+}
+
 // The same for the primary's own span. Its RESTART, sent again on the backup, is still unanswered
 // when the primary is bound again and its link comes up as the standby: the span takes no call
 // until the RESTART is acknowledged, where the link put it in service.

@@ -64,23 +64,22 @@ bool hasLinks(const InPcb& interface) {
   });
 }
 
-// The members go to the backup, which becomes the primary. Without one they go with the D channel.
+// The members go to the backup, which becomes the primary, with what their timers still owe them.
 // A RESTART of ours that awaits its acknowledgement goes on under its T316, which repeats it on the
 // backup once that carries the signalling: stopped here, the restart never ended, and the member's
-// channels stayed barred for good (Q.931 5.5.1).
+// channels stayed barred for good (Q.931 5.5.1). The peer's restart of a member goes on telling
+// call control of its calls' end a batch at a time: stopped, it told the first batch alone, and the
+// others' calls stayed with the host while the peer waited for its acknowledgement. Without a
+// backup the members go with the D channel.
 InPcb* handOverGroup(const InPcb& primary) {
   InPcb* heir = primary.bkupCfg ? findInterface(primary.bkupId) : nullptr;
   for (InCtldPcb* member : interfacesOf(primary)) {
-    if (heir != nullptr && isRunning(*member, CtldTimer::T316)) {
-      stopEvery(*member, CtldTimer::Pacing);
-    } else {
-      stopAllTimers(*member);
-    }
     if (heir != nullptr) {
       member->sigId = primary.bkupId;
-    } else if (findOwnInterface(member->ctldId) == nullptr) {
-      inFreeCtldPcb(*member);
+      continue;
     }
+    stopAllTimers(*member);
+    if (findOwnInterface(member->ctldId) == nullptr) inFreeCtldPcb(*member);
   }
   if (heir == nullptr) return nullptr;
   heir->bkupCfg = false;
