@@ -20,7 +20,8 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kFirstAnnouncesWithoutIdentifier{6};
+// The D channel's SERVICE names its interface implicitly, its repetitions at T332I as the first.
+constexpr VariantSet kAnnouncesDChannelWithoutIdentifier{6};
 constexpr VariantSet kRestartsAfterActivation{18};
 constexpr VariantSet kReportsChannelsAfterSwitchOver{6};
 constexpr VariantSet kKeepsCallsAfterFailedSwitchOver{18};
@@ -31,7 +32,8 @@ PduHdr serviceHeader(const InCb& link, Msg message, bool crFlag) {
                       national ? kNationalMaintenanceProtDisc : kMaintenanceProtDisc);
 }
 
-void sendDChannelService(InCb& link, const InCtldPcb& own, bool withIdentifier) {
+void sendDChannelService(InCb& link, const InCtldPcb& own) {
+  const bool withIdentifier = !kAnnouncesDChannelWithoutIdentifier.has(link.interface->swtch);
   Pdu pdu = emptyPdu(Msg::Service);
   auto& [status, chnlId] = pdu.body.service;
   include(status);
@@ -251,7 +253,7 @@ Result reportPeersActivation(InCb& link, const ServiceMsg& service) {
 void announceDChannel(InCb& link, const InCtldPcb& own) {
   stopEvery(link, LinkTimer::T332I);
   link.mimCnt = 0;
-  sendDChannelService(link, own, !kFirstAnnouncesWithoutIdentifier.has(link.interface->swtch));
+  sendDChannelService(link, own);
 }
 
 Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
@@ -307,7 +309,7 @@ Result inNetT332I(InCb& link) {
   }
   ++link.mimCnt;
   if (link.isUp()) {
-    sendDChannelService(link, *own, true);
+    sendDChannelService(link, *own);
   } else {
     inGenAlarm(alarms::kInvalidLinkState, link.suId);
   }
