@@ -72,10 +72,13 @@ void sendResponse(BdDlcCb& dlc, HeldFrame what, Credit credit = Credit::Respect)
   if (Message frame = bdBldRsp(dlc, what)) transmit(dlc, what.kind, std::move(frame));
 }
 
-// Writes N(S) = V(S), N(R) = V(R) and P into the control field of an I frame.
+// Writes N(S) = V(S), N(R) = V(R) and P into the control field of an I frame. The header that the
+// data request put in front lies in the frame's own first buffer, where the field is written at
+// once; elsewhere each octet is replaced on its own, and a failure is reported by the octet.
 Result bdBldInfo(const BdDlcCb& dlc, Buffer* frame, bool p) {
   const HeaderOctets header =
       encodeHeader(commandAddress(dlc), {FrameKind::Info, p, dlc.vr, dlc.vs}, dlc.sap->modulus);
+  if (overwriteLeading(frame, kAddressLength, header.view().subspan(kAddressLength))) return kOk;
   for (std::size_t index = kAddressLength; index < header.length; ++index) {
     const Result result = SRepMsg(header.octets[index], frame, static_cast<S16>(index));
     if (result == kOk) continue;

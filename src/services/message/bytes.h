@@ -4,6 +4,7 @@
 // removal or a read beyond the end gives kNothingThere and changes nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 
@@ -33,6 +34,17 @@ inline Result dropOctets(Buffer* mBuf, std::size_t count) {
 inline std::span<const U8> leadingOctets(const Buffer* mBuf) {
   if (mBuf->cont == nullptr) return {};
   return {mBuf->cont->rptr, mBuf->cont->wptr};
+}
+// Overwrites the octets from index on with the run, in place, when the first data buffer holds
+// them all and its area is the message's own; false, and nothing written, otherwise.
+inline bool overwriteLeading(Buffer* mBuf, std::size_t index, std::span<const U8> octets) {
+  Buffer* first = mBuf->cont;
+  if (first == nullptr || isShared(first) ||
+      index + octets.size() > static_cast<std::size_t>(first->wptr - first->rptr)) {
+    return false;
+  }
+  std::copy(octets.begin(), octets.end(), first->rptr + index);
+  return true;
 }
 
 Result SAddPreMsg(U8 data, Buffer* mBuf);

@@ -91,7 +91,7 @@ class MessageModelTest : public ServicesTest, public ::testing::WithParamInterfa
     const S16 rest = m.size() - count;
     const S16 index = upTo(rest);
     Octets out(count);
-    switch (upTo(3)) {
+    switch (upTo(4)) {
       case 0:
         done(count == 1 ? SRemPreMsg(out.data(), m.get())
                         : SRemPreMsgMult(out.data(), count, m.get()));
@@ -107,8 +107,16 @@ class MessageModelTest : public ServicesTest, public ::testing::WithParamInterfa
                         : SGetDataFrmMsg(m.get(), out.data(), index, count));
         EXPECT_EQ(out, m.part(index, count));
         return;
-      default:
+      case 3:
         if (done(SRepMsg(static_cast<U8>(~m.model[index]), m.get(), index))) m.model[index] ^= 0xff;
+        return;
+      default: {
+        // In place or not at all: a run beyond the first buffer, or in a shared one, is refused.
+        Octets flipped = m.part(index, count);
+        for (U8& octet : flipped) octet ^= 0xff;
+        if (overwriteLeading(m.get(), index, flipped))
+          std::ranges::copy(flipped, m.model.begin() + index);
+      }
     }
   }
 
