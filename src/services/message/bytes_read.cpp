@@ -37,6 +37,13 @@ std::span<U8> room(U8* destination, S16 count) {
 }  // namespace
 
 std::size_t copyOctets(const Buffer* mBuf, std::span<U8> destination, std::size_t index) {
+  // Most messages lie in one data buffer: a frame to send, one received, a private copy.
+  if (const Buffer* only = mBuf->cont; only != nullptr && only->cont == nullptr) {
+    const std::size_t held = octetsIn(only);
+    const std::size_t count = index < held ? std::min(held - index, destination.size()) : 0;
+    if (count > 0) std::memcpy(destination.data(), only->rptr + index, count);
+    return count;
+  }
   std::size_t done = 0;
   visitOctets(mBuf, index, destination.size(), [&](std::span<const U8> piece) {
     std::memcpy(destination.data() + done, piece.data(), piece.size());
