@@ -96,13 +96,15 @@ const Case kUserCausesAfterEnquiry[]{
 // network's (82) or the user's (80). USER INFORMATION (20 7E 03 04 41 42) in Disconnect Indication
 // (0C) or Disconnect Request (0B) is answered with access information discarded (AB), and call
 // control's own USER INFORMATION in Disconnect Request is refused with message not compatible with
-// call state (101): the RELEASE carried that cause first.
+// call state (101), without its User-user with mandatory information element missing (96), and in
+// variant 8, which has none, with invalid message (95): the RELEASE carried that cause first.
 const Step userInformation = peerSends("20 7E 03 04 41 42");
 void weSendInformation(CallScript& script) {
   InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
   setString(information.userUserLong.usrInfo, hex("41 42"));
   script.call.information(information);
 }
+void weSendNothing(CallScript& script) { script.call.information({}); }
 const Case kCausesAfterStatus[]{
   {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},
    {"7D 08 02 82 AB 14 01 0C"}, "", 12},
@@ -119,6 +121,16 @@ const Case kUserCausesAfterStatus[]{
   {"SendingRefused", 1, {placed(), connect, disconnected(16), weSendInformation}, {},
    "StaCfm 101", 11},
   {"T305AfterSendingRefused", 1,
+   {placed(), connect, disconnected(16), weSendInformation, waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+  {"EmptySendingRefused", 1, {placed(), connect, disconnected(16), weSendNothing}, {},
+   "StaCfm 96", 11},
+  {"T305AfterEmptySendingRefused", 1,
+   {placed(), connect, disconnected(16), weSendNothing, waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+  {"UnknownSendingRefused", 8, {placed(), connect, disconnected(16), weSendInformation}, {},
+   "StaCfm 95", 11},
+  {"T305AfterUnknownSendingRefused", 8,
    {placed(), connect, disconnected(16), weSendInformation, waited(kT305)},
    {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
 };

@@ -1,5 +1,6 @@
 // The requests that leave a call's state alone: user information, its flow control, and status.
 #include "q931/call/offering.h"
+#include "q931/core/cause.h"
 #include "q931/core/door.h"
 #include "q931/core/generators.h"
 #include "q931/core/indications.h"
@@ -13,6 +14,13 @@ namespace {
 
 constexpr VariantSet kWithoutUserInformation{8, 18};
 constexpr VariantSet kWithoutFlowControl{8};
+
+// USER INFORMATION may be asked for while the call clears: its refusal goes on a copy of the
+// call's cause, which stays the one that T305's RELEASE carries again (Q.931 5.3.3, 5.3.4).
+Result refuseData(InNtc& call, const IeCause& refusal) {
+  inGenStaCfm(call, refusal);
+  return kFailed;
+}
 
 Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt* infoEvnt) {
   traceLine(QVL_TRACE_UPPER,
@@ -28,11 +36,14 @@ Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt*
                               {14073, "InUiIntDatReq() failed, invalid call reference parameter"});
   if (call == nullptr) return kFailed;
 
+  IeCause refusal = call->cause;
   if (kWithoutUserInformation.has(sap->swtch)) {
-    omit(call->cause.dgnVal);
-    return refuseWithStatus(*call, QVL_CAUSE_INVALID_MESSAGE);
+    omit(refusal.dgnVal);
+    return refuseData(*call, setCause(refusal, QVL_CAUSE_INVALID_MESSAGE));
   }
-  if (!isClean(checkEvent(*call, *infoEvnt))) return refuseWithStatus(*call);
+  if (!isClean(checkEvent(*sap, *infoEvnt, call->flags, refusal))) {
+    return refuseData(*call, refusal);
+  }
   if (call->cb == nullptr) return refuseWithRelease(*call, QVL_CAUSE_INVALID_CALL_REFERENCE);
   // Here a release for want of the link counts as a normal answer.
   return linkCarries(*call) ? pass(*call, Request::Data, *infoEvnt) : kOk;
