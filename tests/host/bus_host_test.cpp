@@ -474,8 +474,7 @@ void expectSecond(const Lines& told, const Lines& alarms, const Lines& sent) {
 // bus with no terminal, and LAPD sends A SABME. Its N200 (3) repeats at T200 (1 s) go unanswered,
 // and in the second that LAPD gives them up (alarm NO_RESPONSE, N200), tCon runs out once more:
 // its request for the link crosses LAPD's release indication, and LAPD carries it out with SABME
-// again, while it checks the TEI. Variant 14 reports CES 0 down once more there; variant 19 does
-// not report it again.
+// again, while it checks the TEI. Neither variant reports CES 0 down again: it has not come up.
 void leaveLinkUnansweredUntilGivenUp(int16_t variant) {
   useVirtualTime();
   for (const uint16_t result : bringUp(variant)) EXPECT_EQ(result, QVL_STATUS_OK);
@@ -491,11 +490,7 @@ void leaveLinkUnansweredUntilGivenUp(int16_t variant) {
                 linkReport(2, QVL_RESTART_CFM_LINK_DOWN)},
                {kDown, kDown, kDown}, {kSabme});
   for (int repeat = 1; repeat <= 3; ++repeat) expectSecond({}, {}, {kSabme});
-  if (variant == QVL_Q931_VARIANT_14) {
-    expectSecond({linkReport(0, QVL_RESTART_CFM_LINK_DOWN)}, {kGivenUp, kDown}, {kCheck, kSabme});
-  } else {
-    expectSecond({}, {kGivenUp}, {kCheck, kSabme});
-  }
+  expectSecond({}, {kGivenUp}, {kCheck, kSabme});
 }
 
 // When A keeps quiet, the SABME is repeated at T200 with the check, and LAPD frees the TEI when
@@ -503,7 +498,7 @@ void leaveLinkUnansweredUntilGivenUp(int16_t variant) {
 // anew and establishes its link: only then is CES 0 reported up.
 class BusHostVariant : public ::testing::TestWithParam<int16_t> {};
 
-TEST_P(BusHostVariant, ATerminalThatNeverEstablishesItsLinkIsReportedDownAgainOnlyInSome) {
+TEST_P(BusHostVariant, ATerminalThatNeverEstablishesItsLinkIsReportedDownOnce) {
   leaveLinkUnansweredUntilGivenUp(GetParam());
   expectSecond({}, {}, {kCheck, kSabme});
   advanceTime(10s);

@@ -640,8 +640,9 @@ TEST(TerminalBus, AnActiveCallStandsThroughALostLineAndTheChecksOfTheTeis) {
 // ask for a TEI with the same Ri: both take TEI 64, and TEI 65, assigned to the same Ri, is
 // nobody's. When tCon runs out the network sends SABME to each TEI it assigned; both terminals
 // answer the one to TEI 64, so the network checks that TEI, hears two answers and removes it,
-// twice. TEI 65 goes unanswered: its SABMEs and two checks, after which the network frees it. The
-// network's next offer has terminals 1 and 2 ask anew, and each is given a TEI of its own.
+// twice. TEI 65 goes unanswered: its SABMEs and two checks, after which the network frees it, its
+// CES reported down once, at tCon. The network's next offer has terminals 1 and 2 ask anew, and
+// each is given a TEI of its own.
 TEST(TerminalBus, TwoTerminalsGivenOneTeiLoseItToTheNetworksCheckAndAskAnew) {
   bringUp(20);
   powerTerminal(1, 7);
@@ -670,7 +671,7 @@ TEST(TerminalBus, TwoTerminalsGivenOneTeiLoseItToTheNetworksCheckAndAskAnew) {
        {"85", {"02 85 7F", "02 85 01 01", "00 85 01 01"}},
        {"FF", {checkAll, checkAll}}},
       {{"ces 0", {"cc_rst_cfm ces 0 type 1", "cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 0 type 1"}},
-       {"ces 1", {"cc_rst_cfm ces 1 type 1", "cc_rst_cfm ces 1 type 1"}},
+       {"ces 1", {"cc_rst_cfm ces 1 type 1"}},
        {"ces 2", {"cc_rst_cfm ces 2 type 1", "cc_rst_cfm ces 2 type 0"}}});
 
   // The two identity requests reach the network together, and then the two SABMEs: one let
@@ -698,7 +699,7 @@ TEST(TerminalBus, TwoTerminalsGivenOneTeiLoseItToTheNetworksCheckAndAskAnew) {
 // offer ending with cause 41. T303 repeats the SETUP: each keeps it for a link to answer on and
 // asks for a new TEI, but the network has none left and denies it, each time checking all TEIs, to
 // which terminal 3 answers. The terminals' host is told of the links and of nothing else: it was
-// never offered the repeated call.
+// never offered the repeated call, and a link refused for want of a TEI was reported lost already.
 TEST(TerminalBus, ARepeatedOfferThatATerminalCannotAnswerEndsUnheard) {
   bringUp(20);
   powerTerminal(1, 7);
@@ -731,8 +732,7 @@ TEST(TerminalBus, ARepeatedOfferThatATerminalCannotAnswerEndsUnheard) {
                             "FE FF 03 0F R2 03 FF", checkAll, sabmeTo65},
                       Lines{"FC FF 03 0F R1' 01 FF"}, Lines{"FC FF 03 0F R2 01 FF"},
                       Lines{"FC FF 03 0F ?? ?? 05 85", "FC FF 03 0F ?? ?? 05 85"}},
-             .heard = {Lines{"cc_rst_cfm ces 1 type 1"}, Lines{"cc_rst_cfm ces 0 type 1"},
-                       Lines{"cc_rst_cfm ces 0 type 1"}}});
+             .heard = {Lines{"cc_rst_cfm ces 1 type 1"}}});
 }
 
 }  // namespace

@@ -148,10 +148,9 @@ TEST_P(AnOfferThatWaitsForItsLink, EndsUnheardWhenTheLinkCannotBeHad) {
   clearRecords();
 
   receive(kSetupOnB1, broadcast());
-  expectFrames({"00 01 7F"});  // SABME, P = 1
-  if (refused) {
-    EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);  // DM came
-  } else {
+  // SABME, P = 1. The DM that refuses it is not reported: the release has told of the link.
+  expectFrames({"00 01 7F"});
+  if (!refused) {
     const U8 action = loss == Loss::Disabled ? QVL_ACTION_DISABLE : QVL_ACTION_UNBIND;
     EXPECT_EQ(
         control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT}),
@@ -167,9 +166,7 @@ TEST_P(AnOfferThatWaitsForItsLink, EndsUnheardWhenTheLinkCannotBeHad) {
   peer().mode = Q921Peer::Mode::Automatic;
   advanceTicks(40);
   expectFrames({"00 01 7F"});
-  const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
-  EXPECT_EQ(told[0].type, QVL_RESTART_CFM_LINK_DOWN);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
   expectSent({});
 }
 

@@ -248,6 +248,37 @@ TEST_F(LinkEstablishment, ARefusedLinkWithoutTConIsGivenUp) {
   }
 }
 
+// A terminal on a bus that keeps its link asks for it with its call, and again each time TCON runs
+// out, and the peer refuses each SABME. Its host hears of the missing link once, at the first
+// refusal, which ends the call, and of the link once it is had.
+TEST_F(LinkEstablishment, AKeptTerminalLinkThatIsRefusedIsReportedDownOnce) {
+  config.addSpan({.side = Side::User, .line = LineType::BasicRate, .multipoint = true})
+      .interface.keepLnk = 1;
+  configureAll();
+  peer().mode = Q921Peer::Mode::Refusing;
+  bindLapd();
+  clearRecords();
+  ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectFrames({"00 01 7F"});  // SABME, P = 1, answered by DM with F = 1
+  const std::vector refused = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(refused[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(refused[1].type, QVL_RESTART_CFM_LINK_DOWN);
+  expectQ931Alarms({kLinkDown});
+
+  for (int run = 0; run < 2; ++run) {
+    advanceTicks(kTCon + 1);  // TCON runs out within a tick of its configured time
+    expectFrames({"00 01 7F"});
+    expectIndications({});
+    expectQ931Alarms({});
+  }
+  peer().mode = Q921Peer::Mode::Automatic;
+  advanceTicks(kTCon + 1);
+  expectFrames({"00 01 7F"});  // SABME, answered by UA
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkUp});
+}
+
 TEST_F(LinkEstablishment, ALinkThatThePeerEstablishesCarriesTheSignalling) {
   config.addSpan({.side = Side::User}).interface.keepLnk = 0;
   failFirstAttempt();

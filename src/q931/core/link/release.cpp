@@ -133,11 +133,9 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
     stopEvery(link, LinkTimer::TCon);
   }
   if (staysDown(interface, own)) {
-    // The host has already given up a link that it deleted.
-    if (!link.delPend) {
-      reportLinkDown(link);
-      inGenRstCfm(link, QVL_RESTART_CFM_LINK_DOWN);
-    }
+    // Once, until the link is had again: the loss of a link that TCON has reported missing, or
+    // whose new TEI is denied, is not news.
+    reportLinkUnavailable(link);
     link.state = InCbState::Down;
     return kOk;
   }
