@@ -228,6 +228,7 @@ struct BdPhyLnkCb {
 
   U16 macFailCnt = 0;
   bool macLosing = false;      // the physical layer's disconnection is releasing the connections
+  bool lineLost = false;       // went down while up, and has been neither refused nor up since
   BdDlcCb* outHead = nullptr;  // the output-wait list
   BdDlcCb* outTail = nullptr;
   U32 outCnt = 0;

@@ -65,6 +65,7 @@ Result checkOnly(S16 suId, const LinkFaults& faults) {
 // from the host, and what waits for credit keeps its place.
 bool enterMacUp(BdPhyLnkCb& link) {
   link.lineHeard = true;
+  link.lineLost = false;
   if (link.macState == BdMacState::Up) return false;
   link.macState = BdMacState::Up;
   bdStopConTmr(link);
@@ -126,11 +127,16 @@ void lineIsStillUp(BdDlcCb& dlc) {
 // A standard terminal loses its automatic TEI whenever the line goes down; a strict one only when
 // the disconnection was asked for. `notUp` is a line that was not up: a connection that waits for
 // its TEI waits on, since its identity request waits for the line with the frames that need it.
+// So does one that layer 3 asked for since the line was lost, for the calls that outlast the loss:
+// the physical layer refuses the first request for the line after an alarm and keeps the others
+// until the line is back, so that the connection would end, or wait for the line's return, as
+// layer 3's request came before that refusal or after it. Layer 3 limits the wait.
 void lineWentDown(BdDlcCb& dlc, L1DiscReason reason, bool notUp) {
   const BdPhyLnkCb& link = *dlc.cb;
   const BdDlSapCb& sap = *dlc.sap;
   const bool terminal = !link.isNetwork();
-  if (notUp && dlc.awaitsTei()) return;
+  const bool awaitsReturn = link.lineLost && dlc.lnkUpAct == LinkUpAction::Establish;
+  if (notUp && (dlc.awaitsTei() || awaitsReturn)) return;
   if (terminal && link.isStrict() && reason == L1DiscReason::Requested &&
       (sap.autoTei || sap.nmbCes() != 1)) {
     dlc.lnkUpAct = LinkUpAction::Nothing;
@@ -239,6 +245,7 @@ Result LdLiMacDiscInd(Pst*, S16 suId, S16 reason) {
   link->macLosing = true;
   forEachSap(*link, [=](BdDlSapCb& sap) { releaseSap(sap, L1DiscReason{reason}, !wasUp); });
   link->macLosing = false;
+  link->lineLost = wasUp;
   // The line is asked for once, also where layer 3 has asked for a connection meanwhile.
   if (link->conAtBnd && link->isBound() && link->macState == BdMacState::Down) bdConLnk(*link);
   emptyOutputList(*link);

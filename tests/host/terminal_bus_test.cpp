@@ -575,10 +575,12 @@ TEST(TerminalBus, EachTerminalTakesItsOwnTeiAndTheFirstToAnswerGetsTheCall) {
 }
 
 // Terminal 2 has the call, and terminals 1 and 3 have left the offer unanswered. The terminals'
-// line goes and comes back: their unanswered offers end, terminal 2's active call stands, and each
-// terminal keeps its TEI but waits, without keepLnk, for its data link to be needed. The network
-// finds them silent at its next poll, at T203, and establishes their links again. At 20 seconds it
-// checks all TEIs, twice, and each terminal answers for its own; the call is then cleared.
+// line goes and comes back: their unanswered offers end, and each terminal keeps its TEI. Terminal
+// 2's active call stands, and terminal 2 asks for its link again, which the call needs: its SABME
+// goes once the line is back, and the network, whose link was up, takes it for a reset. Terminals 1
+// and 3 wait, without keepLnk, for their data links to be needed: the network finds them silent at
+// its next poll, at T203, and establishes their links again. At 20 seconds it checks all TEIs,
+// twice, and each terminal answers for its own; the call is then cleared.
 TEST(TerminalBus, AnActiveCallStandsThroughALostLineAndTheChecksOfTheTeis) {
   bringUp(20);
   setTerminalLines(true);
@@ -599,28 +601,34 @@ TEST(TerminalBus, AnActiveCallStandsThroughALostLineAndTheChecksOfTheTeis) {
                        Lines{"cc_rst_cfm ces 0 type 1"},
                        Lines{"cc_rel_ind 0/3 cause 41", "cc_rst_cfm ces 0 type 1"}}});
   setTerminalLines(true);
-  expectAll({});
+  // Terminal 2's SABME (P = 1), and the network's UA (F = 1).
+  expectAll(
+      {.sent = {Lines{"00 83 73"}, Lines{}, Lines{"00 83 7F"}},
+       .heard = {Lines{"cc_rst_cfm ces 1 type 0"}, Lines{}, Lines{"cc_rst_cfm ces 0 type 0"}}});
 
-  // T203 runs out at 10 seconds; the poll (RR, P = 1) and its three repeats go unanswered, as the
-  // terminals' connections wait with their TEIs; SABME is answered.
+  // T203 runs out at 10 seconds on every link. The two ends of terminal 2's poll each other (RR,
+  // P = 1) and answer (RR, F = 1). The polls of the other two and their three repeats go
+  // unanswered, as those terminals' connections wait with their TEIs; SABME is answered.
   advanceTime(14s);
-  Lines polls;
-  for (int repeat = 0; repeat <= 3; ++repeat)
-    polls.insert(polls.end(), {"02 81 01 01", "02 83 01 03", "02 85 01 01"});
-  polls.insert(polls.end(), {"02 81 7F", "02 83 7F", "02 85 7F"});
-  expectAll({.sent = {polls, Lines{"02 81 73"}, Lines{"02 83 73"}, Lines{"02 85 73"}},
-             .heard = {Lines{"cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 1 type 0",
-                             "cc_rst_cfm ces 2 type 0"},
-                       Lines{"cc_rst_cfm ces 0 type 0"}, Lines{"cc_rst_cfm ces 0 type 0"},
-                       Lines{"cc_rst_cfm ces 0 type 0"}}});
+  Lines polls{"02 81 01 01", "02 83 01 01", "02 85 01 01", "00 83 01 01"};
+  for (int repeat = 1; repeat <= 3; ++repeat) {
+    polls.insert(polls.end(), {"02 81 01 01", "02 85 01 01"});
+  }
+  polls.insert(polls.end(), {"02 81 7F", "02 85 7F"});
+  expectAll(
+      {.sent = {polls, Lines{"02 81 73"}, Lines{"00 83 01 01", "02 83 01 01"}, Lines{"02 85 73"}},
+       .heard = {Lines{"cc_rst_cfm ces 0 type 0", "cc_rst_cfm ces 2 type 0"},
+                 Lines{"cc_rst_cfm ces 0 type 0"}, Lines{}, Lines{"cc_rst_cfm ces 0 type 0"}}});
 
-  // The identity check of all TEIs (Ri 0, Ai 127) and its second pass a T201 later.
+  // The identity check of all TEIs (Ri 0, Ai 127) and its second pass a T201 later. Between them
+  // the ends of terminal 2's link poll each other again, at T203.
   advanceTime(8s);
   const std::string check = "FE FF 03 0F 00 00 04 FF";
-  expectAll(
-      {.sent = {Lines{check, check}, Lines{"FC FF 03 0F ?? ?? 05 81", "FC FF 03 0F ?? ?? 05 81"},
-                Lines{"FC FF 03 0F ?? ?? 05 83", "FC FF 03 0F ?? ?? 05 83"},
-                Lines{"FC FF 03 0F ?? ?? 05 85", "FC FF 03 0F ?? ?? 05 85"}}});
+  expectAll({.sent = {Lines{check, "02 83 01 01", "00 83 01 01", check},
+                      Lines{"FC FF 03 0F ?? ?? 05 81", "FC FF 03 0F ?? ?? 05 81"},
+                      Lines{"00 83 01 01", "FC FF 03 0F ?? ?? 05 83", "02 83 01 01",
+                            "FC FF 03 0F ?? ?? 05 83"},
+                      Lines{"FC FF 03 0F ?? ?? 05 85", "FC FF 03 0F ?? ?? 05 85"}}});
 
   DiscEvnt disconnect{.cause = {normalClearing()}};
   EXPECT_EQ(qvl_isdn_disc_request(kNetwork, 1, call, &disconnect), QVL_ISDN_SENT);

@@ -224,6 +224,84 @@ TEST_F(LinkLoss, AnAwardedOfferEndsWithTheLinkOfItsTerminalAlone) {
   expectNothingHeld();
 }
 
+// A terminal on a bus without keepLnk, in variant 14, whose active call runs on the link that it
+// established for it. It keeps the call when the link is lost, and asks for the link again at once
+// (Q.931 5.8.9), as it needs it for the call: TCON limits the wait, as on any other link.
+class BusTerminalLinkLoss : public LinkLoss {
+ protected:
+  void setUpActiveCall() {
+    SpanConfig& span =
+        config.addSpan({.side = Side::User, .line = LineType::BasicRate, .multipoint = true});
+    span.interface.keepLnk = 0;
+    span.dataLinks[0].tCon = timer(25);  // runs out between two T200s
+    bringUp();
+    placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    receive("08 01 81 02 18 01 89");               // CALL PROCEEDING, B1
+    receive("08 01 81 07");                        // CONNECT
+    expectSent({"08 01 01 05 *", "08 01 01 0F"});  // SETUP, CONNECT ACKNOWLEDGE
+    clearRecords();
+  }
+};
+
+TEST_F(BusTerminalLinkLoss, TheActiveCallGoesOnOnTheLinkAskedForAgain) {
+  setUpActiveCall();
+  peer().mode = Q921Peer::Mode::Automatic;
+  peer().release();
+  expectFrames({"02 01 73", "00 01 7F"});  // UA with F = 1 to the DISC; SABME with P = 1
+  const std::vector reports = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(reports[0].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(reports[1].type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({{2, 261, 285}, {2, 260, 285}});
+  advanceTicks(30);  // past TCON
+  expectFrames({});
+  expectIndications({});
+
+  receive("08 01 81 45 08 02 80 90");  // DISCONNECT, normal clearing
+  EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), QVL_CAUSE_NORMAL_CLEARING);
+}
+
+TEST_F(BusTerminalLinkLoss, TheActiveCallEndsWhenTConRunsOutWithoutTheLink) {
+  setUpActiveCall();
+  peer().drop();
+  expectFrames({"02 01 73", "00 01 7F"});  // UA with F = 1 to the DISC; SABME with P = 1
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
+  expectQ931Alarms({{2, 261, 285}});
+  advanceTicks(24);
+  expectFrames({"00 01 7F", "00 01 7F"});  // at each T200
+  expectIndications({});
+
+  advanceTicks(1);
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  advanceTicks(30);
+  expectFrames({});  // LAPD's attempt is withdrawn
+  expectIndications({});
+  expectQ931Alarms({{2, 262, 0}});  // the link released
+  expectNothingHeld();
+}
+
+// The line is lost under the call, and comes back. The terminal's request for the link waits for
+// the line, whether it reaches LAPD before the physical layer's refusal of the line, as when they
+// are coupled directly, or after it, and the call goes on.
+class ALostLine : public BusTerminalLinkLoss, public ::testing::WithParamInterface<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(, ALostLine,
+                         ::testing::Values(Couplings::kPostedBits, Couplings::kAllDirectBits));
+
+TEST_P(ALostLine, LeavesTheTerminalsActiveCallWaitingForItsReturn) {
+  config.couple(Couplings::fromBits(GetParam()));
+  setUpActiveCall();
+  peer().mode = Q921Peer::Mode::Automatic;
+  setAlarm(true);
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
+  expectFrames({});
+  setAlarm(false);
+  expectFrames({"00 01 7F"});  // SABME, P = 1, answered by UA
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({{2, 261, 285}, {2, 260, 285}});
+
+  receive("08 01 81 45 08 02 80 90");  // DISCONNECT, normal clearing
+  EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), QVL_CAUSE_NORMAL_CLEARING);
+}
+
 TEST_F(LinkLoss, AHostMayClearInsideEachReleaseIndication) {
   config.addSpan();
   config.couple(Couplings::allDirect());

@@ -127,17 +127,24 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
   if (settleCalls(link, own, reason, keepLink) == kAlreadyReleased) return kOk;
   forgetEndpoint(link, reason);
 
+  // These variants leave a lost bus link down, and report it at once, but not one whose calls
+  // outlast the loss: they want it, and it is asked for again as any other (Q.931 5.8.9). Left
+  // down, it would keep them for good, on either side; TCON ends them if it is not had.
+  const bool leftDown = staysDown(interface, own);
+  const bool wanted = link.nmbCr != 0;
   // A link that stays down is not asked for again when TCON runs out, unless it is kept.
-  if (!interface.dlPerm && (staysDown(interface, own) || (reason == BdRelReason::TeiDropped &&
-                                                          establishesOnDemand(interface)))) {
+  if (!interface.dlPerm && ((leftDown && !wanted) || (reason == BdRelReason::TeiDropped &&
+                                                      establishesOnDemand(interface)))) {
     stopEvery(link, LinkTimer::TCon);
   }
-  if (staysDown(interface, own)) {
+  if (leftDown) {
     // Once, until the link is had again: the loss of a link that TCON has reported missing, or
     // whose new TEI is denied, is not news.
     reportLinkUnavailable(link);
-    link.state = InCbState::Down;
-    return kOk;
+    if (!wanted) {
+      link.state = InCbState::Down;
+      return kOk;
+    }
   }
   if (partner != nullptr) {
     if (const std::optional result = turnToPartner(link, *partner, keepLink)) return *result;
