@@ -139,7 +139,10 @@ static void configure_signalling(Side side) {
       .dstEnt = ENT_LD,
       .pool = POOL,
   };
-  const InDlcCfg link = {.suId = side, .rptLnk = 1, .tCon = seconds(2), .tDiscRetry = seconds(2)};
+  /* tDiscRetry outlasts Q.921's own end of a DISC that is never answered, (N200 + 1) x T200 = 4 s
+   * after it, also of one that first waits for the window. A shorter one may take the release as
+   * done before Q.921 confirms it, and the confirm then comes with the alarm LOWER_PRIMITIVE. */
+  const InDlcCfg link = {.suId = side, .rptLnk = 1, .tCon = seconds(2), .tDiscRetry = seconds(5)};
   const Pst to_q931 = {.dstEnt = ENT_IN, .srcEnt = ENT_CC, .pool = POOL};
 
   configure_q931(QVL_ELMNT_SAP, (InCfg){.tSap = {.spId = side, .swtch = VARIANT, .pool = POOL}});
