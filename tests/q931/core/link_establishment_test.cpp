@@ -587,6 +587,40 @@ TEST_P(CallDuringTheSpid, WaitsForTheIdentifiers) {
   expectQ931Alarms({{3, 4, 269}});
 }
 
+// A terminal whose SPID was given up, or refused, while its link stays up offers it again with its
+// next call, whose SETUP waits for the answer: where it waited for a link that the network keeps,
+// the terminal refused every call with cause 50 for as long as the link stood.
+class CallAfterTheSpidEnded : public EndpointInitialisation,
+                              public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(GivenUpAndRefused, CallAfterTheSpidEnded, ::testing::Bool());
+
+TEST_P(CallAfterTheSpidEnded, OffersTheSpidAgain) {
+  const bool refused = GetParam();
+  if (refused) {
+    receive(kRejection);
+  } else {
+    advanceTicks(5);
+    expectSent({kSpid});
+    advanceTicks(5);
+  }
+  expectQ931Alarms({refused ? Alarm{3, 263, 268} : Alarm{3, 4, 269}});
+
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({kSpid});
+  expectIndications({});
+  if (refused) {
+    receive(kRejection);
+    const std::vector<Indication> told = expectIndications({Cc::RelInd});
+    EXPECT_EQ(told[0].suInstId, call.suInstId);
+    EXPECT_EQ(told[0].cause(), QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
+    expectSent({});
+    return;
+  }
+  receive(kIdentifiers);
+  EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_INFORMATION);
+  expectSent({kSetup});
+}
+
 // The peer resets the link while the SPID is outstanding: the SPID is still repeated once and
 // then given up.
 TEST_F(EndpointInitialisation, GoesOnThoughThePeerResetsTheLink) {

@@ -7,6 +7,7 @@
 #include "q931/core/calls.h"
 #include "q931/core/generators.h"
 #include "q931/core/link/data_link.h"
+#include "q931/core/link/endpoint.h"
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/report.h"
 #include "q931/core/sending.h"
@@ -33,11 +34,19 @@ Message encodeSetup(Call call, const ConEvnt& request) {
 }
 
 Result sendSetup(Call call) {
-  // Variant 5's SETUP waits for the identifiers that the SPID outstanding will bring, as one that
-  // waited for the link does, rather than being refused as asked for by a terminal without them.
-  if (call.follows(kCallsOnlyWithEndpointId) && awaitsInitialisation(call)) return kOk;
+  InCb& link = call.link;
+  if (call.follows(kCallsOnlyWithEndpointId)) {
+    // A terminal whose SPID was given up or refused offers it again with its next call, as with
+    // its next link: the network may keep this one up for as long as the terminal is there.
+    if (link.epState == InEpState::ToDo && link.tmrCfg[LinkDuration::TSpid].val != 0) {
+      inInitEndPoint(link, nullptr);
+    }
+    // The SETUP waits for the identifiers that the SPID outstanding will bring, as one that waited
+    // for the link does, rather than being refused as asked for by a terminal without them.
+    if (awaitsInitialisation(call)) return kOk;
+  }
   countSent(call.interface, Msg::Setup);
-  if (call.follows(kCallsOnlyWithEndpointId) && call.link.epState != InEpState::Done) {
+  if (call.follows(kCallsOnlyWithEndpointId) && link.epState != InEpState::Done) {
     return inGenRelInd(call, QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
   }
   if (isBarredTerminal(call)) return inGenRelInd(call, QVL_CAUSE_OUTGOING_CALLS_BARRED);
