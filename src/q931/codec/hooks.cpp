@@ -122,13 +122,17 @@ MfErrCode inEscHook(MfRun& run, U32& value) {
   return Ok;
 }
 
-MfErrCode inMsgTypeHook(MfRun& run, U32& /*value*/) {
+bool inTakesBearerClass(const MfRun& run, const MfMsgDesc& row) {
   const MfCb& cb = run.cb;
-  if (!cb.chk) return Ok;
+  if (!cb.chk) return true;
   const U32 bearerClass = run.decoding()
                               ? firstClassOf(cb, {kMfCircuitMode, kMfPacketMode, kMfThirdClass})
                               : firstClassOf(cb, {kMfCircuitMode, kMfThirdClass, kMfPacketMode});
-  return (cb.msgDesc->msgFlags[run.column] & bearerClass) == bearerClass ? Ok : InvalidMessage;
+  return (row.msgFlags[run.column] & bearerClass) == bearerClass;
+}
+
+MfErrCode inMsgTypeHook(MfRun& run, U32& /*value*/) {
+  return inTakesBearerClass(run, *run.cb.msgDesc) ? Ok : InvalidMessage;
 }
 
 MfErrCode inExtSkipHook(MfRun& run, U32& /*value*/) {

@@ -15,6 +15,9 @@ MfErrCode inHdrPdHook(MfRun& run, U32& value);
 MfErrCode inCrLenHook(MfRun& run, U32& value);
 MfErrCode inEscHook(MfRun& run, U32& value);
 MfErrCode inMsgTypeHook(MfRun& run, U32& value);
+// Whether the message row takes the bearer class that the run knows, as inMsgTypeHook asks of the
+// row chosen; always in a run that does not check. Writes nothing.
+bool inTakesBearerClass(const MfRun& run, const MfMsgDesc& row);
 
 // Passes over extension octets that the element has no tokens for.
 MfErrCode inExtSkipHook(MfRun& run, U32& value);

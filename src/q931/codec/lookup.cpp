@@ -4,24 +4,34 @@
 namespace qvl {
 namespace {
 
-MfErrCode findMessage(const MfRun& run, U8 msgType, bool looksFurther) {
-  MfCb& cb = run.cb;
-  cb.msgType = msgType;
+const MfMsgDesc* rowOf(const MfRun& run, U8 protDisc, U8 msgType, bool looksFurther) {
   for (U8 at = mfRowsOfType.first[msgType]; at != MfRowsOfType::kNone; at = mfRowsOfType.next[at]) {
     const MfMsgDesc& row = mfMsgTbl[at];
-    if (row.protDisc[run.column] != cb.protDisc) continue;
-    if (cb.chk && (row.msgFlags[run.column] & kNoSuchMessage) != 0) {
+    if (row.protDisc[run.column] != protDisc) continue;
+    if (run.cb.chk && (row.msgFlags[run.column] & kNoSuchMessage) != 0) {
       if (looksFurther) continue;
       break;
     }
-    cb.msgIdx = row.msgIdx;
-    cb.msgDesc = &row;
-    return MfErrCode::Ok;
+    return &row;
   }
-  return mfMsgRet(cb, MfErrCode::UnknownMessage);
+  return nullptr;
+}
+
+MfErrCode findMessage(const MfRun& run, U8 msgType, bool looksFurther) {
+  MfCb& cb = run.cb;
+  cb.msgType = msgType;
+  const MfMsgDesc* row = rowOf(run, cb.protDisc, msgType, looksFurther);
+  if (row == nullptr) return mfMsgRet(cb, MfErrCode::UnknownMessage);
+  cb.msgIdx = row->msgIdx;
+  cb.msgDesc = row;
+  return MfErrCode::Ok;
 }
 
 }  // namespace
+
+const MfMsgDesc* mfRowForDec(const MfRun& run, U8 protDisc, U8 msgType) {
+  return rowOf(run, protDisc, msgType, true);
+}
 
 U8 mfMsgType(MfMsgIdx msgIdx) { return mfRow(msgIdx).msgType; }
 

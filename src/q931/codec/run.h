@@ -27,6 +27,7 @@ class MfReader {
   }
 
   std::size_t position() const { return position_; }
+  std::span<const U8> rest() const { return message_.subspan(position_); }
   std::size_t left() const { return message_.size() - position_; }
   void seek(std::size_t position) { position_ = std::min(position, message_.size()); }
   void skip(std::size_t count) { seek(position_ + count); }
@@ -172,6 +173,8 @@ void beginRun(MfCb& cb, U8 swtch, U32 flags);
 // lacks; the encoder does not.
 MfErrCode mfFndMsgDec(const MfRun& run, U8 msgType);
 MfErrCode mfFndMsgEnc(const MfRun& run, U8 msgType);
+// The row that mfFndMsgDec would choose with that protocol discriminator, or null. Writes nothing.
+const MfMsgDesc* mfRowForDec(const MfRun& run, U8 protDisc, U8 msgType);
 
 // The checks that decoding and encoding share, made for every token. They record nothing.
 inline MfErrCode mfChkVal(U32 value, const MfTknDesc& token, VariantColumn column) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "q931/codec/catalogue/call_tokens.h"
+#include "q931/codec/hooks.h"
 #include "q931/codec/run.h"
 #include "q931/codec/slot.h"
 #include "qvl_isdn/element_values.h"
@@ -201,6 +202,91 @@ MfErrCode decodeToken(MfRun& run, const MfTknDesc& token, U8* record) {
   return decodeInteger(run, token, record);
 }
 
+// The header's tokens, in their order.
+constexpr const MfTknDesc& kProtDisc = catalogue::kPduHdrTokens[0];
+constexpr const MfTknDesc& kCallRefLen = catalogue::kPduHdrTokens[1];
+constexpr const MfTknDesc& kCallRef = catalogue::kPduHdrTokens[2];
+constexpr const MfTknDesc& kMsgTypeEsc = catalogue::kPduHdrTokens[3];
+constexpr const MfTknDesc& kMsgType = catalogue::kPduHdrTokens[4];
+
+// What the usual header's road takes for granted of them: each value fills its octet, the counted
+// call reference is plain octets, and the hooks are the four that the road follows.
+static_assert(catalogue::kPduHdrTokens.size() == 5);
+static_assert(kProtDisc.route == MfTknRoute::Bits && kProtDisc.tknFlags == kEndsOctet &&
+              kProtDisc.tknHook == inHdrPdHook);
+static_assert(kCallRefLen.route == MfTknRoute::Bits &&
+              kCallRefLen.tknFlags == (kIsCount | kEndsOctet) &&
+              kCallRefLen.tknHook == inCrLenHook);
+static_assert(kCallRef.route == MfTknRoute::String && kCallRef.tknFlags == kCounted &&
+              kCallRef.stringHook == nullptr && !isIa5(kCallRef.tknType));
+static_assert(kMsgTypeEsc.route == MfTknRoute::Bits && kMsgTypeEsc.tknFlags == kEndsOctet &&
+              kMsgTypeEsc.tknHook == inEscHook);
+static_assert(kMsgType.route == MfTknRoute::Bits &&
+              kMsgType.tknFlags == (kIsMsgType | kEndsOctet) && kMsgType.tknHook == inMsgTypeHook);
+
+constexpr bool fillsItsOctet(const MfTknDesc& token) {
+  return token.bitPos == 0 && token.minLen == 8 && token.maxLen == 8;
+}
+static_assert(fillsItsOctet(kProtDisc) && fillsItsOctet(kCallRefLen) &&
+              fillsItsOctet(kMsgTypeEsc) && fillsItsOctet(kMsgType));
+
+// The header as nearly every message has it, read without the token walk: a protocol
+// discriminator and a call reference length that are good, a call reference of at most two
+// octets, and a message type of the variant that is no escape. Each step is the walk's own, so the
+// header, the run and the error record come out as the walk leaves them. Any other header writes
+// nothing here and is left to the walk, which reports what is wrong with it.
+bool decodeUsualHeader(MfRun& run, U8* record) {
+  MfCb& cb = run.cb;
+  MfReader& in = run.in;
+  const std::size_t start = in.position();
+  const std::span<const U8> octets = in.rest();
+  if (octets.size() < 3) return false;
+  const MfValueChecks checks(run);
+  const U32 protDisc = masked(kProtDisc, octets[0]);
+  U32 length = masked(kCallRefLen, octets[1]);
+  if (!isValidValue(checks, kProtDisc, protDisc) || !isValidValue(checks, kCallRefLen, length)) {
+    return false;
+  }
+  // The length's hook reads on from the length octet.
+  in.seek(start + 1);
+  const bool lengthTaken = inCrLenHook(run, length) == Ok;
+  in.seek(start);
+  const auto count = static_cast<U8>(length);
+  // The length, its octets, the escape and the type, each counted against the header's room.
+  const std::size_t taken = 4U + count;
+  if (!lengthTaken || count > kCallRef.maxLen || cb.elmtLen < taken || octets.size() < taken - 1) {
+    return false;
+  }
+  if (count != 0 && !isValidLength(cb, kCallRef, count)) return false;
+  const U8 type = octets[2U + count];
+  const U32 escape = masked(kMsgTypeEsc, type);
+  if (escape == 0 || !isValidValue(checks, kMsgTypeEsc, escape)) return false;
+  const MfMsgDesc* row = mfRowForDec(run, static_cast<U8>(protDisc), type);
+  if (row == nullptr || !inTakesBearerClass(run, *row)) return false;
+
+  U32 value = protDisc;
+  inHdrPdHook(run, value);
+  storeValue(record, kProtDisc, QVL_PRESENT, protDisc);
+  storeValue(record, kCallRefLen, QVL_PRESENT, length);
+  if (count != 0) storeString(record, kCallRef, QVL_PRESENT, octets.subspan(2, count));
+  storeValue(record, kMsgTypeEsc, QVL_PRESENT, escape);
+  cb.msgType = type;
+  cb.msgIdx = row->msgIdx;
+  cb.msgDesc = row;
+  storeValue(record, kMsgType, QVL_PRESENT, masked(kMsgType, type));
+  in.seek(start + taken - 1);
+  cb.elmtLen = static_cast<U16>(cb.elmtLen - taken);
+  currentErr(cb).tknIdx = static_cast<U8>(catalogue::kPduHdrTokens.size());
+  return true;
+}
+
+// Kept apart, so that the usual header does not pay for the walk's frame.
+[[gnu::flatten, gnu::noinline]] MfErrCode walkHeaderTokens(MfRun& run, U8* record) {
+  run.tokens = kFreshTokens;
+  return eachKnownToken<catalogue::kPduHdrTokens>(
+      run, [&](const MfTknDesc& token) { return decodeToken(run, token, record); });
+}
+
 }  // namespace
 
 // Once the element's octets have run out, the tokens left are visited only when one of them is
@@ -214,10 +300,8 @@ MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
       });
 }
 
-[[gnu::flatten]] MfErrCode mfDecHdrTkns(MfRun& run, U8* record) {
-  run.tokens = kFreshTokens;
-  return eachKnownToken<catalogue::kPduHdrTokens>(
-      run, [&](const MfTknDesc& token) { return decodeToken(run, token, record); });
+MfErrCode mfDecHdrTkns(MfRun& run, U8* record) {
+  return decodeUsualHeader(run, record) ? Ok : walkHeaderTokens(run, record);
 }
 
 }  // namespace qvl
