@@ -1,0 +1,49 @@
+// Configurations that a host gets wrong at first, and what it is told of them.
+#include "support/host/event_builders.h"
+#include "support/host_fixture.h"
+
+namespace qvl::test {
+namespace {
+
+using Misconfiguration = HostTest;
+
+// A second interface on the Q.921 link of the first is configured and bound, but LAPD answers its
+// bind as the first's, which has the link already. So the second never has it: it gives the bind
+// up at its third tBnd and refuses its calls, while the first keeps its link and its calls.
+TEST_F(Misconfiguration, ASecondInterfaceOnALinkNeverHasIt) {
+  config.addSpan();
+  config.q931.nmbLnks = 2;
+  bringUp();
+  InDlSapCfg second = config.spans[0].interface;
+  second.suId = 1;
+  ASSERT_EQ(configure(second), kConfirmed);
+  InDlcCfg secondLink = config.spans[0].dataLinks[0];
+  secondLink.suId = 1;
+  ASSERT_EQ(configure(secondLink), kConfirmed);
+
+  const InCntrl bind{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 1};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, bind), kConfirmed);
+  advanceTicks(3 * second.tBnd.val - 1);
+  expectQ931Alarms({});
+  advanceTicks(1);
+  const std::vector<InStaInd> alarms = q931Alarms.take();
+  ASSERT_EQ(alarms.size(), 1U);
+  const CmAlarm& alarm = alarms[0].alarm;
+  EXPECT_EQ((Alarm{alarm.category, alarm.event, alarm.cause}),
+            (Alarm{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_BIND_FAILED, 0}));
+  EXPECT_EQ(alarms[0].alarmVal, 1);
+  expectFrames({});
+  expectIndications({});
+  expectErrors({});
+
+  ConEvnt setup = speechCall(primaryChannel(2));
+  ASSERT_EQ(qvl_isdn_con_request(0, 7, &setup, 1, 0), QVL_ISDN_SENT);
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+  expectFrames({});
+
+  placeCall(speechCall(primaryChannel(1)));
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 05 81 31 32 33 34"});
+}
+
+}  // namespace
+}  // namespace qvl::test
