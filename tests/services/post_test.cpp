@@ -123,5 +123,52 @@ TEST_F(PostTest, ADemandQueueWorksAtBothEndsAndFreesWhatIsLeft) {
   EXPECT_THAT(takeErrors(), IsEmpty());
 }
 
+// The task's thread takes the whole of priority 0 at once: what it has taken still comes before
+// every later post, still counts as queued, and is served after a stop and freed by the end.
+TEST_F(PostTest, TheReaderTakesPriorityZeroWholeAndServesItInTheOrderOfGet) {
+  static SsDmndQ queue;
+  ASSERT_EQ(ssInitDmndQ(&queue), kOk);
+  const auto put = [](U8 priority) {
+    Buffer* mBuf = Message::create(0, 0).release();
+    EXPECT_EQ(ssDmndQPut(&queue, mBuf, priority, QueueEnd::Tail), kOk);
+    return mBuf;
+  };
+  const auto take = [] {
+    Buffer* mBuf = nullptr;
+    EXPECT_EQ(ssDmndQTake(queue, mBuf), kOk);
+    return Message(mBuf);
+  };
+  const auto queued = [](U8 priority) {
+    U32 length = 0;
+    EXPECT_EQ(ssFndLenDmndQ(&queue, priority, &length), kOk);
+    return length;
+  };
+  const Buffer* third = put(3);
+  const Buffer* first = put(0);
+  const Buffer* second = put(0);
+  EXPECT_EQ(take().get(), first);
+  const Buffer* later = put(0);
+  const Buffer* one = put(1);
+  EXPECT_EQ(queued(kAllPriorities), 4U);
+  EXPECT_EQ(queued(0), 2U);
+  EXPECT_EQ(take().get(), second);
+  EXPECT_EQ(take().get(), later);
+  EXPECT_EQ(take().get(), one);
+  EXPECT_EQ(take().get(), third);
+
+  const Buffer* a = put(0);
+  const Buffer* b = put(0);
+  put(0);
+  EXPECT_EQ(take().get(), a);
+  ssStopDmndQ(queue);
+  EXPECT_EQ(take().get(), b);
+  EXPECT_EQ(queued(0), 1U);
+  EXPECT_EQ(ssDestroyDmndQ(&queue), kOk);
+  Buffer* none = nullptr;
+  EXPECT_EQ(ssDmndQTake(queue, none), kFailed);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_THAT(takeErrorTexts(), ElementsAre("Failed to get semaphore"));
+}
+
 }  // namespace
 }  // namespace qvl::test

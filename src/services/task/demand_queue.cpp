@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <utility>
 
 #include "services/error_log.h"
 #include "services/memory/thread_slots.h"
@@ -23,12 +24,25 @@ U16 servedPriorities(const SsDmndQ& dq) {
   return static_cast<U16>((1U << (dq.lastServed + 1)) - 1);
 }
 
+// With the lock held: waits until a message may be served. kNothingThere when the queue has been
+// stopped and holds none.
+Result awaitServed(SsDmndQ& dq) {
+  while ((dq.occupied & servedPriorities(dq)) == 0) {
+    if (!dq.open) return ssLogError(ERRCLS_DEBUG, 306, kFailed, "Failed to get semaphore");
+    if (dq.stopping) return kNothingThere;
+    dq.filled.wait(dq.mutex);
+  }
+  return kOk;
+}
+
 }  // namespace
 
 Result ssInitDmndQ(SsDmndQ* dq) {
   if (dq == nullptr) return ssLogError(ERRCLS_INT_PAR, 290, 0, "NULL DQ Pointer");
   const std::lock_guard lock(dq->mutex);
   dq->queues = {};
+  dq->taken = {};
+  dq->takenLength.store(0, std::memory_order_relaxed);
   dq->occupied = 0;
   dq->stopping = false;
   dq->lastServed = kQueuePriorities - 1;
@@ -43,6 +57,8 @@ Result ssDestroyDmndQ(SsDmndQ* dq) {
   dq->open = false;
   dq->occupied = 0;
   for (Queue& queue : dq->queues) SFlushQueue(&queue);
+  SFlushQueue(&dq->taken);
+  dq->takenLength.store(0, std::memory_order_relaxed);
   return kOk;
 }
 
@@ -71,15 +87,28 @@ Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {
   *mBuf = nullptr;
 
   std::unique_lock lock(dq->mutex);
-  while ((dq->occupied & servedPriorities(*dq)) == 0) {
-    if (!dq->open) return ssLogError(ERRCLS_DEBUG, 306, kFailed, "Failed to get semaphore");
-    if (dq->stopping) return kNothingThere;
-    dq->filled.wait(dq->mutex);
-  }
+  if (const Result waited = awaitServed(*dq); waited != kOk) return waited;
   const int priority = std::countr_zero(dq->occupied);
   Queue& queue = dq->queues[priority];
   if (queue.crntSize == 1) dq->occupied &= ~(1U << priority);
   return order == QueueEnd::Head ? SDequeueFirst(mBuf, &queue) : SDequeueLast(mBuf, &queue);
+}
+
+Result ssDmndQTake(SsDmndQ& dq, Buffer*& mBuf) {
+  mBuf = nullptr;
+  if (dq.taken.crntSize == 0) {
+    std::unique_lock lock(dq.mutex);
+    if (const Result waited = awaitServed(dq); waited != kOk) return waited;
+    const int priority = std::countr_zero(dq.occupied);
+    Queue& queue = dq.queues[priority];
+    if (queue.crntSize == 1) dq.occupied &= ~(1U << priority);
+    if (priority != 0 || queue.crntSize == 1) return SDequeueFirst(&mBuf, &queue);
+    dq.taken = std::exchange(queue, {});
+    dq.occupied &= ~1U;
+  }
+  // The message handed out now counts as taken, as it does under ssDmndQGet's lock.
+  dq.takenLength.store(dq.taken.crntSize - 1, std::memory_order_relaxed);
+  return SDequeueFirst(&mBuf, &dq.taken);
 }
 
 void ssStopDmndQ(SsDmndQ& dq) { ssEndDmndQ(dq, kQueuePriorities - 1); }
@@ -101,12 +130,14 @@ Result ssFndLenDmndQ(SsDmndQ* dq, U8 priority, U32* len) {
   const bool all = priority == kAllPriorities;
   const std::lock_guard lock(dq->mutex);
   if (!dq->open) return ssLogError(ERRCLS_DEBUG, all ? 313 : 311, kFailed, "Failed to get lock");
+  const U32 taken = dq->takenLength.load(std::memory_order_relaxed);
   if (all) {
     for (const Queue& queue : dq->queues) *len += queue.crntSize;
+    *len += taken;
     return kOk;
   }
   if (priority >= kQueuePriorities) return kFailed;
-  *len = dq->queues[priority].crntSize;
+  *len = dq->queues[priority].crntSize + (priority == 0 ? taken : 0);
   return kOk;
 }
 

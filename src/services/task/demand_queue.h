@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "platform/guarded_wakeup.h"
 #include "platform/word_lock.h"
+#include "services/memory/thread_slots.h"
 #include "services/message/queue.h"
 
 namespace qvl {
@@ -25,11 +27,17 @@ struct SsDmndQ {
   U8 lastServed = kQueuePriorities - 1;  // while stopping, the least urgent priority still served
   platform::GuardedWakeup filled;
   std::array<Queue, kQueuePriorities> queues{};
+
+  // The reader's own, on a line that posts do not write: what ssDmndQTake moved out of priority 0
+  // and has yet to hand out. Its length is kept where the counting functions can read it.
+  alignas(kCacheLine) Queue taken{};
+  std::atomic<U32> takenLength{0};
 };
 
 Result ssInitDmndQ(SsDmndQ* dq);
 
-// Frees the messages that are left.
+// Frees the messages that are left, those taken for the reader too. Called by the reader, or while
+// there is none.
 Result ssDestroyDmndQ(SsDmndQ* dq);
 
 // A message that is refused stays with the caller.
@@ -39,13 +47,23 @@ Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order);
 // queue has been stopped and holds nothing that may still be served.
 Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order);
 
-// From now on ssDmndQGet does not wait. Unlike a message that says so, this cannot fail.
+// As ssDmndQGet at the head, for the queue's one reader, where every message is put at the tail:
+// when it takes one of priority 0, the others of that priority move with it into `taken`, under the
+// same turn of the lock, and are handed out in order without the lock. Nothing overtakes them, as
+// no priority is more urgent and no put goes in front, so the order is the one of ssDmndQGet; but
+// the reader takes the lock once for all of them, and the puts meanwhile find its line where the
+// last put left it.
+Result ssDmndQTake(SsDmndQ& dq, Buffer*& mBuf);
+
+// From now on neither ssDmndQGet nor ssDmndQTake waits. Unlike a message that says so, this
+// cannot fail.
 void ssStopDmndQ(SsDmndQ& dq);
-// The same, and ssDmndQGet leaves alone what waits at priorities less urgent than `lastServed`:
+// The same, and they leave alone what waits at priorities less urgent than `lastServed`:
 // the effect of a terminate event at the tail of that priority, without its memory.
 void ssEndDmndQ(SsDmndQ& dq, U8 lastServed);
 
-// The messages of one priority, or of kAllPriorities.
+// The messages of one priority, or of kAllPriorities; those taken for the reader count as queued at
+// priority 0.
 Result ssFndLenDmndQ(SsDmndQ* dq, U8 priority, U32* len);
 
 }  // namespace qvl

@@ -95,7 +95,7 @@ void discard(const SsSysTskEntry& self, Buffer* mBuf) {
 
 Buffer* nextMessage(SsSysTskEntry& self) {
   Buffer* mBuf = nullptr;
-  ssDmndQGet(&self.queue, &mBuf, QueueEnd::Head);
+  ssDmndQTake(self.queue, mBuf);
   return mBuf;
 }
 
