@@ -113,7 +113,7 @@ Message createWithRoom(Region region, Pool pool, std::size_t room, Missing* miss
     return missed(Missing::DataBuffer, missing);
   }
   dBuf->rptr = dBuf->wptr = dBuf->datap->lim;
-  linkFirst(mBuf, dBuf);
+  mBuf->cont = msgInfo(mBuf).endptr = dBuf;  // the whole chain, and empty
   return message;
 }
 
@@ -168,7 +168,7 @@ void emptyIntoRoom(Buffer* mBuf) {
     SInitMsg(mBuf);
     return;
   }
-  truncate(mBuf, octetsIn(first));
+  if (first->cont != nullptr) truncate(mBuf, octetsIn(first));  // most messages have no other
   first->rptr = first->wptr = first->datap->lim;
   msgInfo(mBuf).len = 0;
   msgInfo(mBuf).next = nullptr;

@@ -192,9 +192,16 @@ TEST_F(MessageTest, HeadersGoInFrontOfACreatedMessageWithoutAnotherBuffer) {
     EXPECT_FALSE(Message::create(kDefaultRegion, QVL_POOL_128, Octets(100)));
   }
   const Message message = Message::create(kDefaultRegion, QVL_POOL_128, Octets(100));
-  const AllocationFaults faults(1, AllocationFaults::kAllLater);
-  EXPECT_EQ(prependOctets(message.get(), Octets(20)), kOk);
-  EXPECT_EQ(leadingOctets(message.get()).size(), 120U);
+  {
+    const AllocationFaults faults(1, AllocationFaults::kAllLater);
+    EXPECT_EQ(prependOctets(message.get(), Octets(20)), kOk);
+    EXPECT_EQ(leadingOctets(message.get()).size(), 120U);
+  }
+  // The chain's end is known too: what is appended goes behind the octets, in a buffer of its own.
+  EXPECT_EQ(appendOctets(message.get(), hex("aa")), kOk);
+  Octets expected(120);
+  expected.push_back(0xaa);
+  EXPECT_EQ(octetsOf(message.get()), expected);
 }
 
 TEST_F(MessageTest, APrivateCopyLiesInOneBufferOfItsOwnWithRoomInFront) {
