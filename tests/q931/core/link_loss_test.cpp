@@ -193,6 +193,31 @@ TEST_F(LinkLoss, ACallThatSurvivedIsClearedInPlaceOfTheOpeningRestart) {
   expectNothingHeld();
 }
 
+// A call that is being cleared survives the link's loss with the cause it clears with: the RELEASE
+// at T305 carries the DISCONNECT's (Q.931 5.3.3), where the loss wrote temporary failure into it.
+TEST_F(LinkLoss, AClearingCallThatSurvivesKeepsItsCause) {
+  constexpr int kT305 = 60;
+  SpanConfig& span = config.addSpan({.side = Side::User, .variant = 4});
+  span.interface.keepLnk = true;
+  span.interface.t305 = timer(kT305);
+  bringUp();
+  const TestCall call = takeCall(kActive);
+  call.answer();
+  receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
+  clearRecords();
+  call.disconnect(QVL_CAUSE_NORMAL_CLEARING);
+  expectSent({"08 02 80 01 45 08 02 80 90"});  // DISCONNECT, normal call clearing from the user
+
+  peer().release();
+  ASSERT_TRUE(peer().isEstablished());
+  // STATUS: normal, unspecified; call state Disconnect Request
+  expectSent({"08 02 80 01 7D 08 02 80 9F 14 01 0B"});
+  advanceTicks(kT305);
+  // RELEASE: normal call clearing, then recovery on timer expiry
+  expectSent({"08 02 80 01 4D 08 02 80 90 08 02 80 E6"});
+  expectIndications({Cc::RstCfm});
+}
+
 TEST_F(LinkLoss, AResetOnTheNetworkSideOfVariant5ClearsOnlyACallThatIsJustInitiated) {
   bringUp({.variant = 5, .line = LineType::BasicRate});
   receive("08 01 01 05 04 03 80 90 A2 18 01 89 2C 01 31");

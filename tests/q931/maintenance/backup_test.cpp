@@ -1674,7 +1674,9 @@ TEST_P(TheDeletedPrimary, TakesTheRestartOfItsSpanAlong) {
 // the primary is deleted after the first batch: the backup takes the group over, and the second
 // batch tells call control to clear the other call; its release ends the restart, acknowledged on
 // the backup. Handing the group over stopped the member's batch timer: call control never heard of
-// the second call's end, and the peer's RESTART went unanswered while the call stood.
+// the second call's end, and the peer's RESTART went unanswered while the call stood. The kept
+// call's end is told with the restart's cause, as the first's: the hand-over wrote temporary
+// failure into it, though it did not fail.
 TEST_F(Backup, ThePeersRestartOfAMemberGoesOnBatchByBatchWhenThePrimaryIsDeleted) {
   constexpr int kBatch = 5;
   addGroup(1);
@@ -1693,6 +1695,7 @@ TEST_F(Backup, ThePeersRestartOfAMemberGoesOnBatchByBatchWhenThePrimaryIsDeleted
   receive("08 02 00 00 46 18 02 E8 82 79 01 86");
   std::vector<Indication> heard = expectIndications({Cc::DiscInd, Cc::RstInd});
   EXPECT_EQ(heard[0].suInstId, first.suInstId);
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
   EXPECT_EQ(heard[1].type, QVL_RESTART_IND_INTERFACE);
 
   const InCntrl deletion{
@@ -1709,6 +1712,7 @@ TEST_F(Backup, ThePeersRestartOfAMemberGoesOnBatchByBatchWhenThePrimaryIsDeleted
   advanceTicks(1);
   const Indication next = expectIndication(Cc::DiscInd);
   EXPECT_EQ(next.suInstId, second.suInstId);
+  EXPECT_EQ(next.cause(), QVL_CAUSE_NORMAL_CLEARING);
   expectSent({}, {kBackup});
 
   second.release();

@@ -51,13 +51,16 @@ bool networkKeeps(Call call) {
   return !cannotSurvive(call) && call->isIn(CallState::Active) && keepsActiveCalls;
 }
 
+// A call that is kept keeps its cause: it has not failed, and still clears with that cause, such
+// as its DISCONNECT's, which the RELEASE at T305 repeats, or that of the peer's restart under way.
 void keepOrRelease(Call call, bool keep) {
+  if (keep && !call->isIn(CallState::Null)) return;
   const IeCause& cause = setCause(call->cause, QVL_CAUSE_TEMPORARY_FAILURE);
   if (call->isIn(CallState::Null) && awaitsRelease(call.ntc)) {
     inGenRelInd(call, cause);
   } else if (call->isIn(CallState::Null)) {
     inRelCalRef(call);
-  } else if (!keep) {
+  } else {
     inGenRelInd(call, cause);
   }
 }
