@@ -20,8 +20,9 @@
 namespace qvl {
 namespace {
 
-// The D channel's SERVICE names its interface implicitly, its repetitions at T332I as the first.
-constexpr VariantSet kAnnouncesDChannelWithoutIdentifier{6};
+// A variant 6 D channel's first SERVICE names its interface implicitly; its repetitions at T332I
+// carry the interface identifier.
+constexpr VariantSet kFirstAnnouncesWithoutIdentifier{6};
 constexpr VariantSet kRestartsAfterActivation{18};
 constexpr VariantSet kReportsChannelsAfterSwitchOver{6};
 constexpr VariantSet kKeepsCallsAfterFailedSwitchOver{18};
@@ -32,8 +33,7 @@ PduHdr serviceHeader(const InCb& link, Msg message, bool crFlag) {
                       national ? kNationalMaintenanceProtDisc : kMaintenanceProtDisc);
 }
 
-void sendDChannelService(InCb& link, const InCtldPcb& own) {
-  const bool withIdentifier = !kAnnouncesDChannelWithoutIdentifier.has(link.interface->swtch);
+void sendDChannelService(InCb& link, const InCtldPcb& own, bool withIdentifier) {
   Pdu pdu = emptyPdu(Msg::Service);
   auto& [status, chnlId] = pdu.body.service;
   include(status);
@@ -253,7 +253,7 @@ Result reportPeersActivation(InCb& link, const ServiceMsg& service) {
 void announceDChannel(InCb& link, const InCtldPcb& own) {
   stopEvery(link, LinkTimer::T332I);
   link.mimCnt = 0;
-  sendDChannelService(link, own);
+  sendDChannelService(link, own, !kFirstAnnouncesWithoutIdentifier.has(link.interface->swtch));
 }
 
 Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
@@ -309,7 +309,7 @@ Result inNetT332I(InCb& link) {
   }
   ++link.mimCnt;
   if (link.isUp()) {
-    sendDChannelService(link, *own);
+    sendDChannelService(link, *own, true);
   } else {
     inGenAlarm(alarms::kInvalidLinkState, link.suId);
   }

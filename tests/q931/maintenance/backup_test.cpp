@@ -1902,9 +1902,7 @@ TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerResetsTheLinkIsRepeated) {
 }
 
 // The peer's RESTART stops the link's timers, but not the wait for the acknowledgement of our
-// SERVICE. A RESTART of all interfaces has the SERVICE announced afresh, under one T332I. Each
-// repetition is the announcement again, without the interface identifier: it went as `18 02 EC 80`,
-// a form that variant 6 does not give its D channel's SERVICE.
+// SERVICE. A RESTART of all interfaces has the SERVICE announced afresh, under one T332I.
 TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerRestartsIsRepeatedOnce) {
   addGroup(6);
   config.spans[kPrimary].interface.rstOpt = 1;
@@ -1916,12 +1914,12 @@ TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerRestartsIsRepeatedOnce) {
   receive("08 02 00 00 46 18 03 A9 83 85 79 01 80");  // RESTART, channel 5
   expectSent({"08 02 80 00 4E 18 03 A9 83 85 79 01 80"});
   advanceTicks(kT332I);
-  expectSent({kAnnouncement});
+  expectSent({service(kPrimary)});
 
   receive(kRestartOfAll);  // RESTART, all interfaces
   expectSent({kRestartOfAllAck, kAnnouncement});
   advanceTicks(kT332I);
-  expectSent({kAnnouncement});
+  expectSent({service(kPrimary)});
 }
 
 TEST_F(Backup, Variant18AcknowledgesBeforeItRestartsAnIdleGroup) {
