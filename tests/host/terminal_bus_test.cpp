@@ -577,7 +577,8 @@ TEST(TerminalBus, EachTerminalTakesItsOwnTeiAndTheFirstToAnswerGetsTheCall) {
 // Terminal 2 has the call, and terminals 1 and 3 have left the offer unanswered. The terminals'
 // line goes and comes back: their unanswered offers end, and each terminal keeps its TEI. Terminal
 // 2's active call stands, and terminal 2 asks for its link again, which the call needs: its SABME
-// goes once the line is back, and the network, whose link was up, takes it for a reset. Terminals 1
+// goes once the line is back, and the network, whose link was up, takes it for a reset; then it
+// tells the network the call's state with STATUS, which the network finds compatible. Terminals 1
 // and 3 wait, without keepLnk, for their data links to be needed: the network finds them silent at
 // its next poll, at T203, and establishes their links again. At 20 seconds it checks all TEIs,
 // twice, and each terminal answers for its own; the call is then cleared.
@@ -601,16 +602,18 @@ TEST(TerminalBus, AnActiveCallStandsThroughALostLineAndTheChecksOfTheTeis) {
                        Lines{"cc_rst_cfm ces 0 type 1"},
                        Lines{"cc_rel_ind 0/3 cause 41", "cc_rst_cfm ces 0 type 1"}}});
   setTerminalLines(true);
-  // Terminal 2's SABME (P = 1), and the network's UA (F = 1).
+  // Terminal 2's SABME (P = 1), the network's UA (F = 1), terminal 2's STATUS (cause 31, call
+  // state 10) and the network's RR (N(R) = 1).
   expectAll(
-      {.sent = {Lines{"00 83 73"}, Lines{}, Lines{"00 83 7F"}},
+      {.sent = {Lines{"00 83 73", "00 83 01 02"}, Lines{},
+                Lines{"00 83 7F", "00 83 00 00 08 01 81 7D 08 02 80 9F 14 01 0A"}},
        .heard = {Lines{"cc_rst_cfm ces 1 type 0"}, Lines{}, Lines{"cc_rst_cfm ces 0 type 0"}}});
 
   // T203 runs out at 10 seconds on every link. The two ends of terminal 2's poll each other (RR,
   // P = 1) and answer (RR, F = 1). The polls of the other two and their three repeats go
   // unanswered, as those terminals' connections wait with their TEIs; SABME is answered.
   advanceTime(14s);
-  Lines polls{"02 81 01 01", "02 83 01 01", "02 85 01 01", "00 83 01 01"};
+  Lines polls{"02 81 01 01", "02 83 01 03", "02 85 01 01", "00 83 01 03"};
   for (int repeat = 1; repeat <= 3; ++repeat) {
     polls.insert(polls.end(), {"02 81 01 01", "02 85 01 01"});
   }
@@ -624,7 +627,7 @@ TEST(TerminalBus, AnActiveCallStandsThroughALostLineAndTheChecksOfTheTeis) {
   // the ends of terminal 2's link poll each other again, at T203.
   advanceTime(8s);
   const std::string check = "FE FF 03 0F 00 00 04 FF";
-  expectAll({.sent = {Lines{check, "02 83 01 01", "00 83 01 01", check},
+  expectAll({.sent = {Lines{check, "02 83 01 03", "00 83 01 03", check},
                       Lines{"FC FF 03 0F ?? ?? 05 81", "FC FF 03 0F ?? ?? 05 81"},
                       Lines{"00 83 01 01", "FC FF 03 0F ?? ?? 05 83", "02 83 01 01",
                             "FC FF 03 0F ?? ?? 05 83"},
@@ -633,14 +636,14 @@ TEST(TerminalBus, AnActiveCallStandsThroughALostLineAndTheChecksOfTheTeis) {
   DiscEvnt disconnect{.cause = {normalClearing()}};
   EXPECT_EQ(qvl_isdn_disc_request(kNetwork, 1, call, &disconnect), QVL_ISDN_SENT);
   waitUntilIdle();
-  expectAll({.sent = {Lines{"02 83 00 00 08 01 01 45 08 02 80 90"}, Lines{},  // DISCONNECT
+  expectAll({.sent = {Lines{"02 83 00 02 08 01 01 45 08 02 80 90"}, Lines{},  // DISCONNECT
                       Lines{"02 83 01 02"}},
              .heard = {Lines{}, Lines{}, Lines{"cc_disc_ind 0/2 cause 16"}}});
   RelEvnt release{};
   EXPECT_EQ(qvl_isdn_release_request(kTerminalSap, 0, lastCall[2], &release), QVL_ISDN_SENT);
   waitUntilIdle();
-  expectAll({.sent = {Lines{"00 83 01 02", "02 83 02 02 08 01 01 5A"}, Lines{},  // RELEASE COMPLETE
-                      Lines{"00 83 00 02 08 01 81 4D", "02 83 01 04"}},          // RELEASE
+  expectAll({.sent = {Lines{"00 83 01 04", "02 83 02 04 08 01 01 5A"}, Lines{},  // RELEASE COMPLETE
+                      Lines{"00 83 02 02 08 01 81 4D", "02 83 01 04"}},          // RELEASE
              .heard = {Lines{"cc_rel_ind 1/1"}, Lines{}, Lines{"cc_rel_ind 0/2"}}});
 }
 

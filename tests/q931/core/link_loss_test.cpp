@@ -251,7 +251,8 @@ TEST_F(LinkLoss, AnAwardedOfferEndsWithTheLinkOfItsTerminalAlone) {
 
 // A terminal on a bus without keepLnk, in variant 14, whose active call runs on the link that it
 // established for it. It keeps the call when the link is lost, and asks for the link again at once
-// (Q.931 5.8.9), as it needs it for the call: TCON limits the wait, as on any other link.
+// (Q.931 5.8.9), as it needs it for the call: TCON limits the wait, as on any other link. Once the
+// link is back it tells the network the call's state, as the network may have cleared the call.
 class BusTerminalLinkLoss : public LinkLoss {
  protected:
   void setUpActiveCall() {
@@ -266,13 +267,17 @@ class BusTerminalLinkLoss : public LinkLoss {
     expectSent({"08 01 01 05 *", "08 01 01 0F"});  // SETUP, CONNECT ACKNOWLEDGE
     clearRecords();
   }
+
+  // I frame N(S) = 0, N(R) = 0: STATUS, cause 31 (normal, unspecified), call state 10 (active).
+  static constexpr std::string_view kStatus = "00 01 00 00 08 01 01 7D 08 02 80 9F 14 01 0A";
 };
 
 TEST_F(BusTerminalLinkLoss, TheActiveCallGoesOnOnTheLinkAskedForAgain) {
   setUpActiveCall();
   peer().mode = Q921Peer::Mode::Automatic;
   peer().release();
-  expectFrames({"02 01 73", "00 01 7F"});  // UA with F = 1 to the DISC; SABME with P = 1
+  // UA with F = 1 to the DISC; SABME with P = 1, answered by UA; the call's state.
+  expectFrames({"02 01 73", "00 01 7F", std::string(kStatus)});
   const std::vector reports = expectIndications({Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(reports[0].type, QVL_RESTART_CFM_LINK_DOWN);
   EXPECT_EQ(reports[1].type, QVL_RESTART_CFM_LINK_UP);
@@ -319,7 +324,7 @@ TEST_P(ALostLine, LeavesTheTerminalsActiveCallWaitingForItsReturn) {
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
   expectFrames({});
   setAlarm(false);
-  expectFrames({"00 01 7F"});  // SABME, P = 1, answered by UA
+  expectFrames({"00 01 7F", std::string(kStatus)});  // SABME, P = 1, answered by UA; the state
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
   expectQ931Alarms({{2, 261, 285}, {2, 260, 285}});
 

@@ -66,22 +66,6 @@ void offerKeptSetup(Call call) {
   indicateConnect(call, event);
 }
 
-void resumeMultipointCall(Call call) {
-  switch (call->state) {
-    case CallState::Null:
-      if (call->evntType == QVL_MSG_INFORMATION || call->evntType == QVL_MSG_REGISTER) {
-        inSendMsg(call.link, std::move(call->rxMsg));
-      } else if (!call->suspReq) {
-        inGenRelClw(call, call->cause);
-      }
-      break;
-    case CallState::CallInitiated:
-    case CallState::OverlapSending: sendKeptSetup(call); break;
-    case CallState::CallPresent: offerKeptSetup(call); break;
-    default: break;
-  }
-}
-
 // A terminal's SETUP that came by broadcast, kept until its link is up to answer on.
 bool awaitsLinkForOffer(Call call) {
   return !call.link.isNetwork() && call.interface.p2mp && call->isIn(CallState::CallPresent) &&
@@ -106,6 +90,24 @@ void resumePointToPointCall(Call call) {
     inChkCallOnEstab(call->callRefEnt);
   } else if (!call.follows(kUserLeavesCallsAlone)) {
     compareStates(call, QVL_CAUSE_NORMAL_UNSPECIFIED);
+  }
+}
+
+void resumeMultipointCall(Call call) {
+  switch (call->state) {
+    case CallState::Null:
+      if (call->evntType == QVL_MSG_INFORMATION || call->evntType == QVL_MSG_REGISTER) {
+        inSendMsg(call.link, std::move(call->rxMsg));
+      } else if (!call->suspReq) {
+        inGenRelClw(call, call->cause);
+      }
+      break;
+    case CallState::CallInitiated:
+    case CallState::OverlapSending: sendKeptSetup(call); break;
+    case CallState::CallPresent: offerKeptSetup(call); break;
+    // A call that outlasted the loss of the link: the two sides compare its state as on a
+    // point-to-point link (Q.931 5.8.9).
+    default: resumePointToPointCall(call); break;
   }
 }
 
