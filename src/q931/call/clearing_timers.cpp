@@ -82,9 +82,14 @@ Result inNetT305S12(Call call) {
   release.cause[1] = {};
   if (!call.follows(kReleasesWithFirstCauseOnly)) {
     call.interface.statistics.lastCauseTx = QVL_CAUSE_TIMER_EXPIRY;
-    // This side's own cause, from its own location, whatever call control's DISCONNECT gave.
-    set(setCause(call->cause, QVL_CAUSE_TIMER_EXPIRY).location, ownLocation(call.interface));
-    mfFillElmt(release.cause[1], call->cause);
+    // This side's own cause, whatever call control's DISCONNECT gave: from its own location, in the
+    // ITU coding that gives 102 its meaning, and without the DISCONNECT cause's diagnostic, since
+    // cause 102's can only name the timer (Q.850).
+    IeCause& own = setCause(call->cause, QVL_CAUSE_TIMER_EXPIRY);
+    set(own.location, ownLocation(call.interface));
+    set(own.codingStd, QVL_CODING_ITU);
+    omit(own.dgnVal);
+    mfFillElmt(release.cause[1], own);
     if (call.follows(kNamesT305)) setTimerDiagnostic(release.cause[1], "305");
   }
   enter(call, CallState::ReleaseRequest);

@@ -89,6 +89,28 @@ const Case kUserCausesAfterEnquiry[]{
    {"5A 08 02 80 E6"}, "RelInd", kGone, pointToMultipoint},
 };
 
+// T305's second cause is this side's own, whatever call control's DISCONNECT gave: call rejected
+// with a diagnostic (08 03 80 95 80) is followed by recovery on timer expiry without it (08 02 82
+// E6), where cause 102 carried call rejected's diagnostic (08 03 82 E6 80); normal clearing in the
+// national coding (08 02 C0 90) by cause 102 in the ITU's (82 E6), where it was national too (C2).
+void disconnectedWithDiagnostic(CallScript& script) {
+  DiscEvnt event = withCause<DiscEvnt>(QVL_CAUSE_CALL_REJECTED);
+  setString(event.cause[0].dgnVal, hex("80"));
+  script.call.disconnect(event);
+}
+void disconnectedNationally(CallScript& script) {
+  DiscEvnt event = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  event.cause[0].codingStd = token(QVL_CODING_NATIONAL);
+  script.call.disconnect(event);
+}
+const Case kCausesOfT305[]{
+  {"WithoutTheDisconnectsDiagnostic", 4,
+   {placed(), connect, disconnectedWithDiagnostic, waited(kT305)},
+   {"4D 08 03 80 95 80 08 02 82 E6"}, "", 19},
+  {"InTheItuCoding", 4, {placed(), connect, disconnectedNationally, waited(kT305)},
+   {"4D 08 02 C0 90 08 02 82 E6"}, "", 19},
+};
+
 // A STATUS that answers a message out of place, or a status confirm that refuses a request, leaves
 // the call's cause as it was, and T305's RELEASE carries the cause of the DISCONNECT it follows
 // (Q.931 5.3.3, 5.3.4): normal clearing from the user's location as call control gave it (80 90),
@@ -210,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(CauseAfterEnquiry, NetworkAnswers,
                          ::testing::ValuesIn(kCausesAfterEnquiry), nameOf);
 INSTANTIATE_TEST_SUITE_P(CauseAfterEnquiry, UserAnswers,
                          ::testing::ValuesIn(kUserCausesAfterEnquiry), nameOf);
+INSTANTIATE_TEST_SUITE_P(CauseOfT305, NetworkAnswers, ::testing::ValuesIn(kCausesOfT305), nameOf);
 INSTANTIATE_TEST_SUITE_P(CauseAfterStatus, NetworkAnswers, ::testing::ValuesIn(kCausesAfterStatus),
                          nameOf);
 INSTANTIATE_TEST_SUITE_P(CauseAfterStatus, UserAnswers, ::testing::ValuesIn(kUserCausesAfterStatus),
