@@ -119,7 +119,8 @@ const Case kCausesOfT305[]{
 // (0C) or Disconnect Request (0B) is answered with access information discarded (AB), and call
 // control's own USER INFORMATION in Disconnect Request is refused with message not compatible with
 // call state (101), without its User-user with mandatory information element missing (96), and in
-// variant 8, which has none, with invalid message (95): the RELEASE carried that cause first.
+// variant 8, which has none, with invalid message (95); its HOLD request, which a call that clears
+// cannot have, is refused with protocol error (111): the RELEASE carried that cause first.
 const Step userInformation = peerSends("20 7E 03 04 41 42");
 void weSendInformation(CallScript& script) {
   InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
@@ -127,6 +128,7 @@ void weSendInformation(CallScript& script) {
   script.call.information(information);
 }
 void weSendNothing(CallScript& script) { script.call.information({}); }
+void weHold(CallScript& script) { script.call.suspend(QVL_CALL_ACTION_HOLD); }
 const Case kCausesAfterStatus[]{
   {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},
    {"7D 08 02 82 AB 14 01 0C"}, "", 12},
@@ -154,6 +156,11 @@ const Case kUserCausesAfterStatus[]{
    "StaCfm 95", 11},
   {"T305AfterUnknownSendingRefused", 8,
    {placed(), connect, disconnected(16), weSendInformation, waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+  {"HoldRefused", 1, {placed(), connect, disconnected(16), weHold}, {},
+   "StaCfm 111", 11},
+  {"T305AfterHoldRefused", 1,
+   {placed(), connect, disconnected(16), weHold, waited(kT305)},
    {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
 };
 
