@@ -23,9 +23,17 @@ void mfSetExt(MfOctets& out, bool last) {
   out.replace(out.size() - 1, last ? bits | kBit8 : bits);
 }
 
-// `octet` is the one that the element's bit fields are putting together.
+// What the tokens passed so far leave to those after them.
+struct MfOpenOctet {
+  U8 bits = 0;         // put together by the bit fields of the octet being written
+  bool given = false;  // one of those bit fields, other than a probed identifier, was present
+  bool gap = false;    // a token was left out that a reader cannot tell is missing
+  const MfTknDesc* end = nullptr;  // of the element's list
+};
+
 MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value, MfValueChecks checks,
-                     U8& octet) {
+                     MfOpenOctet& open) {
+  U8& octet = open.bits;
   MfCb& cb = run.cb;
   if (token.is(kIsMsgType)) {
     if (const MfErrCode error = mfFndMsgEnc(run, static_cast<U8>(value)); error != Ok) return error;
@@ -37,8 +45,12 @@ MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value, MfValueCheck
     if (const MfErrCode error = token.tknHook(run, value); error != Ok) return mfMsgRet(cb, error);
   }
   if (token.is(kRemembered)) run.tokens.remember(value);
+  // An identifier that a reader probes for says no more than which octet this is: without the
+  // fields after it the octet is left out whole.
+  if (!token.is(kProbed)) open.given = true;
   if (!token.is(kEndsOctet | kEndsOctetExt)) return Ok;
 
+  open.given = false;
   if (token.bitPos + token.maxLen < kOctetBits) octet |= kBit8;
   return put(run, std::exchange(octet, 0)) ? Ok : mfMsgRet(cb, NoRoom);
 }
@@ -125,17 +137,49 @@ U8 bitsOf(const U8* record, const MfTknDesc& token) {
   return reinterpret_cast<const TknU8*>(record + token.offset)->val;
 }
 
-MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
-                      U8& octet) {
-  const U8 pres = presenceOf(record, token);
-  if (pres == QVL_ABSENT) {
-    return checks.on && token.is(kRequired) ? mfMsgRet(run.cb, InvalidContents) : Ok;
+// Whether a reader of the element learns from the octets before a token, or from its own, that
+// the token is not there.
+bool readerSeesAbsent(const MfTknDesc& token) {
+  return token.mayBeLeftOut || token.is(kProbed | kCounted);
+}
+
+// Whether a bit field after `token`, up to the one that ends its octet, is present.
+bool octetGoesOn(const MfTknDesc* token, const MfTknDesc* end, const U8* record) {
+  while (!token->is(kEndsOctet | kEndsOctetExt)) {
+    ++token;
+    if (token == end || token->route != MfTknRoute::Bits) return false;
+    if (!token->is(kProbed) && presenceOf(record, *token) != QVL_ABSENT) return true;
   }
-  if (!isPresentFlag(pres)) return mfMsgRet(run.cb, InvalidContents);
+  return false;
+}
+
+// The element must read as its present tokens say (Q.931 4.5.1 reads its octets by their place).
+// A field left open in an octet that goes out takes the variant's default, as in the elements that
+// call control fills itself, so that the octet and the bits of the other fields are not lost for
+// want of it; and no token follows one left out where a reader would take it for the missing one.
+MfErrCode encodeAbsent(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
+                       MfOpenOctet& open) {
+  if (checks.on && token.is(kRequired)) return mfMsgRet(run.cb, InvalidContents);
+  const bool fills = token.route == MfTknRoute::Bits && !token.is(kProbed) &&
+                     (open.given || octetGoesOn(&token, open.end, record));
+  if (!fills) {
+    if (!readerSeesAbsent(token)) open.gap = true;
+    return Ok;
+  }
+  if (!token.hasDflt) return mfMsgRet(run.cb, InvalidContents);
+  if (token.opensOctet) mfSetExt(*run.out, false);
+  return encodeBits(run, token, token.dflt[run.column], checks, open);
+}
+
+MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
+                      MfOpenOctet& open) {
+  const U8 pres = presenceOf(record, token);
+  if (pres == QVL_ABSENT) return encodeAbsent(run, token, record, checks, open);
+  if (!isPresentFlag(pres) || open.gap) return mfMsgRet(run.cb, InvalidContents);
 
   if (token.opensOctet) mfSetExt(*run.out, false);
   switch (token.route) {
-    case MfTknRoute::Bits: return encodeBits(run, token, bitsOf(record, token), checks, octet);
+    case MfTknRoute::Bits: return encodeBits(run, token, bitsOf(record, token), checks, open);
     case MfTknRoute::String: return encodeString(run, token, record);
     case MfTknRoute::Integer: break;
   }
@@ -149,18 +193,18 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
   run.tokens = kFreshTokens;
   const MfValueChecks checks(run);
-  U8 octet = firstBits;
+  MfOpenOctet open{.bits = firstBits, .end = tknLst.data() + tknLst.size()};
   return eachToken(run, tknLst, [&](const MfTknDesc& token) {
-    return encodeToken(run, token, record, checks, octet);
+    return encodeToken(run, token, record, checks, open);
   });
 }
 
 [[gnu::flatten]] MfErrCode mfEncHdrTkns(MfRun& run, const U8* record) {
   run.tokens = kFreshTokens;
   const MfValueChecks checks(run);
-  U8 octet = 0;
+  MfOpenOctet open{.end = catalogue::kPduHdrTokens.data() + catalogue::kPduHdrTokens.size()};
   return eachKnownToken<catalogue::kPduHdrTokens>(
-      run, [&](const MfTknDesc& token) { return encodeToken(run, token, record, checks, octet); });
+      run, [&](const MfTknDesc& token) { return encodeToken(run, token, record, checks, open); });
 }
 
 }  // namespace qvl

@@ -214,7 +214,9 @@ TEST_F(ChannelSelectionTest, AnAbsentBearerCapabilityIsBuiltFromTheProfile) {
   ConEvnt setup = speechCall(primaryChannel(1));
   setup.bearCap[0] = {};
   placeCall(setup);
-  expectSent({"08 02 00 01 05 A1 04 .. 88 90 *"});
+  // Only what the profile gives: unrestricted digital at 64 kbit/s, circuit mode, then octets 6
+  // and 7 with their layer identifiers (X.25 link and packet layers).
+  expectSent({"08 02 00 01 05 A1 04 04 88 90 C6 E6 18 03 A9 83 81 70 05 81 31 32 33 34"});
 }
 
 TEST_F(ChannelSelectionTest, TheDChannelCarriesSixteenCalls) {

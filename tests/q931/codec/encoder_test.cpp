@@ -73,6 +73,58 @@ TEST(Encoder, BadElements) {
   }
 }
 
+// An octet goes out with all its fields, taking the variant's default for one left open, and an
+// element goes without an octet only where its reader can tell that the octet is not there.
+TEST(Encoder, AnElementReadsAsItsTokensSay) {
+  const std::string alerting = "01" + kChannel + "1E 02 81 88 28 01 41";
+  const std::string setup = "05" + kBearer + kChannel + kCalled;
+  const struct {
+    const char* what;
+    std::string start;  // as a terminal of variant 14 receives it, sent back by the network
+    std::function<void(MfMsgStr&)> change;
+    int result;
+    std::string sent;
+  } cases[] = {
+      // Octet 3.2 (coding standard, number or map, channel type) lost its coding standard, which
+      // ends it: ITU-T coding, B channel numbers, then channel 1.
+      {"the field that ends an octet", alerting,
+       [](MfMsgStr& msg) { msg.alerting.chnlId.codingStd = {}; }, 0,
+       "01 18 03 A9 83 81 1E 02 81 88 28 01 41"},
+      // The channel type's default is a B channel (3), not 0.
+      {"a field before it", alerting, [](MfMsgStr& msg) { msg.alerting.chnlId.chanType = {}; }, 0,
+       "01 18 03 A9 83 81 1E 02 81 88 28 01 41"},
+      // Without octet 3.2 a reader takes channel number 81 for it: the channel is left out.
+      {"a whole octet before a later one", alerting,
+       [](MfMsgStr& msg) {
+         IeChnlId& channel = msg.alerting.chnlId;
+         channel.chanType = channel.nmbMap = channel.codingStd = {};
+       },
+       0, "01 1E 02 81 88 28 01 41"},
+      // Progress octet 3: ITU-T coding, public network serving the local user. Without it the
+      // element was one octet long, and the message ended there.
+      {"the coding standard of a progress indicator", alerting,
+       [](MfMsgStr& msg) { msg.alerting.progInd[0].codingStd = {}; }, 0,
+       "01 18 03 A9 83 81 1E 02 81 88 28 01 41"},
+      // Bearer octet 4: circuit mode, 64 kbit/s (90). Without it octet 4 was lost, and its rate
+      // went into octet 5 (B3).
+      {"the transfer mode of a bearer capability", setup,
+       [](MfMsgStr& msg) { msg.setup.bearCap[0].xferMode = {}; }, 0,
+       "05 04 03 80 90 A3 18 03 A9 83 81 70 05 81 31 32 33 34"},
+      // Without octet 3 a reader takes the first digit for it: the number is left out.
+      {"the octet before a called number's digits", setup,
+       [](MfMsgStr& msg) { msg.setup.calledNmb.typeNmb = msg.setup.calledNmb.nmbPlanId = {}; }, 0,
+       "05 04 03 80 90 A3 18 03 A9 83 81"},
+  };
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.what);
+    Decoded in = decode(expected.start, 14, kAsUser);
+    expected.change(in.msg);
+    const Encoded out(headerOf(in.cb.msgIdx, 14), in.msg, 14, kAsNetwork);
+    EXPECT_EQ(raw(out.result), expected.result);
+    EXPECT_EQ(out.octets, hex(kHeader + expected.sent));
+  }
+}
+
 TEST(Encoder, AFullOutputEndsTheMessageAtAWholeElement) {
   const Octets whole = hex(kTypicalSetup);
   const std::size_t ends[] = {0, 5, 6, 11, 16, 24};

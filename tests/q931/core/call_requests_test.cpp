@@ -174,6 +174,40 @@ TEST_F(CallRequestsTest, Variant8RefusesACodeset6SlotMapBeyondThreeOctets) {
   expectIndications({});
 }
 
+// A field of octet 3.2 left open takes variant 8's default (network coding, a map, B channels),
+// so that the octet keeps the other two and the map is not read in its place.
+TEST_F(CallRequestsTest, Variant8FillsAFieldLeftOpenInItsCodeset6Channel) {
+  bringUp({.side = Side::User, .variant = 8});
+  const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
+  call.answer();
+  receive("08 02 00 07 0F");  // CONNECT ACKNOWLEDGE
+  expectIndications({Cc::ConCfm});
+  takeSent();
+
+  for (TknU8 IeCs6Id03::* open :
+       {&IeCs6Id03::codingStd, &IeCs6Id03::nmbMap, &IeCs6Id03::chanType}) {
+    CnStEvnt information{
+        .shiftCs6c = {kPresent, token(QVL_CODESET_NETWORK), token(QVL_SHIFT_LOCKING)}};
+    IeCs6Id03& channel = information.cs6Id03;
+    channel = {kPresent,
+               token(QVL_CHAN_SEL_INDICATED),
+               token(QVL_INT_TYPE_PRIMARY),
+               token(QVL_INT_ID_IMPLICIT),
+               {},
+               token(QVL_CHAN_TYPE_B),
+               token(QVL_CHAN_BY_MAP),
+               token(QVL_CODING_NETWORK)};
+    channel.chanNmbSlotMap = {QVL_PRESENT, 3};
+    channel.chanNmbSlotMap.val[2] = 0x01;  // slot 1
+    channel.*open = {};
+    EXPECT_EQ(call.progress(QVL_MSG_INFORMATION, information), QVL_ISDN_SENT);
+    // INFORMATION; locking shift to codeset 6; channel: as indicated, of this primary-rate
+    // interface; B channel units by map, network coding; slots 00 00 01
+    expectSent({"08 02 80 07 7B 96 03 05 A1 F3 00 00 01"});
+  }
+  expectIndications({});
+}
+
 TEST_F(CallRequestsTest, Variant5AlertsOnlyWithASignal) {
   bringUp({.variant = 5, .line = LineType::BasicRate});
   const TestCall call = takeCall("08 01 07 05 04 03 80 90 A2 18 01 89 2C 01 31");

@@ -162,16 +162,23 @@ bool inChkSelBearCap(const IeBearCap* bearer) {
   return hasValue(bearer->xferMode, QVL_MODE_CIRCUIT) && isOfferedCircuitService(*bearer);
 }
 
+// Octets 3 and 4 are always there, with 0 for what the profile leaves open; of the rest, only
+// what the profile gives, and the layer identifiers of the protocols it names.
 void inBldBearCap(const InBearProf& profile, IeBearCap& bearer) {
   const auto copy = [](const InBearTkn& from, TknU8& to) { set(to, from.val); };
+  const auto copyGiven = [](const InBearTkn& from, TknU8& to) {
+    if (isCompared(from)) set(to, from.val);
+  };
   bearer = {};
   include(bearer);
   copy(profile.infoXferCap, bearer.infoXferCap);
   copy(profile.codingStd, bearer.codingStd);
   copy(profile.infoXferRate, bearer.infoXferRate);
   copy(profile.xferMode, bearer.xferMode);
-  copy(profile.interRate, bearer.interRate);
-  forEachDetail(profile, bearer, copy);
+  copyGiven(profile.interRate, bearer.interRate);
+  forEachDetail(profile, bearer, copyGiven);
+  if (isPresent(bearer.usrL2Prot)) set(bearer.l2Ident, QVL_LAYER_2_IDENT);
+  if (isPresent(bearer.usrL3Prot)) set(bearer.l3Ident, QVL_LAYER_3_IDENT);
 }
 
 bool isCompatibleSetup(const InTSap& sap, const SetupMsg& setup) {
