@@ -43,7 +43,9 @@ TEST_F(StrictVariantHoldTest, TheNetworkTakesATerminalsHoldAndRetrieve) {
 // The terminal's host holds its call, and the network's acknowledgements reach it.
 TEST_F(StrictVariantHoldTest, ATerminalHoldsAndRetrievesItsCall) {
   bringUp(options(Side::User));
-  const TestCall call = placeCall(speechCall(primaryChannel(5)));
+  ConEvnt setup = speechCall(primaryChannel(5));
+  setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+  const TestCall call = placeCall(setup);
   expectSent({"08 02 00 01 05 *"});
   receive("08 02 80 01 02 18 03 A9 83 85");  // CALL PROCEEDING, exclusive channel 5
   receive("08 02 80 01 07");                 // CONNECT

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "q931/core/cause.h"
 #include "q931/core/layer.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -39,14 +40,21 @@ PduHdr globalHeader(const InCb& link, Msg message, bool crFlag, U8 protDisc) {
 }
 
 // The run has a codec block of its own, so that the link's goes on describing what was received.
-Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags) {
+Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags,
+                 IeCause* refusal) {
   MfCb codec;
   MfOctets octets;
   if (mfEncHdr(codec, header, octets, link.interface->swtch, flags) != MfErrCode::Ok) {
     mfPrntErr(codec);
     return {};
   }
-  if (mfEncMsg(codec, body, octets, inLayer.chnlOptions) != MfErrCode::Ok) mfPrntErr(codec);
+  // The octets before a failed element are no message: the peer would take them for the whole of
+  // one, such as a SETUP without its called number.
+  if (mfEncMsg(codec, body, octets, inLayer.chnlOptions) != MfErrCode::Ok) {
+    mfPrntErr(codec);
+    if (refusal != nullptr) inGetErrCause(codec, *refusal);
+    return {};
+  }
   Message message = Message::create(link.pst.region, link.pst.pool, octets.view());
   if (!message) logFault(0, link.suId, "inEncMsg() failed, unable to allocate resource.");
   return message;
@@ -83,8 +91,8 @@ Result inDropData(Message& message) {
   return kOk;
 }
 
-Message encode(Call call, Pdu& pdu) {
-  return inEncMsg(call.link, headerOf(call, pdu.index), pdu.body, call->flags);
+Message encode(Call call, Pdu& pdu, IeCause* refusal) {
+  return inEncMsg(call.link, headerOf(call, pdu.index), pdu.body, call->flags, refusal);
 }
 
 Result sendUncounted(Call call, Pdu& pdu) {

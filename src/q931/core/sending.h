@@ -21,9 +21,11 @@ inline PduHdr dummyHeader(Msg message) {
   return inGenPduHdr(kCallControlProtDisc, false, kDummyCallRefLen, 0, mfMsgType(message));
 }
 
-// The encoded message; none without memory, or if the variant does not have the message. After an
-// error in an element it holds what came before. `flags` are MfCbFlag bits.
-Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags);
+// The encoded message; none without memory, if the variant does not have the message, or if an
+// element fails, when `refusal` is given the codec's cause (a missing mandatory element, say).
+// `flags` are MfCbFlag bits.
+Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags,
+                 IeCause* refusal = nullptr);
 // Traces the message and gives it to LAPD. Fails, and sends nothing, for an owner of no message.
 Result inSendMsg(InCb& link, Message message);
 // Both in one. None of these three counts the message.
@@ -36,8 +38,8 @@ Message copyFor(const InCb& link, const Message& message);
 
 Result inDropData(Message& message);
 
-// A message of the call, encoded to be kept.
-Message encode(Call call, Pdu& pdu);
+// A message of the call, encoded to be kept; none as from inEncMsg.
+Message encode(Call call, Pdu& pdu, IeCause* refusal = nullptr);
 
 // Send a message of the call, and count it.
 Result send(Call call, Pdu& pdu);

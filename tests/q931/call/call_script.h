@@ -40,6 +40,10 @@ class CallScript : public HostTest, public ::testing::WithParamInterface<Case> {
     setup.sndCmplt = {};
     setup.bearCap[0] =
         speechBearer(usesALaw() ? QVL_L1_PROTOCOL_G711_ALAW : QVL_L1_PROTOCOL_G711_ULAW);
+    // Variant 5's network offers a call with a Signal.
+    if (GetParam().variant == 5 && side_ == Side::Network) {
+      setup.signal = {kPresent, token(QVL_SIGNAL_ALERTING_0)};
+    }
     ours_ = true;
     call = placeCall(setup);
   }
@@ -82,6 +86,7 @@ class CallScript : public HostTest, public ::testing::WithParamInterface<Case> {
   static bool usesALaw() { return GetParam().variant == 14; }
 
   void start(Side side) {
+    side_ = side;
     const LineType line = isBasic() ? LineType::BasicRate : LineType::T1;
     InDlSapCfg& cfg =
         config.addSpan({.side = side, .variant = GetParam().variant, .line = line}).interface;
@@ -124,6 +129,7 @@ class CallScript : public HostTest, public ::testing::WithParamInterface<Case> {
   }
 
   bool ours_ = false;
+  Side side_ = Side::Network;
 };
 
 inline std::string nameOf(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }

@@ -93,6 +93,11 @@ class ChannelTest : public HostTest {
     setup.calledNmb.typeNmb = token(QVL_NUMBER_NATIONAL);
     setup.bearCap[0].infoXferCap = token(QVL_CAPABILITY_UNRESTRICTED_DIGITAL);
     setup.bearCap[0].l1Ident = setup.bearCap[0].usrL1Prot = {};
+    // Variant 5's network offers a call with a Signal.
+    const SpanConfig& span = config.spans.at(0);
+    if (span.interface.swtch == QVL_Q931_VARIANT_5 && span.side() == Side::Network) {
+      setup.signal = {kPresent, token(QVL_SIGNAL_ALERTING_0)};
+    }
     placeCall(setup);
     const std::vector<Octets> sent = takeSent();
     if (sent.empty()) return "";

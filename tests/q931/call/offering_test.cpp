@@ -11,6 +11,8 @@ namespace {
 
 constexpr Endpoint kA{0, 0}, kB{0, 1}, kC{0, 2};
 constexpr int kT303 = 40, kT304 = 70, kT308 = 20, kT310 = 80, kT312 = 60, kT322 = 40;
+// Variant 5's network offers a call with a Signal: alerting on, pattern 0 (34 01 40).
+constexpr IeSignal kAlertingSignal{kPresent, token(QVL_SIGNAL_ALERTING_0)};
 
 class OfferingTest : public HostTest {
  protected:
@@ -512,10 +514,15 @@ TEST_F(OfferingTest, WhatATerminalsRefusedAnswerIsToldLeavesTheCallItsCause) {
     SCOPED_TRACE(testing::Message() << "variant " << each.variant << ": " << each.message
                                     << (each.aRings ? " after A's ALERTING" : ""));
     config.spans.clear();
-    addBus(each.variant);
+    // Variant 6 takes channels of primary-rate interfaces only: its bus is an E1 one, with call
+    // references of one octet as the others'.
+    const bool primaryRate = each.variant == 6;
+    addBus(each.variant, 3, primaryRate ? LineType::E1 : LineType::BasicRate).callRefLen =
+        QVL_Q931_CALL_REF_BASIC_RATE;
     bringUp();
-    ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+    ConEvnt setup = speechCall(primaryRate ? primaryChannel(5) : basicChannel(QVL_CHAN_SEL_B1));
     if (each.variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    if (each.variant == 5) setup.signal = kAlertingSignal;
     call = placeCall(setup, broadcast());
     EXPECT_EQ(takeSent(broadcast()).size(), 1U);
     reference = 1;
@@ -1271,7 +1278,10 @@ TEST_F(OfferingTest, WithdrawnOfferReleasesWhoeverAnswers) {
     addBus(variant);
     bringUp();
     ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
-    if (variant == 5) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    if (variant == 5) {
+      setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+      setup.signal = kAlertingSignal;
+    }
     call = placeCall(setup, broadcast());
     reference = 1;
     call.release(QVL_CAUSE_CALL_REJECTED);
@@ -1397,6 +1407,7 @@ TEST_F(OfferingTest, LatecomerIsReleasedOnEachVariant) {
     bringUp();
     ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
     if (variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    if (variant == 5) setup.signal = kAlertingSignal;
     call = placeCall(setup, broadcast());
     takeSent(broadcast());
     reference = 1;
@@ -1675,6 +1686,7 @@ TEST_F(OfferingTest, WhatOneTerminalSendsEndsItsOwnPartAlone) {
     bringUp();
     ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
     if (each.variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    if (each.variant == 5) setup.signal = kAlertingSignal;
     call = placeCall(setup, broadcast());
     takeSent(broadcast());
     reference = 1;
@@ -2441,6 +2453,7 @@ class LeavingTerminalTest : public OfferingTest {
   void offerOn(S16 variant) {
     ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
     if (variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    if (variant == 5) setup.signal = kAlertingSignal;
     call = placeCall(setup, broadcast());
     const std::vector<Octets> sent = takeSent(broadcast());
     ASSERT_EQ(sent.size(), 1U);
@@ -2623,6 +2636,7 @@ TEST_P(AnyOfferingTest, EndsOnceAndLeavesNothing) {
   bringUp();
   ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1));
   if (variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+  if (variant == 5) setup.signal = kAlertingSignal;
 
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);

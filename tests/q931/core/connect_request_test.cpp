@@ -68,6 +68,45 @@ TEST_P(CoupledConnectRequestTest, RefusalsLeaveNothingBehind) {
   expectSent({"08 02 00 .. 05 *"}, {1});
 }
 
+// A SETUP whose elements fail to encode, here for a mandatory one that is missing, is refused as a
+// request that fails its check: nothing goes out, and neither the call nor its channel stays.
+TEST_P(CoupledConnectRequestTest, ASetupThatCannotBeBuiltIsRefusedWhole) {
+  if (GetParam()) config.couple(Couplings::allDirect());
+  config.addSpan({.variant = 5, .line = LineType::BasicRate});
+  config.addSpan({.side = Side::User});
+  bringUp();
+
+  const auto expectRefusedFor = [&](const TestCall& call, const ConEvnt& setup, U8 element,
+                                    Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    EXPECT_EQ(call.setup(setup), QVL_ISDN_SENT);
+    const Indication answer = expectIndication(Cc::StaCfm, where);
+    EXPECT_EQ(answer.suInstId, call.suInstId);
+    EXPECT_EQ(answer.spInstId, 0U);
+    const StaEvnt& status = answer.as<StaEvnt>();
+    EXPECT_EQ(status.callState.callState.val, QVL_CALL_STATE_NULL);
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
+    EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{element});
+    expectSent({}, {call.dChan});
+    expectIndications({}, where);
+    expectNothingHeld(where);
+  };
+  // Variant 5's network offers a call with a Signal.
+  const ConEvnt onB1 = speechCall(basicChannel(QVL_CHAN_SEL_B1));
+  expectRefusedFor(newCall(), onB1, QVL_IE_SIGNAL);
+  ConEvnt withoutBearer = speechCall();
+  withoutBearer.bearCap[0] = {};
+  expectRefusedFor(callVia(1, 1), withoutBearer, QVL_IE_BEARER_CAPABILITY);
+
+  // B1 is free again.
+  ConEvnt signalled = onB1;
+  signalled.signal = {kPresent, token(QVL_SIGNAL_ALERTING_0)};
+  placeCall(signalled);
+  // SETUP, call reference 2 (the variant has no Sending complete); speech, 64 kbit/s, A-law; B1
+  // exclusive; Signal: alerting on, pattern 0; called number 1234, unknown type, ISDN plan
+  expectSent({"08 01 02 05 04 03 80 90 A3 18 01 89 34 01 40 70 05 81 31 32 33 34"});
+}
+
 TEST_F(ConnectRequestTest, ARefusedEventTakesNoCallId) {
   config.couple(Couplings::allDirect());
   bringUp({.side = Side::User});

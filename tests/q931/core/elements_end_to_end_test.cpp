@@ -14,9 +14,14 @@ class ElementsEndToEndTest : public HostTest {
     bringUp();
   }
 
-  // Our call on the span, which the network's CALL PROCEEDING puts in state 3.
+  // Our call on the span, which the network's CALL PROCEEDING puts in state 3. Variant 6 takes
+  // speech in mu-law only.
   void placeProceedingCall(S16 span) {
-    placeCall(speechCall(), {span});
+    ConEvnt setup = speechCall();
+    if (config.spans.at(static_cast<std::size_t>(span)).interface.swtch == QVL_Q931_VARIANT_6) {
+      setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    }
+    placeCall(setup, {span});
     receive("08 02 80 01 02 18 03 A9 83 81", {span});  // CALL PROCEEDING, B channel 1
     expectIndication(Cc::CnStInd);
     clearRecords();

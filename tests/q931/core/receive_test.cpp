@@ -353,7 +353,11 @@ class WithTwoFaults : public ReceiveTest, public ::testing::WithParamInterface<T
 TEST_P(WithTwoFaults, IsAnsweredForTheFaultThatDecides) {
   const TwoFaults& each = GetParam();
   bringUp({.side = each.side, .variant = each.variant, .line = LineType::E1});
-  if (each.stage == FirstAnswer) placeCall(speechCall(primaryChannel(5)));
+  if (each.stage == FirstAnswer) {
+    ConEvnt setup = speechCall(primaryChannel(5));
+    setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    placeCall(setup);
+  }
   if (each.stage == Active) activeCall();
   clearRecords();
   receive(each.received);

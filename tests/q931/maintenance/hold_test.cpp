@@ -223,9 +223,16 @@ class HoldOutsideActiveTest : public ChannelTest, public ::testing::WithParamInt
   void SetUp() override { bringUp(options()); }
   static SpanOptions options() { return {.variant = GetParam(), .line = LineType::T1}; }
 
+  // A SETUP for preferred channel 4; variant 5's network offers a call with a Signal.
+  static ConEvnt onChannel4() {
+    ConEvnt setup = speechCall(primaryChannel(4, QVL_CHAN_PREFERRED));
+    if (GetParam() == 5) setup.signal = {kPresent, token(QVL_SIGNAL_ALERTING_0)};
+    return setup;
+  }
+
   // Our call on preferred channel 4, which the user takes and rings.
   TestCall ringing() {
-    const TestCall call = placeCall(speechCall(primaryChannel(4, QVL_CHAN_PREFERRED)));
+    const TestCall call = placeCall(onChannel4());
     expectSent({"08 02 00 01 05 *"});
     receive("08 02 80 01 02 18 03 A9 83 84");  // CALL PROCEEDING, exclusive channel 4
     receive("08 02 80 01 01");                 // ALERTING
@@ -247,7 +254,7 @@ TEST_P(HoldOutsideActiveTest, NoHoldBeforeTheAnswer) {
   receive("08 02 80 01 07");  // CONNECT
   expectIndication(Cc::ConCfm);
   takeSent();
-  placeCall(speechCall(primaryChannel(4, QVL_CHAN_PREFERRED)));
+  placeCall(onChannel4());
   EXPECT_EQ(held(), (Channels{1, 4}));
 }
 

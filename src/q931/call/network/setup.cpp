@@ -73,20 +73,19 @@ Result presentToCallControl(Call call, SetupMsg& setup) {
   return indicateConnect(call, event);
 }
 
-Message encodeSetup(Call call, const ConEvnt& request) {
+Message encodeSetup(Call call, const ConEvnt& request, IeCause& refusal) {
   Pdu pdu = pduFrom(Msg::Setup, request, call.swtch());
   SetupMsg& setup = pdu.body.setup;
   if (call.follows(kMayOfferWithAlertingOff) && call.interface.setupSigOpt) {
     setup.signal = signalOf(QVL_SIGNAL_ALERTING_OFF);
   }
   if (call.follows(kOffersWithoutInterfaceIdentifier)) nameNoInterface(setup.chnlId);
-  return encode(call, pdu);
+  return encode(call, pdu, &refusal);
 }
 
 // The call keeps the SETUP for T303, and a copy goes out.
 Result sendSetup(Call call, const ConEvnt& request) {
   countSent(call.interface, Msg::Setup);
-  call->setupMsg = encodeSetup(call, request);
   Message copy = copyFor(call.link, call->setupMsg);
   if (!copy) {
     logFault(14608, kNoResources, "inNetE27S00() failed, unable to copy message.");
@@ -147,10 +146,16 @@ Result inNetE27S00(Call call) {
   }
   include(call->cause);
   noteChannelOffer(call, request.chnlId);
+  noteBearerClass(call, request);
+
+  // A SETUP whose elements the codec refuses is refused as a request that fails its check: the
+  // call, still in Null, ends with its channel.
+  IeCause refusal{};
+  call->setupMsg = encodeSetup(call, request, refusal);
+  if (!call->setupMsg && isPresent(refusal)) return inGenStaCfm(call, refusal);
 
   enter(call, CallState::CallPresent);
   start(call, CallTimer::T303);
-  noteBearerClass(call, request);
   return sendSetup(call, request);
 }
 

@@ -21,7 +21,7 @@ constexpr VariantSet kSetupNamesNoInterface{2, 5, 19};
 constexpr VariantSet kCallsOnlyWithEndpointId{5};
 constexpr VariantSet kInformsWithoutCall{1, 14};
 
-Message encodeSetup(Call call, const ConEvnt& request) {
+Message encodeSetup(Call call, const ConEvnt& request, IeCause& refusal) {
   Pdu setup = pduFrom(Msg::Setup, request, call.swtch());
   IeChnlId& chnlId = setup.body.setup.chnlId;
   if (inLayer.chnlOptions.inChnType11) {
@@ -30,7 +30,7 @@ Message encodeSetup(Call call, const ConEvnt& request) {
   } else if (call.follows(kSetupNamesNoInterface)) {
     nameNoInterface(chnlId);
   }
-  return encode(call, setup);
+  return encode(call, setup, &refusal);
 }
 
 Result sendSetup(Call call) {
@@ -76,12 +76,16 @@ Result inUsrE27S00(Call call) {
   if (!selectChannels(call, request, SelectionDirection::ConnectRequest)) {
     return inGenRelInd(call, call->cause);
   }
-  enter(call, CallState::CallInitiated);
   noteChannelOffer(call, request.chnlId);
   noteBearerClass(call, request);
-  inSaveCallNmbs(call, request);
 
-  call->setupMsg = encodeSetup(call, request);
+  // A SETUP whose elements the codec refuses is refused as a request that fails its check: the
+  // call, still in Null, ends with its channel.
+  IeCause refusal{};
+  call->setupMsg = encodeSetup(call, request, refusal);
+  if (!call->setupMsg && isPresent(refusal)) return inGenStaCfm(call, refusal);
+  enter(call, CallState::CallInitiated);
+  inSaveCallNmbs(call, request);
   // Without the SETUP nothing could tell the network of the call, nor clear it there: the call
   // ends here, as on the network side when its SETUP cannot be had.
   if (!call->setupMsg) return inGenRelInd(call, QVL_CAUSE_INVALID_IE_CONTENTS);
