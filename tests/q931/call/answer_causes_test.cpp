@@ -120,7 +120,9 @@ const Case kCausesOfT305[]{
 // control's own USER INFORMATION in Disconnect Request is refused with message not compatible with
 // call state (101), without its User-user with mandatory information element missing (96), and in
 // variant 8, which has none, with invalid message (95); its HOLD request, which a call that clears
-// cannot have, is refused with protocol error (111): the RELEASE carried that cause first.
+// cannot have, is refused with protocol error (111); and variant 5's ALERTING request without the
+// Signal that its network sends is refused with mandatory information element missing naming it
+// (96, 34): the RELEASE carried that cause first.
 const Step userInformation = peerSends("20 7E 03 04 41 42");
 void weSendInformation(CallScript& script) {
   InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
@@ -135,6 +137,9 @@ const Case kCausesAfterStatus[]{
   {"T305AfterUserInformation", 1,
    {placed(), connect, disconnected(16), userInformation, waited(kT305)},
    {"4D 08 02 80 90 08 05 82 E6 33 30 35"}, "", 19},
+  {"AlertingRefused", 5, {placed(), connect, disconnected(16), weAlert}, {}, "StaCfm 96", 12},
+  {"T305AfterAlertingRefused", 5, {placed(), connect, disconnected(16), weAlert, waited(kT305)},
+   {"4D 08 02 80 90 08 02 82 E6"}, "", 19},
 };
 const Case kUserCausesAfterStatus[]{
   {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},

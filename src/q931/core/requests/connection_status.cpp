@@ -4,6 +4,7 @@
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/door.h"
+#include "q931/core/generators.h"
 #include "q931/core/indications.h"
 #include "q931/core/link/data_link.h"
 #include "q931/core/link/surviving_calls.h"
@@ -86,14 +87,17 @@ Result settleLink(InNtc& call, const StatusRequest& request) {
   return kOk;
 }
 
-// Refuses an ALERTING or CONNECT that lacks the Signal which its variant demands.
+// Refuses an ALERTING or CONNECT that lacks the Signal which its variant demands. The request may
+// come while the call clears, so the confirm goes on a copy of the call's cause, which stays the
+// one that the RELEASE following its DISCONNECT at T305 carries again (Q.931 5.3.3, 5.3.4).
 Result inChkSignalIe(InNtc& call, const StatusRequest& request) {
   const bool demanded = request.interface.isNetwork() &&
                         kNetworkAnswersWithSignal.has(request.interface.swtch) &&
                         (request.message == Msg::Alerting || request.message == Msg::Connect);
   if (!demanded || isPresent(request.event.signal)) return kOk;
-  setCause(call.cause, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_SIGNAL);
-  return refuseWithStatus(call);
+  IeCause refusal = call.cause;
+  inGenStaCfm(call, setCause(refusal, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_SIGNAL));
+  return kFailed;
 }
 
 bool isForbidden(Call call, const StatusRequest& request) {
