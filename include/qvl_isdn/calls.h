@@ -80,11 +80,12 @@ enum {
  *     is out of service or, point-to-point, its data link is down (111); on a user side, the
  *     terminal's initialisation is not through, with its SPID in variant 5 (50) or by management
  *     information in variant 2 (52); in variant 5, a call that waited for its data link, when the
- *     terminal has no SPID to begin the initialisation with as the link comes up (52), or when the
- *     network rejects the SPID or never answers it (50): such a call's SETUP waits for the
- *     network's Endpoint identifier, and goes out when it comes; on a
- *     network side's point-to-point interface, it is out of service (111) or its data link is
- *     down (27).
+ *     terminal has no SPID to begin the initialisation with as the link comes up (52); in variant
+ *     5 with tSpid and a SPID, a call asked for while the data link is down or the SPID awaits its
+ *     answer, or once the SPID has been rejected or given up, which sends it again, is not refused
+ *     but waits: its SETUP goes out when the network's Endpoint identifier comes, and the call
+ *     ends when the network rejects the SPID or never answers it (50); on a network side's
+ *     point-to-point interface, it is out of service (111) or its data link is down (27).
  * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19 and for an offer
  * to all terminals that none answers, which ends when tBcast has run out too); by T310, which on
  * the user side of most variants only reports, with cc_sta_cfm and cause 102, and leaves the
