@@ -70,8 +70,10 @@ enum {
  * that the link begins is through.
  * Refused at once, before anything is sent:
  *   - cc_sta_cfm with the host's suInstId, spInstId 0, a Call state of 0 and a cause: the event
- *     is faulty, no id is free (47), no such interface or CES, or an NFAS D channel that is not
- *     the active one (3), dChan or ces out of range (111), no free call reference (17), the SAP's
+ *     is faulty, or lacks an element that its SETUP needs, such as the Bearer capability or
+ *     variant 5's network Signal (96, with the element's identifier as diagnostic), no id is
+ *     free (47), no such interface or CES, or an NFAS D channel that is not the active one (3),
+ *     dChan or ces out of range (111), no free call reference (17), the SAP's
  *     variant is not the interface's (88), memory below resThr (42, with the alarm
  *     RESOURCE_SHORTAGE), the interface is restarting (27), too few digits where the variant has
  *     no overlap sending (28). The call is gone, and no later callback names it. Or
