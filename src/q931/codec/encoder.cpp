@@ -8,9 +8,17 @@ namespace {
 
 using enum MfErrCode;
 
+// What made an element fail: the variant, direction or bearer class that it is not allowed in, or
+// its own contents.
+enum class MfFault : U8 { NotAllowed, Contents };
+
 // Leaves a bad element out if the message can do without it; otherwise the run ends with `error`.
-MfErrCode dropOrFail(MfRun& run, U8* record, MfErrCode error) {
-  if (error == NoRoom || run.isMandatory(*run.elmtDesc) || !run.lenient()) {
+// The check of a request keeps what its caller gave: an element that no variant could send as it
+// is filled fails the request, which would otherwise go without it while its caller took it for
+// sent.
+MfErrCode dropOrFail(MfRun& run, U8* record, MfErrCode error, MfFault fault) {
+  const bool failsRequest = !run.wrtMsg && fault == MfFault::Contents && run.tokens.unwritable;
+  if (error == NoRoom || run.isMandatory(*run.elmtDesc) || !run.lenient() || failsRequest) {
     return mfMsgRet(run.cb, error);
   }
   forgiveError(run.cb);
@@ -32,7 +40,7 @@ MfErrCode encodeVariable(MfRun& run, U8* record) {
   if (!out.put(static_cast<U8>(desc.elmtId)) || !out.put(0)) return mfMsgRet(run.cb, NoRoom);
   const std::size_t contents = out.size();
   const MfErrCode error = mfEncTkns(run, desc.tknLst, record, 0);
-  if (error != Ok) return dropOrFail(run, record, error);
+  if (error != Ok) return dropOrFail(run, record, error, MfFault::Contents);
 
   // Good tokens that add up to a bad length end the run, even for an optional element.
   const std::size_t length = out.size() - contents;
@@ -48,14 +56,14 @@ MfErrCode encodeElement(MfRun& run, U8* record) {
     return encodeUnframed(run, record);
   }
   if (const MfErrCode refusal = inChkMsgElmt(run); refusal != Ok) {
-    return dropOrFail(run, record, refusal);
+    return dropOrFail(run, record, refusal, MfFault::NotAllowed);
   }
   if (desc.kind == MfElmtKind::Variable) return encodeVariable(run, record);
 
   const auto octet = static_cast<U8>(desc.elmtId | kBit8);
   if (desc.kind == MfElmtKind::Bare) return run.out->put(octet) ? Ok : mfMsgRet(run.cb, NoRoom);
   const MfErrCode error = mfEncTkns(run, desc.tknLst, record, octet);
-  return error == Ok ? Ok : dropOrFail(run, record, error);
+  return error == Ok ? Ok : dropOrFail(run, record, error, MfFault::Contents);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ struct MfTknState {
   bool mfSkipBf = false;  // the next RangedBits token is not there
   bool oneOctet = false;  // the Word being written takes a single octet
   bool chanType11 = false;
-  bool chanNumbers = false;       // channels are listed by number, not in a map
+  bool chanNumbers = false;  // channels are listed by number, not in a map
+  bool unwritable = false;   // a token failed as no variant would take it, not for a list's want
   std::array<U8, 2> rewritten{};  // room for a string that a hook puts in place of another
 
   void remember(U32 value) { mfValRing = static_cast<U16>(mfValRing << 1 | (value != 0 ? 1 : 0)); }

@@ -23,6 +23,23 @@ void mfSetExt(MfOctets& out, bool last) {
   out.replace(out.size() - 1, last ? bits | kBit8 : bits);
 }
 
+// The element cannot be written as its record says, in any variant.
+MfErrCode refuse(MfRun& run) {
+  run.tokens.unwritable = true;
+  return mfMsgRet(run.cb, InvalidContents);
+}
+
+// A value beyond what the token can hold is the record's fault; one missing from the variant's list
+// of allowed values is the variant's to refuse, as it refuses an element that it does not carry.
+MfErrCode refuseValue(MfRun& run, const MfTknDesc& token, U32 value) {
+  const bool inRange = value >= token.minVal && value <= token.maxVal;
+  if (token.tknType == MfTknType::ListedBits ||
+      (token.tknType == MfTknType::ListedLowFirst && inRange)) {
+    return mfMsgRet(run.cb, InvalidContents);
+  }
+  return refuse(run);
+}
+
 // What the tokens passed so far leave to those after them.
 struct MfOpenOctet {
   U8 bits = 0;         // put together by the bit fields of the octet being written
@@ -38,7 +55,7 @@ MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value, MfValueCheck
   if (token.is(kIsMsgType)) {
     if (const MfErrCode error = mfFndMsgEnc(run, static_cast<U8>(value)); error != Ok) return error;
   } else if (!isValidValue(checks, token, value)) {
-    return mfMsgRet(cb, InvalidContents);
+    return refuseValue(run, token, value);
   }
   octet |= static_cast<U8>(value << token.bitPos);
   if (token.tknHook != nullptr) {
@@ -104,11 +121,11 @@ bool putInteger(MfRun& run, const MfTknDesc& token, U32 value, U32 octets) {
 
 MfErrCode encodeInteger(MfRun& run, const MfTknDesc& token, U32 value, MfValueChecks checks) {
   MfCb& cb = run.cb;
-  if (!isValidValue(checks, token, value)) return mfMsgRet(cb, InvalidContents);
+  if (!isValidValue(checks, token, value)) return refuseValue(run, token, value);
   run.tokens.oneOctet = false;
   if (const MfErrCode error = run.callHook(token, value); error != Ok) return mfMsgRet(cb, error);
   const U32 octets = octetsOf(run, token);
-  if (!isValidLength(cb, token, octets)) return mfMsgRet(cb, InvalidContents);
+  if (!isValidLength(cb, token, octets)) return refuse(run);
   return putInteger(run, token, value, octets) ? Ok : mfMsgRet(cb, NoRoom);
 }
 
@@ -116,7 +133,7 @@ MfErrCode encodeString(MfRun& run, const MfTknDesc& token, const U8* record) {
   MfCb& cb = run.cb;
   std::span<const U8> octets = loadString(record, token);
   if (!isValidLength(cb, token, claimedLength(record, token)) || !isValidText(cb, token, octets)) {
-    return mfMsgRet(cb, InvalidContents);
+    return refuse(run);
   }
   if (token.is(kHookShapes)) {
     const MfErrCode error = run.callHook(token, MfStage::ToBeWritten, octets);
@@ -159,14 +176,14 @@ bool octetGoesOn(const MfTknDesc* token, const MfTknDesc* end, const U8* record)
 // want of it; and no token follows one left out where a reader would take it for the missing one.
 MfErrCode encodeAbsent(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
                        MfOpenOctet& open) {
-  if (checks.on && token.is(kRequired)) return mfMsgRet(run.cb, InvalidContents);
+  if (checks.on && token.is(kRequired)) return refuse(run);
   const bool fills = token.route == MfTknRoute::Bits && !token.is(kProbed) &&
                      (open.given || octetGoesOn(&token, open.end, record));
   if (!fills) {
     if (!readerSeesAbsent(token)) open.gap = true;
     return Ok;
   }
-  if (!token.hasDflt) return mfMsgRet(run.cb, InvalidContents);
+  if (!token.hasDflt) return refuse(run);
   if (token.opensOctet) mfSetExt(*run.out, false);
   return encodeBits(run, token, token.dflt[run.column], checks, open);
 }
@@ -175,7 +192,7 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
                       MfOpenOctet& open) {
   const U8 pres = presenceOf(record, token);
   if (pres == QVL_ABSENT) return encodeAbsent(run, token, record, checks, open);
-  if (!isPresentFlag(pres) || open.gap) return mfMsgRet(run.cb, InvalidContents);
+  if (!isPresentFlag(pres) || open.gap) return refuse(run);
 
   if (token.opensOctet) mfSetExt(*run.out, false);
   switch (token.route) {

@@ -107,6 +107,33 @@ TEST_P(CoupledConnectRequestTest, ASetupThatCannotBeBuiltIsRefusedWhole) {
   expectSent({"08 01 02 05 04 03 80 90 A3 18 01 89 34 01 40 70 05 81 31 32 33 34"});
 }
 
+// An optional element that cannot go out as the host filled it refuses the call, where the SETUP
+// went without it: a calling number whose digits are present but none, or one without its octet 3,
+// whose reader would take the first digit for it.
+TEST_P(CoupledConnectRequestTest, AnElementThatCannotGoAsGivenRefusesTheCall) {
+  if (GetParam()) config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  IeCallingNmb number{kPresent, token(QVL_PLAN_ISDN), token(QVL_NUMBER_UNKNOWN)};
+  setString(number.nmbDigits, std::string_view("5555"));
+  ConEvnt setup = speechCall();
+
+  setup.callingNmb[0] = number;
+  setup.callingNmb[0].nmbDigits.len = 0;
+  expectRefused(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS);
+  setup.callingNmb[0] = number;
+  setup.callingNmb[0].nmbPlanId = setup.callingNmb[0].typeNmb = {};
+  expectRefused(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS);
+  expectErrors({14027, 14027});
+
+  setup.callingNmb[0] = number;
+  newCall().setup(setup);
+  // SETUP: sending complete; speech at 64 kbit/s, A-law; B channel 1 exclusive; calling number
+  // 5555 and called number 1234, both unknown type in the ISDN plan
+  expectSent(
+      {"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 6C 05 81 35 35 35 35 "
+       "70 05 81 31 32 33 34"});
+}
+
 TEST_F(ConnectRequestTest, ARefusedEventTakesNoCallId) {
   config.couple(Couplings::allDirect());
   bringUp({.side = Side::User});
