@@ -2,6 +2,8 @@
 // lock; a message is on one queue at most. A failed add leaves the message with the caller.
 #pragma once
 
+#include <utility>
+
 #include "services/message/message.h"
 
 namespace qvl {
@@ -29,5 +31,32 @@ Result SExamQueue(Buffer** mBuf, const Queue* queue, S32 index);
 Result SRemQueue(Buffer** mBuf, Queue* queue, S32 index);
 Result SDequeueFirst(Buffer** mBuf, Queue* queue);
 Result SDequeueLast(Buffer** mBuf, Queue* queue);
+
+// SQueueLast for a caller that has the queue and a message, as every post does: a message without
+// links that is not the head is on no queue, and goes in here; any other takes SQueueLast's checks
+// and reports.
+inline Result queueLast(Queue& queue, Buffer* mBuf) {
+  if (!isMessage(mBuf) || mBuf->prev != nullptr || queue.head == mBuf) {
+    return SQueueLast(mBuf, &queue);
+  }
+  Buffer* last = queue.tail;
+  (last != nullptr ? last->next : queue.head) = mBuf;
+  mBuf->prev = last;
+  mBuf->next = nullptr;
+  queue.tail = mBuf;
+  ++queue.crntSize;
+  return kOk;
+}
+
+// SDequeueFirst of a queue that holds a message.
+inline Buffer* dequeueFirst(Queue& queue) {
+  Buffer* first = queue.head;
+  Buffer* next = std::exchange(first->next, nullptr);
+  first->prev = nullptr;
+  queue.head = next;
+  (next != nullptr ? next->prev : queue.tail) = nullptr;
+  --queue.crntSize;
+  return first;
+}
 
 }  // namespace qvl

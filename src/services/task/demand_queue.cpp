@@ -71,8 +71,10 @@ Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order) {
   {
     const std::lock_guard lock(dq->mutex);
     if (!dq->open) return ssLogError(ERRCLS_DEBUG, 300, kFailed, "Failed to get lock");
-    const auto add = order == QueueEnd::Tail ? SQueueLast : SQueueFirst;
-    if (add(mBuf, &dq->queues[priority]) != kOk) return kFailed;
+    Queue& queue = dq->queues[priority];
+    if ((order == QueueEnd::Tail ? queueLast(queue, mBuf) : SQueueFirst(mBuf, &queue)) != kOk) {
+      return kFailed;
+    }
     dq->occupied |= 1U << priority;
     wake = dq->filled.signal();
   }
@@ -102,13 +104,17 @@ Result ssDmndQTake(SsDmndQ& dq, Buffer*& mBuf) {
     const int priority = std::countr_zero(dq.occupied);
     Queue& queue = dq.queues[priority];
     if (queue.crntSize == 1) dq.occupied &= ~(1U << priority);
-    if (priority != 0 || queue.crntSize == 1) return SDequeueFirst(&mBuf, &queue);
+    if (priority != 0 || queue.crntSize == 1) {
+      mBuf = dequeueFirst(queue);
+      return kOk;
+    }
     dq.taken = std::exchange(queue, {});
     dq.occupied &= ~1U;
   }
   // The message handed out now counts as taken, as it does under ssDmndQGet's lock.
   dq.takenLength.store(dq.taken.crntSize - 1, std::memory_order_relaxed);
-  return SDequeueFirst(&mBuf, &dq.taken);
+  mBuf = dequeueFirst(dq.taken);
+  return kOk;
 }
 
 void ssStopDmndQ(SsDmndQ& dq) { ssEndDmndQ(dq, kQueuePriorities - 1); }

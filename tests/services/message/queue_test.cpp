@@ -64,10 +64,25 @@ TEST_F(QueueTest, RefusesAMessageThatItHoldsAndAPlaceBeyondItsEnd) {
   queue = queueOf({1, 2, 3});
   for (Buffer* queued : {queue.head, queue.head->next, queue.tail}) {
     EXPECT_EQ(SQueueLast(queued, &queue), kFailed);
+    EXPECT_EQ(queueLast(queue, queued), kFailed);
   }
   EXPECT_EQ(SAddQueue(Message(numbered(4)).get(), &queue, 4), kNothingThere);
-  EXPECT_THAT(takeErrorCodes(), ::testing::ElementsAre(281, 281, 281, 282));
+  EXPECT_THAT(takeErrorCodes(), ::testing::ElementsAre(281, 281, 281, 281, 281, 281, 282));
   EXPECT_EQ(numbers(), (Octets{1, 2, 3}));
+}
+
+// The in-place append and take of the posts keep the links as the general functions do.
+TEST_F(QueueTest, AppendsInPlaceAndTakesTheHeadOff) {
+  for (const U8 number : {1, 2, 3}) EXPECT_EQ(queueLast(queue, numbered(number)), kOk);
+  Buffer* first = dequeueFirst(queue);
+  EXPECT_EQ(octetsOf(first), Octets{1});
+  EXPECT_EQ(queueLast(queue, first), kOk);
+  EXPECT_EQ(numbers(), (Octets{2, 3, 1}));
+  for (const U8 number : {2, 3, 1})
+    EXPECT_EQ(octetsOf(Message(dequeueFirst(queue)).get()), Octets{number});
+  EXPECT_EQ(queue.head, nullptr);
+  EXPECT_EQ(queue.tail, nullptr);
+  EXPECT_EQ(queue.crntSize, 0U);
 }
 
 TEST_F(QueueTest, JoinsQueuesOfWhichEitherMayBeEmpty) {
