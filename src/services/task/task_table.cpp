@@ -1,7 +1,6 @@
 // The two task tables, and the events that the services queue for a task.
 #include "services/task/task_table.h"
 
-#include <algorithm>
 #include <type_traits>
 
 #include "services/error_log.h"
@@ -66,20 +65,6 @@ Message makeTaskEvent(U8 eventType, U8 ent, U8 inst) {
               .srcEnt = ent,
               .srcInst = inst};
   return event;
-}
-
-Result queueForTask(const SsOvraTskEntry& task, Buffer* mBuf, U8 prior) {
-  constexpr int kBandWidth = QVL_PRIORITY_3 + 1;
-  // A wild post priority must be refused, not wrap round to an urgent one.
-  const U8 priority = std::min<int>(prior + kBandWidth * task.priority, kQueuePriorities);
-  return ssDmndQPut(&task.systemTask->queue, mBuf, priority, QueueEnd::Tail);
-}
-
-Result queueForTask(const SsOvraTskEntry& task, Message message, U8 prior) {
-  Buffer* mBuf = message.release();
-  const Result result = queueForTask(task, mBuf, prior);
-  if (result != kOk) SPutMsg(mBuf);
-  return result;
 }
 
 }  // namespace qvl

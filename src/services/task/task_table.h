@@ -4,6 +4,7 @@
 // a demand queue.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <source_location>
@@ -119,10 +120,21 @@ Result ovraTableClosed(S32 errCode = 0,
 Message makeTaskEvent(U8 eventType, U8 ent, U8 inst);
 
 // Appends a message to the queue of the attached `task`, at `prior` within the task's band of
-// four. The caller holds the OVRA task table, and keeps a message that is refused.
-Result queueForTask(const SsOvraTskEntry& task, Buffer* mBuf, U8 prior);
+// four. The caller holds the OVRA task table, and keeps a message that is refused. Inline, as
+// every post ends here.
+inline Result queueForTask(const SsOvraTskEntry& task, Buffer* mBuf, U8 prior) {
+  constexpr int kBandWidth = QVL_PRIORITY_3 + 1;
+  // A wild post priority must be refused, not wrap round to an urgent one.
+  const U8 priority = std::min<int>(prior + kBandWidth * task.priority, kQueuePriorities);
+  return ssDmndQPut(&task.systemTask->queue, mBuf, priority, QueueEnd::Tail);
+}
 // The same; a message that is refused is freed.
-Result queueForTask(const SsOvraTskEntry& task, Message message, U8 prior);
+inline Result queueForTask(const SsOvraTskEntry& task, Message message, U8 prior) {
+  Buffer* mBuf = message.release();
+  const Result result = queueForTask(task, mBuf, prior);
+  if (result != kOk) SPutMsg(mBuf);
+  return result;
+}
 
 // Finishes a deregistration. The caller writes the OVRA task table, and runs on the task's own
 // thread if it has one.
