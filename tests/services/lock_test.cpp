@@ -114,7 +114,7 @@ TEST(Lock, RefusesWhenClosedOrOfAnUnknownType) {
 
 TEST(TableGuard, AdmitsReadersOrOneWriterAndLetsAReaderReadAgain) {
   static TableGuard table{SharedTable::Tasks};
-  table.open = true;
+  table.open();
   std::optional<GuardedRead> reading(std::in_place, table);
   ASSERT_TRUE(*reading);
   EXPECT_TRUE(elsewhere([] { return static_cast<bool>(GuardedRead(table)); }).get());
@@ -132,7 +132,7 @@ TEST(TableGuard, AdmitsReadersOrOneWriterAndLetsAReaderReadAgain) {
 
   // Another table's readers neither wait for this one's writer nor hold it up.
   static TableGuard regions{SharedTable::Regions};
-  regions.open = true;
+  regions.open();
   const GuardedRead readingRegions(regions);
   std::promise<void> written;
   std::promise<void> release;
@@ -151,7 +151,7 @@ TEST(TableGuard, AdmitsReadersOrOneWriterAndLetsAReaderReadAgain) {
   EXPECT_TRUE(reader.get());
 
   captureErrors();
-  table.open = false;
+  table.close();
   EXPECT_FALSE(GuardedRead(table));
   EXPECT_FALSE(GuardedWrite(table));
   EXPECT_THAT(takeErrorTexts(), ElementsAre("Could not lock the Semaphore"));
@@ -161,7 +161,7 @@ TEST(TableGuard, ConcurrentWritersNeitherStarveEachOtherNorShowHalfAChange) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 2000;
   static TableGuard table{SharedTable::Tasks};
-  table.open = true;
+  table.open();
   int first = 0;
   int second = 0;
   std::vector<std::jthread> threads(kThreads);

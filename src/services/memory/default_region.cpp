@@ -66,17 +66,17 @@ Result initRegionTable() {
     regionTable.entries[kDefaultRegion].pools[pool] = {PoolType::Dynamic, kBuckets[pool].size};
   }
   platform::setThreadHooks({.started = takeThreadSlot, .ending = giveBackThreadSlot});
-  regionTable.lock.open.store(true, std::memory_order_release);
+  regionTable.lock.open();
   return kOk;
 }
 
 Result closeRegionTable() {
   Result result = kFailed;
-  if (!regionTable.lock.open.load(std::memory_order_acquire)) {
+  if (!regionTable.lock.isOpen()) {
     nsLogError(ERRCLS_DEBUG, 158, 0, "Could not destroy semaphore");
   } else if (const GuardedWrite writer(regionTable.lock); writer) {
     for (Region region = 0; region < kMaxRegions; ++region) giveBackCachedBlocks(region);
-    regionTable.lock.open.store(false, std::memory_order_release);
+    regionTable.lock.close();
     result = kOk;
   }
   for (SsRegionEntry& entry : regionTable.entries) SDeInitLock(&entry.mBufRefLock);

@@ -75,31 +75,31 @@ void giveBackThreadSlot() {
 
 bool GuardedRead::waitForWriter(TableGuard& guard, std::atomic<U32>& reads) {
   // Either the writer sees this count, or this reader sees the writer.
-  while (guard.writing.load(std::memory_order_seq_cst)) {
+  while ((guard.state.load(std::memory_order_seq_cst) & TableGuard::kWriting) != 0) {
     reads.fetch_sub(1, std::memory_order_release);
     guard.writerGate.lock();
     guard.writerGate.unlock();
     reads.fetch_add(1, std::memory_order_seq_cst);
   }
-  if (guard.open.load(std::memory_order_acquire)) return true;
+  if (guard.isOpen()) return true;
   reads.fetch_sub(1, std::memory_order_release);
   return false;
 }
 
 GuardedWrite::GuardedWrite(TableGuard& guard) : guard_(guard) {
   guard.writerGate.lock();
-  guard.writing.store(true, std::memory_order_seq_cst);
+  guard.state.fetch_or(TableGuard::kWriting, std::memory_order_seq_cst);
   const auto waitFor = [table = indexOf(guard.table)](const ThreadSlot& slot) {
     while (slot.reads[table].load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
   };
   std::ranges::for_each(slotsEverOwned(), waitFor);
   waitFor(spareSlot);
-  open_ = guard.open.load(std::memory_order_acquire);
+  open_ = guard.isOpen();
   if (!open_) ssLogError(ERRCLS_DEBUG, 0, 0, "Could not lock the Semaphore");
 }
 
 GuardedWrite::~GuardedWrite() {
-  guard_.writing.store(false, std::memory_order_seq_cst);
+  guard_.state.fetch_and(static_cast<U8>(~TableGuard::kWriting), std::memory_order_seq_cst);
   guard_.writerGate.unlock();
 }
 

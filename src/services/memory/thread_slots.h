@@ -48,9 +48,19 @@ struct alignas(kCacheLine) ThreadSlot {
 // A shared table's guard: a reader counts itself in its own slot, and a writer shuts the door and
 // waits until every count is 0. A thread may read again while it reads.
 struct TableGuard {
+  static constexpr U8 kOpen = 1;
+  static constexpr U8 kWriting = 2;  // a writer has the table, or waits for its readers
+
+  bool isOpen() const { return (state.load(std::memory_order_acquire) & kOpen) != 0; }
+  void open() { state.fetch_or(kOpen, std::memory_order_release); }
+  // True when it was open.
+  bool close() {
+    return (state.fetch_and(static_cast<U8>(~kOpen), std::memory_order_acq_rel) & kOpen) != 0;
+  }
+
   const SharedTable table;
-  std::atomic<bool> open{false};
-  std::atomic<bool> writing{false};
+  // One word, so that a reader learns in one load that the table is open and no writer waits.
+  std::atomic<U8> state{0};
   platform::Mutex writerGate;  // held by the writer; readers that meet it wait here
 };
 
@@ -99,14 +109,14 @@ class [[nodiscard]] GuardedRead {
  public:
   explicit GuardedRead(TableGuard& guard) : table_(indexOf(guard.table)) {
     U32& depth = threadReads.depth[table_];
-    if (depth == 0) {
+    const U32 outer = depth;  // read once: the fence below makes the compiler read it again
+    if (outer == 0) {
       std::atomic<U32>& reads = threadReads.slot().reads[table_];
       reads.fetch_add(1, std::memory_order_seq_cst);
-      const bool clear = !guard.writing.load(std::memory_order_seq_cst) &&
-                         guard.open.load(std::memory_order_acquire);
+      const bool clear = guard.state.load(std::memory_order_seq_cst) == TableGuard::kOpen;
       if (!clear && !waitForWriter(guard, reads)) return;
     }
-    ++depth;
+    depth = outer + 1;
     reading_ = true;
   }
   GuardedRead(const GuardedRead&) = delete;

@@ -34,13 +34,13 @@ void OvraTaskTable::remove(SsOvraTskEntry& task) {
 
 void nsInitTsk() {
   for (SsSysTskEntry& entry : systemTasks.entries) SInitLock(&entry.entryLock, kLockMutex);
-  ovraTasks.lock.open.store(true, std::memory_order_release);
+  ovraTasks.lock.open();
   SInitLock(&systemTasks.lock, kLockMutex);
 }
 
 Result closeTaskTables() {
   SDeInitLock(&systemTasks.lock);
-  if (ovraTasks.lock.open.exchange(false, std::memory_order_acq_rel)) return kOk;
+  if (ovraTasks.lock.close()) return kOk;
   return nsLogError(ERRCLS_DEBUG, 158, 0, "Could not destroy semaphore");
 }
 
