@@ -92,19 +92,15 @@ Result inIgnEvntAlarm(Call call) {
 // Any event in a state that no procedure enters.
 Result inUnusedStAlarm(Call call) { return inIgnEvntAlarm(call); }
 
-// A request that the call's state does not allow. The confirm goes on a copy of the call's cause,
-// which stays the one with which the call clears: the RELEASE that follows DISCONNECT at T305
-// carries it again (Q.931 5.3.3, 5.3.4).
+// A request that the call's state does not allow, refused on a copy of the call's cause.
 Result inNetEVTINV(Call call) {
-  IeCause refusal = call->cause;
   if (call.follows(kBlamesStateForInvalidRequest)) {
-    setCause(refusal, QVL_CAUSE_WRONG_CALL_STATE);
-  } else if (call.follows(kCallsInvalidRequestIncompatible)) {
-    setCause(refusal, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
-  } else {
-    setCause(refusal, refusal.causeVal.val);
+    return inGenRefusalCfm(call, QVL_CAUSE_WRONG_CALL_STATE);
   }
-  return inGenStaCfm(call, refusal);
+  if (call.follows(kCallsInvalidRequestIncompatible)) {
+    return inGenRefusalCfm(call, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
+  }
+  return inGenRefusalCfm(call, call->cause.causeVal.val);
 }
 
 // A request for a call in Null: the status confirm ends the call.

@@ -161,4 +161,9 @@ Result inGenStaCfm(InNtc& call, const IeCause& cause) {
 
 Result inGenStaCfm(InNtc& call, U8 cause) { return inGenStaCfm(call, setCause(call.cause, cause)); }
 
+Result inGenRefusalCfm(InNtc& call, U8 cause) {
+  IeCause refusal = call.cause;
+  return inGenStaCfm(call, setCause(refusal, cause));
+}
+
 }  // namespace qvl

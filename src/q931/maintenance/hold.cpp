@@ -33,14 +33,6 @@ bool isInHoldState(Call call, InHoldState state) {
   return call->state == CallState::Active && call->holdState == state;
 }
 
-// A request that the call's hold state does not allow, as in a call that clears: the confirm goes
-// on a copy of the call's cause, which stays the one that the RELEASE following its DISCONNECT at
-// T305 carries again (Q.931 5.3.3, 5.3.4).
-Result refuseForHoldState(Call call) {
-  IeCause refusal = call->cause;
-  return inGenStaCfm(call, setCause(refusal, QVL_CAUSE_PROTOCOL_ERROR));
-}
-
 IeCause& channelMissing(InNtc& call) {
   set(call.cause.codingStd, QVL_CODING_ITU);
   return setCause(call.cause, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_CHANNEL_ID);
@@ -209,13 +201,13 @@ Result takeRetrieveReject(Call call) {
 Result inProcHldRtrReq(Call call, S16 action) {
   if (action == kHold && isInHoldState(call, Idle)) return requestHold(call);
   if (action == kRetrieve && isInHoldState(call, Held)) return requestRetrieve(call);
-  return refuseForHoldState(call);
+  return inGenRefusalCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
 }
 
 Result inProcHldRtrRsp(Call call, S16 action) {
   if (action == kHold && isInHoldState(call, HoldRequested)) return answerHold(call);
   if (action == kRetrieve && isInHoldState(call, RetrieveRequested)) return answerRetrieve(call);
-  return refuseForHoldState(call);
+  return inGenRefusalCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
 }
 
 Result inProcHoldRetrMsg(Call call) {
