@@ -10,6 +10,25 @@ constexpr std::string_view kSetup = "08 02 00 07 05 A1 04 03 80 90 A3 18 03 A9 8
 
 CnStEvnt withDigit() { return {.calledNmb = calledNumber("5")}; }
 
+// INFORMATION that shifts to codeset 6 for its channel: as indicated, of this primary-rate
+// interface, B channel units by map in network coding, slot 1 in the last of `length` octets.
+CnStEvnt codeset6Information(U8 length) {
+  CnStEvnt information{
+      .shiftCs6c = {kPresent, token(QVL_CODESET_NETWORK), token(QVL_SHIFT_LOCKING)}};
+  IeCs6Id03& channel = information.cs6Id03;
+  channel = {kPresent,
+             token(QVL_CHAN_SEL_INDICATED),
+             token(QVL_INT_TYPE_PRIMARY),
+             token(QVL_INT_ID_IMPLICIT),
+             {},
+             token(QVL_CHAN_TYPE_B),
+             token(QVL_CHAN_BY_MAP),
+             token(QVL_CODING_NETWORK)};
+  channel.chanNmbSlotMap = {QVL_PRESENT, length};
+  channel.chanNmbSlotMap.val[length - 1] = 0x01;  // slot 1
+  return information;
+}
+
 class CallRequestsTest : public HostTest {
  protected:
   TestCall takeCall(std::string_view setup = kSetup, Endpoint from = {}) {
@@ -22,6 +41,17 @@ class CallRequestsTest : public HostTest {
     receive("08 02 80 01 02 18 03 A9 83 81");
     receive("08 02 80 01 07");
     expectIndications({Cc::CnStInd, Cc::ConCfm});
+    takeSent();
+    return call;
+  }
+
+  // Variant 8's user side, with a call offered, answered and acknowledged.
+  TestCall variant8ActiveCall() {
+    bringUp({.side = Side::User, .variant = 8});
+    const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
+    call.answer();
+    receive("08 02 00 07 0F");  // CONNECT ACKNOWLEDGE
+    expectIndications({Cc::ConCfm});
     takeSent();
     return call;
   }
@@ -142,29 +172,11 @@ TEST_F(CallRequestsTest, Variant8HasNoUserInformationNoFlowControlAndNoSetupAckn
 // The channel element of codeset 6 carries a slot map of at most 3 octets. One longer is refused
 // before Q.931 sees it, which would send the INFORMATION without the element.
 TEST_F(CallRequestsTest, Variant8RefusesACodeset6SlotMapBeyondThreeOctets) {
-  bringUp({.side = Side::User, .variant = 8});
-  const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
-  call.answer();
-  receive("08 02 00 07 0F");  // CONNECT ACKNOWLEDGE
-  expectIndications({Cc::ConCfm});
-  takeSent();
+  const TestCall call = variant8ActiveCall();
 
   for (const U8 length : {3, 4}) {
     SCOPED_TRACE(length);
-    CnStEvnt information{
-        .shiftCs6c = {kPresent, token(QVL_CODESET_NETWORK), token(QVL_SHIFT_LOCKING)}};
-    IeCs6Id03& channel = information.cs6Id03;
-    channel = {kPresent,
-               token(QVL_CHAN_SEL_INDICATED),
-               token(QVL_INT_TYPE_PRIMARY),
-               token(QVL_INT_ID_IMPLICIT),
-               {},
-               token(QVL_CHAN_TYPE_B),
-               token(QVL_CHAN_BY_MAP),
-               token(QVL_CODING_NETWORK)};
-    channel.chanNmbSlotMap = {QVL_PRESENT, length};
-    channel.chanNmbSlotMap.val[length - 1] = 0x01;  // slot 1
-    EXPECT_EQ(call.progress(QVL_MSG_INFORMATION, information),
+    EXPECT_EQ(call.progress(QVL_MSG_INFORMATION, codeset6Information(length)),
               length == 3 ? QVL_ISDN_SENT : QVL_ISDN_NOT_SENT);
   }
   // INFORMATION; locking shift to codeset 6; channel: as indicated, of this primary-rate
@@ -177,29 +189,12 @@ TEST_F(CallRequestsTest, Variant8RefusesACodeset6SlotMapBeyondThreeOctets) {
 // A field of octet 3.2 left open takes variant 8's default (network coding, a map, B channels),
 // so that the octet keeps the other two and the map is not read in its place.
 TEST_F(CallRequestsTest, Variant8FillsAFieldLeftOpenInItsCodeset6Channel) {
-  bringUp({.side = Side::User, .variant = 8});
-  const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
-  call.answer();
-  receive("08 02 00 07 0F");  // CONNECT ACKNOWLEDGE
-  expectIndications({Cc::ConCfm});
-  takeSent();
+  const TestCall call = variant8ActiveCall();
 
   for (TknU8 IeCs6Id03::* open :
        {&IeCs6Id03::codingStd, &IeCs6Id03::nmbMap, &IeCs6Id03::chanType}) {
-    CnStEvnt information{
-        .shiftCs6c = {kPresent, token(QVL_CODESET_NETWORK), token(QVL_SHIFT_LOCKING)}};
-    IeCs6Id03& channel = information.cs6Id03;
-    channel = {kPresent,
-               token(QVL_CHAN_SEL_INDICATED),
-               token(QVL_INT_TYPE_PRIMARY),
-               token(QVL_INT_ID_IMPLICIT),
-               {},
-               token(QVL_CHAN_TYPE_B),
-               token(QVL_CHAN_BY_MAP),
-               token(QVL_CODING_NETWORK)};
-    channel.chanNmbSlotMap = {QVL_PRESENT, 3};
-    channel.chanNmbSlotMap.val[2] = 0x01;  // slot 1
-    channel.*open = {};
+    CnStEvnt information = codeset6Information(3);
+    information.cs6Id03.*open = {};
     EXPECT_EQ(call.progress(QVL_MSG_INFORMATION, information), QVL_ISDN_SENT);
     // INFORMATION; locking shift to codeset 6; channel: as indicated, of this primary-rate
     // interface; B channel units by map, network coding; slots 00 00 01
