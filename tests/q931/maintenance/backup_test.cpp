@@ -36,6 +36,12 @@ const std::string kAnnouncementAck = "03 02 80 00 07 01 01 C0 18 01 AC";
 // one interface, and its acknowledgement.
 const std::string kMemberRestart = "08 02 00 00 46 18 02 E8 82 79 01 87";
 const std::string kMemberRestartAck = "08 02 80 00 4E 18 02 E8 82 79 01 87";
+// SERVICE "out of service" for channel 5 of the third span (interface 2) and for channel 7 of the
+// primary's, and their acknowledgements.
+const std::string kMemberOut = "03 02 00 00 0F 01 01 C2 18 04 E9 82 83 85";
+const std::string kMemberOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 82 83 85";
+const std::string kOwnOut = "03 02 00 00 0F 01 01 C2 18 04 E9 80 83 87";
+const std::string kOwnOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 80 83 87";
 
 class Backup : public HostTest {
  protected:
@@ -161,6 +167,23 @@ class Backup : public HostTest {
     receive(service(kPrimary), {kPrimary});
     expectSent({serviceAck(kPrimary)}, {kPrimary});
     clearRecords();
+  }
+
+  // A restarting group with channel 5 of the third span and channel 7 of the primary's kept out of
+  // service. The peer makes the primary active while the backup's RESTART of all interfaces
+  // awaits its acknowledgement, and acknowledges the primary's announcement of the two channels.
+  void activatePrimaryWithChannelsOut(int t316) {
+    addRestartingGroup(t316);
+    config.spans[2].interface.chanTbl[5].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+    config.spans[kPrimary].interface.chanTbl[7].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
+    prepare();
+    bind(kBackup);
+    expectSent({kRestartOfAll}, {kBackup});
+    bind(kPrimary);
+    receive(service(kPrimary), {kPrimary});
+    expectSent({serviceAck(kPrimary), kOwnOut, kMemberOut}, {kPrimary});
+    receive(kOwnOutAck, {kPrimary});
+    receive(kMemberOutAck, {kPrimary});
   }
 
   // The call that came over to the backup is cleared there at once, nothing is repeated at T316,
@@ -1299,23 +1322,7 @@ TEST_P(TheEndedRestart, AnnouncesTheChannelsOutOfService) {
 // so that the peer went on offering calls on channels that this side keeps out of service.
 TEST_F(Backup, TheStandbysAcknowledgedRestartAnnouncesTheChannelsOnTheActiveDChannel) {
   constexpr int kT316 = 30;
-  // SERVICE "out of service" for channel 5 of the third span (interface 2) and for channel 7 of the
-  // primary's, and their acknowledgements
-  const std::string kMemberOut = "03 02 00 00 0F 01 01 C2 18 04 E9 82 83 85";
-  const std::string kMemberOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 82 83 85";
-  const std::string kOwnOut = "03 02 00 00 0F 01 01 C2 18 04 E9 80 83 87";
-  const std::string kOwnOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 80 83 87";
-  addRestartingGroup(kT316);
-  config.spans[2].interface.chanTbl[5].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
-  config.spans[kPrimary].interface.chanTbl[7].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
-  prepare();
-  bind(kBackup);
-  expectSent({kRestartOfAll}, {kBackup});
-  bind(kPrimary);
-  receive(service(kPrimary), {kPrimary});
-  expectSent({serviceAck(kPrimary), kOwnOut, kMemberOut}, {kPrimary});
-  receive(kOwnOutAck, {kPrimary});
-  receive(kMemberOutAck, {kPrimary});
+  activatePrimaryWithChannelsOut(kT316);
   clearRecords();
 
   receive(kRestartOfAllAck, {kBackup});
@@ -1349,21 +1356,7 @@ TEST_F(Backup, TheStandbysAcknowledgedRestartAnnouncesTheChannelsOnTheActiveDCha
 // RESTART of all interfaces.
 TEST_F(Backup, TheBackupThatTakesOverAnnouncesTheChannelsAgain) {
   constexpr int kT316 = 30;
-  const std::string kMemberOut = "03 02 00 00 0F 01 01 C2 18 04 E9 82 83 85";
-  const std::string kMemberOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 82 83 85";
-  const std::string kOwnOut = "03 02 00 00 0F 01 01 C2 18 04 E9 80 83 87";
-  const std::string kOwnOutAck = "03 02 80 00 07 01 01 C2 18 04 E9 80 83 87";
-  addRestartingGroup(kT316);
-  config.spans[2].interface.chanTbl[5].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
-  config.spans[kPrimary].interface.chanTbl[7].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
-  prepare();
-  bind(kBackup);
-  expectSent({kRestartOfAll}, {kBackup});
-  bind(kPrimary);
-  receive(service(kPrimary), {kPrimary});
-  expectSent({serviceAck(kPrimary), kOwnOut, kMemberOut}, {kPrimary});
-  receive(kOwnOutAck, {kPrimary});
-  receive(kMemberOutAck, {kPrimary});
+  activatePrimaryWithChannelsOut(kT316);
   receive(kRestartOfAllAck, {kBackup});
   expectSent({kOwnOut, kMemberOut}, {kPrimary});
   clearRecords();
@@ -1383,7 +1376,6 @@ TEST_F(Backup, TheBackupThatTakesOverAnnouncesTheChannelsAgain) {
 }
 
 TEST_F(Backup, TheGroupsFirstActiveDChannelAnnouncesTheChannelsOnce) {
-  const std::string kMemberOut = "03 02 00 00 0F 01 01 C2 18 04 E9 82 83 85";
   addGroup(6);
   config.spans[kPrimary].interface.rstOpt = 1;
   config.spans[2].interface.chanTbl[5].initState = QVL_Q931_CHAN_INIT_OUT_OF_SERVICE;
