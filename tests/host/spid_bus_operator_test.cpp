@@ -118,6 +118,17 @@ void criticalError(const char* text) { note(errors, text); }
 
 TknU8 token(uint8_t value) { return TknU8{.pres = QVL_PRESENT, .val = value}; }
 
+// The bearer capability of every call here: speech, 64 kbit/s circuit mode, G.711 mu-law.
+IeBearCap speech() {
+  return {.eh = {.pres = QVL_PRESENT},
+          .infoXferCap = token(QVL_CAPABILITY_SPEECH),
+          .codingStd = token(QVL_CODING_ITU),
+          .infoXferRate = token(QVL_RATE_64K),
+          .xferMode = token(QVL_MODE_CIRCUIT),
+          .l1Ident = token(QVL_LAYER_1_IDENT),
+          .usrL1Prot = token(QVL_L1_PROTOCOL_G711_ULAW)};
+}
+
 Pst managementPost(uint8_t layer) {
   return Pst{.dstEnt = layer, .srcEnt = ENT_SM, .selector = QVL_SELECTOR_POSTED};
 }
@@ -377,13 +388,7 @@ class SpidBus : public ::testing::Test {
   // answers, with the Signal that variant 5 needs. The call stands.
   static void callAndAnswer(int16_t terminal) {
     ConEvnt setup{};
-    setup.bearCap[0].eh.pres = QVL_PRESENT;
-    setup.bearCap[0].infoXferCap = token(QVL_CAPABILITY_SPEECH);
-    setup.bearCap[0].codingStd = token(QVL_CODING_ITU);
-    setup.bearCap[0].infoXferRate = token(QVL_RATE_64K);
-    setup.bearCap[0].xferMode = token(QVL_MODE_CIRCUIT);
-    setup.bearCap[0].l1Ident = token(QVL_LAYER_1_IDENT);
-    setup.bearCap[0].usrL1Prot = token(QVL_L1_PROTOCOL_G711_ULAW);
+    setup.bearCap[0] = speech();
     setup.calledNmb.eh.pres = QVL_PRESENT;
     setup.calledNmb.nmbPlanId = token(QVL_PLAN_ISDN);
     setup.calledNmb.typeNmb = token(QVL_NUMBER_UNKNOWN);
@@ -532,13 +537,7 @@ TEST_F(SpidBus, AnOfferNamingATerminalsEndpointReachesThatTerminalAlone) {
   for (Lines& sent : frames) take(sent);
 
   ConEvnt setup{};
-  setup.bearCap[0] = {.eh = {.pres = QVL_PRESENT},
-                      .infoXferCap = token(QVL_CAPABILITY_SPEECH),
-                      .codingStd = token(QVL_CODING_ITU),
-                      .infoXferRate = token(QVL_RATE_64K),
-                      .xferMode = token(QVL_MODE_CIRCUIT),
-                      .l1Ident = token(QVL_LAYER_1_IDENT),
-                      .usrL1Prot = token(QVL_L1_PROTOCOL_G711_ULAW)};
+  setup.bearCap[0] = speech();
   setup.signal = {.eh = {.pres = QVL_PRESENT}, .sigVal = token(QVL_SIGNAL_TONES_OFF)};
   setup.endPointId = {.eh = {.pres = QVL_PRESENT},
                       .usid = token(2),
