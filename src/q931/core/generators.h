@@ -55,10 +55,10 @@ Result inGenRelUpLw(Call call, U8 cause);
 Result inGenRelUpClw(Call call, U8 cause);
 Result inGenRelInd(InNtc& call, U8 cause);
 Result inGenStaCfm(InNtc& call, U8 cause);
-// The confirm of a request that is refused, with a copy of the call's own Cause given that value:
-// the call's Cause stays the one with which it clears, which the RELEASE that follows DISCONNECT
-// at T305 carries again (Q.931 5.3.3, 5.3.4).
-Result inGenRefusalCfm(InNtc& call, U8 cause);
+// The confirm of a request that is refused, with a copy of the call's own Cause given that value
+// (and that diagnostic): the call's Cause stays the one with which it clears, which the RELEASE
+// that follows DISCONNECT at T305 carries again (Q.931 5.3.3, 5.3.4).
+Result inGenRefusalCfm(InNtc& call, U8 cause, std::optional<U8> diagnostic = {});
 
 // STATUS with a copy of the call's own Cause, given that value (and that diagnostic); the call's
 // Cause stays the one with which it clears. To a terminal told alone, with a Cause of that value

@@ -88,15 +88,13 @@ Result settleLink(InNtc& call, const StatusRequest& request) {
 }
 
 // Refuses an ALERTING or CONNECT that lacks the Signal which its variant demands. The request may
-// come while the call clears, so the confirm goes on a copy of the call's cause, which stays the
-// one that the RELEASE following its DISCONNECT at T305 carries again (Q.931 5.3.3, 5.3.4).
+// come while the call clears, so the confirm goes on a copy of the call's cause.
 Result inChkSignalIe(InNtc& call, const StatusRequest& request) {
   const bool demanded = request.interface.isNetwork() &&
                         kNetworkAnswersWithSignal.has(request.interface.swtch) &&
                         (request.message == Msg::Alerting || request.message == Msg::Connect);
   if (!demanded || isPresent(request.event.signal)) return kOk;
-  IeCause refusal = call.cause;
-  inGenStaCfm(call, setCause(refusal, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_SIGNAL));
+  inGenRefusalCfm(call, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_SIGNAL);
   return kFailed;
 }
 
