@@ -200,23 +200,47 @@ TEST_F(ChannelSelectionTest, TheChannelOfAnUnansweredReleaseWaitsForItsRestart) 
 }
 
 TEST_F(ChannelSelectionTest, AnAbsentBearerCapabilityIsBuiltFromTheProfile) {
-  config.bearerProfiles = {{.infoXferCap = {1, QVL_CAPABILITY_UNRESTRICTED_DIGITAL},
-                            .infoXferRate = {1, QVL_RATE_64K},
-                            .rateMult = {0, 2},
-                            .interRate = {0, 1},
-                            .parity = {0, 3},
-                            .nmbDataBits = {0, 3},
-                            .nmbStopBits = {0, 1},
-                            .usrL2Prot = {1, QVL_L2_X25_LINK},
-                            .usrL3Prot = {1, QVL_L3_X25_PACKET}}};
-  config.addSpan({.side = Side::User, .variant = 1}).interface.chanTbl[1] = {0, 1};
-  bringUp();
-  ConEvnt setup = speechCall(primaryChannel(1));
-  setup.bearCap[0] = {};
-  placeCall(setup);
-  // Only what the profile gives: unrestricted digital at 64 kbit/s, circuit mode, then octets 6
-  // and 7 with their layer identifiers (X.25 link and packet layers).
-  expectSent({"08 02 00 01 05 A1 04 04 88 90 C6 E6 18 03 A9 83 81 70 05 81 31 32 33 34"});
+  const struct {
+    const char* what;
+    InBearCfg profile;
+    std::string bearer;
+  } cases[] = {
+      // Only what the profile gives: unrestricted digital at 64 kbit/s, circuit mode, then octets
+      // 6 and 7 with their layer identifiers (X.25 link and packet layers).
+      {"layers 2 and 3",
+       {.infoXferCap = {1, QVL_CAPABILITY_UNRESTRICTED_DIGITAL},
+        .infoXferRate = {1, QVL_RATE_64K},
+        .rateMult = {0, 2},
+        .interRate = {0, 1},
+        .parity = {0, 3},
+        .nmbDataBits = {0, 3},
+        .nmbStopBits = {0, 1},
+        .usrL2Prot = {1, QVL_L2_X25_LINK},
+        .usrL3Prot = {1, QVL_L3_X25_PACKET}},
+       "04 04 88 90 C6 E6"},
+      // A profile has no layer 1 protocol for octet 5, which octets 5a to 5d follow, and a rate
+      // multiplier belongs only to the multirate rate: octets 3 and 4 alone.
+      {"octets that only follow others",
+       {.infoXferCap = {1, QVL_CAPABILITY_UNRESTRICTED_DIGITAL},
+        .infoXferRate = {1, QVL_RATE_64K},
+        .rateMult = {1, 2},
+        .syncAsync = {1, QVL_ASYNCHRONOUS},
+        .parity = {1, 0},
+        .nmbDataBits = {1, 3},
+        .nmbStopBits = {1, 1}},
+       "04 02 88 90"},
+  };
+  for (const auto& built : cases) {
+    SCOPED_TRACE(built.what);
+    startOver();
+    config.bearerProfiles = {built.profile};
+    config.addSpan({.side = Side::User, .variant = 1}).interface.chanTbl[1] = {0, 1};
+    bringUp();
+    ConEvnt setup = speechCall(primaryChannel(1));
+    setup.bearCap[0] = {};
+    placeCall(setup);
+    expectSent({"08 02 00 01 05 A1 " + built.bearer + " 18 03 A9 83 81 70 05 81 31 32 33 34"});
+  }
 }
 
 TEST_F(ChannelSelectionTest, TheDChannelCarriesSixteenCalls) {

@@ -163,7 +163,9 @@ bool inChkSelBearCap(const IeBearCap* bearer) {
 }
 
 // Octets 3 and 4 are always there, with 0 for what the profile leaves open; of the rest, only
-// what the profile gives, and the layer identifiers of the protocols it names.
+// what the profile gives, and the layer identifiers of the protocols it names. A profile names no
+// layer 1 protocol, so octet 5 cannot be built, nor octets 5a to 5d, which a reader takes only
+// after it; and octet 4.1 is there only with the multirate rate that it multiplies.
 void inBldBearCap(const InBearProf& profile, IeBearCap& bearer) {
   const auto copy = [](const InBearTkn& from, TknU8& to) { set(to, from.val); };
   const auto copyGiven = [](const InBearTkn& from, TknU8& to) {
@@ -175,8 +177,11 @@ void inBldBearCap(const InBearProf& profile, IeBearCap& bearer) {
   copy(profile.codingStd, bearer.codingStd);
   copy(profile.infoXferRate, bearer.infoXferRate);
   copy(profile.xferMode, bearer.xferMode);
-  copyGiven(profile.interRate, bearer.interRate);
-  forEachDetail(profile, bearer, copyGiven);
+  if (hasValue(bearer.infoXferRate, QVL_RATE_MULTIRATE)) {
+    copyGiven(profile.rateMult, bearer.rateMult);
+  }
+  copyGiven(profile.usrL2Prot, bearer.usrL2Prot);
+  copyGiven(profile.usrL3Prot, bearer.usrL3Prot);
   if (isPresent(bearer.usrL2Prot)) set(bearer.l2Ident, QVL_LAYER_2_IDENT);
   if (isPresent(bearer.usrL3Prot)) set(bearer.l3Ident, QVL_LAYER_3_IDENT);
 }
