@@ -101,6 +101,9 @@ struct MfCb {
   // The elements of codeset 0 that were dropped for their contents or length, whatever errors
   // came after them and took the record.
   std::bitset<128> dropped;
+  // A request's check failed on an optional element alone, which the lenient profile would have
+  // left out of a message: no variant could send it as it is filled.
+  bool optionalRefused = false;
   U8 errCnt = 0;
   U16 errLine = 0;
   MfErr err[2];  // err[0] has the cause for the peer; of recovered errors, the last

@@ -57,6 +57,7 @@ void mfResetCb(MfCb& cb) {
   cb.octIdx = 0;
   cb.vitalUnknown = MfErr::kNone;
   cb.dropped.reset();
+  cb.optionalRefused = false;
   for (MfErr& err : cb.err) {
     err.elmtId = err.elmtIdx = err.tknIdx = MfErr::kNone;
     err.mfCauseDgn.eh = {};

@@ -18,7 +18,11 @@ enum class MfFault : U8 { NotAllowed, Contents };
 // sent.
 MfErrCode dropOrFail(MfRun& run, U8* record, MfErrCode error, MfFault fault) {
   const bool failsRequest = !run.wrtMsg && fault == MfFault::Contents && run.tokens.unwritable;
-  if (error == NoRoom || run.isMandatory(*run.elmtDesc) || !run.lenient() || failsRequest) {
+  if (error == NoRoom || run.isMandatory(*run.elmtDesc) || !run.lenient()) {
+    return mfMsgRet(run.cb, error);
+  }
+  if (failsRequest) {
+    run.cb.optionalRefused = true;
     return mfMsgRet(run.cb, error);
   }
   forgiveError(run.cb);

@@ -414,6 +414,52 @@ TEST_F(CallRequestsTest, TheNetworkSideRefusesAResumeRequest) {
 // nothing, for the peer never had that call, and ends it with a release indication of cause 81 as
 // for a call without a data link. It sent RELEASE COMPLETE on the global call reference
 // (08 02 00 00 5A 08 02 80 90) and told the host nothing.
+class CoupledCallRequestsTest : public CallRequestsTest,
+                                public ::testing::WithParamInterface<bool> {
+ protected:
+  // A status confirm in `state`: invalid element contents, naming `element`.
+  void expectRefusedFor(const TestCall& call, U8 element, U8 state,
+                        Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    const Indication answer = expectIndications({Cc::StaCfm}, where)[0];
+    EXPECT_EQ(answer.suInstId, call.suInstId);
+    const StaEvnt& status = answer.as<StaEvnt>();
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+    EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{element});
+    EXPECT_EQ(status.callState.callState.val, state);
+    expectSent({}, {}, where);
+  }
+};
+INSTANTIATE_TEST_SUITE_P(PostedAndDirect, CoupledCallRequestsTest, ::testing::Bool());
+
+// A request with an optional element that cannot go as the host filled it is refused with a status
+// confirm naming the element, and the call goes on in its state, where it was cleared both ways:
+// here a User-user whose protocol discriminator is missing, which its reader would take from the
+// first octet of the information, and a called number whose digits are present but none.
+TEST_P(CoupledCallRequestsTest, ARequestRefusedForAnOptionalElementLeavesItsCall) {
+  if (GetParam()) config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  const TestCall offered = takeCall();
+  CnStEvnt alerting{.userUser = {kPresent, {}}};
+  setString(alerting.userUser.usrInfo, hex("41 42"));
+  offered.progress(QVL_MSG_ALERTING, alerting);
+  expectRefusedFor(offered, QVL_IE_USER_USER, QVL_CALL_STATE_CALL_PRESENT);
+  offered.progress(QVL_MSG_ALERTING);
+  expectSent({"08 02 80 07 01"});  // ALERTING
+
+  const TestCall placed = activeCall();
+  CnStEvnt information{.calledNmb = calledNumber("")};
+  information.calledNmb.nmbDigits.pres = QVL_PRESENT;
+  placed.progress(QVL_MSG_INFORMATION, information);
+  expectRefusedFor(placed, QVL_IE_CALLED_NUMBER, QVL_CALL_STATE_ACTIVE);
+  placed.progress(QVL_MSG_INFORMATION, withDigit());
+  // INFORMATION: called number 5, unknown type in the ISDN plan
+  expectSent({"08 02 00 01 7B 70 02 81 35"});
+  receive("08 02 80 01 45 08 02 80 90");  // DISCONNECT: normal clearing
+  EXPECT_EQ(expectIndications({Cc::DiscInd})[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  expectErrors({});
+}
+
 TEST_F(CallRequestsTest, ACallWhoseResumeTheRestartRefusedEndsWithoutAWord) {
   struct Road {
     const char* name;

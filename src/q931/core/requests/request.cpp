@@ -41,6 +41,13 @@ MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause)
   return error;
 }
 
+EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause) {
+  MfCb codec;
+  if (isClean(mfChkEvnt(codec, event, call.tsap->swtch, call.flags))) return EventFault::None;
+  inGetErrCause(codec, cause);
+  return codec.optionalRefused ? EventFault::Optional : EventFault::Clearing;
+}
+
 Result refuseWithoutCall(InTSap& sap, U32 suInstId, StaEvnt answer) {
   InUiIntStaCfm(&sap.pst, sap.suId, suInstId, 0, &answer);
   return kFailed;

@@ -51,6 +51,18 @@ inline MfErrCode checkEvent(InNtc& call, MfEvnt event) {
   return checkEvent(*call.tsap, event, call.flags, call.cause);
 }
 
+// How a request about a call failed its check.
+enum class EventFault : U8 {
+  None,
+  // Only an optional element, which no variant could send as it is filled: the lenient profile
+  // would leave it out of a message, so the request is refused and the call goes on.
+  Optional,
+  // A mandatory element, or any without the lenient profile: the call is cleared.
+  Clearing,
+};
+// Tries the event out with the call's flags. What is wrong with it goes into `cause`.
+EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause);
+
 // For an event that is not checked: the channel procedures read this element as it stands.
 inline void boundChannelList(IeChnlId& chnlId) { mfFillElmt(chnlId, chnlId); }
 
