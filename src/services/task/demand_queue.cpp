@@ -110,9 +110,12 @@ Result ssDmndQTake(SsDmndQ& dq, Buffer*& mBuf) {
     }
     dq.taken = std::exchange(queue, {});
     dq.occupied &= ~1U;
+    // Counted before the lock goes, so that a count taken under it misses none of them.
+    dq.takenLength.store(dq.taken.crntSize - 1, std::memory_order_relaxed);
+  } else {
+    // The message handed out now counts as taken, as it does under ssDmndQGet's lock.
+    dq.takenLength.store(dq.taken.crntSize - 1, std::memory_order_relaxed);
   }
-  // The message handed out now counts as taken, as it does under ssDmndQGet's lock.
-  dq.takenLength.store(dq.taken.crntSize - 1, std::memory_order_relaxed);
   mBuf = dequeueFirst(dq.taken);
   return kOk;
 }
