@@ -18,7 +18,9 @@ class FrameQueue {
   Buffer* front() const { return queue_.head; }
 
   void pushFront(Message frame) { SQueueFirst(frame.release(), &queue_); }
-  void pushBack(Message frame) { SQueueLast(frame.release(), &queue_); }
+  // A frame its owner held is on no other queue, so it goes in by the links in place; one linked
+  // already still meets SQueueLast's checks.
+  void pushBack(Message frame) { queueLast(queue_, frame.release()); }
   // Moves all of the other queue's frames in front of these, in their order.
   void takeInFront(FrameQueue& other) { SCatQueue(&queue_, &other.queue_, JoinOrder::InFront); }
   void clear() { SFlushQueue(&queue_); }
@@ -29,8 +31,9 @@ class FrameQueue {
 
   // These two give an owner of nothing when the queue is empty.
   Message popFront() {
-    if (!empty()) ++taken_;
-    return pop(SDequeueFirst);
+    if (empty()) return {};
+    ++taken_;
+    return Message(dequeueFirst(queue_));
   }
   Message popBack() { return pop(SDequeueLast); }
 
