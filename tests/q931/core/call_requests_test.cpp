@@ -409,11 +409,6 @@ TEST_F(CallRequestsTest, TheNetworkSideRefusesAResumeRequest) {
   expectRefused();
 }
 
-// A resume that the interface's restart refused leaves its call, with no call reference, for call
-// control to end. Once the restart is acknowledged, its release or disconnect request sends
-// nothing, for the peer never had that call, and ends it with a release indication of cause 81 as
-// for a call without a data link. It sent RELEASE COMPLETE on the global call reference
-// (08 02 00 00 5A 08 02 80 90) and told the host nothing.
 class CoupledCallRequestsTest : public CallRequestsTest,
                                 public ::testing::WithParamInterface<bool> {
  protected:
@@ -460,6 +455,11 @@ TEST_P(CoupledCallRequestsTest, ARequestRefusedForAnOptionalElementLeavesItsCall
   expectErrors({});
 }
 
+// A resume that the interface's restart refused leaves its call, with no call reference, for call
+// control to end. Once the restart is acknowledged, its release or disconnect request sends
+// nothing, for the peer never had that call, and ends it with a release indication of cause 81 as
+// for a call without a data link. It sent RELEASE COMPLETE on the global call reference
+// (08 02 00 00 5A 08 02 80 90) and told the host nothing.
 TEST_F(CallRequestsTest, ACallWhoseResumeTheRestartRefusedEndsWithoutAWord) {
   struct Road {
     const char* name;
