@@ -131,7 +131,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_response(uint32_t spId, uint32_t suInstId, ui
  *   there (3), or INFORMATION on a SAP whose variant is not the interface's (88); cc_sta_cfm with
  *   cause 96 for an ALERTING or CONNECT without the Signal that variant 5's network side needs;
  *   cc_rel_ind with cause 27 when the data link is down, but for INFORMATION without keepLnk,
- *   which waits for the link; clearing both ways for a faulty event, or for SETUP ACKNOWLEDGE (and
+ *   which waits for the link; cc_sta_cfm with cause 100 naming the element, the call going on,
+ *   for an optional element that cannot go out as it is filled (a number whose digits are present
+ *   but none); clearing both ways for a faulty event, or for SETUP ACKNOWLEDGE (and
  *   a user's PROGRESS) in variant 8. */
 QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                           CnStEvnt* cnStEvnt, uint8_t evntType, int16_t dChan,
