@@ -170,37 +170,41 @@ bool octetGoesOn(const MfTknDesc* token, const MfTknDesc* end, const U8* record)
   return false;
 }
 
+// Whether a field left out must go out all the same, with the variant's default: its octet goes
+// out, for a field given before it or after it.
+bool fillsOpenField(const MfTknDesc& token, const U8* record, const MfOpenOctet& open) {
+  return token.route == MfTknRoute::Bits && !token.is(kProbed) &&
+         (open.given || octetGoesOn(&token, open.end, record));
+}
+
 // The element must read as its present tokens say (Q.931 4.5.1 reads its octets by their place).
 // A field left open in an octet that goes out takes the variant's default, as in the elements that
 // call control fills itself, so that the octet and the bits of the other fields are not lost for
 // want of it; and no token follows one left out where a reader would take it for the missing one.
-MfErrCode encodeAbsent(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
-                       MfOpenOctet& open) {
-  if (checks.on && token.is(kRequired)) return refuse(run);
-  const bool fills = token.route == MfTknRoute::Bits && !token.is(kProbed) &&
-                     (open.given || octetGoesOn(&token, open.end, record));
-  if (!fills) {
-    if (!readerSeesAbsent(token)) open.gap = true;
-    return Ok;
-  }
-  if (!token.hasDflt) return refuse(run);
-  if (token.opensOctet) mfSetExt(*run.out, false);
-  return encodeBits(run, token, token.dflt[run.column], checks, open);
-}
-
+// Both roads of a bit field end in the one call of encodeBits, which the compiler then inlines.
 MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
                       MfOpenOctet& open) {
   const U8 pres = presenceOf(record, token);
-  if (pres == QVL_ABSENT) return encodeAbsent(run, token, record, checks, open);
-  if (!isPresentFlag(pres) || open.gap) return refuse(run);
-
-  if (token.opensOctet) mfSetExt(*run.out, false);
-  switch (token.route) {
-    case MfTknRoute::Bits: return encodeBits(run, token, bitsOf(record, token), checks, open);
-    case MfTknRoute::String: return encodeString(run, token, record);
-    case MfTknRoute::Integer: break;
+  U32 value = 0;
+  if (pres == QVL_ABSENT) {
+    if (checks.on && token.is(kRequired)) return refuse(run);
+    if (!fillsOpenField(token, record, open)) {
+      if (!readerSeesAbsent(token)) open.gap = true;
+      return Ok;
+    }
+    if (!token.hasDflt) return refuse(run);
+    value = token.dflt[run.column];
+  } else {
+    if (!isPresentFlag(pres) || open.gap) return refuse(run);
+    if (token.route != MfTknRoute::Bits) {
+      if (token.opensOctet) mfSetExt(*run.out, false);
+      if (token.route == MfTknRoute::String) return encodeString(run, token, record);
+      return encodeInteger(run, token, loadValue(record, token), checks);
+    }
+    value = bitsOf(record, token);
   }
-  return encodeInteger(run, token, loadValue(record, token), checks);
+  if (token.opensOctet) mfSetExt(*run.out, false);
+  return encodeBits(run, token, value, checks, open);
 }
 
 }  // namespace
