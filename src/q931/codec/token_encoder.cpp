@@ -46,6 +46,9 @@ struct MfOpenOctet {
   bool given = false;  // one of those bit fields, other than a probed identifier, was present
   bool gap = false;    // a token was left out that a reader cannot tell is missing
   const MfTknDesc* end = nullptr;  // of the element's list
+  // The bit fields before this one, from a field left out on, are left out up to their octet's end,
+  // as octetGoesOn found.
+  const MfTknDesc* quietEnd = nullptr;
 };
 
 MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value, MfValueChecks checks,
@@ -160,21 +163,26 @@ bool readerSeesAbsent(const MfTknDesc& token) {
   return token.mayBeLeftOut || token.is(kProbed | kCounted);
 }
 
-// Whether a bit field after `token`, up to the one that ends its octet, is present.
-bool octetGoesOn(const MfTknDesc* token, const MfTknDesc* end, const U8* record) {
+// Whether a bit field after `token`, up to the one that ends its octet, is present. When none is,
+// the fields left out after `token` in the octet need not look again.
+bool octetGoesOn(const MfTknDesc* token, const U8* record, MfOpenOctet& open) {
   while (!token->is(kEndsOctet | kEndsOctetExt)) {
     ++token;
-    if (token == end || token->route != MfTknRoute::Bits) return false;
+    if (token == open.end || token->route != MfTknRoute::Bits) {
+      open.quietEnd = token;
+      return false;
+    }
     if (!token->is(kProbed) && presenceOf(record, *token) != QVL_ABSENT) return true;
   }
+  open.quietEnd = token + 1;
   return false;
 }
 
 // Whether a field left out must go out all the same, with the variant's default: its octet goes
 // out, for a field given before it or after it.
-bool fillsOpenField(const MfTknDesc& token, const U8* record, const MfOpenOctet& open) {
+bool fillsOpenField(const MfTknDesc& token, const U8* record, MfOpenOctet& open) {
   return token.route == MfTknRoute::Bits && !token.is(kProbed) &&
-         (open.given || octetGoesOn(&token, open.end, record));
+         (open.given || (&token >= open.quietEnd && octetGoesOn(&token, record, open)));
 }
 
 // The element must read as its present tokens say (Q.931 4.5.1 reads its octets by their place).
@@ -214,7 +222,8 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
   run.tokens = kFreshTokens;
   const MfValueChecks checks(run);
-  MfOpenOctet open{.bits = firstBits, .end = tknLst.data() + tknLst.size()};
+  MfOpenOctet open{
+      .bits = firstBits, .end = tknLst.data() + tknLst.size(), .quietEnd = tknLst.data()};
   return eachToken(run, tknLst, [&](const MfTknDesc& token) {
     return encodeToken(run, token, record, checks, open);
   });
@@ -223,7 +232,8 @@ MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* rec
 [[gnu::flatten]] MfErrCode mfEncHdrTkns(MfRun& run, const U8* record) {
   run.tokens = kFreshTokens;
   const MfValueChecks checks(run);
-  MfOpenOctet open{.end = catalogue::kPduHdrTokens.data() + catalogue::kPduHdrTokens.size()};
+  MfOpenOctet open{.end = catalogue::kPduHdrTokens.data() + catalogue::kPduHdrTokens.size(),
+                   .quietEnd = catalogue::kPduHdrTokens.data()};
   return eachKnownToken<catalogue::kPduHdrTokens>(
       run, [&](const MfTknDesc& token) { return encodeToken(run, token, record, checks, open); });
 }
