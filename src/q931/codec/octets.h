@@ -12,6 +12,8 @@ namespace qvl {
 
 constexpr U8 kBit8 = 0x80;  // the extension bit; in an identifier, the mark of a single octet
 constexpr U8 kLow7Bits = 0x7F;
+constexpr U32 kOctetBits = 8;
+constexpr U32 kGroupBits = 7;  // of a value written in 7-bit groups, bit 8 the extension bit
 
 // Meant for the stack: making an empty one costs nothing.
 class MfOctets {

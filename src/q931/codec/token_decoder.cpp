@@ -105,18 +105,19 @@ MfErrCode decodeBits(MfRun& run, const MfTknDesc& token, U8* record, U8 octet) {
 // How an integer lies in its octets.
 struct IntegerForm {
   U32 octets;
-  U32 bitsPerOctet = 8;
+  U32 bitsPerOctet = kOctetBits;
   bool lowFirst = false;
 };
 
 IntegerForm formOf(const MfRun& run, const MfTknDesc& token) {
   const auto octets = [&](U32 usual) { return token.is(kTakesRest) ? run.cb.elmtLen : usual; };
   switch (token.tknType) {
-    case MfTknType::Word: return {octets(2), token.is(kHookShapes) ? 7U : 8U};
-    case MfTknType::Delay: return {octets(3), 7};
+    case MfTknType::Word: return {octets(2), token.is(kHookShapes) ? kGroupBits : kOctetBits};
+    case MfTknType::Delay: return {octets(3), kGroupBits};
     case MfTknType::Long: return {octets(4)};
-    case MfTknType::Triple: return token.is(kInGroups) ? IntegerForm{3, 7, true} : IntegerForm{3};
-    default: return {token.maxLen, 8, true};
+    case MfTknType::Triple:
+      return token.is(kInGroups) ? IntegerForm{3, kGroupBits, true} : IntegerForm{3};
+    default: return {token.maxLen, kOctetBits, true};
   }
 }
 
@@ -225,7 +226,7 @@ static_assert(kMsgType.route == MfTknRoute::Bits &&
               kMsgType.tknFlags == (kIsMsgType | kEndsOctet) && kMsgType.tknHook == inMsgTypeHook);
 
 constexpr bool fillsItsOctet(const MfTknDesc& token) {
-  return token.bitPos == 0 && token.minLen == 8 && token.maxLen == 8;
+  return token.bitPos == 0 && token.minLen == kOctetBits && token.maxLen == kOctetBits;
 }
 static_assert(fillsItsOctet(kProtDisc) && fillsItsOctet(kCallRefLen) &&
               fillsItsOctet(kMsgTypeEsc) && fillsItsOctet(kMsgType));

@@ -10,8 +10,6 @@ namespace {
 
 using enum MfErrCode;
 
-constexpr U32 kOctetBits = 8;
-constexpr U32 kGroupBits = 7;
 constexpr U32 kTripleOctets = 3;
 
 bool put(MfRun& run, U32 octet) { return run.out->put(static_cast<U8>(octet)); }

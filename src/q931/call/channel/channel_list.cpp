@@ -17,7 +17,6 @@ constexpr U8 kH12Channels = 30;
 constexpr U8 kT1H0Groups = 4;
 constexpr U8 kE1H0Groups = 5;
 constexpr U8 kExtensionBit = 0x80;
-constexpr unsigned kOctetBits = 8;
 
 bool hasMapLayout(const IeChnlId& chnlId) {
   return hasValue(chnlId.chanType, QVL_CHAN_TYPE_B) || isGroupType(channelTypeOf(chnlId));
