@@ -127,6 +127,8 @@ void mfPrntErr(const MfCb& cb);
 // The message type of a message row, and its protocol discriminator in a variant.
 U8 mfMsgType(MfMsgIdx msgIdx);
 U8 mfProtDisc(MfMsgIdx msgIdx, U8 swtch);
+// Whether the variant has the message at all, and so the encoder can build it.
+bool mfHasMsg(MfMsgIdx msgIdx, U8 swtch);
 
 // ---- Decoding ----
 

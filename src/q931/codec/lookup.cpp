@@ -37,6 +37,10 @@ U8 mfMsgType(MfMsgIdx msgIdx) { return mfRow(msgIdx).msgType; }
 
 U8 mfProtDisc(MfMsgIdx msgIdx, U8 swtch) { return mfRow(msgIdx).protDisc[swtch]; }
 
+bool mfHasMsg(MfMsgIdx msgIdx, U8 swtch) {
+  return (mfRow(msgIdx).msgFlags[swtch] & kNoSuchMessage) == 0;
+}
+
 MfErrCode mfFndMsgDec(const MfRun& run, U8 msgType) { return findMessage(run, msgType, true); }
 
 MfErrCode mfFndMsgEnc(const MfRun& run, U8 msgType) { return findMessage(run, msgType, false); }

@@ -169,6 +169,54 @@ TEST_F(CallRequestsTest, Variant8HasNoUserInformationNoFlowControlAndNoSetupAckn
   expectNothingHeld();
 }
 
+// The variants without USER INFORMATION refuse a data request on an active call in one way, and
+// send nothing: where the request reached the call's cell, it went out of none of them, and the
+// host heard nothing. Variant 5's terminal places no call without its SPID, so its network side
+// takes one.
+TEST_F(CallRequestsTest, AVariantWithoutUserInformationRefusesItsDataRequest) {
+  for (const U8 variant : {5, 6, 18, 19}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    const bool network = variant == 5;
+    bringUp(
+        {.side = network ? Side::Network : Side::User, .variant = variant, .line = LineType::T1});
+    TestCall call{};
+    if (network) {
+      // SETUP, call reference 1: speech, µ-law; exclusive channel 5; called number 1234
+      receive("08 02 00 01 05 04 03 80 90 A2 18 03 A9 83 85 70 05 81 31 32 33 34");
+      call = callOf(expectIndication(Cc::ConInd));
+      call.answer({.signal = {kPresent, token(QVL_SIGNAL_ALERTING_OFF)}});
+      receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
+    } else {
+      ConEvnt setup = speechCall(primaryChannel(5));
+      setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+      call = placeCall(setup);
+      receive("08 02 80 01 02 18 03 A9 83 85");  // CALL PROCEEDING, exclusive channel 5
+      receive("08 02 80 01 07");                 // CONNECT
+    }
+    takeSent();
+    clearRecords();
+
+    InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+    setString(information.userUserLong.usrInfo, hex("41 42"));
+    call.information(information);
+    const Indication answer = expectIndications({Cc::StaCfm})[0];
+    EXPECT_EQ(answer.suInstId, call.suInstId);
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_MESSAGE);
+    EXPECT_EQ(answer.as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_ACTIVE);
+    expectSent({});
+
+    call.release();
+    takeSent();
+    receive(network ? "08 02 00 01 5A" : "08 02 80 01 5A");  // RELEASE COMPLETE
+    clearRecords();
+    expectNothingHeld();
+  }
+}
+
 // The channel element of codeset 6 carries a slot map of at most 3 octets. One longer is refused
 // before Q.931 sees it, which would send the INFORMATION without the element.
 TEST_F(CallRequestsTest, Variant8RefusesACodeset6SlotMapBeyondThreeOctets) {

@@ -12,7 +12,6 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kWithoutUserInformation{8, 18};
 constexpr VariantSet kWithoutFlowControl{8};
 
 // USER INFORMATION may be asked for while the call clears: its refusal goes on a copy of the
@@ -37,7 +36,8 @@ Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt*
   if (call == nullptr) return kFailed;
 
   IeCause refusal = call->cause;
-  if (kWithoutUserInformation.has(sap->swtch)) {
+  // A variant without USER INFORMATION refuses it here, in every state, before the call's cell.
+  if (!mfHasMsg(Msg::UserInformation, sap->swtch)) {
     omit(refusal.dgnVal);
     return refuseData(*call, setCause(refusal, QVL_CAUSE_INVALID_MESSAGE));
   }
