@@ -734,6 +734,38 @@ TEST_P(OfferToAllTerminals, IsTakenByTheTerminalThatItNames) {
   expectSent({"08 01 81 5A 08 02 80 91"});  // RELEASE COMPLETE, user busy
 }
 
+// The same terminal before the network has answered its SPID holds no USID or TID: an offer that
+// names USID 0 and TID 0 is another terminal's, and one to every USID, or to every TID but one, is
+// also its own.
+class OfferBeforeTheIdentifiers : public TerminalManagement,
+                                  public ::testing::WithParamInterface<Addressing> {};
+INSTANTIATE_TEST_SUITE_P(
+    ByEndpoint, OfferBeforeTheIdentifiers,
+    ::testing::Values(Addressing{"NoneNamed", "", true}, Addressing{"Usid0", " 3B 01 80", false},
+                      Addressing{"Usid0Tid0", " 3B 02 80 80", false},
+                      Addressing{"Tid0OfEveryUsid", " 3B 02 FF 80", false},
+                      Addressing{"EveryUsid", " 3B 01 FF", true},
+                      Addressing{"EveryTidButTid0OfEveryUsid", " 3B 02 FF C0", true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(OfferBeforeTheIdentifiers, IsTakenOnlyWhereItNamesEveryTerminal) {
+  variant = 5;
+  bringUpAs(Side::User);
+  ASSERT_EQ(sentAtLinkUp.size(), 1U);
+  EXPECT_EQ(toHex(sentAtLinkUp[0]), "08 00 7B 3A 04 31 32 33 34");  // INFORMATION, SPID "1234"
+
+  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off.
+  receive(std::string("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F") + GetParam().endpoint,
+          broadcast());
+  if (!GetParam().taken) {
+    expectIndications({});
+    expectSent({});
+    return;
+  }
+  callOf(expectIndication(Cc::ConInd)).release(QVL_CAUSE_USER_BUSY);
+  expectSent({"08 01 81 5A 08 02 80 91"});  // RELEASE COMPLETE, user busy
+}
+
 // Two terminals of variant 5 on one interface, given TIDs 1 and 2 of USID 5: an offer to every
 // USID and TID 2 is for the second, which takes it on its own data link.
 TEST_F(TerminalManagement, AnOfferToEveryUsidGoesToTheTerminalOfItsTid) {

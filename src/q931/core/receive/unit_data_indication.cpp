@@ -39,13 +39,21 @@ struct TerminalChoice {
   U8 ces = 0;
 };
 
+// A terminal whose SPID is still to be answered holds no USID or TID yet: the zeros in their
+// place are another terminal's identifiers, which the network may have assigned.
+bool awaitsIdentifiers(const InCb& terminal) {
+  return terminal.epState == InEpState::ToDo || terminal.epState == InEpState::SpidSent;
+}
+
 // USID 127 and TID 63 name every terminal (Q.932).
 bool hasUsid(const InCb& terminal, const IeEndPointId& endpoint) {
-  return endpoint.usid.val == terminal.epId2 || endpoint.usid.val == QVL_USID_ALL;
+  return endpoint.usid.val == QVL_USID_ALL ||
+         (!awaitsIdentifiers(terminal) && endpoint.usid.val == terminal.epId2);
 }
 
 bool isAddressed(const InCb& terminal, const IeEndPointId& endpoint) {
-  const bool hasTid = endpoint.tid.val == terminal.epId1 || endpoint.tid.val == QVL_TID_ALL;
+  const bool hasTid = endpoint.tid.val == QVL_TID_ALL ||
+                      (!awaitsIdentifiers(terminal) && endpoint.tid.val == terminal.epId1);
   return hasUsid(terminal, endpoint) && hasTid == (endpoint.interp.val == QVL_ENDPOINT_MATCHING);
 }
 
