@@ -180,8 +180,12 @@ typedef struct InDlSapCfg {
   uint8_t dfltCgNmbPlan;                        /* its numbering plan, likewise */
   uint8_t dfltCgPresInd;                        /* its presentation indicator, likewise */
 
-  /* [live] Flag: the data link is kept established, on the user side too. An outgoing call is then
-   * refused while the link is down, and variant 5 skips terminal initialisation. */
+  /* [live] Flag: the data link is kept established, on the user side too: it is asked for again
+   * after a loss, at an enable and each time tCon runs out. A terminal on a bus asks for it with
+   * its first call, not at its bind, and in variants 2 and 5, and 1, 8 and 14 on basic rate, leaves
+   * a lost link down until a call needs it, as the network may release an idle terminal's link. An
+   * outgoing call is refused while its interface is out of service and, point-to-point, while the
+   * link is down; variant 5 skips terminal initialisation. */
   uint8_t keepLnk;
   uint8_t minDigits; /* not read */
   /* [live] QVL_Q931_SRVOPT_... bits; 0 unless on the network side or of variant 3, 4, 6 or 19. */

@@ -248,6 +248,39 @@ TEST_F(LinkEstablishment, ARefusedLinkWithoutTConIsGivenUp) {
   }
 }
 
+// A terminal on a bus that keeps its link, in variant 14, asks for it with its first call, not at
+// its bind. When the peer releases it with no call on it, the link stays down, reported once, and
+// nothing asks for it until the next call, whose SETUP goes out once the link is up again: the
+// network may release an idle terminal's link, and would be asked for it again and again.
+TEST_F(LinkEstablishment, AKeptTerminalLinkOnABusStaysDownUntilTheNextCall) {
+  config.addSpan({.side = Side::User, .line = LineType::BasicRate, .multipoint = true})
+      .interface.keepLnk = 1;
+  bindWithAutomaticPeer();
+  expectFrames({});
+  const auto callAndClear = [this](U8 reference) {
+    const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    // SABME, P = 1, answered by UA; SETUP as I frame N(S) 0
+    expectFrames({"00 01 7F", "00 01 00 00 08 01 0" + std::to_string(reference) + " 05 *"});
+    EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+    expectQ931Alarms({kLinkUp});
+    receive("08 01 8" + std::to_string(reference) + " 5A 08 02 80 91");  // RELEASE COMPLETE, busy
+    EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+    clearRecords();
+  };
+  callAndClear(1);
+
+  peer().release();
+  expectFrames({"02 01 73"});  // UA with F = 1 to the DISC
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
+  expectQ931Alarms({kLinkDown});
+  advanceTicks(3 * kTCon);
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({});
+
+  callAndClear(2);
+}
+
 // A terminal on a bus that keeps its link asks for it with its call, and again each time TCON runs
 // out, and the peer refuses each SABME. Its host hears of the missing link once, at the first
 // refusal, which ends the call, and of the link once it is had.
