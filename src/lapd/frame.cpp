@@ -6,36 +6,10 @@
 namespace qvl::lapd {
 namespace {
 
-constexpr U8 kExtensionBit = 0x01;
-constexpr U8 kCommandResponseBit = 0x02;
-constexpr U8 kNotInfoBit = 0x01;
-constexpr U8 kUnnumberedBits = 0x03;
-constexpr U8 kShortPollBit = 0x10;  // in a control field of one octet
-constexpr U8 kLongPollBit = 0x01;   // in the second octet of two
-constexpr int kShortNrShift = 5;
-constexpr U8 kShortKindBits = 0x0F;
+using header_bits::isExtended;
+
 constexpr std::size_t kFrmrLength8 = 6;
 constexpr std::size_t kFrmrLength128 = 8;
-
-bool isExtended(U8 modulus) { return modulus == QVL_Q921_MODULUS_128; }
-
-FrameKind unnumberedKind(U8 code, U8 modulus) {
-  switch (const FrameKind kind{code}) {
-    case FrameKind::Sabm: return isExtended(modulus) ? FrameKind::Undefined : kind;
-    case FrameKind::Sabme: return isExtended(modulus) ? kind : FrameKind::Undefined;
-    case FrameKind::Ui:
-    case FrameKind::Dm:
-    case FrameKind::Disc:
-    case FrameKind::Ua:
-    case FrameKind::Frmr:
-    case FrameKind::Xid: return kind;
-    default: return FrameKind::Undefined;
-  }
-}
-
-FrameKind supervisoryKind(U8 code) {
-  return isSupervisory(FrameKind{code}) ? FrameKind{code} : FrameKind::Undefined;
-}
 
 BdFrmErr bdChkFrmLen(const RxFrame& frame, std::size_t length) {
   return frame.frmLen == length ? BdFrmErr::None : BdFrmErr::WrongLength;
@@ -101,54 +75,6 @@ BdFrmType supervisoryType(const RxFrame& frame, BdFrmType command, BdFrmType res
 }
 
 }  // namespace
-
-std::size_t headerLength(FrameKind kind, U8 modulus) {
-  const bool numbered = kind == FrameKind::Info || isSupervisory(kind);
-  return numbered && isExtended(modulus) ? kLongHeaderLength : kShortHeaderLength;
-}
-
-HeaderOctets encodeHeader(Address address, Control control, U8 modulus) {
-  HeaderOctets header{.length = headerLength(control.kind, modulus)};
-  auto& [sapi, tei, first, second] = header.octets;
-  sapi = address.sapi << 2 | (address.cr ? kCommandResponseBit : 0);
-  tei = teiOctet(address.tei);
-  first = control.kind == FrameKind::Info ? control.ns << 1 : raw(control.kind);
-  if (header.length == kLongHeaderLength) {
-    second = control.nr << 1 | (control.pf ? kLongPollBit : 0);
-    return header;
-  }
-  if (control.pf) first |= kShortPollBit;
-  if ((first & kUnnumberedBits) != kUnnumberedBits) first |= control.nr << kShortNrShift;
-  return header;
-}
-
-std::optional<Address> decodeAddress(U8 first, U8 second) {
-  if ((first & kExtensionBit) != 0 || (second & kExtensionBit) == 0) return std::nullopt;
-  return Address{static_cast<U8>(first >> 2), (first & kCommandResponseBit) != 0,
-                 static_cast<U8>(second >> 1)};
-}
-
-Control decodeControl(U8 first, U8 second, U8 modulus) {
-  Control control{.pf = (first & kShortPollBit) != 0};
-  if ((first & kUnnumberedBits) == kUnnumberedBits) {
-    control.kind = unnumberedKind(first & ~kShortPollBit, modulus);
-    return control;
-  }
-  if (isExtended(modulus)) {
-    control.pf = (second & kLongPollBit) != 0;
-    control.nr = second >> 1;
-  } else {
-    control.nr = first >> kShortNrShift;
-    first &= kShortKindBits;
-  }
-  if ((first & kNotInfoBit) != 0) {
-    control.kind = supervisoryKind(first);
-  } else {
-    control.kind = FrameKind::Info;
-    control.ns = first >> 1;
-  }
-  return control;
-}
 
 BdFrmErr checkFrame(const RxFrame& frame, U8 modulus, U16 n201) {
   const Limits limits{headerLength(FrameKind::Info, modulus), n201};

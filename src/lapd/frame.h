@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/types.h"
+#include "qvl_isdn/q921_config.h"
 
 namespace qvl::lapd {
 
@@ -55,18 +56,96 @@ struct HeaderOctets {
   std::span<const U8> view() const { return {octets.data(), length}; }
 };
 
-std::size_t headerLength(FrameKind kind, U8 modulus);
-HeaderOctets encodeHeader(Address address, Control control, U8 modulus);
+// Every frame that is sent or received passes these, so they are inline.
+namespace header_bits {
+
+constexpr U8 kExtensionBit = 0x01;
+constexpr U8 kCommandResponseBit = 0x02;
+constexpr U8 kNotInfoBit = 0x01;
+constexpr U8 kUnnumberedBits = 0x03;
+constexpr U8 kShortPollBit = 0x10;  // in a control field of one octet
+constexpr U8 kLongPollBit = 0x01;   // in the second octet of two
+constexpr int kShortNrShift = 5;
+constexpr U8 kShortKindBits = 0x0F;
+
+constexpr bool isExtended(U8 modulus) { return modulus == QVL_Q921_MODULUS_128; }
+
+constexpr FrameKind unnumberedKind(U8 code, U8 modulus) {
+  switch (const FrameKind kind{code}) {
+    case FrameKind::Sabm: return isExtended(modulus) ? FrameKind::Undefined : kind;
+    case FrameKind::Sabme: return isExtended(modulus) ? kind : FrameKind::Undefined;
+    case FrameKind::Ui:
+    case FrameKind::Dm:
+    case FrameKind::Disc:
+    case FrameKind::Ua:
+    case FrameKind::Frmr:
+    case FrameKind::Xid: return kind;
+    default: return FrameKind::Undefined;
+  }
+}
+
+constexpr FrameKind supervisoryKind(U8 code) {
+  return isSupervisory(FrameKind{code}) ? FrameKind{code} : FrameKind::Undefined;
+}
+
+}  // namespace header_bits
+
+constexpr std::size_t headerLength(FrameKind kind, U8 modulus) {
+  const bool numbered = kind == FrameKind::Info || isSupervisory(kind);
+  return numbered && header_bits::isExtended(modulus) ? kLongHeaderLength : kShortHeaderLength;
+}
 
 // The second address octet. The last action indicator of a TEI management message is coded alike.
 constexpr U8 teiOctet(U8 tei) { return static_cast<U8>(tei << 1 | 1); }
 
+constexpr HeaderOctets encodeHeader(Address address, Control control, U8 modulus) {
+  using namespace header_bits;
+  HeaderOctets header{.length = headerLength(control.kind, modulus)};
+  auto& [sapi, tei, first, second] = header.octets;
+  sapi = static_cast<U8>(address.sapi << 2 | (address.cr ? kCommandResponseBit : 0));
+  tei = teiOctet(address.tei);
+  first = control.kind == FrameKind::Info ? static_cast<U8>(control.ns << 1) : raw(control.kind);
+  if (header.length == kLongHeaderLength) {
+    second = static_cast<U8>(control.nr << 1 | (control.pf ? kLongPollBit : 0));
+    return header;
+  }
+  if (control.pf) first |= kShortPollBit;
+  if ((first & kUnnumberedBits) != kUnnumberedBits) first |= control.nr << kShortNrShift;
+  return header;
+}
+
 // Nothing when the extension bits are not those of a two-octet address.
-std::optional<Address> decodeAddress(U8 first, U8 second);
+constexpr std::optional<Address> decodeAddress(U8 first, U8 second) {
+  using namespace header_bits;
+  if ((first & kExtensionBit) != 0 || (second & kExtensionBit) == 0) return std::nullopt;
+  return Address{static_cast<U8>(first >> 2), (first & kCommandResponseBit) != 0,
+                 static_cast<U8>(second >> 1)};
+}
 
 // `second` is read only where the control field has two octets. A frame that the modulus does not
 // have is Undefined: SABM modulo 128, SABME modulo 8.
-Control decodeControl(U8 first, U8 second, U8 modulus);
+constexpr Control decodeControl(U8 first, U8 second, U8 modulus) {
+  using namespace header_bits;
+  Control control{.pf = (first & kShortPollBit) != 0};
+  if ((first & kUnnumberedBits) == kUnnumberedBits) {
+    control.kind = unnumberedKind(first & ~kShortPollBit, modulus);
+    return control;
+  }
+  if (isExtended(modulus)) {
+    control.pf = (second & kLongPollBit) != 0;
+    control.nr = second >> 1;
+  } else {
+    control.nr = first >> kShortNrShift;
+    first &= kShortKindBits;
+  }
+  if ((first & kNotInfoBit) != 0) {
+    control.kind = supervisoryKind(first);
+  } else {
+    control.kind = FrameKind::Info;
+    control.ns = first >> 1;
+  }
+  return control;
+}
 
 // The header of a received frame.
 struct RxFrame {

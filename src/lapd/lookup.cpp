@@ -1,55 +1,7 @@
 // The checked ways from a link number, SAPI, CES or TEI to its control block.
 #include "lapd/lookup.h"
 
-#include <algorithm>
-
 namespace qvl::lapd {
-namespace {
-
-template <typename T>
-T* entryAt(std::span<T> table, S32 index) {
-  return index >= 0 && index < std::ssize(table) ? &table[index] : nullptr;
-}
-
-template <typename T>
-T* blockIn(T** entry) {
-  return entry != nullptr ? *entry : nullptr;
-}
-
-}  // namespace
-
-bool isLinkNumber(S32 lnkNmb) { return entryAt(bdg.lnkTbl, lnkNmb) != nullptr; }
-
-BdPhyLnkCb* linkOf(S32 lnkNmb) { return blockIn(entryAt(bdg.lnkTbl, lnkNmb)); }
-
-std::optional<U8> slotOf(U8 sapi) {
-  const auto slot = std::ranges::find(kSapiOfSlot, sapi) - kSapiOfSlot.begin();
-  if (slot == std::ssize(kSapiOfSlot)) return std::nullopt;
-  return static_cast<U8>(slot);
-}
-
-BdDlSapCb* bdGetSap(const BdPhyLnkCb& link, U8 sapi) {
-  const std::optional<U8> slot = slotOf(sapi);
-  return slot ? link.saps[*slot] : nullptr;
-}
-
-BdDlcCb* dlcOfCes(const BdDlSapCb& sap, U8 ces) {
-  return ces == QVL_Q921_CES_BROADCAST ? sap.bcDlc : blockIn(entryAt(sap.dlcTbl, ces));
-}
-
-BdDlcCb** teiSlot(const BdDlSapCb& sap, U8 tei) {
-  const U8 lowest = sap.autoTei ? sap.lnk->lowDynTei : 0;
-  if (tei < lowest || tei > kGroupTei) return nullptr;
-  return entryAt(sap.teiTbl, sap.nmbCes() == 1 ? 0 : tei - lowest);
-}
-
-BdDlcCb* dlcOfTei(const BdDlSapCb& sap, U8 tei) {
-  return tei == kGroupTei ? sap.bcDlc : blockIn(teiSlot(sap, tei));
-}
-
-BdTeiEnt* teiEntry(const BdPhyLnkCb& link, U8 tei) {
-  return entryAt(link.teiLst, tei - link.lowDynTei);
-}
 
 BdPhyLnkCb* findLink(S16 lnkNmb, const LinkFaults& faults, Where where) {
   BdPhyLnkCb* link = linkOf(lnkNmb);
