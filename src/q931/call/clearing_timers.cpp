@@ -102,7 +102,7 @@ Result inNetT306S12(Call call) { return inGenRelUpLw(call, call->cause); }
 
 // T306 while clearing in-band: likewise, but call control decides.
 Result inNetT306S18(Call call) {
-  if (call.follows(kHasInbandDisconnectState)) return inGenStaCfm(call, QVL_CAUSE_TIMER_EXPIRY);
+  if (call.follows(kHasInbandDisconnectState)) return inGenCauseCfm(call, QVL_CAUSE_TIMER_EXPIRY);
   return logFault(14527, call.swtch(), "inNetT306S18() failed, timer not defined for this switch.");
 }
 

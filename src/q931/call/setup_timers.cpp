@@ -75,7 +75,7 @@ Result repeatOffer(Call call) {
 
 // The digits have stopped coming. Call control decides what to do, if it knows the call.
 Result giveUpOnDigits(Call call, U8 cause) {
-  if (call->tsap != nullptr) return inGenStaCfm(call, cause);
+  if (call->tsap != nullptr) return inGenCauseCfm(call, cause);
 
   stopCallTimers(call);
   countDisconnected(call.interface);
@@ -193,7 +193,7 @@ Result inUsrT313S08(Call call) {
     if (call->chnlHeld || call->dChnlCall) inInsrtChnlId(call, connect.body.connect.chnlId);
     return sendUncounted(call, connect);
   }
-  return inGenStaCfm(call, QVL_CAUSE_TIMER_EXPIRY);
+  return inGenCauseCfm(call, QVL_CAUSE_TIMER_EXPIRY);
 }
 
 // The timers that can be configured, but that no variant acts on.

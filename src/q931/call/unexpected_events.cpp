@@ -95,12 +95,12 @@ Result inUnusedStAlarm(Call call) { return inIgnEvntAlarm(call); }
 // A request that the call's state does not allow, refused on a copy of the call's cause.
 Result inNetEVTINV(Call call) {
   if (call.follows(kBlamesStateForInvalidRequest)) {
-    return inGenRefusalCfm(call, QVL_CAUSE_WRONG_CALL_STATE);
+    return inGenStaCfm(call, QVL_CAUSE_WRONG_CALL_STATE);
   }
   if (call.follows(kCallsInvalidRequestIncompatible)) {
-    return inGenRefusalCfm(call, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
+    return inGenStaCfm(call, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
   }
-  return inGenRefusalCfm(call, call->cause.causeVal.val);
+  return inGenStaCfm(call, call->cause.causeVal.val);
 }
 
 // A request for a call in Null: the status confirm ends the call.

@@ -54,11 +54,14 @@ Result inGenRelClw(Call call, U8 cause);
 Result inGenRelUpLw(Call call, U8 cause);
 Result inGenRelUpClw(Call call, U8 cause);
 Result inGenRelInd(InNtc& call, U8 cause);
-Result inGenStaCfm(InNtc& call, U8 cause);
-// The confirm of a request that is refused, with a copy of the call's own Cause given that value
-// (and that diagnostic): the call's Cause stays the one with which it clears, which the RELEASE
-// that follows DISCONNECT at T305 carries again (Q.931 5.3.3, 5.3.4).
-Result inGenRefusalCfm(InNtc& call, U8 cause, std::optional<U8> diagnostic = {});
+// A status confirm with a copy of the call's own Cause given that value (and that diagnostic), as
+// for a request that is refused: the call's Cause stays the one with which it clears, which the
+// RELEASE that follows DISCONNECT at T305 carries again (Q.931 5.3.3, 5.3.4).
+Result inGenStaCfm(InNtc& call, U8 cause, std::optional<U8> diagnostic = {});
+// The call's own Cause takes that value, and a status confirm tells call control of it: a timer
+// has run out, or the peer has repeated an answer, and call control decides what becomes of the
+// call.
+Result inGenCauseCfm(InNtc& call, U8 cause);
 
 // STATUS with a copy of the call's own Cause, given that value (and that diagnostic); the call's
 // Cause stays the one with which it clears. To a terminal told alone, with a Cause of that value

@@ -159,12 +159,14 @@ Result inGenStaCfm(InNtc& call, const IeCause& cause) {
   return kOk;
 }
 
-Result inGenStaCfm(InNtc& call, U8 cause) { return inGenStaCfm(call, setCause(call.cause, cause)); }
-
-Result inGenRefusalCfm(InNtc& call, U8 cause, std::optional<U8> diagnostic) {
+Result inGenStaCfm(InNtc& call, U8 cause, std::optional<U8> diagnostic) {
   IeCause refusal = call.cause;
   if (diagnostic) setOctet(refusal.dgnVal, *diagnostic);
   return inGenStaCfm(call, setCause(refusal, cause));
+}
+
+Result inGenCauseCfm(InNtc& call, U8 cause) {
+  return inGenStaCfm(call, setCause(call.cause, cause));
 }
 
 }  // namespace qvl

@@ -201,13 +201,13 @@ Result takeRetrieveReject(Call call) {
 Result inProcHldRtrReq(Call call, S16 action) {
   if (action == kHold && isInHoldState(call, Idle)) return requestHold(call);
   if (action == kRetrieve && isInHoldState(call, Held)) return requestRetrieve(call);
-  return inGenRefusalCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
+  return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
 }
 
 Result inProcHldRtrRsp(Call call, S16 action) {
   if (action == kHold && isInHoldState(call, HoldRequested)) return answerHold(call);
   if (action == kRetrieve && isInHoldState(call, RetrieveRequested)) return answerRetrieve(call);
-  return inGenRefusalCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
+  return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
 }
 
 Result inProcHoldRetrMsg(Call call) {

@@ -120,9 +120,14 @@ const Case kCausesOfT305[]{
 // control's own USER INFORMATION in Disconnect Request is refused with message not compatible with
 // call state (101), without its User-user with mandatory information element missing (96), and in
 // variant 8, which has none, with invalid message (95); its HOLD request, which a call that clears
-// cannot have, is refused with protocol error (111); and variant 5's ALERTING request without the
-// Signal that its network sends is refused with mandatory information element missing naming it
-// (96, 34): the RELEASE carried that cause first.
+// cannot have, is refused with protocol error (111), and with a Call identity whose octets are
+// present but none with invalid information element contents (100); and variant 5's ALERTING
+// request without the Signal that its network sends is refused with mandatory information element
+// missing naming it (96, 34): the RELEASE carried that cause first. Nor does a call that does not
+// clear take the cause of a refusal for its own: variant 0, which sends no PROGRESS in Overlap
+// Sending (02), refuses call control's with protocol error (111), and then answers a CONNECT
+// ACKNOWLEDGE out of place with STATUS blaming the state, message not compatible with call state
+// (80 E5), where it repeated the refusal's cause (80 EF) as the call's own.
 const Step userInformation = peerSends("20 7E 03 04 41 42");
 void weSendInformation(CallScript& script) {
   InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
@@ -131,6 +136,10 @@ void weSendInformation(CallScript& script) {
 }
 void weSendNothing(CallScript& script) { script.call.information({}); }
 void weHold(CallScript& script) { script.call.suspend(QVL_CALL_ACTION_HOLD); }
+void weHoldWithEmptyIdentity(CallScript& script) {
+  SsHlEvnt event{.callId = {kPresent, {QVL_PRESENT}}};
+  script.call.suspend(QVL_CALL_ACTION_HOLD, event);
+}
 const Case kCausesAfterStatus[]{
   {"UserInformationAnswered", 1, {placed(), connect, disconnected(16), userInformation},
    {"7D 08 02 82 AB 14 01 0C"}, "", 12},
@@ -167,6 +176,14 @@ const Case kUserCausesAfterStatus[]{
   {"T305AfterHoldRefused", 1,
    {placed(), connect, disconnected(16), weHold, waited(kT305)},
    {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+  {"BadHoldRefused", 1, {placed(), connect, disconnected(16), weHoldWithEmptyIdentity}, {},
+   "StaCfm 100", 11},
+  {"T305AfterBadHoldRefused", 1,
+   {placed(), connect, disconnected(16), weHoldWithEmptyIdentity, waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+  {"ProgressRefused", 0, {placed(), peerSends("0D CH"), weProgress}, {}, "StaCfm 111", 2},
+  {"StatusAfterProgressRefused", 0, {placed(), peerSends("0D CH"), weProgress, peerSends("0F")},
+   {"7D 08 02 80 E5 14 01 02"}, "", 2},
 };
 
 // Call control releases the active call (RELEASE, 4D 08 02 80 90) and the peer's RELEASE crosses

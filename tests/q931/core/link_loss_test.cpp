@@ -218,6 +218,43 @@ TEST_F(LinkLoss, AClearingCallThatSurvivesKeepsItsCause) {
   expectIndications({Cc::RstCfm});
 }
 
+// A facility request for a clearing call whose link is down is refused with destination out of
+// order, and the call keeps the cause it clears with: once the link is back, T305's RELEASE carries
+// the DISCONNECT's (Q.931 5.3.3), where it carried the refusal's (80 9B).
+TEST_F(LinkLoss, AFacilityRefusedWhileTheLinkIsDownLeavesTheCauseOfTheClearing) {
+  constexpr int kT305 = 60;
+  SpanConfig& span = config.addSpan({.side = Side::User, .variant = 4});
+  span.interface.keepLnk = true;
+  span.interface.t305 = timer(kT305);
+  bringUp();
+  const TestCall call = takeCall(kActive);
+  call.answer();
+  receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
+  clearRecords();
+  call.disconnect(QVL_CAUSE_NORMAL_CLEARING);
+  expectSent({"08 02 80 01 45 08 02 80 90"});  // DISCONNECT, normal call clearing from the user
+
+  peer().mode = Q921Peer::Mode::Silent;
+  peer().release();
+  clearRecords();
+  FacEvnt facility{.facData = {kPresent}};
+  setString(facility.facData.data, hex("1C 02 91 01"));
+  call.facility(QVL_MSG_FACILITY, facility);
+  const Indication refusal = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refusal.cause(), QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
+  EXPECT_EQ(refusal.as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_DISCONNECT_REQUEST);
+  expectErrors({14110});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  advanceTicks(config.spans[0].lapdSap.t200 + 1);
+  ASSERT_TRUE(peer().isEstablished());
+  // STATUS: normal, unspecified; call state Disconnect Request
+  expectSent({"08 02 80 01 7D 08 02 80 9F 14 01 0B"});
+  advanceTicks(kT305);
+  // RELEASE: normal call clearing, then recovery on timer expiry
+  expectSent({"08 02 80 01 4D 08 02 80 90 08 02 80 E6"});
+}
+
 TEST_F(LinkLoss, AResetOnTheNetworkSideOfVariant5ClearsOnlyACallThatIsJustInitiated) {
   bringUp({.variant = 5, .line = LineType::BasicRate});
   receive("08 01 01 05 04 03 80 90 A2 18 01 89 2C 01 31");

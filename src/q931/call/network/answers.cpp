@@ -73,7 +73,7 @@ Result indicateAlertingOfCircuit(Call call) {
 
 // ALERTING when PROGRESS may have led to Call Received already.
 Result alertOnce(Call call) {
-  if (call->alertRcvd != 0) return inGenStaCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
+  if (call->alertRcvd != 0) return inGenCauseCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
   call->alertRcvd = 1;
   stopEvery(call, T303);
   stopEvery(call, T310);

@@ -50,7 +50,7 @@ Result indicateEarlyProgress(Call call) {
 }
 
 Result progressOnce(Call call) {
-  if (call->progRcvd != 0) return inGenStaCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
+  if (call->progRcvd != 0) return inGenCauseCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
   call->progRcvd = 1;
   stopEvery(call, T303);
   return indicateStatus(call, Msg::Progress);

@@ -63,7 +63,7 @@ Result deliver(Call call) {
 
 Result takeAlertingOrReportRepetition(Call call) {
   if (!countRepetition(call, call->alertRcvd)) {
-    return inGenStaCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
+    return inGenCauseCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
   }
   stopAnswerTimers(call);
   return indicateAlertingUnlessPacket(call);

@@ -37,7 +37,7 @@ Result waitLongerForDigits(Call call) {
 
 Result indicateOrReportRepetition(Call call) {
   if (countRepetition(call, call->progRcvd)) return indicateProgress(call);
-  return inGenStaCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
+  return inGenCauseCfm(call, QVL_CAUSE_SERVICE_UNAVAILABLE);
 }
 
 Result reportOwnCause(Call call) { return inGenStaMsg(call, call->cause); }

@@ -94,7 +94,7 @@ Result inChkSignalIe(InNtc& call, const StatusRequest& request) {
                         kNetworkAnswersWithSignal.has(request.interface.swtch) &&
                         (request.message == Msg::Alerting || request.message == Msg::Connect);
   if (!demanded || isPresent(request.event.signal)) return kOk;
-  inGenRefusalCfm(call, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_SIGNAL);
+  inGenStaCfm(call, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_SIGNAL);
   return kFailed;
 }
 
@@ -120,7 +120,7 @@ Result refuseEvent(Call call, EventFault fault, const IeCause& error) {
     call->cause = error;
     return refuseWithClearing(call);
   }
-  inGenRefusalCfm(call, error.causeVal.val, error.dgnVal.val[0]);
+  inGenStaCfm(call, error.causeVal.val, error.dgnVal.val[0]);
   return kFailed;
 }
 

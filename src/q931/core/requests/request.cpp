@@ -64,14 +64,14 @@ Result refuseUnknownCall(Requester from) {
   return kFailed;
 }
 
-Result refuseWithStatus(InNtc& call) {
-  inGenStaCfm(call, call.cause);
+Result refuseWithStatus(InNtc& call, const IeCause& refusal) {
+  inGenStaCfm(call, refusal);
   return kFailed;
 }
 
 Result refuseWithStatus(InNtc& call, U8 cause) {
-  setCause(call.cause, cause);
-  return refuseWithStatus(call);
+  inGenStaCfm(call, cause);
+  return kFailed;
 }
 
 Result refuseWithRelease(InNtc& call, U8 cause) {

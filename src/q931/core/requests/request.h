@@ -66,15 +66,18 @@ EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause);
 // For an event that is not checked: the channel procedures read this element as it stands.
 inline void boundChannelList(IeChnlId& chnlId) { mfFillElmt(chnlId, chnlId); }
 
-// The refusals. Each returns kFailed; a cause given as a value goes into the call's own Cause.
+// The refusals. Each returns kFailed. A status confirm leaves the call's own Cause as it is: that
+// stays the one with which the call clears, which T305's RELEASE carries again (Q.931 5.3.3,
+// 5.3.4).
 
 // A status confirm that has no `spInstId`.
 Result refuseWithoutCall(InTSap& sap, U32 suInstId, StaEvnt answer);
 Result refuseWithoutCall(InTSap& sap, U32 suInstId, U8 cause);
 // A release indication for the ids that the request gave.
 Result refuseUnknownCall(Requester from);
-// A status confirm with the call's state. A call in the Null state ends.
-Result refuseWithStatus(InNtc& call);
+// A status confirm with the call's state, with the Cause that a check found, or with a copy of the
+// call's own given that value. A call in the Null state ends.
+Result refuseWithStatus(InNtc& call, const IeCause& refusal);
 Result refuseWithStatus(InNtc& call, U8 cause);
 // A release indication; the call ends, and the peer is not told.
 Result refuseWithRelease(InNtc& call, U8 cause);

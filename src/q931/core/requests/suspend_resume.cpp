@@ -29,8 +29,9 @@ Result passToHold(decltype(inProcHldRtrReq)& procedure, InNtc& call, MfEvnt even
 }
 
 Result refuseWithoutLink(InNtc& call) {
-  omit(call.cause.dgnVal);
-  return refuseWithStatus(call, QVL_CAUSE_PROTOCOL_ERROR);
+  IeCause refusal = call.cause;
+  omit(refusal.dgnVal);
+  return refuseWithStatus(call, setCause(refusal, QVL_CAUSE_PROTOCOL_ERROR));
 }
 
 Result suspendRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, SsHlEvnt* ssHlEvnt,
@@ -51,7 +52,10 @@ Result suspendRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, SsHlEv
     logFault(14078, 0, "InUiIntSsHlReq() failed, unable to access control block.");
     return refuseWithoutLink(*call);
   }
-  if (!isClean(checkEvent(*call, *ssHlEvnt))) return refuseWithStatus(*call);
+  // The request is refused whatever is wrong with its event, and the call goes on with its Cause.
+  if (IeCause error{}; checkCallEvent(*call, *ssHlEvnt, error) != EventFault::None) {
+    return refuseWithStatus(*call, error);
+  }
   if (!linkCarries(*call)) return kFailed;
 
   if (action == QVL_CALL_ACTION_HOLD) return passToHold(inProcHldRtrReq, *call, *ssHlEvnt, action);
