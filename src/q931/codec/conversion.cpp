@@ -12,10 +12,10 @@ namespace {
 
 // These write to a record that is all absent.
 
-void mfFillTkns(const MfElmtDesc& desc, U8* dst, U8 swtch) {
+void mfFillTkns(const MfElmtDesc& desc, U8* dst, VariantColumn column) {
   *dst = QVL_PRESENT_DEFAULT;
   for (const MfTknDesc& token : desc.tknLst) {
-    if (token.hasDflt) storeValue(dst, token, QVL_PRESENT_DEFAULT, token.dflt[swtch]);
+    if (token.hasDflt) storeValue(dst, token, QVL_PRESENT_DEFAULT, token.dflt[column]);
   }
 }
 
@@ -44,14 +44,14 @@ U8 placeOf(MfMsgIdx row, MfElmtLst list, const MfElmtDesc& wanted) {
 // wanted element only, in the order in which a search round the whole list would meet them.
 class Supply {
  public:
-  Supply(MfSource src, U8 swtch)
-      : row_(src.idx), list_(mfRow(src.idx).elmtLst), str_(src.str), swtch_(swtch) {}
+  Supply(MfSource src, VariantColumn column)
+      : row_(src.idx), list_(mfRow(src.idx).elmtLst), str_(src.str), column_(column) {}
 
   const U8* take(const MfElmtDesc& wanted) {
     U8 found = kNoPlace;
     for (U8 at = placeOf(row_, list_, wanted); at != kNoPlace; at = list_[at].nextOfIndex) {
       const MfElmtDesc& desc = *list_[at].desc;
-      if (!desc.isSameAs(wanted) || desc.is(kNotInVariant, swtch_) || taken_[at]) continue;
+      if (!desc.isSameAs(wanted) || desc.is(kNotInVariant, column_) || taken_[at]) continue;
       if (found == kNoPlace) found = at;  // the first one, should none lie behind the last find
       if (at >= next_) {
         found = at;
@@ -68,25 +68,26 @@ class Supply {
   MfMsgIdx row_;
   MfElmtLst list_;
   const void* str_;
-  U8 swtch_;
+  VariantColumn column_;
   std::size_t next_ = 0;
   std::bitset<kMaxPlaces> taken_;
 };
 
-// These write to a structure that is all absent.
+// These write to a structure that is all absent. The variant's column is worked out once for all
+// the places.
 
-void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch) {
+void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfMode mode, VariantColumn column) {
   if (mode == MfMode::Clear) return;
   for (const MfPlace& place : mfRow(dstIdx).elmtLst) {
-    if (!place.mayBeMandatory || !place.desc->is(kMandatory, swtch)) continue;
-    mfFillTkns(*place.desc, recordAt(dst, place), swtch);
+    if (!place.mayBeMandatory || !place.desc->is(kMandatory, column)) continue;
+    mfFillTkns(*place.desc, recordAt(dst, place), column);
   }
 }
 
 // Between two structures of one layout each place takes its own: a search would find no other.
-void mfCopyElmts(void* dst, MfElmtLst list, const void* src, U8 swtch) {
+void mfCopyElmts(void* dst, MfElmtLst list, const void* src, VariantColumn column) {
   eachPlaceInUse(list, src, false, [&](const MfPlace& place, std::size_t /*at*/) {
-    if (!place.desc->is(kNotInVariant, swtch)) {
+    if (!place.desc->is(kNotInVariant, column)) {
       mfFillTkns(*place.desc, recordAt(dst, place), recordAt(src, place));
     }
     return true;
@@ -94,10 +95,10 @@ void mfCopyElmts(void* dst, MfElmtLst list, const void* src, U8 swtch) {
 }
 
 // Each place of the target takes, in its order, the next of its element that the source supplies.
-void mfSupplyElmts(void* dst, MfElmtLst list, MfSource src, U8 swtch) {
-  Supply supply(src, swtch);
+void mfSupplyElmts(void* dst, MfElmtLst list, MfSource src, VariantColumn column) {
+  Supply supply(src, column);
   for (const MfPlace& place : list) {
-    if (place.desc->is(kNotInVariant, swtch)) continue;
+    if (place.desc->is(kNotInVariant, column)) continue;
     const U8* record = supply.take(*place.desc);
     if (record != nullptr && *record != QVL_ABSENT) {
       mfFillTkns(*place.desc, recordAt(dst, place), record);
@@ -107,10 +108,10 @@ void mfSupplyElmts(void* dst, MfElmtLst list, MfSource src, U8 swtch) {
 
 // An element that has one place in each structure can go nowhere else, so only the places present
 // are looked at. Where an element present has several places in either, the order decides.
-void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
+void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, VariantColumn column) {
   const MfElmtLst to = mfRow(dstIdx).elmtLst;
   const MfElmtLst from = mfRow(src.idx).elmtLst;
-  if (to.data() == from.data()) return mfCopyElmts(dst, to, src.str, swtch);
+  if (to.data() == from.data()) return mfCopyElmts(dst, to, src.str, column);
   struct Move {
     U8 from;
     U8 to;
@@ -123,13 +124,13 @@ void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
         const U8 target = placeOf(dstIdx, to, *place.desc);
         if (target == kNoPlace) return true;
         if (!to[target].isAlone) return false;
-        if (place.desc->is(kNotInVariant, swtch) || to[target].desc->is(kNotInVariant, swtch)) {
+        if (place.desc->is(kNotInVariant, column) || to[target].desc->is(kNotInVariant, column)) {
           return true;
         }
         moves[count++] = {static_cast<U8>(at), target};
         return true;
       });
-  if (!eachAlone) return mfSupplyElmts(dst, to, src, swtch);
+  if (!eachAlone) return mfSupplyElmts(dst, to, src, column);
   for (const Move& move : std::span(moves).first(count)) {
     const MfPlace& target = to[move.to];
     mfFillTkns(*target.desc, recordAt(dst, target), recordAt(src.str, from[move.from]));
@@ -144,24 +145,24 @@ void* cleared(void* structure, MfMsgIdx idx) {
 }  // namespace
 
 void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch) {
-  mfCnvElmts(cleared(&dst, dstIdx), dstIdx, mode, swtch);
+  mfCnvElmts(cleared(&dst, dstIdx), dstIdx, mode, VariantColumn(swtch));
 }
 
 void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
-  mfCnvElmts(cleared(&dst, dstIdx), dstIdx, src, swtch);
+  mfCnvElmts(cleared(&dst, dstIdx), dstIdx, src, VariantColumn(swtch));
 }
 
 void mfCnvEvnt(MfEvnt dst, MfMode mode, U8 swtch) {
-  mfCnvElmts(cleared(dst.str, dst.idx), dst.idx, mode, swtch);
+  mfCnvElmts(cleared(dst.str, dst.idx), dst.idx, mode, VariantColumn(swtch));
 }
 
 void mfCnvEvnt(MfEvnt dst, MfSource src, U8 swtch) {
-  mfCnvElmts(cleared(dst.str, dst.idx), dst.idx, src, swtch);
+  mfCnvElmts(cleared(dst.str, dst.idx), dst.idx, src, VariantColumn(swtch));
 }
 
 void mfFillElmt(const MfElmtDesc& desc, void* dst, MfMode mode, U8 swtch) {
   std::memset(dst, 0, desc.size);
-  if (mode == MfMode::Defaults) mfFillTkns(desc, static_cast<U8*>(dst), swtch);
+  if (mode == MfMode::Defaults) mfFillTkns(desc, static_cast<U8*>(dst), VariantColumn(swtch));
 }
 
 // A record filled from itself is built aside.
@@ -178,10 +179,9 @@ void mfFillElmt(const MfElmtDesc& desc, void* dst, const void* src) {
 }
 
 void* mfFindElmt(const MfElmtDesc& desc, MfMsgStr& msg, MfMsgIdx msgIdx) {
-  for (const MfPlace& place : mfRow(msgIdx).elmtLst) {
-    if (place.desc->isSameAs(desc)) return recordAt(&msg, place);
-  }
-  return nullptr;
+  const MfElmtLst list = mfRow(msgIdx).elmtLst;
+  const U8 at = placeOf(msgIdx, list, desc);
+  return at != kNoPlace ? recordAt(&msg, list[at]) : nullptr;
 }
 
 }  // namespace qvl

@@ -60,9 +60,12 @@ bool eachPlaceInUse(MfElmtLst list, const void* structure, bool mandatoryToo, Vi
   const std::size_t blocksEnd = list.size() - list.size() % kPlaceBlock;
   std::size_t at = 0;
   for (; at < blocksEnd; at += kPlaceBlock) {
-    U8 presence = QVL_ABSENT;
-    for (std::size_t in = at; in < at + kPlaceBlock; ++in) presence |= records[list[in].offset];
-    if (presence == QVL_ABSENT && !(mandatoryToo && list[at].blockMayBeMandatory)) continue;
+    // A block that may hold a mandatory place is looked at place by place in any case.
+    if (!(mandatoryToo && list[at].blockMayBeMandatory)) {
+      U8 presence = QVL_ABSENT;
+      for (std::size_t in = at; in < at + kPlaceBlock; ++in) presence |= records[list[in].offset];
+      if (presence == QVL_ABSENT) continue;
+    }
     for (std::size_t in = at; in < at + kPlaceBlock; ++in) {
       if (!look(in)) return false;
     }
