@@ -128,7 +128,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_response(uint32_t spId, uint32_t suInstId, ui
  * with cc_rel_ind and cause 100, and nothing is sent, when its INFORMATION cannot be built for
  * want of memory.
  * Refused: cc_sta_cfm with both ids 0 for an unknown call (81), an interface or CES that is not
- *   there (3), or INFORMATION on a SAP whose variant is not the interface's (88); cc_sta_cfm with
+ *   there (3), INFORMATION on a SAP whose variant is not the interface's (88), or INFORMATION with
+ *   both ids 0 in a variant without it (95: variants 3, 4, 6 and 18) or with an element that
+ *   cannot go out as it is filled (100, naming the element); cc_sta_cfm with
  *   cause 96 for an ALERTING or CONNECT without the Signal that variant 5's network side needs;
  *   cc_rel_ind with cause 27 when the data link is down, but for INFORMATION without keepLnk,
  *   which waits for the link; cc_sta_cfm with cause 100 naming the element, the call going on,

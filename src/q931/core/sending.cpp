@@ -69,8 +69,7 @@ Result inSendMsg(InCb& link, Message message) {
 }
 
 Result inEncSendMsg(InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags) {
-  inSendMsg(link, inEncMsg(link, header, body, flags));
-  return kOk;
+  return inSendMsg(link, inEncMsg(link, header, body, flags));
 }
 
 Result broadcast(InCb& link, Message message) {

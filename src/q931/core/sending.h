@@ -28,7 +28,7 @@ Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 fla
                  IeCause* refusal = nullptr);
 // Traces the message and gives it to LAPD. Fails, and sends nothing, for an owner of no message.
 Result inSendMsg(InCb& link, Message message);
-// Both in one. None of these three counts the message.
+// Both in one; fails if nothing went out. None of these three counts the message.
 Result inEncSendMsg(InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags);
 
 // Traces the message and sends it unacknowledged to all terminals.

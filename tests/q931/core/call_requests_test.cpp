@@ -169,22 +169,20 @@ TEST_F(CallRequestsTest, Variant8HasNoUserInformationNoFlowControlAndNoSetupAckn
   expectNothingHeld();
 }
 
-// The variants without USER INFORMATION refuse a data request on an active call in one way, and
-// send nothing: where the request reached the call's cell, it went out of none of them, and the
-// host heard nothing. Variant 5's terminal places no call without its SPID, so its network side
-// takes one.
-TEST_F(CallRequestsTest, AVariantWithoutUserInformationRefusesItsDataRequest) {
-  for (const U8 variant : {5, 6, 18, 19}) {
-    SCOPED_TRACE(static_cast<int>(variant));
+// An active call of a variant on a T1 line, alone in the region. Variants 2 and 5 place no call
+// from a terminal that has not been initialised, so their network side takes one.
+class MissingMessageTest : public CallRequestsTest {
+ protected:
+  TestCall activeCallOf(U8 variant) {
     if (!config.spans.empty()) {
       EXPECT_EQ(shutDownLayers(), 0);
     }
     config = {};
-    const bool network = variant == 5;
+    network_ = variant == 2 || variant == 5;
     bringUp(
-        {.side = network ? Side::Network : Side::User, .variant = variant, .line = LineType::T1});
+        {.side = network_ ? Side::Network : Side::User, .variant = variant, .line = LineType::T1});
     TestCall call{};
-    if (network) {
+    if (network_) {
       // SETUP, call reference 1: speech, µ-law; exclusive channel 5; called number 1234
       receive("08 02 00 01 05 04 03 80 90 A2 18 03 A9 83 85 70 05 81 31 32 33 34");
       call = callOf(expectIndication(Cc::ConInd));
@@ -199,20 +197,87 @@ TEST_F(CallRequestsTest, AVariantWithoutUserInformationRefusesItsDataRequest) {
     }
     takeSent();
     clearRecords();
+    return call;
+  }
 
-    InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
-    setString(information.userUserLong.usrInfo, hex("41 42"));
-    call.information(information);
-    const Indication answer = expectIndications({Cc::StaCfm})[0];
+  // A status confirm of cause 95 in the Active state, with nothing sent; then the call ends.
+  void expectRefusedAndEnd(const TestCall& call, Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    const Indication answer = expectIndications({Cc::StaCfm}, where)[0];
     EXPECT_EQ(answer.suInstId, call.suInstId);
     EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_MESSAGE);
     EXPECT_EQ(answer.as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_ACTIVE);
-    expectSent({});
+    expectSent({}, {}, where);
 
     call.release();
     takeSent();
-    receive(network ? "08 02 00 01 5A" : "08 02 80 01 5A");  // RELEASE COMPLETE
+    receive(network_ ? "08 02 00 01 5A" : "08 02 80 01 5A");  // RELEASE COMPLETE
     clearRecords();
+    expectNothingHeld(where);
+  }
+
+ private:
+  bool network_ = false;
+};
+
+// The variants without USER INFORMATION refuse a data request in one way. Where the request
+// reached the call's cell, no USER INFORMATION went out, and the host heard nothing.
+TEST_F(MissingMessageTest, AVariantWithoutUserInformationRefusesItsDataRequest) {
+  for (const U8 variant : {5, 6, 18, 19}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    const TestCall call = activeCallOf(variant);
+    InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+    setString(information.userUserLong.usrInfo, hex("41 42"));
+    call.information(information);
+    expectRefusedAndEnd(call);
+  }
+}
+
+// Likewise for flow control and CONGESTION CONTROL, but in variant 8, which refuses it with an
+// alarm alone.
+TEST_F(MissingMessageTest, AVariantWithoutCongestionControlRefusesItsFlowControlRequest) {
+  for (const U8 variant : {2, 5, 6, 18, 19}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    const TestCall call = activeCallOf(variant);
+    Pst pst{};
+    auto congestion = withCause<StaEvnt>(QVL_CAUSE_ACCESS_INFO_DISCARDED);
+    congestion.congLevel = {kPresent, token(QVL_CONGESTION_RECEIVER_NOT_READY)};
+    EXPECT_EQ(InUiIntFlcReq(&pst, 0, call.suInstId, call.providerId(), &congestion), kFailed);
+    expectRefusedAndEnd(call);
+  }
+}
+
+// INFORMATION outside a call is refused, with neither id, where the variant has none, or where an
+// element of it cannot go as filled: here a called number whose digits are present but none. The
+// first went nowhere unheard, and the encoder would have left the second's called number out.
+TEST_F(CallRequestsTest, InformationWithoutACallThatCannotGoAsAskedIsRefused) {
+  struct Case {
+    U8 variant;
+    CnStEvnt event;
+    U8 cause;
+    Octets diagnostic;
+  };
+  CnStEvnt noDigits{.calledNmb = calledNumber("")};
+  noDigits.calledNmb.nmbDigits.pres = QVL_PRESENT;
+  const Case cases[]{
+      {6, withDigit(), QVL_CAUSE_INVALID_MESSAGE, {}},
+      {18, withDigit(), QVL_CAUSE_INVALID_MESSAGE, {}},
+      {14, noDigits, QVL_CAUSE_INVALID_IE_CONTENTS, {QVL_IE_CALLED_NUMBER}},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.variant));
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = Side::User, .variant = c.variant, .line = LineType::T1});
+    EXPECT_EQ(qvl_isdn_con_status(0, 0, 0, &c.event, QVL_MSG_INFORMATION, 0, 0), QVL_ISDN_SENT);
+    const Indication answer = expectIndications({Cc::StaCfm})[0];
+    EXPECT_EQ(answer.suInstId, 0U);
+    EXPECT_EQ(answer.spInstId, 0U);
+    EXPECT_EQ(answer.cause(), c.cause);
+    EXPECT_EQ(stringOf(answer.as<StaEvnt>().cause[0].dgnVal), c.diagnostic);
+    expectSent({});
     expectNothingHeld();
   }
 }

@@ -35,6 +35,11 @@ struct StatusRequest {
   InCb* namedLink() const { return inGetCBPtr(interface.suId, ces); }
   // The answer names neither of the call's ids.
   Result refuse(U8 cause) const { return refuseWithoutCall(sap, 0, cause); }
+  Result refuse(const IeCause& cause) const {
+    StaEvnt answer = statusWithoutCall(sap);
+    answer.cause[0] = cause;
+    return refuseWithoutCall(sap, 0, answer);
+  }
 };
 
 // INFORMATION or NOTIFY on the dummy call reference. It is not kept for a link that is down.
@@ -47,6 +52,13 @@ Result inSndInfoNoCall(const StatusRequest& request) {
   const InPcb& interface = request.interface;
   if (link->isUp()) {
     const Msg message = request.message == Msg::Information ? Msg::Information : Msg::Notify;
+    // Unchecked, a message that the variant lacks would not go, nor an element that the encoder
+    // cannot write, and the host would not know: each is refused as for a request about a call.
+    if (!mfHasMsg(message, interface.swtch)) return request.refuse(QVL_CAUSE_INVALID_MESSAGE);
+    IeCause refusal{};
+    if (!isClean(checkEvent(request.sap, request.event, kMfNoSide, refusal))) {
+      return request.refuse(refusal);
+    }
     Pdu pdu = pduFrom(message, request.event, interface.swtch);
     return inEncSendMsg(*link, dummyHeader(message), pdu.body, kMfNoSide);
   }

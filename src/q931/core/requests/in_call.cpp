@@ -21,6 +21,13 @@ Result refuseData(InNtc& call, const IeCause& refusal) {
   return kFailed;
 }
 
+// A variant without the message of the request refuses it in every state, before the call's cell.
+Result refuseMissingMessage(InNtc& call) {
+  IeCause refusal = call.cause;
+  omit(refusal.dgnVal);
+  return refuseData(call, setCause(refusal, QVL_CAUSE_INVALID_MESSAGE));
+}
+
 Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt* infoEvnt) {
   traceLine(QVL_TRACE_UPPER,
             "InUiIntDatReq(pst, spId=%d, suInstId1=%ld, spInstId1=%ld, infoEvnt)\n", spId,
@@ -35,12 +42,8 @@ Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt*
                               {14073, "InUiIntDatReq() failed, invalid call reference parameter"});
   if (call == nullptr) return kFailed;
 
+  if (!mfHasMsg(Msg::UserInformation, sap->swtch)) return refuseMissingMessage(*call);
   IeCause refusal = call->cause;
-  // A variant without USER INFORMATION refuses it here, in every state, before the call's cell.
-  if (!mfHasMsg(Msg::UserInformation, sap->swtch)) {
-    omit(refusal.dgnVal);
-    return refuseData(*call, setCause(refusal, QVL_CAUSE_INVALID_MESSAGE));
-  }
   if (!isClean(checkEvent(*sap, *infoEvnt, call->flags, refusal))) {
     return refuseData(*call, refusal);
   }
@@ -69,7 +72,9 @@ Result flowControlRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, St
   }
   InNtc* call = requestedCall({*sap, suInstId, spInstId},
                               {14102, "InUiIntFlcReq() failed, Invalid call reference value."});
-  if (call == nullptr || !linkCarries(*call)) return kFailed;
+  if (call == nullptr) return kFailed;
+  if (!mfHasMsg(Msg::CongestionControl, sap->swtch)) return refuseMissingMessage(*call);
+  if (!linkCarries(*call)) return kFailed;
   return pass(*call, Request::FlowControl, *staEvnt);
 }
 
