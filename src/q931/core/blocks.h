@@ -218,6 +218,9 @@ struct InCb {
   // is asked for again.
   bool peerRefused = false;
   bool conRetried = false;  // a refusal of the link has been answered with a new request
+  // NFAS: it is to take its group over from an active D channel that was deleted, whose
+  // announcements of the channels withheld may have gone with it.
+  bool inheritsGroup = false;
   bool trcOn = false;
   S16 trcLen = 0;
   Durations<LinkDuration> tmrCfg;

@@ -136,6 +136,16 @@ void restartIdleGroup(InCb& link, InCtldPcb& own) {
   link.state = InCbState::Restarting;
 }
 
+// A D channel that takes its group over from a deleted one announces again the channels that this
+// side withholds, as after a switch-over: the announcements that went on the deleted one may have
+// been lost with it, and the peer would offer those channels.
+void announceWhereInherited(InCb& link) {
+  if (std::exchange(link.inheritsGroup, false) &&
+      kReportsChannelsAfterSwitchOver.has(link.interface->swtch)) {
+    inGenSrvMsgAll(link);
+  }
+}
+
 Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMsg& service) {
   InCtldPcb* partnersOwn = findCtld(partner.suId);
   if (partnersOwn == nullptr) {
@@ -143,6 +153,7 @@ Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMs
   }
   const bool partnerWasActive = partner.bkupState == InDChBkupState::Active;
   if (partnerWasActive) standDown(partner, *partnersOwn);
+  link.inheritsGroup = false;  // what follows announces the channels in any case
 
   // The end of our RESTART of all interfaces announces the withheld channels itself.
   const bool wasRestarting = link.state == InCbState::Restarting;
@@ -162,14 +173,15 @@ Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& ackno
   InCb* partner = interface.bkupCfg ? reportedPartner(interface) : nullptr;
   if (partner != nullptr) {
     if (partner->bkupState == InDChBkupState::Active) return kOk;
-    const bool takesOver = partner->bkupState == InDChBkupState::Releasing;
+    if (partner->bkupState == InDChBkupState::Releasing) link.inheritsGroup = true;
     if (!becomeActive(link, partner)) restartIdleGroup(link, own);
     // As after the peer's switch-over: the announcements that went on the partner may have been
-    // lost with it, and the peer would offer the channels that this side withholds.
-    if (takesOver && kReportsChannelsAfterSwitchOver.has(interface.swtch)) inGenSrvMsgAll(link);
+    // lost with it.
+    announceWhereInherited(link);
   } else if (!interface.bkupCfg) {
     becomeActive(link);
     if (link.nmbCr == 0) restartIdleGroup(link, own);
+    announceWhereInherited(link);
   }
   confirmService(link, acknowledgement);
   return partner != nullptr ? restorePartner(*partner) : kOk;
@@ -268,6 +280,7 @@ Result inDChanSwtchOver(InCb& link, const ServiceMsg& service) {
   if (!interface.bkupCfg) {
     inGenDChanSrvAck(link, service);
     becomeActive(link);
+    announceWhereInherited(link);
     return reportPeersActivation(link, service);
   }
   InCb* partner = reportedPartner(interface);

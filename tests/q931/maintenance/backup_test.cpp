@@ -1375,6 +1375,30 @@ TEST_F(Backup, TheBackupThatTakesOverAnnouncesTheChannelsAgain) {
   expectErrors({4205, 4205, 4205});  // the lost primary's bind as the standby: LAPD has no DLSAP
 }
 
+// The same announcements on the primary, which is then deleted: the backup takes the group over
+// with its own SERVICE, and once that is acknowledged announces again the member's channel that
+// this side withholds, as where the primary was lost; the primary's own span has gone with it.
+TEST_F(Backup, TheHeirOfADeletedPrimaryAnnouncesTheChannelsAgain) {
+  constexpr int kT316 = 30;
+  activatePrimaryWithChannelsOut(kT316);
+  receive(kRestartOfAllAck, {kBackup});
+  expectSent({kOwnOut, kMemberOut}, {kPrimary});
+  clearRecords();
+
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  expectSent({kAnnouncement}, {kBackup});
+  receive(kAnnouncementAck, {kBackup});
+  expectSent({kMemberOut}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  receive(kMemberOutAck, {kBackup});
+  advanceTicks(4 * kT316);
+  expectSent({}, {kBackup});
+  expectIndications({});
+  expectErrors({});
+}
+
 TEST_F(Backup, TheGroupsFirstActiveDChannelAnnouncesTheChannelsOnce) {
   addGroup(6);
   config.spans[kPrimary].interface.rstOpt = 1;

@@ -244,6 +244,13 @@ bool goesWithItsRelease(const InCb& link) {
   return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
 }
 
+// The other D channel of the deleted active one, which takes the group over.
+void markHeir(const InCb& link) {
+  const InPcb* heir = findInterface(link.interface->partnerId());
+  InCb* heirsLink = heir != nullptr ? findLink(*heir, 0) : nullptr;
+  if (heirsLink != nullptr) heirsLink->inheritsGroup = true;
+}
+
 // Where its link alone makes a D channel active, the peer hears that the group moves only when it
 // loses this link. Deleted silently, the link would stay the peer's active D channel until its
 // T203 poll went unanswered, and meanwhile each side's messages for the group's calls would go
@@ -291,6 +298,7 @@ bool callsCanMove(InCb& link) {
 Reason deleteLink(InCb& link) {
   const bool carriedGroup = link.interface->hasBackup() && isActive(link);
   if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
+  if (carriedGroup) markHeir(link);
   // Nothing more goes out on the link, nor is offered to call control from it, for a call that the
   // peer has not heard of from this terminal, nor does the deletion wait for it.
   forEachCall(link, endUnsentSetup);

@@ -113,6 +113,7 @@ void inInitCb(InCb& link, const InPcb& interface) {
   link.state = InCbState::Down;
   link.bkupState = firstBackupState(interface);
   link.delPend = link.rstCfmPend = link.trcOn = link.conRetried = link.peerRefused = false;
+  link.inheritsGroup = false;
   link.mimCnt = link.relRetry = 0;
   link.crCnt = 0;
   initEndpoint(link, interface);
