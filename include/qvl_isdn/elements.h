@@ -316,7 +316,12 @@ typedef struct IeRevChrgInd {
 
 /*
  * Bearer capability: the service that the call asks of the network. A voice call needs octets 3, 4
- * and 5 only. Octet 5b has two forms, of which usrL1Prot chooses one.
+ * and 5 only. Octets 5a to 5d go out in their order, each only after the one before it, and may
+ * end early; octet 5b is there only for V.110 and V.120, in a form for each, and for a rate
+ * adaption that is not ITU-T's, in the place of V.110's. The fields of a form that usrL1Prot does
+ * not have are not sent. An element that a reader would take otherwise (octet 5a without 5, 5c
+ * without 5a or without V.110's 5b, a rateMult without QVL_RATE_MULTIRATE, that rate without it
+ * before octet 5) is refused for its contents.
  */
 typedef struct IeBearCap {
   ElmtHdr eh;

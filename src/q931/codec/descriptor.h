@@ -9,6 +9,7 @@
 #include "platform/types.h"
 #include "q931/codec/codec.h"
 #include "q931/codec/variant.h"
+#include "qvl_isdn/element_values.h"
 
 namespace qvl {
 
@@ -119,8 +120,8 @@ enum MfTknFlag : U32 {
   kEndsAtBit8 = 0x800,  // a string, unless the ring entry in the high nibble of `ringIdx` is set
   kIsMsgType = 0x1000,
   kIsSelector = 0x4000,     // chooses between the two forms of octet 5b...
-  kUnlessV120 = 0x8000,     // ...this one
-  kUnlessV110 = 0x10000,    // ...and this one
+  kInV110Form = 0x8000,     // ...this one
+  kInV120Form = 0x10000,    // ...and this one
   kProbed = 0x20000,        // its hook says first whether the octet is meant for it...
   kIfProbeHeld = 0x40000,   // ...and for these
   kHookShapes = 0x80000,    // its hook sets its form: a Word of 7-bit octets, a rewritten string
@@ -179,6 +180,17 @@ struct MfTknDesc {
 
   constexpr bool is(U32 flags) const { return (tknFlags & flags) != 0; }
 
+  // Whether the token's octet is in an element whose layer 1 protocol is `layer1`: only the rate
+  // adaptions that define octet 5b have it (Q.931 4.5.5), V.110 (with I.460 and X.30) in one form
+  // and V.120 in the other, and a rate adaption that is not ITU-T's in a form of its own, whose
+  // octet is read in the V.110 form's place. With any other protocol octet 5c follows octet 5a.
+  constexpr bool hasOctetFor(U8 layer1) const {
+    if (is(kInV110Form)) {
+      return layer1 == QVL_L1_PROTOCOL_V110 || layer1 == QVL_L1_PROTOCOL_NON_ITU_ADAPTION;
+    }
+    return !is(kInV120Form) || layer1 == QVL_L1_PROTOCOL_V120;
+  }
+
   constexpr MfTknRoute routeOf() const {
     if (stringLimit(tknType) != 0) return MfTknRoute::String;
     return isBitField(tknType) ? MfTknRoute::Bits : MfTknRoute::Integer;
@@ -193,7 +205,7 @@ struct MfTknDesc {
   // the one that a hook has said is not there.
   constexpr bool mayBeLeftOutOf() const {
     return tknType == MfTknType::RangedBits || (is(kCounted) && isBitField(tknType)) ||
-           is(kIfRemembered | kInExtension | kUnlessV120 | kUnlessV110 | kIfCondition |
+           is(kIfRemembered | kInExtension | kInV110Form | kInV120Form | kIfCondition |
               kIfProbeHeld);
   }
   constexpr bool mayBePromisedOf() const {

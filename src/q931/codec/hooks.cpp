@@ -155,9 +155,13 @@ MfErrCode inClass3Hook(MfRun& run, U32& value) {
   return Ok;
 }
 
-// Only a multirate bearer has the rate multiplier, octet 4.1.
+// Only a multirate bearer has the rate multiplier, octet 4.1, and it must have it.
 MfErrCode inRateSkipHook(MfRun& run, U32& value) {
-  if (run.decoding() && value != QVL_RATE_MULTIRATE) run.tokens.mfSkipBf = true;
+  if (value != QVL_RATE_MULTIRATE) {
+    run.tokens.mfSkipBf = true;
+  } else if (!run.decoding()) {
+    run.tokens.multiplierDue = true;
+  }
   return Ok;
 }
 

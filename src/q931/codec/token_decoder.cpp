@@ -52,8 +52,7 @@ bool isExpected(MfRun& run, const MfTknDesc& token) {
     return false;
   }
   if (token.is(kCounted) && isBitField(token.tknType) && state.mfOctCnt == 0) return false;
-  if (token.is(kUnlessV120) && run.mfSelVal == QVL_L1_PROTOCOL_V120) return false;
-  if (token.is(kUnlessV110) && run.mfSelVal == QVL_L1_PROTOCOL_V110) return false;
+  if (!token.hasOctetFor(run.mfSelVal)) return false;
   if (token.is(kIfCondition) && !run.condition) return false;
   return !(token.is(kIfProbeHeld) && state.mfSupVal);
 }

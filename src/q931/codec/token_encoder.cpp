@@ -43,6 +43,9 @@ struct MfOpenOctet {
   U8 bits = 0;         // put together by the bit fields of the octet being written
   bool given = false;  // one of those bit fields, other than a probed identifier, was present
   bool gap = false;    // a token was left out that a reader cannot tell is missing
+  // An octet of the group being written was left out: a reader would take an extension octet of
+  // the group that followed for the first one missing (Q.931 4.5.1).
+  bool groupEnded = false;
   const MfTknDesc* end = nullptr;  // of the element's list
   // The bit fields before this one, from a field left out on, are left out up to their octet's end,
   // as octetGoesOn found.
@@ -63,6 +66,7 @@ MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value, MfValueCheck
     if (const MfErrCode error = token.tknHook(run, value); error != Ok) return mfMsgRet(cb, error);
   }
   if (token.is(kRemembered)) run.tokens.remember(value);
+  if (token.is(kIsSelector)) run.mfSelVal = static_cast<U8>(value);
   // An identifier that a reader probes for says no more than which octet this is: without the
   // fields after it the octet is left out whole.
   if (!token.is(kProbed)) open.given = true;
@@ -183,6 +187,33 @@ bool fillsOpenField(const MfTknDesc& token, const U8* record, MfOpenOctet& open)
          (open.given || (&token >= open.quietEnd && octetGoesOn(&token, record, open)));
 }
 
+// A token left out without its octet: the group of that octet ends there, and the bits of a
+// probed identifier given in it go with it.
+MfErrCode leaveOut(const MfTknDesc& token, MfOpenOctet& open) {
+  if (!readerSeesAbsent(token)) open.gap = true;
+  if (token.route != MfTknRoute::Bits) return Ok;
+  open.groupEnded = true;
+  if (token.is(kEndsOctet | kEndsOctetExt)) open.bits = 0;
+  return Ok;
+}
+
+// Whether the token may go out after the octets written before it: an extension octet only
+// straight after the octet before it in its group, and any other octet starts a group.
+bool continuesGroup(const MfTknDesc& token, MfOpenOctet& open) {
+  if (token.is(kInExtension)) return !open.groupEnded;
+  open.groupEnded = false;
+  return true;
+}
+
+// Octet 4.1 goes with the multirate rate and only with it: a reader passes over a rate
+// multiplier after any other rate, and after that one takes the octet that follows octet 4 for it.
+bool fitsTheRate(MfTknState& state, U8 pres, MfOpenOctet& open) {
+  const bool due = std::exchange(state.multiplierDue, false);
+  const bool passedOver = std::exchange(state.mfSkipBf, false);
+  if (due && pres == QVL_ABSENT) open.gap = true;
+  return !(passedOver && pres != QVL_ABSENT);
+}
+
 // The element must read as its present tokens say (Q.931 4.5.1 reads its octets by their place).
 // A field left open in an octet that goes out takes the variant's default, as in the elements that
 // call control fills itself, so that the octet and the bits of the other fields are not lost for
@@ -191,24 +222,30 @@ bool fillsOpenField(const MfTknDesc& token, const U8* record, MfOpenOctet& open)
 MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
                       MfOpenOctet& open) {
   const U8 pres = presenceOf(record, token);
+  // A form of octet 5b that the element's layer 1 protocol does not have is no octet of it: its
+  // reader passes over it, and so does the writer, as the connect request drops it.
+  if (token.is(kInV110Form | kInV120Form) && !token.hasOctetFor(run.mfSelVal)) return Ok;
+  if (token.tknType == MfTknType::RangedBits && (run.tokens.multiplierDue || run.tokens.mfSkipBf) &&
+      !fitsTheRate(run.tokens, pres, open)) {
+    return refuse(run);
+  }
   U32 value = 0;
   if (pres == QVL_ABSENT) {
     if (checks.on && token.is(kRequired)) return refuse(run);
-    if (!fillsOpenField(token, record, open)) {
-      if (!readerSeesAbsent(token)) open.gap = true;
-      return Ok;
-    }
+    if (!fillsOpenField(token, record, open)) return leaveOut(token, open);
     if (!token.hasDflt) return refuse(run);
     value = token.dflt[run.column];
   } else {
     if (!isPresentFlag(pres) || open.gap) return refuse(run);
     if (token.route != MfTknRoute::Bits) {
+      if (!continuesGroup(token, open)) return refuse(run);
       if (token.opensOctet) mfSetExt(*run.out, false);
       if (token.route == MfTknRoute::String) return encodeString(run, token, record);
       return encodeInteger(run, token, loadValue(record, token), checks);
     }
     value = bitsOf(record, token);
   }
+  if (!continuesGroup(token, open)) return refuse(run);
   if (token.opensOctet) mfSetExt(*run.out, false);
   return encodeBits(run, token, value, checks, open);
 }

@@ -2,6 +2,7 @@
 #include "q931/codec/catalogue/notation.h"
 #include "q931/codec/codec_cases.h"
 #include "q931/codec/run.h"
+#include "qvl_isdn/element_values.h"
 
 namespace qvl::test {
 namespace {
@@ -50,6 +51,37 @@ TEST(Elements, BearerCapability) {
   EXPECT_EQ(valueOf(packet.usrL3Prot), 6);
 
   EXPECT_EQ(valueOf(setupWith("7C 06 08 C0 90 50 85 E7", 14).llc.usrL2Info), 5);
+}
+
+// Octet 5b is there only for a rate adaption that has it, in the form of that one; after octet
+// 5a of any other layer 1 protocol comes 5c (Q.931 4.5.5).
+TEST(Elements, BearerCapabilityOctet5bByItsLayer1Protocol) {
+  const struct {
+    const char* element;
+    int interRate;     // V.110's octet 5b
+    int rateAdaptHdr;  // V.120's
+    int parity;        // octet 5c
+    int modemType;     // octet 5d
+  } cases[] = {
+      // 3.1 kHz audio, G.711 A-law (23), 5a: asynchronous at the rate of the E bits (40); 5c last:
+      // one stop bit, eight data bits, odd parity (B8).
+      {"04 05 90 90 23 40 B8", -1, -1, QVL_PARITY_ODD, -1},
+      // The same at 9.6 kbit/s (48) with no parity (3B), then 5d: full duplex, V.21 (D1).
+      {"04 06 90 90 23 48 3B D1", -1, -1, QVL_PARITY_NONE, QVL_MODEM_V21},
+      // Unrestricted digital: V.110 (21) with 5b, 16 kbit/s (40).
+      {"04 06 88 90 21 48 40 BB", QVL_INTERMEDIATE_RATE_16K, -1, QVL_PARITY_NONE, -1},
+      // V.120 (28) with 5b: header, multiple frames, protocol sensitive (70).
+      {"04 06 88 90 28 48 70 BB", -1, 1, QVL_PARITY_NONE, -1},
+      // A rate adaption that is not ITU-T's (27) has an octet 5b of its own, in V.110's place.
+      {"04 06 90 90 27 48 40 BB", QVL_INTERMEDIATE_RATE_16K, -1, QVL_PARITY_NONE, -1},
+  };
+  for (const auto& expected : cases) {
+    const IeBearCap read = bearer(expected.element, 0);
+    EXPECT_EQ(valueOf(read.interRate), expected.interRate);
+    EXPECT_EQ(valueOf(read.rateAdaptHdr), expected.rateAdaptHdr);
+    EXPECT_EQ(valueOf(read.parity), expected.parity);
+    EXPECT_EQ(valueOf(read.modemType), expected.modemType);
+  }
 }
 
 TEST(Elements, ChannelIdentification) {

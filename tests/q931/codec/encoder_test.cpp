@@ -1,8 +1,10 @@
 // The encoder and the event check: what is left out, and what ends a message.
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "q931/codec/codec_cases.h"
+#include "qvl_isdn/element_values.h"
 
 namespace qvl::test {
 namespace {
@@ -122,6 +124,100 @@ TEST(Encoder, AnElementReadsAsItsTokensSay) {
     const Encoded out(headerOf(in.cb.msgIdx, 14), in.msg, 14, kAsNetwork);
     EXPECT_EQ(raw(out.result), expected.result);
     EXPECT_EQ(out.octets, hex(kHeader + expected.sent));
+  }
+}
+
+// Changes to a bearer capability of unrestricted digital information (88) at 64 kbit/s in circuit
+// mode (90), one for each of its other octets (Q.931 4.5.5).
+using BearerOctet = void (*)(IeBearCap&);
+void audio(IeBearCap& bearer) {  // octet 3: 3.1 kHz audio (90)
+  bearer.infoXferCap = token(QVL_CAPABILITY_AUDIO_3_1_KHZ);
+}
+void multirate(IeBearCap& bearer) { bearer.infoXferRate = token(QVL_RATE_MULTIRATE); }  // 98
+void twoChannels(IeBearCap& bearer) { bearer.rateMult = token(2); }  // octet 4.1 (82)
+void v110(IeBearCap& bearer) {                                       // octet 5 (21 or A1)
+  bearer.l1Ident = token(QVL_LAYER_1_IDENT);
+  bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V110);
+}
+void v120(IeBearCap& bearer) {  // 28
+  bearer.l1Ident = token(QVL_LAYER_1_IDENT);
+  bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V120);
+}
+void aLaw(IeBearCap& bearer) {  // 23
+  bearer.l1Ident = token(QVL_LAYER_1_IDENT);
+  bearer.usrL1Prot = token(QVL_L1_PROTOCOL_G711_ALAW);
+}
+void octet5a(IeBearCap& bearer) {  // asynchronous, without in-band negotiation, 9.6 kbit/s (48)
+  bearer.usrRate = token(QVL_USER_RATE_9600);
+  bearer.negot = token(0);
+  bearer.syncAsync = token(QVL_ASYNCHRONOUS);
+}
+void v110Octet5b(IeBearCap& bearer) {  // 16 kbit/s, no independent clock, no flow control (40)
+  bearer.flcRx = bearer.flcTx = bearer.nicRx = bearer.nicTx = token(0);
+  bearer.interRate = token(QVL_INTERMEDIATE_RATE_16K);
+}
+void v120Octet5b(IeBearCap& bearer) {  // header, multiple frames, protocol sensitive (70)
+  bearer.inbandNeg = bearer.asgnrAsgne = bearer.lliNeg = token(0);
+  bearer.opMode = bearer.mfeSupport = bearer.rateAdaptHdr = token(1);
+}
+void octet5c(IeBearCap& bearer) {  // one stop bit, eight data bits, no parity (3B)
+  bearer.parity = token(QVL_PARITY_NONE);
+  bearer.nmbDataBits = token(QVL_DATA_BITS_8);
+  bearer.nmbStopBits = token(QVL_STOP_BITS_1);
+}
+void octet5d(IeBearCap& bearer) {  // full duplex, V.21 (D1)
+  bearer.modemType = token(QVL_MODEM_V21);
+  bearer.duplexMode = token(QVL_DUPLEX_FULL);
+}
+
+// An octet group goes out in its order, octet Na only straight after N unless N is a form of octet
+// 5b that the layer 1 protocol does not have, and may end early, its last octet with bit 8 set. A
+// bearer capability that a reader would take otherwise (a later octet read as the one missing) is
+// refused for its contents, and the SETUP, whose bearer capability is mandatory, with it.
+TEST(Encoder, ABearerCapabilityGoesOutOnlyAsItIsRead) {
+  const struct {
+    const char* what;
+    std::vector<BearerOctet> octets;
+    std::string element;  // none when it is refused
+  } cases[] = {
+      {"every octet of V.110",
+       {v110, octet5a, v110Octet5b, octet5c, octet5d},
+       "04 07 88 90 21 48 40 3B D1"},
+      {"V.120, with its own octet 5b and not V.110's",
+       {v120, octet5a, v110Octet5b, v120Octet5b, octet5c},
+       "04 06 88 90 28 48 70 BB"},
+      // A modem: no octet 5b, so 5c follows 5a.
+      {"G.711 on 3.1 kHz audio",
+       {audio, aLaw, octet5a, octet5c, octet5d},
+       "04 06 90 90 23 48 3B D1"},
+      {"a group that ends early", {v110, octet5a}, "04 04 88 90 21 C8"},
+      {"the multiplier of the multirate rate", {multirate, twoChannels}, "04 03 88 98 82"},
+      {"octet 5a without 5", {octet5a}, ""},
+      {"5c without 5a", {audio, aLaw, octet5c}, ""},
+      {"5c without V.110's 5b", {v110, octet5a, octet5c}, ""},
+      {"5d without 5c", {audio, aLaw, octet5a, octet5d}, ""},
+      {"a multiplier without the multirate rate", {twoChannels, v110}, ""},
+      {"the multirate rate without its multiplier before octet 5", {multirate, v110}, ""},
+  };
+  const MfMsgStr received = decode("05" + kBearer + kChannel, 0, kAsNetwork).msg;
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.what);
+    MfMsgStr msg = received;
+    IeBearCap& bearer = msg.setup.bearCap[0];
+    bearer = {kPresent, token(QVL_CAPABILITY_UNRESTRICTED_DIGITAL), token(QVL_CODING_ITU),
+              token(QVL_RATE_64K), token(QVL_MODE_CIRCUIT)};
+    for (const BearerOctet octet : expected.octets) octet(bearer);
+    const Encoded out(headerOf(MfMsgIdx::Setup, 0), msg, 0, kAsUser);
+    if (expected.element.empty()) {
+      EXPECT_EQ(out.result, MfErrCode::InvalidContents);
+      EXPECT_EQ(causeOf(out.cb.err[0]), "!100 04");
+      EXPECT_EQ(out.octets, hex(kHeader + "05"));
+    } else {
+      EXPECT_EQ(out.result, MfErrCode::Ok);
+      std::string sent = kHeader + "05 ";
+      sent.append(expected.element).append(kChannel);
+      EXPECT_EQ(out.octets, hex(sent));
+    }
   }
 }
 

@@ -233,6 +233,41 @@ TEST_F(ConnectRequestTest, TheCallingNumberIsTheRequestsOrTheSapsOrTheInterfaces
               "08 02 00 03 05 A1 04 03 80 90 A3 18 03 A9 83 83 6C 02 81 39 70 02 81 31"});
 }
 
+// A modem call whose bearer capability has octet 5c without 5a went out as 04 04 90 90 23 BB, whose
+// reader took 5c for 5a. It is refused before anything is sent, as invalid contents of the bearer
+// capability, and goes out once 5a is there.
+TEST_F(ConnectRequestTest, ABearerCapabilityThatWouldBeMisreadIsRefused) {
+  bringUp({.side = Side::User});
+  ConEvnt setup = speechCall(primaryChannel(1), "1");
+  IeBearCap& bearer = setup.bearCap[0];
+  bearer.infoXferCap = token(QVL_CAPABILITY_AUDIO_3_1_KHZ);
+  bearer.parity = token(QVL_PARITY_NONE);
+  bearer.nmbDataBits = token(QVL_DATA_BITS_8);
+  bearer.nmbStopBits = token(QVL_STOP_BITS_1);
+
+  const TestCall refused = newCall();
+  EXPECT_EQ(refused.setup(setup), QVL_ISDN_SENT);
+  const Indication answer = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(answer.suInstId, refused.suInstId);
+  EXPECT_EQ(answer.spInstId, 0U);
+  const StaEvnt& status = answer.as<StaEvnt>();
+  EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+  EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{QVL_IE_BEARER_CAPABILITY});
+  EXPECT_EQ(status.callState.callState.val, QVL_CALL_STATE_NULL);
+  expectSent({});
+  expectIndications({});
+  expectNothingHeld();
+  expectErrors({14027});
+
+  bearer.usrRate = token(QVL_USER_RATE_9600);
+  bearer.negot = token(0);
+  bearer.syncAsync = token(QVL_ASYNCHRONOUS);
+  placeCall(setup);
+  // SETUP: sending complete; 3.1 kHz audio at 64 kbit/s, A-law, then 5a (asynchronous, 9.6 kbit/s)
+  // and 5c (one stop bit, eight data bits, no parity); B channel 1 exclusive; called number 1
+  expectSent({"08 02 00 01 05 A1 04 05 90 90 23 48 BB 18 03 A9 83 81 70 02 81 31"});
+}
+
 TEST_F(ConnectRequestTest, OnlyTheChosenRateAdaptionIsSent) {
   bringUp({.side = Side::User});
   ConEvnt setup = speechCall(primaryChannel(1), "1");

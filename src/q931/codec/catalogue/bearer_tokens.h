@@ -10,8 +10,8 @@ namespace qvl::catalogue {
 
 // The extension octets of octets 5, 6 and 7, and the two forms of octet 5b.
 constexpr U32 kInLayerExtension = kInExtension | kIfProbeHeld;
-constexpr U32 kInV110Octet = kInLayerExtension | kUnlessV120;
-constexpr U32 kInV120Octet = kInLayerExtension | kUnlessV110;
+constexpr U32 kInV110Octet = kInLayerExtension | kInV110Form;
+constexpr U32 kInV120Octet = kInLayerExtension | kInV120Form;
 
 // Octets 4 and 4.1, and the identifier of octet 5.
 template <typename Ie>
