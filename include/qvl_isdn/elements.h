@@ -330,9 +330,8 @@ typedef struct IeBearCap {
   TknU8 infoXferRate; /* octet 4; QVL_RATE_* */
   TknU8 xferMode;     /* octet 4; QVL_MODE_* */
   TknU8 rateMult;     /* octet 4.1, with QVL_RATE_MULTIRATE; the number of B channels */
-  /* octet 5; QVL_LAYER_1_IDENT, with every usrL1Prot. It is sent as given: without it octet 5 has
-   * 0 in the identifier's bits, and a peer may refuse the element, as the library's network side
-   * of variant 5 does with cause 100 (invalid element contents). */
+  /* octet 5; QVL_LAYER_1_IDENT, the one value that marks the octet, sent with every usrL1Prot
+   * whether given or not. So are l2Ident and l3Ident with usrL2Prot and usrL3Prot. */
   TknU8 l1Ident;
   TknU8 usrL1Prot;    /* octet 5; QVL_L1_PROTOCOL_* */
   TknU8 usrRate;      /* octet 5a, optional; QVL_USER_RATE_* */

@@ -181,9 +181,10 @@ bool octetGoesOn(const MfTknDesc* token, const U8* record, MfOpenOctet& open) {
 }
 
 // Whether a field left out must go out all the same, with the variant's default: its octet goes
-// out, for a field given before it or after it.
+// out, for a field given before it or after it. A probed identifier so takes the one value that
+// says which octet this is.
 bool fillsOpenField(const MfTknDesc& token, const U8* record, MfOpenOctet& open) {
-  return token.route == MfTknRoute::Bits && !token.is(kProbed) &&
+  return token.route == MfTknRoute::Bits &&
          (open.given || (&token >= open.quietEnd && octetGoesOn(&token, record, open)));
 }
 
@@ -257,8 +258,11 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
   run.tokens = kFreshTokens;
   const MfValueChecks checks(run);
-  MfOpenOctet open{
-      .bits = firstBits, .end = tknLst.data() + tknLst.size(), .quietEnd = tknLst.data()};
+  // A single-octet element goes out whole: its value takes the variant's default when it is open.
+  MfOpenOctet open{.bits = firstBits,
+                   .given = firstBits != 0,
+                   .end = tknLst.data() + tknLst.size(),
+                   .quietEnd = tknLst.data()};
   return eachToken(run, tknLst, [&](const MfTknDesc& token) {
     return encodeToken(run, token, record, checks, open);
   });

@@ -139,6 +139,7 @@ void v110(IeBearCap& bearer) {                                       // octet 5 
   bearer.l1Ident = token(QVL_LAYER_1_IDENT);
   bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V110);
 }
+void v110WithoutIdentifier(IeBearCap& bearer) { bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V110); }
 void v120(IeBearCap& bearer) {  // 28
   bearer.l1Ident = token(QVL_LAYER_1_IDENT);
   bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V120);
@@ -192,6 +193,8 @@ TEST(Encoder, ABearerCapabilityGoesOutOnlyAsItIsRead) {
        "04 06 90 90 23 48 3B D1"},
       {"a group that ends early", {v110, octet5a}, "04 04 88 90 21 C8"},
       {"the multiplier of the multirate rate", {multirate, twoChannels}, "04 03 88 98 82"},
+      // The one value that says which octet this is, where 0 went in its bits (01).
+      {"a layer identifier left open", {v110WithoutIdentifier, octet5a}, "04 04 88 90 21 C8"},
       {"octet 5a without 5", {octet5a}, ""},
       {"5c without 5a", {audio, aLaw, octet5c}, ""},
       {"5c without V.110's 5b", {v110, octet5a, octet5c}, ""},
@@ -219,6 +222,24 @@ TEST(Encoder, ABearerCapabilityGoesOutOnlyAsItIsRead) {
       EXPECT_EQ(out.octets, hex(sent));
     }
   }
+}
+
+// A single-octet element is its octet: one whose value is open takes the variant's default, where
+// nothing went out for it and the run took it for sent.
+TEST(Encoder, ASingleOctetElementGoesOutWhole) {
+  // CONGESTION CONTROL: not ready (BF), normal clearing; open, the level is ready (B0).
+  MfMsgStr msg = decode("79 BF" + kCause, 0, kAsUser).msg;
+  msg.congestionControl.congLevel.congLevel = {};
+  const Encoded out(headerOf(MfMsgIdx::CongestionControl, 0), msg, 0, kAsNetwork);
+  EXPECT_EQ(out.result, MfErrCode::Ok);
+  EXPECT_EQ(out.octets, hex(kHeader + "79 B0" + kCause));
+
+  // A repeat indicator has no default among its values 1 to 4.
+  ConEvnt setup = decode("05" + kBearer + kChannel, 0, kAsNetwork).msg.setup;
+  setup.repInd = {kPresent, {}};
+  MfCb cb;
+  EXPECT_EQ(mfChkEvnt(cb, setup, 0, kAsUser), MfErrCode::InvalidContents);
+  EXPECT_EQ(causeOf(cb.err[0]), "!100 50");
 }
 
 TEST(Encoder, AFullOutputEndsTheMessageAtAWholeElement) {
