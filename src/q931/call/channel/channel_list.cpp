@@ -2,6 +2,7 @@
 #include <bit>
 
 #include "q931/call/channel/identification.h"
+#include "q931/codec/octets.h"
 #include "q931/core/cause.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
@@ -16,7 +17,6 @@ constexpr U8 kH11Channels = 24;
 constexpr U8 kH12Channels = 30;
 constexpr U8 kT1H0Groups = 4;
 constexpr U8 kE1H0Groups = 5;
-constexpr U8 kExtensionBit = 0x80;
 
 bool hasMapLayout(const IeChnlId& chnlId) {
   return hasValue(chnlId.chanType, QVL_CHAN_TYPE_B) || isGroupType(channelTypeOf(chnlId));
@@ -100,11 +100,11 @@ U8 channelTypeOf(const IeChnlId& chnlId) {
 
 U8 firstNumberOf(const IeChnlId& chnlId) {
   const U8 first = firstOctetOf(chnlId);
-  if ((first & kExtensionBit) == 0) return first;
+  if ((first & kBit8) == 0) return first;
 
   // The decoder takes bit 8 off. Where call control sets it, the number goes on in the next octet.
   const auto octets = octetsOf(chnlId.chanNmbSlotMap);
-  return static_cast<U8>(first * 2 + (octets.size() > 1 ? octets[1] & ~kExtensionBit : 0));
+  return static_cast<U8>(first * 2 + (octets.size() > 1 ? octets[1] & kLow7Bits : 0));
 }
 
 NamedChannels existingChannels(const InCtldPcb& ctld, const InChnAllocTbl& list) {
