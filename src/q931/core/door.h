@@ -5,6 +5,8 @@
 // ended: in order, on the same thread, and before the outermost entry returns.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <optional>
@@ -49,8 +51,36 @@ struct Waiting {
   void (*runAndDelete)(void* primitive);
 };
 
+// A callback that answers a call makes the same few requests for every call, and the copy of an
+// event record is several kilobytes: so the blocks of those that have run are kept for the next
+// of their kind, a few of each, rather than given back to the heap.
+constexpr std::size_t kSpareBlocks = 3;
+
+template <typename Block>
+struct SpareBlocks {
+  static void* take() noexcept {
+    return count > 0 ? blocks[--count] : ::operator new(sizeof(Block), std::nothrow);
+  }
+  static void give(void* block) noexcept {
+    if (count < kSpareBlocks) {
+      blocks[count++] = block;
+    } else {
+      ::operator delete(block);
+    }
+  }
+
+  // All under the stack lock, which every waiting primitive is made and run under.
+  static inline std::array<void*, kSpareBlocks> blocks{};
+  static inline std::size_t count = 0;
+};
+
 template <typename... Args>
 struct WaitingPrimitive {
+  static void* operator new(std::size_t /*size*/, const std::nothrow_t& /*tag*/) noexcept {
+    return SpareBlocks<WaitingPrimitive>::take();
+  }
+  static void operator delete(void* block) noexcept { SpareBlocks<WaitingPrimitive>::give(block); }
+
   explicit WaitingPrimitive(Result (*body)(Args...), Args... args)
       : procedure(body), arguments(args...) {}
 

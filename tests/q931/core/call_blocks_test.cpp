@@ -412,10 +412,14 @@ TEST_F(CallBlocks, APostedPrimitiveIsTakenOnlyFromTheKindOfSenderThatItBelongsTo
   expectNothingHeld();
 }
 
+// The second round's copies are made in the blocks of the first's.
 TEST_F(CallBlocks, APrimitiveThatArrivesDuringAProcedureIsCopiedAndRunsInItsTurn) {
   StaEvnt event{};
-  EXPECT_EQ(admit(step, 100, &event), kFailed);
-  EXPECT_THAT(steps, ElementsAre(100, -100, 201, -200, 302, -300, 301, -300, 302, -300));
+  for (int round = 0; round < 2; ++round) {
+    steps.clear();
+    EXPECT_EQ(admit(step, 100, &event), kFailed);
+    EXPECT_THAT(steps, ElementsAre(100, -100, 201, -200, 302, -300, 301, -300, 302, -300));
+  }
 }
 
 }  // namespace
