@@ -11,8 +11,7 @@ namespace qvl::lapd {
 
 constinit BdGlobCb bdg;
 
-EntryGuard::~EntryGuard() {
-  if (--bdg.entryDepth != 0) return;
+void EntryGuard::freeDeletedBlocks() {
   while (bdg.deletedSaps != nullptr) {
     freeSap(*std::exchange(bdg.deletedSaps, bdg.deletedSaps->nextDeleted));
   }

@@ -18,9 +18,16 @@ class [[nodiscard]] EntryGuard {
   EntryGuard() { ++bdg.entryDepth; }
   EntryGuard(const EntryGuard&) = delete;
   EntryGuard& operator=(const EntryGuard&) = delete;
-  ~EntryGuard();
+  // Inline, as each frame and each confirm passes it, and seldom finds a block to return.
+  ~EntryGuard() {
+    if (--bdg.entryDepth == 0 && (bdg.deletedSaps != nullptr || bdg.deletedLinks != nullptr)) {
+      freeDeletedBlocks();
+    }
+  }
 
  private:
+  static void freeDeletedBlocks();
+
   StackLock lock_{Layer::Lapd};
 };
 

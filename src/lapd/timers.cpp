@@ -178,15 +178,6 @@ class Tick {
 
 }  // namespace
 
-std::optional<S16> memoryLevel(const BdPhyLnkCb& link, LevelThresholds thresholds,
-                               const Fault& unreadable) {
-  S16 level = 0;
-  const Result result = SChkResAgainst(link.pst.region, link.pst.pool, thresholds, &level);
-  if (result == kOk) return level;
-  logFault(unreadable, result);
-  return std::nullopt;
-}
-
 Result daActvTmr() {
   const EntryGuard entry;
   return Tick().run();

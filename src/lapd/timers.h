@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <source_location>
 
 #include "lapd/blocks.h"
 #include "lapd/report.h"
@@ -32,9 +33,17 @@ inline void bdStopBndTmr(BdPhyLnkCb& link) {
 }
 
 // The free tenths of the link's memory, or a level that compares with `thresholds` as they do.
-// Nothing, and the fault logged, when they cannot be read.
-std::optional<S16> memoryLevel(const BdPhyLnkCb& link, LevelThresholds thresholds,
-                               const Fault& unreadable);
+// Nothing, and the fault logged with the caller's line, when they cannot be read. Inline, as each
+// received frame reads it.
+inline std::optional<S16> memoryLevel(
+    const BdPhyLnkCb& link, LevelThresholds thresholds, const Fault& unreadable,
+    std::source_location where = std::source_location::current()) {
+  S16 level = 0;
+  const Result result = SChkResAgainst(link.pst.region, link.pst.pool, thresholds, &level);
+  if (result == kOk) return level;
+  logFault(unreadable, result, where);
+  return std::nullopt;
+}
 
 // The layer's timer function.
 Result daActvTmr();
