@@ -148,7 +148,8 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
- *   out, which ends the call without a word to the peer. */
+ *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 100 naming the
+ *   element, the call going on, for an optional element that cannot go out as it is filled. */
 QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             DiscEvnt* discEvnt);
 
@@ -161,7 +162,8 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *   once without a callback.
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
- *   out, which ends the call without a word to the peer. */
+ *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 100 naming the
+ *   element, the call going on, for an optional element that cannot go out as it is filled. */
 QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RelEvnt* relEvnt);
 
@@ -185,7 +187,9 @@ QVL_ISDN_API uint16_t qvl_isdn_suspend_request(uint32_t spId, uint32_t suInstId,
 
 /* Answers cc_sshl_ind: HOLD ACKNOWLEDGE, which frees the channel, or with a Cause HOLD REJECT.
  * Nothing answers it. Refused: cc_sta_cfm with cause 111 when no HOLD is waiting; cc_rel_ind
- * with cause 81 for an unknown call, or 27 when its data link is down; clearing both ways for a
+ * with cause 81 for an unknown call, or 27 when its data link is down; cc_sta_cfm with cause 100
+ * naming the element, the call going on, for an optional element that cannot go out as it is
+ * filled (a Call identity whose octets are present but none); clearing both ways for another
  * faulty event. */
 QVL_ISDN_API uint16_t qvl_isdn_suspend_response(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                 SsHlEvnt* ssHlEvnt, uint8_t action);

@@ -568,6 +568,38 @@ TEST_P(CoupledCallRequestsTest, ARequestRefusedForAnOptionalElementLeavesItsCall
   expectErrors({});
 }
 
+// So is a request to clear the call, or to answer the peer's HOLD, where it was cleared both ways
+// with the refusal's cause: a disconnect and a release request with that User-user, and a hold
+// response with a Call identity whose octets are present but none. The call is then held and
+// cleared as asked: HOLD ACKNOWLEDGE, DISCONNECT with normal clearing.
+TEST_P(CoupledCallRequestsTest, AClearingOrAnAnswerRefusedForAnOptionalElementLeavesItsCall) {
+  if (GetParam()) config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  const TestCall call = activeCall();
+  const IeUserUser userUser = [] {
+    IeUserUser element{kPresent, {}};
+    setString(element.usrInfo, hex("41 42"));
+    return element;
+  }();
+  DiscEvnt disconnect = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  disconnect.userUser = userUser;
+  call.disconnect(disconnect);
+  expectRefusedFor(call, QVL_IE_USER_USER, QVL_CALL_STATE_ACTIVE);
+  RelEvnt release = withCause<RelEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  release.userUser = userUser;
+  call.release(release);
+  expectRefusedFor(call, QVL_IE_USER_USER, QVL_CALL_STATE_ACTIVE);
+
+  receive("08 02 80 01 24");  // HOLD
+  expectIndications({Cc::SsHlInd});
+  call.suspendResponse(QVL_CALL_ACTION_HOLD, {.callId = {kPresent, {QVL_PRESENT}}});
+  expectRefusedFor(call, QVL_IE_CALL_IDENTITY, QVL_CALL_STATE_ACTIVE);
+  call.suspendResponse(QVL_CALL_ACTION_HOLD);
+  call.disconnect();
+  expectSent({"08 02 00 01 28", "08 02 00 01 45 08 02 80 90"});
+  expectErrors({14069});  // the release request's faulty event
+}
+
 // A resume that the interface's restart refused leaves its call, with no call reference, for call
 // control to end. Once the restart is acknowledged, its release or disconnect request sends
 // nothing, for the peer never had that call, and ends it with a release indication of cause 81 as

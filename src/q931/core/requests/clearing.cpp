@@ -51,7 +51,10 @@ Result disconnect(Call call, DiscEvnt& event) {
     inNetEVTINV(call);
     return kFailed;
   }
-  if (!isClean(checkEvent(call, event))) return refuseWithClearing(call);
+  IeCause error{};
+  if (const EventFault fault = checkCallEvent(call, event, error); fault != EventFault::None) {
+    return refuseEvent(call, fault, error);
+  }
   if (!canBeCleared(call)) return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
   mfFillElmt(call->cause, event.cause[0]);
   return pass(call, Request::Disconnect, event);
@@ -78,9 +81,12 @@ Result disconnectRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, Dis
 }
 
 Result release(Call call, RelEvnt& event) {
-  if (const MfErrCode error = checkEvent(call, event); !isClean(error)) {
-    logBadParameter(14069, raw(error), "InUiIntRelReq() Invalid event parameter.");
-    return refuseWithClearing(call);
+  MfErrCode code{};
+  IeCause error{};
+  if (const EventFault fault = checkCallEvent(call, event, error, &code);
+      fault != EventFault::None) {
+    logBadParameter(14069, raw(code), "InUiIntRelReq() Invalid event parameter.");
+    return refuseEvent(call, fault, error);
   }
   if (!canBeCleared(call)) return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
   return pass(call, Request::Release, event);

@@ -125,17 +125,6 @@ bool mayWaitForLink(Call call, const StatusRequest& request) {
          (call.link.state == InCbState::Establishing || call.link.state == InCbState::Down);
 }
 
-// Refuses a request that failed its check. One refused only for an optional element is confirmed,
-// and the call goes on with its own Cause; otherwise the call clears with the check's.
-Result refuseEvent(Call call, EventFault fault, const IeCause& error) {
-  if (fault == EventFault::Clearing) {
-    call->cause = error;
-    return refuseWithClearing(call);
-  }
-  inGenStaCfm(call, error.causeVal.val, error.dgnVal.val[0]);
-  return kFailed;
-}
-
 Result reportStatus(Call call, const StatusRequest& request) {
   call->evntType = raw(request.message);
   IeCause error{};

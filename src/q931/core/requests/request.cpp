@@ -41,9 +41,11 @@ MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause)
   return error;
 }
 
-EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause) {
+EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause, MfErrCode* error) {
   MfCb codec;
-  if (isClean(mfChkEvnt(codec, event, call.tsap->swtch, call.flags))) return EventFault::None;
+  const MfErrCode found = mfChkEvnt(codec, event, call.tsap->swtch, call.flags);
+  if (error != nullptr) *error = found;
+  if (isClean(found)) return EventFault::None;
   inGetErrCause(codec, cause);
   return codec.optionalRefused ? EventFault::Optional : EventFault::Clearing;
 }
@@ -81,6 +83,15 @@ Result refuseWithRelease(InNtc& call, U8 cause) {
 
 Result refuseWithClearing(Call call) {
   inGenRelUpLw(call, call->cause);
+  return kFailed;
+}
+
+Result refuseEvent(Call call, EventFault fault, const IeCause& error) {
+  if (fault == EventFault::Clearing) {
+    call->cause = error;
+    return refuseWithClearing(call);
+  }
+  inGenStaCfm(call, error.causeVal.val, error.dgnVal.val[0]);
   return kFailed;
 }
 

@@ -46,10 +46,6 @@ InNtc* requestedCall(Requester from, Complaint unknown);
 
 // Tries the event out on the encoder. What is wrong with it goes into `cause`.
 MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause);
-// The same for a request about a call, with the call's flags and into the call's Cause.
-inline MfErrCode checkEvent(InNtc& call, MfEvnt event) {
-  return checkEvent(*call.tsap, event, call.flags, call.cause);
-}
 
 // How a request about a call failed its check.
 enum class EventFault : U8 {
@@ -60,8 +56,10 @@ enum class EventFault : U8 {
   // A mandatory element, or any without the lenient profile: the call is cleared.
   Clearing,
 };
-// Tries the event out with the call's flags. What is wrong with it goes into `cause`.
-EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause);
+// Tries the event out with the call's flags. What is wrong with it goes into `cause`, and the
+// encoder's code into `error` if given.
+EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause,
+                          MfErrCode* error = nullptr);
 
 // For an event that is not checked: the channel procedures read this element as it stands.
 inline void boundChannelList(IeChnlId& chnlId) { mfFillElmt(chnlId, chnlId); }
@@ -83,6 +81,10 @@ Result refuseWithStatus(InNtc& call, U8 cause);
 Result refuseWithRelease(InNtc& call, U8 cause);
 // Clears the call both ways with its own Cause.
 Result refuseWithClearing(Call call);
+// A request about a call that failed its check. One refused only for an optional element is
+// confirmed, and the call goes on with its own Cause; otherwise the call clears both ways with the
+// check's.
+Result refuseEvent(Call call, EventFault fault, const IeCause& error);
 
 // True if the call's data link is up. If not, the call has been released.
 bool linkCarries(InNtc& call);

@@ -82,7 +82,10 @@ Result suspendResponse(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, SsHlE
     return refuseUnknownCall({*sap, suInstId, spInstId});
   }
   if (call->cb == nullptr) return refuseWithRelease(*call, QVL_CAUSE_INVALID_CALL_REFERENCE);
-  if (!isClean(checkEvent(*call, *ssHlEvnt))) return refuseWithClearing(Call(*call));
+  IeCause error{};
+  if (const EventFault fault = checkCallEvent(*call, *ssHlEvnt, error); fault != EventFault::None) {
+    return refuseEvent(Call(*call), fault, error);
+  }
   if (!linkCarries(*call)) return kFailed;
 
   if (action == QVL_CALL_ACTION_HOLD) return passToHold(inProcHldRtrRsp, *call, *ssHlEvnt, action);
@@ -222,9 +225,12 @@ Result resumeResponse(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, RmRtEv
     boundChannelList(rmRtEvnt->chnlId);
     return passToHold(inProcHldRtrRsp, *call, *rmRtEvnt, action);
   }
-  if (const MfErrCode error = checkEvent(*call, *rmRtEvnt); !isClean(error)) {
-    logBadParameter(14098, raw(error), "InUiIntRmRtRsp() failed, Event decode error.");
-    return refuseWithClearing(Call(*call));
+  MfErrCode code{};
+  IeCause error{};
+  if (const EventFault fault = checkCallEvent(*call, *rmRtEvnt, error, &code);
+      fault != EventFault::None) {
+    logBadParameter(14098, raw(code), "InUiIntRmRtRsp() failed, Event decode error.");
+    return refuseEvent(Call(*call), fault, error);
   }
   return pass(*call, Request::ResumeResponse, *rmRtEvnt);
 }
