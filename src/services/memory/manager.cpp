@@ -123,9 +123,19 @@ void push(MmBucketCb& bucket, U8* block) {
   bucket.freeList = block;
 }
 
-U8* pop(MmBucketCb& bucket) {
+// The next free block, still poisoned and marked free, from the batch before the list. Null when
+// there is none.
+U8* unlink(MmBucketCb& bucket) {
+  if (bucket.batched > 0) return bucket.batch[--bucket.batched];
   U8* block = bucket.freeList;
-  bucket.freeList = readPoisoned<FreeLink>(block).next;
+  if (block != nullptr) bucket.freeList = readPoisoned<FreeLink>(block).next;
+  return block;
+}
+
+// Null when the bucket has no block left.
+U8* pop(MmBucketCb& bucket) {
+  U8* block = unlink(bucket);
+  if (block == nullptr) return nullptr;
   unpoison(block, bucket.size);
   *markOf(block) = 0;
   return block;
@@ -137,23 +147,26 @@ void link(MmBucketCb& bucket, U8* block) {
   bucket.freeList = block;
 }
 
-// Takes up to half a cache's worth of blocks off the list, the first of them on top.
+// Takes up to half a cache's worth of free blocks, rounded up as the half that a full cache gives
+// back, so that one batch fills it: the batch's, and then the list's, the first of those on top.
 U16 refill(MmBucketCb& bucket, MmMapCount& counts, BlockCache& cache) {
   const LockGuard guard(bucket.lock);
   if (!guard) return 0;
   ++counts.numReq;
-  std::array<U8*, kMaxCachedBlocks> taken{};
-  const U16 wanted = std::max<U16>(1, bucket.cachedBlocks / 2);
-  U16 count = 0;
+  const U16 wanted = bucket.cachedBlocks - bucket.cachedBlocks / 2;
+  const U16 batched = std::min(wanted, bucket.batched);
+  bucket.batched -= batched;
+  std::copy_n(bucket.batch.begin() + bucket.batched, batched, cache.blocks.begin());
+  U16 count = batched;
   for (; count < wanted && bucket.freeList != nullptr; ++count) {
-    taken[count] = bucket.freeList;
+    cache.blocks[count] = bucket.freeList;
     bucket.freeList = readPoisoned<FreeLink>(bucket.freeList).next;
   }
   if (count == 0) {
     ++counts.numFailure;
     return 0;
   }
-  std::reverse_copy(taken.begin(), taken.begin() + count, cache.blocks.begin());
+  std::reverse(cache.blocks.begin() + batched, cache.blocks.begin() + count);
   bucket.numAlloc.add(count);
   cache.count.store(count, std::memory_order_relaxed);
   return count;
@@ -180,8 +193,13 @@ bool keepCached(MmBucketCb& bucket, BlockCache& cache, U8* block) {
     const LockGuard guard(bucket.lock);
     if (!guard) return false;
     const U16 given = count - count / 2;
-    std::for_each(cache.blocks.begin(), cache.blocks.begin() + given,
-                  [&](U8* older) { link(bucket, older); });
+    const std::span older(cache.blocks.data(), given);
+    if (std::size_t{bucket.batched} + given <= bucket.batch.size()) {
+      std::ranges::copy(older, bucket.batch.begin() + bucket.batched);
+      bucket.batched += given;
+    } else {
+      for (U8* freed : older) link(bucket, freed);
+    }
     bucket.numAlloc.subtract(given);
     std::copy(cache.blocks.begin() + given, cache.blocks.begin() + count, cache.blocks.begin());
     count -= given;
@@ -350,8 +368,8 @@ Result cmMmAlloc(void* regCb, U32* size, U32 /*flags*/, U8** block) {
     const LockGuard guard(bucket.lock);
     if (!guard) return kFailed;
     ++counts.numReq;
-    if (bucket.freeList != nullptr) {
-      *block = pop(bucket);
+    if (U8* taken = pop(bucket)) {
+      *block = taken;
       *size = bucket.size;
       bucket.numAlloc.add(1);
       return kOk;

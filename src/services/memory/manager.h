@@ -73,8 +73,12 @@ struct alignas(kCacheLine) MmBucketCb {
   U16 cachedBlocks = 0;  // at most in each thread's cache
 
   alignas(kCacheLine) U8* freeList = nullptr;
-  Gauge numAlloc;  // of the blocks off the list: with those in the threads' caches
+  Gauge numAlloc;  // of the blocks off the list and the batch: with those in the threads' caches
   SsLock lock;
+  // Free blocks that a full cache gave back, which the next refill takes before the list's: by
+  // their addresses, without reading the link in each block that the giving thread wrote last.
+  U16 batched = 0;
+  std::array<U8*, kMaxCachedBlocks - kMaxCachedBlocks / 2> batch{};
 };
 
 struct MmHeapCb {

@@ -1,9 +1,13 @@
 // The memory manager, on a small region of its own.
 #include <gmock/gmock.h>
 
+#include <array>
+#include <semaphore>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "platform/thread.h"
 #include "services/memory/second_region.h"
 #include "support/log_capture.h"
 #include "support/services_fixture.h"
@@ -137,6 +141,46 @@ TEST_F(ManagerTest, TakesBackEveryBlockOfABucketAndNothingBetweenThem) {
   }
   for (U16 i = 0; i < buckets.size(); ++i) EXPECT_EQ(cmMmBlocksInUse(region.cb, i), 0U);
   EXPECT_EQ(region.cb.heapCb.available.value(), 1024U);
+}
+
+// A thread of the library keeps two blocks of a bucket of four; its cache, full, hands the older
+// one back. While the thread keeps the other two and the bucket's list is empty, that block goes
+// out again before the heap, and it is refused as free while it waits.
+TEST_F(ManagerTest, ABlockThatAFullCacheGaveBackGoesOutAgainAndIsFreeMeanwhile) {
+  ASSERT_EQ(region.init({{64, 4}}, 256 + 1024), kOk);
+  struct Keeper {
+    static void run(void* self) {
+      auto& keeper = *static_cast<Keeper*>(self);
+      for (U8* block : keeper.blocks) EXPECT_EQ(SFree(kSecondRegion, block, 64), kOk);
+      keeper.keeping.release();
+      keeper.done.acquire();
+    }
+    std::vector<U8*> blocks;
+    std::binary_semaphore keeping{0};
+    std::binary_semaphore done{0};
+  } keeper;
+  const std::array taken{take(64), take(64), take(64), take(64)};
+  for (const Grant& grant : std::span(taken).first(3)) {
+    keeper.blocks.push_back(region.memory.data() + grant.first);
+  }
+  platform::Thread thread;
+  ASSERT_TRUE(thread.start(Keeper::run, &keeper));
+  keeper.keeping.acquire();
+  EXPECT_EQ(cmMmBlocksInUse(region.cb, 0), 1U);
+
+  EXPECT_EQ(SPutSBuf(kSecondRegion, 0, keeper.blocks[0], 64), kFailed) << "free already";
+  EXPECT_EQ(take(64), taken[0]) << "from the batch, not the heap";
+  EXPECT_EQ(cmMmBlocksInUse(region.cb, 0), 2U);
+  keeper.done.release();
+  thread.join();
+  EXPECT_EQ(take(64), taken[2]) << "the thread's cache went back to the list";
+  EXPECT_EQ(take(64), taken[1]);
+  for (const Grant& grant : taken) EXPECT_EQ(give(grant), kOk);
+  EXPECT_EQ(cmMmBlocksInUse(region.cb, 0), 0U);
+  EXPECT_EQ(region.cb.heapCb.available.value(), 1024U);
+  const std::vector<ErrorBlock> errors = takeErrors();
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_EQ(errors[0].code, 222);
 }
 
 TEST_F(ManagerTest, TheLevelCountsOneBucketTogetherWithTheHeap) {
