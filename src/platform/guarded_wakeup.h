@@ -12,13 +12,16 @@ namespace qvl::platform {
 // of its own. Its owner's state tells whether there is work: a signal before the wait is not kept.
 class GuardedWakeup {
  public:
-  // True when a waiter has to be notified, which is best done after letting go of the lock.
-  [[nodiscard]] bool signal();
+  // True when a waiter has to be notified, which is best done after letting go of the lock. Inline,
+  // as every post signals, and mostly finds nobody waiting.
+  [[nodiscard]] bool signal() { return waiting_ && signalWaiter(); }
   void notify();
   // Returns once signalled. The caller looks at its work again.
   void wait(HolderLock& held);
 
  private:
+  bool signalWaiter();
+
 #if defined(__linux__)
   // Counts the signals, under the owner's lock. A waiter sleeps on the count that it last saw.
   FutexWord signals_{0};

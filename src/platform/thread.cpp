@@ -146,8 +146,8 @@ void Wakeup::waitUntil(Instant deadline) {
   signalled_ = false;
 }
 
-bool GuardedWakeup::signal() {
-  if (!std::exchange(waiting_, false)) return false;
+bool GuardedWakeup::signalWaiter() {
+  waiting_ = false;
   noteBusy();
 #if defined(__linux__)
   // Only holders of the lock write the count, so it needs no locked add.
