@@ -59,10 +59,12 @@ void noteIdle() {
 
 }  // namespace
 
+QVL_INITIAL_EXEC_TLS constinit thread_local ThreadId ownThreadId = 0;
+
 #ifdef _WIN32
-ThreadId currentThreadId() { return GetCurrentThreadId(); }
+ThreadId learnThreadId() { return ownThreadId = GetCurrentThreadId(); }
 #else
-ThreadId currentThreadId() { return pthread_self(); }
+ThreadId learnThreadId() { return ownThreadId = pthread_self(); }
 #endif
 
 void setThreadHooks(ThreadHooks hooks) {

@@ -13,9 +13,26 @@ namespace qvl::platform {
 
 enum class ThreadPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest };
 
+// A thread's own storage that the library reaches at every turn of a lock or memory call: without
+// a call into the dynamic loader where the format allows.
+#ifdef __ELF__
+#define QVL_INITIAL_EXEC_TLS [[gnu::tls_model("initial-exec")]]
+#else
+#define QVL_INITIAL_EXEC_TLS
+#endif
+
 // Tells the running threads apart; never 0.
 using ThreadId = std::uintptr_t;
-ThreadId currentThreadId();
+
+// The calling thread's id, once it has been asked; 0 before.
+QVL_INITIAL_EXEC_TLS extern constinit thread_local ThreadId ownThreadId;
+ThreadId learnThreadId();
+
+// Inline, and from the thread's own storage, since every turn of a re-entrant lock asks it.
+inline ThreadId currentThreadId() {
+  const ThreadId id = ownThreadId;
+  return id != 0 ? id : learnThreadId();
+}
 
 // What the layers above want done on each thread of the library, at its start and once its body
 // has returned. Set before the first thread starts.

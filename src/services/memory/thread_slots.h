@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "platform/mutex.h"
+#include "platform/thread.h"
 #include "services/memory/region.h"
 
 namespace qvl {
@@ -63,13 +64,6 @@ struct TableGuard {
   std::atomic<U8> state{0};
   platform::Mutex writerGate;  // held by the writer; readers that meet it wait here
 };
-
-// Every memory call reaches it: without a call into the dynamic loader where the format allows.
-#ifdef __ELF__
-#define QVL_INITIAL_EXEC_TLS [[gnu::tls_model("initial-exec")]]
-#else
-#define QVL_INITIAL_EXEC_TLS
-#endif
 
 extern ThreadSlot spareSlot;
 
