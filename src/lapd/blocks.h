@@ -227,8 +227,10 @@ struct BdPhyLnkCb {
   std::array<U32, QVL_Q921_COUNTERS> sts{};
 
   U16 macFailCnt = 0;
-  bool macLosing = false;      // the physical layer's disconnection is releasing the connections
-  bool lineLost = false;       // went down while up, and has been neither refused nor up since
+  bool macLosing = false;  // the physical layer's disconnection is releasing the connections
+  // Went down while up, and has been neither refused nor up since. An unbind leaves it: a line
+  // that came back meanwhile is confirmed at the next request, which it does not delay.
+  bool lineLost = false;
   BdDlcCb* outHead = nullptr;  // the output-wait list
   BdDlcCb* outTail = nullptr;
   U32 outCnt = 0;

@@ -228,6 +228,37 @@ TEST_F(Management, ConnectsTheLineAgainAfterARebind) {
   expectErrors({});
 }
 
+// The line is lost under the connection. Unbound and bound again, the link takes a request that
+// the physical layer refuses as one made since the loss, and it waits for the line's return; where
+// the line came back while the link was unbound, the physical layer confirms it at the request,
+// and the SABME goes at once: nothing waits for a return that the link did not hear.
+TEST_F(Management, AReboundLinkWaitsOnlyForALineThatIsStillDown) {
+  span().link.conAtBnd = 0;
+  for (const bool backWhileUnbound : {true, false}) {
+    SCOPED_TRACE(backWhileUnbound ? "back while unbound" : "still down");
+    startEstablished();
+    lapdAlarms.take();
+    lineIsUp = false;
+    setAlarm(true);
+    expect({}, {"DiscInd 9"});
+    EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_UNBIND), kConfirmed);
+    if (backWhileUnbound) {
+      lineIsUp = true;
+      setAlarm(false);
+      expectErrors({4259});  // the connect confirm of an unbound link
+    }
+    EXPECT_EQ(act(QVL_ELMNT_PHY_LINK, QVL_ACTION_BIND), kConfirmed);
+    establish();
+    if (!backWhileUnbound) {
+      onTicks(4 * kT200, {});  // refused, it is neither repeated nor given up
+      lineIsUp = true;
+      setAlarm(false);
+    }
+    onFrame("00 01 73", {"00 01 7F"}, {"ConCfm"});  // SABME, P = 1; UA, F = 1
+    expectErrors({});
+  }
+}
+
 TEST_F(Management, SendsOneCommandByHand) {
   start();
   act(QVL_ELMNT_DLC, QVL_ACTION_ENABLE);
