@@ -221,8 +221,10 @@ QVL_ISDN_API uint16_t qvl_isdn_resume_response(uint32_t spId, uint32_t suInstId,
  *   1. cc_fac_ind with what the peer answers, if it does: FACILITY, or RELEASE COMPLETE's
  *      components for a REGISTER, which then ends with cc_rel_ind
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_sta_cfm with cause 27 when the call's
- *   data link is down, or 111 when it has none; an alarm, and no callback, for an interface or
- *   CES that is not there, or for components too long. */
+ *   data link is down, or 111 when it has none, and, the call going on, with the encoder's cause
+ *   when its message cannot be built: 97 for one that the variant lacks (_FACILITY_ACK and
+ *   _FACILITY_REJECT in variants 18 and 19), or a missing or faulty element; an alarm, and no
+ *   callback, for an interface or CES that is not there, or for components too long. */
 QVL_ISDN_API uint16_t qvl_isdn_facility_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                 FacEvnt* facEvnt, uint8_t evntType, int16_t dChan,
                                                 uint8_t ces);

@@ -46,6 +46,7 @@ Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 fla
   MfOctets octets;
   if (mfEncHdr(codec, header, octets, link.interface->swtch, flags) != MfErrCode::Ok) {
     mfPrntErr(codec);
+    if (refusal != nullptr) inGetErrCause(codec, *refusal);  // a message the variant lacks
     return {};
   }
   // The octets before a failed element are no message: the peer would take them for the whole of

@@ -45,9 +45,13 @@ Result sendOnCall(Call call, const FacEvnt& event, Msg message) {
     return kOk;
   }
   Pdu pdu = pduFrom(message, event, call.swtch());
-  Message encoded = encode(call, pdu);
+  IeCause refusal{};
+  Message encoded = encode(call, pdu, &refusal);
   if (!encoded) {
-    return logFault(14836, kFailed, "inPrcStndFacReq() failed, not able to build message.");
+    logFault(14836, kFailed, "inPrcStndFacReq() failed, not able to build message.");
+    // The host hears why, as of a request that fails its check, and the call goes on.
+    if (isPresent(refusal)) inGenStaCfm(call, refusal);
+    return kFailed;
   }
   inSendMsg(call.link, std::move(encoded));
   return kOk;

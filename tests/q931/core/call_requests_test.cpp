@@ -208,7 +208,10 @@ class MissingMessageTest : public CallRequestsTest {
     EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_MESSAGE);
     EXPECT_EQ(answer.as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_ACTIVE);
     expectSent({}, {}, where);
+    endCall(call, where);
+  }
 
+  void endCall(const TestCall& call, Where where = Where::current()) {
     call.release();
     takeSent();
     receive(network_ ? "08 02 00 01 5A" : "08 02 80 01 5A");  // RELEASE COMPLETE
@@ -244,6 +247,23 @@ TEST_F(MissingMessageTest, AVariantWithoutCongestionControlRefusesItsFlowControl
     congestion.congLevel = {kPresent, token(QVL_CONGESTION_RECEIVER_NOT_READY)};
     EXPECT_EQ(InUiIntFlcReq(&pst, 0, call.suInstId, call.providerId(), &congestion), kFailed);
     expectRefusedAndEnd(call);
+  }
+}
+
+// A facility request on a call whose message its variant lacks is refused, and the call goes on,
+// where it was only logged: nothing went out, and the host heard nothing.
+TEST_F(MissingMessageTest, AVariantWithoutTheFacilityMessageRefusesItsRequest) {
+  for (const U8 variant : {18, 19}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    const TestCall call = activeCallOf(variant);
+    call.facility(QVL_MSG_FACILITY_ACK, {});
+    expectErrors({14836});
+    const Indication answer = expectIndications({Cc::StaCfm})[0];
+    EXPECT_EQ(answer.suInstId, call.suInstId);
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_MESSAGE_TYPE_UNKNOWN);
+    EXPECT_EQ(answer.as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_ACTIVE);
+    expectSent({});
+    endCall(call);
   }
 }
 
