@@ -12,6 +12,17 @@ using enum MfErrCode;
 // its own contents.
 enum class MfFault : U8 { NotAllowed, Contents };
 
+// The first optional element that fails a request is set aside, and the walk goes on.
+MfErrCode setAside(MfRun& run, MfErrCode error) {
+  mfMsgRet(run.cb, error);
+  if (run.setAside == Ok) {
+    run.setAside = error;
+    run.setAsideErr = run.cb.err[0];
+  }
+  forgiveError(run.cb);
+  return Ok;
+}
+
 // Leaves a bad element out if the message can do without it; otherwise the run ends with `error`.
 // The check of a request keeps what its caller gave: an element that no variant could send as it
 // is filled fails the request, which would otherwise go without it while its caller took it for
@@ -21,10 +32,7 @@ MfErrCode dropOrFail(MfRun& run, U8* record, MfErrCode error, MfFault fault) {
   if (error == NoRoom || run.isMandatory(*run.elmtDesc) || !run.lenient()) {
     return mfMsgRet(run.cb, error);
   }
-  if (failsRequest) {
-    run.cb.optionalRefused = true;
-    return mfMsgRet(run.cb, error);
-  }
+  if (failsRequest) return setAside(run, error);
   forgiveError(run.cb);
   *record = QVL_ABSENT;
   return Ok;
@@ -132,7 +140,15 @@ MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags) {
   MfOctets scratch;
   MfRun run{.cb = cb, .out = &scratch};
   cb.chk = true;
-  return mfEncElmts(run, mfRow(evnt.idx).elmtLst, evnt.str);
+  const MfErrCode error = mfEncElmts(run, mfRow(evnt.idx).elmtLst, evnt.str);
+  if (error != Ok || run.setAside == Ok) return error;
+
+  // Only optional elements failed: the request is refused for the first of them.
+  cb.err[0] = run.setAsideErr;
+  cb.errCnt = 1;
+  cb.mfReported = true;
+  cb.optionalRefused = true;
+  return run.setAside;
 }
 
 }  // namespace qvl

@@ -82,6 +82,13 @@ struct MfRun {
   const MfElmtDesc* elmtDesc = nullptr;
   MfTknState tokens{};
 
+  // A request's check walks on past an optional element that no variant could send as it is
+  // filled, as the lenient profile walks on past one that it leaves out, so that a fault after it
+  // that ends the walk, such as a mandatory element's, is still found. The first such element's
+  // code and error record wait here until the walk ends.
+  MfErrCode setAside = MfErrCode::Ok;
+  MfErr setAsideErr{};
+
   bool decoding() const { return out == nullptr; }
   bool lenient() const { return (cb.prof->flags & kMfLenient) != 0; }
 

@@ -620,6 +620,25 @@ TEST_P(CoupledCallRequestsTest, AClearingOrAnAnswerRefusedForAnOptionalElementLe
   expectErrors({14069});  // the release request's faulty event
 }
 
+// A request whose check finds an optional element that cannot go as it is filled, and then a fault
+// that no message could be sent with, is refused for the second: the call is cleared both ways, as
+// for a request with that fault alone, where it was refused for the first and went on. Here a
+// called number whose digits are present but none, and then an empty Low layer compatibility,
+// shorter than its contents' least length: RELEASE COMPLETE with invalid information element
+// contents naming it (80 E4 7C).
+TEST_P(CoupledCallRequestsTest, AFaultAfterABadOptionalElementClearsTheCall) {
+  if (GetParam()) config.couple(Couplings::allDirect());
+  bringUp({.side = Side::User});
+  const TestCall call = activeCall();
+  CnStEvnt information{.calledNmb = calledNumber(""), .llc = {kPresent}};
+  information.calledNmb.nmbDigits.pres = QVL_PRESENT;
+  call.progress(QVL_MSG_INFORMATION, information);
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::StaCfm});
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+  expectSent({"08 02 00 01 5A 08 03 80 E4 7C"});
+  expectErrors({});
+}
+
 // A resume that the interface's restart refused leaves its call, with no call reference, for call
 // control to end. Once the restart is acknowledged, its release or disconnect request sends
 // nothing, for the peer never had that call, and ends it with a release indication of cause 81 as

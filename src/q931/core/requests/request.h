@@ -53,7 +53,8 @@ enum class EventFault : U8 {
   // Only an optional element, which no variant could send as it is filled: the lenient profile
   // would leave it out of a message, so the request is refused and the call goes on.
   Optional,
-  // A mandatory element, or any without the lenient profile: the call is cleared.
+  // Anything else, alone or after such an element: a mandatory element, contents that no profile
+  // leaves out, or any element without the lenient profile. The call is cleared.
   Clearing,
 };
 // Tries the event out with the call's flags. What is wrong with it goes into `cause`, and the
