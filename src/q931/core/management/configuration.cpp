@@ -175,7 +175,10 @@ Reason inDLCCfgHandler(const InDlcCfg& cfg) {
   const InPcb* interface = findInterface(cfg.suId);
   if (interface == nullptr) return refuse(QVL_REASON_INVALID_SAP, 14216, cfg.suId, kMissing);
   InCb* link = findLink(*interface, cfg.ces);
-  if (link == nullptr) return refuse(QVL_REASON_INVALID_SAP, 14217, cfg.ces, kMissing);
+  // A deleted link that stays for its calls goes with the last of them, and its configuration too.
+  if (link == nullptr || link->delPend) {
+    return refuse(QVL_REASON_INVALID_SAP, 14217, cfg.ces, kMissing);
+  }
   return inCesCfg(cfg, *link);
 }
 

@@ -1,4 +1,5 @@
 // Configuring an interface: its B channels, and the D channel that it may carry.
+#include <algorithm>
 #include <utility>
 
 #include "q931/core/link/data_link.h"
@@ -205,11 +206,22 @@ InPcb* findInheritedInterface(const InDlSapCfg& cfg, const InCtldPcb& ctld) {
   return isFree ? backup : nullptr;
 }
 
+// Every data link of the interface is deleted, and it stays only for their calls: it goes with
+// the last of them, and a configuration taken meanwhile would go with it unannounced.
+bool goesWithItsCalls(const InPcb& interface) {
+  return std::ranges::none_of(interface.cbLst, [&](const InCb* link) {
+    return link != nullptr && link->ces < interface.nmbCes && !link->delPend;
+  });
+}
+
 Reason reconfigure(const InDlSapCfg& cfg, InCtldPcb& ctld) {
   const bool inUse = ctld.state != InCtldState::OutOfService;
   InPcb* interface = findOwnInterface(cfg.suId);
   if (interface == nullptr && !ctld.nfas) {
     return refuse(QVL_REASON_INVALID_SAP, 14214, cfg.suId, kNoSuchInterface);
+  }
+  if (interface != nullptr && inUse && goesWithItsCalls(*interface)) {
+    return refuse(QVL_REASON_INVALID_SAP, 14213, cfg.suId, kNoSuchInterface);
   }
   if (interface == nullptr) interface = findInheritedInterface(cfg, ctld);
   if (interface != nullptr) {
