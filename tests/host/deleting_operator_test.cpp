@@ -29,6 +29,11 @@ using Lines = std::vector<std::string>;
 constexpr int16_t kUser = 0;
 constexpr int16_t kNetwork = 1;
 
+// The road under test: two E1 spans, or a basic-rate bus of two terminals, CES 0 and 1, whose
+// user side is one interface.
+bool onBus = false;
+constexpr uint8_t kTerminals = 2;
+
 // ---- What the host hears ----
 
 std::mutex heardLock;
@@ -76,10 +81,16 @@ std::string causeOf(const IeCause& cause) {
   return cause.eh.pres && cause.causeVal.pres ? std::to_string(cause.causeVal.val) : "none";
 }
 
-// I frames without their sequence numbers, and no RR.
+// I frames without their sequence numbers, and no RR. On the bus, TEI management is left out, as
+// its reference numbers are random, and an I frame names its TEI.
 int16_t onTransmit(uint16_t span, qvl_l1_frame* frame) {
   const uint8_t control = frame->data[2];
-  if ((control & 0x01) == 0) {
+  const bool management = (frame->data[0] >> 2) == QVL_Q921_SAPI_MANAGEMENT;
+  if (management) {
+  } else if ((control & 0x01) == 0 && onBus) {
+    note(frames, format("%u: I %u %s", span, frame->data[1] >> 1,
+                        hexOf(frame->data + 4, frame->len - 4).c_str()));
+  } else if ((control & 0x01) == 0) {
     note(frames, format("%u: I %s", span, hexOf(frame->data + 4, frame->len - 4).c_str()));
   } else if ((control & 0x0F) != 0x01) {
     note(frames, format("%u: %s", span, hexOf(frame->data, frame->len).c_str()));
@@ -94,12 +105,14 @@ int16_t onLineCommand(uint16_t /*span*/, qvl_l1_cntrl* command) {
   return 0;
 }
 
-uint32_t offered = 0;  // the library's id of the last call offered to the network's host
+uint32_t offered = 0;    // the library's id of the last call offered to the network's host
+uint8_t offeredCes = 0;  // and the CES that it came from
 
 void onIncoming(uint16_t sap, uint32_t own, uint32_t call, ConEvnt* /*event*/, int16_t /*dChan*/,
-                uint8_t /*ces*/) {
+                uint8_t ces) {
   note(heard[sap], format("cc_con_ind call %u/%u", own, call));
   offered = call;
+  offeredCes = ces;
 }
 
 void onProgress(uint16_t sap, uint32_t own, uint32_t call, CnStEvnt* /*event*/, uint8_t type,
@@ -240,57 +253,80 @@ BdPhyLnkCfg q921Link(int16_t side) {
           .nmbBndRetry = 2,
           .bndTmr = kSecond,
           .conTmr = kSecond,
+          .t201 = kSecond,
+          .t202 = 2 * kSecond,
+          .n202 = 3,
+          .lowDynTei = static_cast<uint8_t>(onBus ? QVL_Q921_TEI_FIRST_AUTOMATIC : 0),
           .conAtBnd = 1,
           .dstEnt = ENT_L1,
           .pool = kPool};
 }
 
-BdDlSapCfg signallingDlSap(int16_t side) {
-  return {.lnkNmb = side,
-          .sapi = QVL_Q921_SAPI_CALL_CONTROL,
-          .n201 = 260,
-          .k = 7,
-          .n200 = 3,
-          .congTmr = 30 * kSecond,
-          .t200 = kSecond,
-          .t203 = 10 * kSecond,
-          .modulus = QVL_Q921_MODULUS_128,
-          .nmbCes = 1,
-          .tei = {0},
-          .pool = kPool};
+BdDlSapCfg dlSap(int16_t side, uint8_t sapi) {
+  BdDlSapCfg cfg{.lnkNmb = side,
+                 .sapi = sapi,
+                 .n201 = 260,
+                 .k = static_cast<uint8_t>(onBus ? 1 : 7),
+                 .n200 = 3,
+                 .congTmr = 30 * kSecond,
+                 .t200 = kSecond,
+                 .t203 = 10 * kSecond,
+                 .modulus = QVL_Q921_MODULUS_128,
+                 .nmbCes = 1,
+                 .tei = {0},
+                 .pool = kPool};
+  if (sapi == QVL_Q921_SAPI_MANAGEMENT) {
+    cfg.tei[0] = QVL_Q921_TEI_BROADCAST;
+  } else if (onBus) {
+    cfg.nmbCes = kTerminals;
+    cfg.autoTei = 1;
+    for (uint8_t ces = 0; side == kNetwork && ces < kTerminals; ++ces) {
+      cfg.tei[ces] = static_cast<uint8_t>(QVL_Q921_TEI_FIRST_AUTOMATIC + ces);
+    }
+  }
+  return cfg;
 }
 
-InDlSapCfg e1Interface(int16_t side) {
-  return {.suId = side,
-          .spId = side,
-          .swtch = QVL_Q931_VARIANT_14,
-          .intfType =
-              static_cast<int16_t>(side == kNetwork ? QVL_Q931_SIDE_NETWORK : QVL_Q931_SIDE_USER),
-          .glareRes = 1,
-          .nmbRstRetry = 2,
-          .fixTSap = 1,
-          .tSapId = static_cast<uint8_t>(side),
-          .sndConnAck = 1,
-          .relMsg = 1,
-          .firstChan = 0,
-          .nmbChan = 32,
-          .nmbCes = 1,
-          .callRefLen = QVL_Q931_CALL_REF_PRIMARY_RATE,
-          .dChanSlot = 16,
-          .t303 = seconds(4),
-          .t305 = seconds(30),
-          .t308 = seconds(4),
-          .t310 = seconds(30),
-          .t313 = seconds(4),
-          .t316 = seconds(4),
-          .t322 = seconds(4),
-          .tBnd = seconds(2),
-          .dstEnt = ENT_LD,
-          .pool = kPool};
+InDlSapCfg interfaceOf(int16_t side) {
+  InDlSapCfg cfg{.suId = side,
+                 .spId = side,
+                 .swtch = QVL_Q931_VARIANT_14,
+                 .intfType = static_cast<int16_t>(side == kNetwork ? QVL_Q931_SIDE_NETWORK
+                                                                   : QVL_Q931_SIDE_USER),
+                 .glareRes = 1,
+                 .nmbRstRetry = 2,
+                 .fixTSap = 1,
+                 .tSapId = static_cast<uint8_t>(side),
+                 .sndConnAck = 1,
+                 .relMsg = 1,
+                 .firstChan = 0,
+                 .nmbChan = 32,
+                 .nmbCes = 1,
+                 .callRefLen = QVL_Q931_CALL_REF_PRIMARY_RATE,
+                 .dChanSlot = 16,
+                 .t303 = seconds(4),
+                 .t305 = seconds(30),
+                 .t308 = seconds(4),
+                 .t310 = seconds(30),
+                 .t313 = seconds(4),
+                 .t316 = seconds(4),
+                 .t322 = seconds(4),
+                 .tBnd = seconds(2),
+                 .dstEnt = ENT_LD,
+                 .pool = kPool};
+  if (onBus) {
+    cfg.bcastOffer = QVL_Q931_POINT_TO_MULTIPOINT;
+    cfg.firstChan = 1;
+    cfg.nmbChan = 2;
+    cfg.nmbCes = kTerminals;
+    cfg.callRefLen = QVL_Q931_CALL_REF_BASIC_RATE;
+    cfg.dChanSlot = 0;
+  }
+  return cfg;
 }
 
-InDlcCfg dataLink(int16_t side) {
-  return {.suId = side, .ces = 0, .rptLnk = 1, .tCon = seconds(5), .tDiscRetry = seconds(2)};
+InDlcCfg dataLink(int16_t side, uint8_t ces) {
+  return {.suId = side, .ces = ces, .rptLnk = 1, .tCon = seconds(5), .tDiscRetry = seconds(2)};
 }
 
 void configureUpperSap(int16_t side) {
@@ -301,9 +337,13 @@ void configureUpperSap(int16_t side) {
 }
 
 void configureInterface(int16_t side) {
-  EXPECT_EQ(configureQ921(QVL_ELMNT_DLSAP, BdCfg{.dlSap = signallingDlSap(side)}), QVL_STATUS_OK);
-  EXPECT_EQ(configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = e1Interface(side)}), QVL_STATUS_OK);
-  EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(side)}), QVL_STATUS_OK);
+  EXPECT_EQ(configureQ921(QVL_ELMNT_DLSAP, BdCfg{.dlSap = dlSap(side, QVL_Q921_SAPI_CALL_CONTROL)}),
+            QVL_STATUS_OK);
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = interfaceOf(side)}), QVL_STATUS_OK);
+  const uint8_t links = onBus ? kTerminals : 1;
+  for (uint8_t ces = 0; ces < links; ++ces) {
+    EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(side, ces)}), QVL_STATUS_OK);
+  }
 }
 
 void bringUp() {
@@ -316,25 +356,33 @@ void bringUp() {
     post = address(spanCfg.hdr, ENT_L1, QVL_MNGMT_CONFIG, QVL_L1_ELMNT_SPAN_CFG);
     EXPECT_EQ(qvl_isdn_phy_config(&post, &spanCfg), QVL_STATUS_OK);
   }
-  EXPECT_EQ(configureQ921(QVL_ELMNT_GENERAL, BdCfg{.gen = {.nmbLnks = 2,
-                                                           .nmbDlcs = 2,
-                                                           .memLoThr = 1,
-                                                           .memUpThr = 2,
-                                                           .tmrRes = 10,
-                                                           .lmPst = kToManager}}),
+  EXPECT_EQ(configureQ921(QVL_ELMNT_GENERAL,
+                          BdCfg{.gen = {.nmbLnks = 2,
+                                        .nmbMptLnks = static_cast<int16_t>(onBus ? 2 : 0),
+                                        .nmbDlcs = 8,
+                                        .memLoThr = 1,
+                                        .memUpThr = 2,
+                                        .tmrRes = 10,
+                                        .lmPst = kToManager}}),
             QVL_STATUS_OK);
   for (const int16_t side : {kUser, kNetwork}) {
     EXPECT_EQ(configureQ921(QVL_ELMNT_PHY_LINK, BdCfg{.phyLnk = q921Link(side)}), QVL_STATUS_OK);
+    if (onBus) {
+      EXPECT_EQ(
+          configureQ921(QVL_ELMNT_DLSAP, BdCfg{.dlSap = dlSap(side, QVL_Q921_SAPI_MANAGEMENT)}),
+          QVL_STATUS_OK);
+    }
   }
-  EXPECT_EQ(configureQ931(QVL_ELMNT_GENERAL, InCfg{.gen = {.nmbSaps = 2,
-                                                           .nmbLnks = 2,
-                                                           .nmbSigIntf = 2,
-                                                           .nmbCes = 1,
-                                                           .nmbCalls = 16,
-                                                           .nmbBChans = 32,
-                                                           .resThr = 2,
-                                                           .tmrRes = 10,
-                                                           .lmPst = kToManager}}),
+  EXPECT_EQ(configureQ931(QVL_ELMNT_GENERAL,
+                          InCfg{.gen = {.nmbSaps = 2,
+                                        .nmbLnks = 2,
+                                        .nmbSigIntf = 2,
+                                        .nmbCes = static_cast<uint16_t>(onBus ? kTerminals : 1),
+                                        .nmbCalls = 16,
+                                        .nmbBChans = 32,
+                                        .resThr = 2,
+                                        .tmrRes = 10,
+                                        .lmPst = kToManager}}),
             QVL_STATUS_OK);
   for (const int16_t side : {kUser, kNetwork}) {
     configureUpperSap(side);
@@ -362,7 +410,7 @@ void bringUp() {
 
 TknU8 token(uint8_t value) { return {.pres = QVL_PRESENT, .val = value}; }
 
-// Speech, A-law, on B channel `channel` of the E1, exclusive.
+// Speech, A-law, on B channel `channel`, exclusive.
 ConEvnt speechOn(uint8_t channel) {
   ConEvnt setup{};
   setup.bearCap[0] = {.eh = {.pres = QVL_PRESENT},
@@ -384,6 +432,14 @@ ConEvnt speechOn(uint8_t channel) {
   setup.chnlId.chanNmbSlotMap.pres = QVL_PRESENT;
   setup.chnlId.chanNmbSlotMap.len = 1;
   setup.chnlId.chanNmbSlotMap.val[0] = channel;
+  if (onBus) {
+    setup.chnlId = {.eh = {.pres = QVL_PRESENT},
+                    .infoChanSel = token(channel),
+                    .dChanInd = token(QVL_CHAN_NOT_D_CHANNEL),
+                    .prefExc = token(QVL_CHAN_EXCLUSIVE),
+                    .intType = token(QVL_INT_TYPE_BASIC),
+                    .intIdentPres = token(QVL_INT_ID_IMPLICIT)};
+  }
   setup.calledNmb = {.eh = {.pres = QVL_PRESENT},
                      .nmbPlanId = token(QVL_PLAN_ISDN),
                      .typeNmb = token(QVL_NUMBER_UNKNOWN)};
@@ -396,17 +452,17 @@ ConEvnt speechOn(uint8_t channel) {
 
 // The user's host places call `own` on channel `channel`, and the network's host answers it as
 // its call `own` + 100: CALL PROCEEDING, CONNECT.
-void placeActiveCall(uint32_t own, uint8_t channel) {
+void placeActiveCall(uint32_t own, uint8_t channel, uint8_t ces = 0) {
   ConEvnt setup = speechOn(channel);
-  ASSERT_EQ(qvl_isdn_con_request(kUser, own, &setup, kUser, 0), QVL_ISDN_SENT);
+  ASSERT_EQ(qvl_isdn_con_request(kUser, own, &setup, kUser, ces), QVL_ISDN_SENT);
   waitUntilIdle();
   const uint32_t spInstId = offered;
   CnStEvnt progress{};
   ASSERT_EQ(qvl_isdn_con_status(kNetwork, own + 100, spInstId, &progress, QVL_MSG_CALL_PROCEEDING,
-                                kNetwork, 0),
+                                kNetwork, offeredCes),
             QVL_ISDN_SENT);
   CnStEvnt connect{};
-  ASSERT_EQ(qvl_isdn_con_response(kNetwork, own + 100, spInstId, &connect, kNetwork, 0),
+  ASSERT_EQ(qvl_isdn_con_response(kNetwork, own + 100, spInstId, &connect, kNetwork, offeredCes),
             QVL_ISDN_SENT);
   waitUntilIdle();
 }
@@ -512,9 +568,9 @@ TEST(DeletingOperator, PrimaryRate) {
   ConEvnt setup = speechOn(3);
   ASSERT_EQ(qvl_isdn_con_request(kUser, 3, &setup, kUser, 0), QVL_ISDN_SENT);
   waitUntilIdle();
-  EXPECT_EQ(configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = e1Interface(kNetwork)}),
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = interfaceOf(kNetwork)}),
             QVL_STATUS_REFUSED);
-  EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kNetwork)}), QVL_STATUS_REFUSED);
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kNetwork, 0)}), QVL_STATUS_REFUSED);
   EXPECT_EQ(
       heardSinceLastLook(),
       (Heard{.frames = {"0: I 08 02 00 03 05 A1 04 03 80 90 A3 18 03 A9 83 83 70 05 81 31 32 33 34",
@@ -610,6 +666,103 @@ TEST(DeletingOperator, PrimaryRate) {
   EXPECT_EQ(heardSinceLastLook(), activeCall(6, 6, 1, 2));
 
   // The library is freed with that call up, and says nothing more.
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(heardSinceLastLook(), Heard{});
+}
+
+uint16_t deleteDataLink(int16_t side, uint8_t ces) {
+  InMngmt request{.body = {.cntrl = {.action = QVL_ACTION_DELETE,
+                                     .subAction = QVL_SUBACTION_ELEMENT,
+                                     .sapId = side,
+                                     .ces = ces}}};
+  Pst post = address(request.hdr, ENT_IN, QVL_MNGMT_CONTROL, QVL_ELMNT_DLSAP);
+  return qvl_isdn_q931_cntrl(&post, &request);
+}
+
+// Terminal `ces` (TEI 64 + ces) calls on B channel `channel`: its first call brings its link up,
+// SABME (P = 1) and UA, and each side reports it; then the call as on primary rate, with a
+// one-octet call reference and the basic-rate channel (exclusive: 89 or 8A).
+Heard busCall(uint32_t own, unsigned channel, uint8_t ces) {
+  const unsigned address = ((QVL_Q921_TEI_FIRST_AUTOMATIC + ces) << 1) | 1;
+  const unsigned tei = QVL_Q921_TEI_FIRST_AUTOMATIC + ces;
+  return {
+      .frames = {format("0: 00 %02X 7F", address),
+                 format("0: I %u 08 01 01 05 A1 04 03 80 90 A3 18 01 %02X 70 05 81 31 32 33 34",
+                        tei, 0x88 | channel),
+                 format("0: I %u 08 01 01 0F", tei), format("1: 00 %02X 73", address),
+                 format("1: I %u 08 01 81 02 18 01 %02X", tei, 0x88 | channel),
+                 format("1: I %u 08 01 81 07", tei)},
+      .user = {linkUp(kUser),
+               format("cc_cnst_ind call %u/%u type %u", own, own, QVL_MSG_CALL_PROCEEDING),
+               format("cc_con_cfm call %u/%u", own, own)},
+      .network = {linkUp(kNetwork), format("cc_con_ind call 0/%u", own)},
+      .problems = {q921Alarm(QVL_Q921_EVENT_ESTABLISHED, QVL_Q921_CAUSE_UA_F1, kUser),
+                   q921Alarm(QVL_Q921_EVENT_ESTABLISHED, QVL_Q921_CAUSE_PEER_SABM, kNetwork),
+                   kAcknowledgementIgnored, interfaceUp(kUser), interfaceUp(kNetwork)},
+  };
+}
+
+// Two terminals on one user-side interface each have a call; the host deletes the second's data
+// link while its call runs, and frees the library with the first's still up.
+TEST(DeletingOperator, BasicRateBus) {
+  onBus = true;
+  useVirtualTime();
+  captureErrors();
+  bringUp();
+  EXPECT_EQ(heardSinceLastLook(), Heard{});
+  placeActiveCall(1, 1, 0);
+  EXPECT_EQ(heardSinceLastLook(), busCall(1, 1, 0));
+  placeActiveCall(2, 2, 1);
+  EXPECT_EQ(heardSinceLastLook(), busCall(2, 2, 1));
+
+  // The deletion waits for the call, which goes on, and the data link cannot be configured again.
+  EXPECT_EQ(deleteDataLink(kUser, 1), QVL_STATUS_OK);
+  waitUntilIdle();
+  advanceTime(3s);
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kUser, 1)}), QVL_STATUS_REFUSED);
+  EXPECT_EQ(heardSinceLastLook(),
+            (Heard{.errors = {"inDLCCfgHandler() failed, incorrect instance value."}}));
+
+  // The network clears the call (DISCONNECT, cause 16). Once it has ended, the link is released
+  // with DISC, as the first terminal's stays, and the network reports that CES down at once.
+  DiscEvnt disconnect{};
+  disconnect.cause[0] = {.eh = {.pres = QVL_PRESENT},
+                         .location = token(QVL_LOCATION_USER),
+                         .codingStd = token(QVL_CODING_ITU),
+                         .causeVal = token(QVL_CAUSE_NORMAL_CLEARING)};
+  ASSERT_EQ(qvl_isdn_disc_request(kNetwork, 102, 2, &disconnect), QVL_ISDN_SENT);
+  waitUntilIdle();
+  RelEvnt release{};
+  ASSERT_EQ(qvl_isdn_release_request(kUser, 2, 2, &release), QVL_ISDN_SENT);
+  waitUntilIdle();
+  advanceTime(5s);
+  EXPECT_EQ(
+      heardSinceLastLook(),
+      (Heard{.frames = {"0: I 65 08 01 01 4D", "0: 00 83 53", "1: I 65 08 01 81 45 08 02 80 90",
+                        "1: I 65 08 01 81 5A", "1: 00 83 73"},
+             .user = {"cc_disc_ind call 2/2 cause 16", "cc_rel_ind call 2/2 cause none"},
+             .network = {"cc_rel_ind call 102/2 cause none",
+                         format("cc_rst_cfm dChan 1 type %u", QVL_RESTART_CFM_LINK_DOWN)},
+             .problems = {
+                 q921Alarm(QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED, kUser),
+                 q921Alarm(QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED, kNetwork),
+                 q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_DOWN, QVL_Q931_CAUSE_INTERFACE,
+                           kNetwork),
+                 q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, 0, kUser)}}));
+
+  // The deleted terminal's call request names a data link that is not there: cause 3 (no route to
+  // destination), and nothing is sent. It stays gone.
+  ConEvnt setup = speechOn(2);
+  ASSERT_EQ(qvl_isdn_con_request(kUser, 3, &setup, kUser, 1), QVL_ISDN_SENT);
+  waitUntilIdle();
+  advanceTime(5s);
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kUser, 1)}), QVL_STATUS_REFUSED);
+  EXPECT_EQ(heardSinceLastLook(),
+            (Heard{.user = {"cc_sta_cfm call 3/0 cause 3"},
+                   .errors = {"inGetCBPtr() failed, invalid suid.",
+                              "InUiIntConReq() Invalid Ces parameter passed.",
+                              "inDLCCfgHandler() failed, incorrect instance value."}}));
+
   EXPECT_EQ(qvl_isdn_free(), 0);
   EXPECT_EQ(heardSinceLastLook(), Heard{});
 }
