@@ -119,6 +119,7 @@ enum MfTknFlag : U32 {
   kRequired = 0x400,
   kEndsAtBit8 = 0x800,  // a string, unless the ring entry in the high nibble of `ringIdx` is set
   kIsMsgType = 0x1000,
+  kIfHookTakes = 0x2000,    // read, and given back unless its hook takes the octet for it
   kIsSelector = 0x4000,     // chooses between the two forms of octet 5b...
   kInV110Form = 0x8000,     // ...this one
   kInV120Form = 0x10000,    // ...and this one

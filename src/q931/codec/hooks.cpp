@@ -155,13 +155,9 @@ MfErrCode inClass3Hook(MfRun& run, U32& value) {
   return Ok;
 }
 
-// Only a multirate bearer has the rate multiplier, octet 4.1, and it must have it.
+// Only a multirate bearer has the rate multiplier, octet 4.1.
 MfErrCode inRateSkipHook(MfRun& run, U32& value) {
-  if (value != QVL_RATE_MULTIRATE) {
-    run.tokens.mfSkipBf = true;
-  } else if (!run.decoding()) {
-    run.tokens.multiplierDue = true;
-  }
+  if (value != QVL_RATE_MULTIRATE) run.tokens.mfSkipBf = true;
   return Ok;
 }
 

@@ -40,13 +40,12 @@ class MfReader {
 
 // What the tokens of one element tell those after them.
 struct MfTknState {
-  U16 mfValRing = 0;           // one bit for each kRemembered token, the newest lowest
-  U8 mfOctCnt = 0;             // what is left of the last kIsCount value
-  bool mfExtBit = true;        // the last octet ended its group
-  bool mfSupVal = false;       // the last kProbed token found the octet to be another's
-  bool mfSkipBf = false;       // the next RangedBits token is not there
-  bool multiplierDue = false;  // encoding: the multirate rate wants the next RangedBits token
-  bool oneOctet = false;       // the Word being written takes a single octet
+  U16 mfValRing = 0;      // one bit for each kRemembered token, the newest lowest
+  U8 mfOctCnt = 0;        // what is left of the last kIsCount value
+  bool mfExtBit = true;   // the last octet ended its group
+  bool mfSupVal = false;  // the last kProbed token found the octet to be another's
+  bool mfSkipBf = false;  // the next RangedBits token is not there
+  bool oneOctet = false;  // the Word being written takes a single octet
   bool chanType11 = false;
   bool chanNumbers = false;  // channels are listed by number, not in a map
   bool unwritable = false;   // a token failed as no variant would take it, not for a list's want

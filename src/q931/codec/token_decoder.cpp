@@ -219,7 +219,8 @@ static_assert(kCallRefLen.route == MfTknRoute::Bits &&
               kCallRefLen.tknHook == inCrLenHook);
 static_assert(kCallRef.route == MfTknRoute::String && kCallRef.tknFlags == kCounted &&
               kCallRef.stringHook == nullptr && !isIa5(kCallRef.tknType));
-static_assert(kMsgTypeEsc.route == MfTknRoute::Bits && kMsgTypeEsc.tknFlags == kEndsOctet &&
+static_assert(kMsgTypeEsc.route == MfTknRoute::Bits &&
+              kMsgTypeEsc.tknFlags == (kIfHookTakes | kEndsOctet) &&
               kMsgTypeEsc.tknHook == inEscHook);
 static_assert(kMsgType.route == MfTknRoute::Bits &&
               kMsgType.tknFlags == (kIsMsgType | kEndsOctet) && kMsgType.tknHook == inMsgTypeHook);

@@ -159,10 +159,16 @@ U8 bitsOf(const U8* record, const MfTknDesc& token) {
   return reinterpret_cast<const TknU8*>(record + token.offset)->val;
 }
 
-// Whether a reader of the element learns from the octets before a token, or from its own, that
-// the token is not there.
-bool readerSeesAbsent(const MfTknDesc& token) {
-  return token.mayBeLeftOut || token.is(kProbed | kCounted);
+// Whether a reader of the element passes over a token that is not there, where it would take the
+// octet that comes next for it: the tokens before it said that it is not there (a ring entry that
+// is not set, a condition that does not hold, a group that has ended, a probe that found another's
+// octet, a count used up), or its own octet does, to its probe or to a hook that takes the octet
+// only when it is meant for it. Any other token, a ranged bit field as much as any, is read
+// wherever the element has octets left (Q.931 4.5.1).
+bool readerSeesAbsent(const MfRun& run, const MfTknDesc& token) {
+  if (token.is(kIfRemembered)) return !run.tokens.remembered(token.ringIdx);
+  if (token.is(kIfCondition)) return !run.condition;
+  return token.is(kInExtension | kIfProbeHeld | kProbed | kCounted | kIfHookTakes);
 }
 
 // Whether a bit field after `token`, up to the one that ends its octet, is present. When none is,
@@ -190,8 +196,8 @@ bool fillsOpenField(const MfTknDesc& token, const U8* record, MfOpenOctet& open)
 
 // A token left out without its octet: the group of that octet ends there, and the bits of a
 // probed identifier given in it go with it.
-MfErrCode leaveOut(const MfTknDesc& token, MfOpenOctet& open) {
-  if (!readerSeesAbsent(token)) open.gap = true;
+MfErrCode leaveOut(const MfRun& run, const MfTknDesc& token, MfOpenOctet& open) {
+  if (!readerSeesAbsent(run, token)) open.gap = true;
   if (token.route != MfTknRoute::Bits) return Ok;
   open.groupEnded = true;
   if (token.is(kEndsOctet | kEndsOctetExt)) open.bits = 0;
@@ -207,12 +213,10 @@ bool continuesGroup(const MfTknDesc& token, MfOpenOctet& open) {
 }
 
 // Octet 4.1 goes with the multirate rate and only with it: a reader passes over a rate
-// multiplier after any other rate, and after that one takes the octet that follows octet 4 for it.
-bool fitsTheRate(MfTknState& state, U8 pres, MfOpenOctet& open) {
-  const bool due = std::exchange(state.multiplierDue, false);
-  const bool passedOver = std::exchange(state.mfSkipBf, false);
-  if (due && pres == QVL_ABSENT) open.gap = true;
-  return !(passedOver && pres != QVL_ABSENT);
+// multiplier after any other rate, and after that one takes the octet that follows octet 4 for it,
+// as for any ranged bit field.
+bool passedOverForTheRate(MfTknState& state, const MfTknDesc& token) {
+  return token.tknType == MfTknType::RangedBits && std::exchange(state.mfSkipBf, false);
 }
 
 // The element must read as its present tokens say (Q.931 4.5.1 reads its octets by their place).
@@ -226,14 +230,11 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
   // A form of octet 5b that the element's layer 1 protocol does not have is no octet of it: its
   // reader passes over it, and so does the writer, as the connect request drops it.
   if (token.is(kInV110Form | kInV120Form) && !token.hasOctetFor(run.mfSelVal)) return Ok;
-  if (token.tknType == MfTknType::RangedBits && (run.tokens.multiplierDue || run.tokens.mfSkipBf) &&
-      !fitsTheRate(run.tokens, pres, open)) {
-    return refuse(run);
-  }
+  if (passedOverForTheRate(run.tokens, token)) return pres == QVL_ABSENT ? Ok : refuse(run);
   U32 value = 0;
   if (pres == QVL_ABSENT) {
     if (checks.on && token.is(kRequired)) return refuse(run);
-    if (!fillsOpenField(token, record, open)) return leaveOut(token, open);
+    if (!fillsOpenField(token, record, open)) return leaveOut(run, token, open);
     if (!token.hasDflt) return refuse(run);
     value = token.dflt[run.column];
   } else {

@@ -3,7 +3,11 @@
 #include <functional>
 #include <vector>
 
+#include "q931/codec/catalogue/address_elements.h"
+#include "q931/codec/catalogue/bearer_elements.h"
+#include "q931/codec/catalogue/user_elements.h"
 #include "q931/codec/codec_cases.h"
+#include "q931/codec/run.h"
 #include "qvl_isdn/element_values.h"
 
 namespace qvl::test {
@@ -240,6 +244,82 @@ TEST(Encoder, ASingleOctetElementGoesOutWhole) {
   MfCb cb;
   EXPECT_EQ(mfChkEvnt(cb, setup, 0, kAsUser), MfErrCode::InvalidContents);
   EXPECT_EQ(causeOf(cb.err[0]), "!100 50");
+}
+
+// The contents that the encoder writes for one element, and the cause of a refusal.
+struct Contents {
+  MfErrCode result;
+  Octets octets;
+  std::string cause;
+};
+
+template <typename Record>
+Contents contentsOf(const MfElmtDesc& desc, const Record& record) {
+  MfCb cb;
+  beginRun(cb, 0, kAsUser);
+  MfOctets out;
+  MfRun run{.cb = cb, .out = &out, .wrtMsg = true};
+  run.elmtDesc = &desc;
+  noteElement(cb, desc, desc.elmtId);
+  const MfErrCode result = mfEncTkns(run, desc.tknLst, reinterpret_cast<const U8*>(&record), 0);
+  return {result, Octets(out.view().begin(), out.view().end()), causeOf(cb.err[0])};
+}
+
+// A field in an octet of its own that nothing before it can say is missing is read from the next
+// octet whenever the element has one left (Q.931 4.5.1). Left out before a later field, it would
+// take that field's octet: the element is refused for its contents, and goes out once it is given.
+TEST(Encoder, AFieldThatAReaderCannotPassOverGoesOutBeforeTheFieldsAfterIt) {
+  using namespace catalogue;
+  const IeDateTime date{kPresent, token(26), token(12), token(31)};  // 2026-12-31: 1A 0C 1F
+  IeDateTime noYear = date;
+  noYear.year = {};
+  const IePktWinSize window{kPresent, token(7), token(2)};  // 7 and 2 packets: 87 82
+  IePktWinSize noForwardWindow = window;
+  noForwardWindow.fwdValue = {};
+  const IePktSize size{kPresent, token(7), token(8)};  // 128 and 256 octets: 87 88
+  IePktSize noForwardSize = size;
+  noForwardSize.fwdValue = {};
+  const IeEndPointId endpoint{kPresent, token(5), token(1), token(0)};  // USID 5 (85), TID 1 (81)
+  IeEndPointId noUsid = endpoint;
+  noUsid.usid = {};
+  IeFeatInd feature{kPresent, token(3)};  // feature 3, its octet last (83), then its status (81)
+  feature.statusInd = token(1);
+  IeFeatInd noFeature = feature;
+  noFeature.featIdNmb = {};
+  IeNetFac facilities{kPresent, token(0)};  // no network identification (00), then the facility
+  setString(facilities.netFacSpec, hex("01 02 03"));
+  IeNetFac noLength = facilities;
+  noLength.netIdLen = {};
+
+  const struct {
+    const char* what;
+    Contents sent;
+    std::string octets;  // none when it is refused
+    std::string cause;
+  } cases[] = {
+      {"a date", contentsOf(kDateTime, date), "1A 0C 1F", ""},
+      {"a date without its year", contentsOf(kDateTime, noYear), "", "!100 29"},
+      {"a packet window", contentsOf(kPktWinSize, window), "87 82", ""},
+      {"one without its forward value", contentsOf(kPktWinSize, noForwardWindow), "", "!100 45"},
+      {"a packet size", contentsOf(kPktSize, size), "87 88", ""},
+      {"one without its forward value", contentsOf(kPktSize, noForwardSize), "", "!100 46"},
+      {"an endpoint", contentsOf(kEndPointId, endpoint), "85 81", ""},
+      {"one without its USID", contentsOf(kEndPointId, noUsid), "", "!100 3B"},
+      {"a feature indication", contentsOf(kFeatInd, feature), "83 81", ""},
+      {"one without its feature", contentsOf(kFeatInd, noFeature), "", "!100 39"},
+      {"network-specific facilities", contentsOf(kNetFac, facilities), "00 01 02 03", ""},
+      {"facilities without the length of their network", contentsOf(kNetFac, noLength), "",
+       "!100 20"},
+  };
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.what);
+    const bool refused = !expected.cause.empty();
+    EXPECT_EQ(expected.sent.result, refused ? MfErrCode::InvalidContents : MfErrCode::Ok);
+    EXPECT_EQ(expected.sent.cause, expected.cause);
+    if (!refused) {
+      EXPECT_EQ(expected.sent.octets, hex(expected.octets));
+    }
+  }
 }
 
 TEST(Encoder, AFullOutputEndsTheMessageAtAWholeElement) {

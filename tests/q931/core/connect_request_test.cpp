@@ -268,6 +268,37 @@ TEST_F(ConnectRequestTest, ABearerCapabilityThatWouldBeMisreadIsRefused) {
   expectSent({"08 02 00 01 05 A1 04 05 90 90 23 48 BB 18 03 A9 83 81 70 02 81 31"});
 }
 
+// Network-specific facilities without the length of their network identification went out as
+// 20 03 01 02 03, whose reader took the facility's first octet for that length. The request is
+// refused before anything is sent, as invalid contents of the element, and goes out once the
+// length is there.
+TEST_F(ConnectRequestTest, NetworkFacilitiesThatWouldBeMisreadAreRefused) {
+  bringUp({.side = Side::User});
+  ConEvnt setup = speechCall(primaryChannel(1), "1");
+  setup.netFac.eh = kPresent;
+  setString(setup.netFac.netFacSpec, hex("01 02 03"));
+
+  const TestCall refused = newCall();
+  EXPECT_EQ(refused.setup(setup), QVL_ISDN_SENT);
+  const Indication answer = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(answer.suInstId, refused.suInstId);
+  EXPECT_EQ(answer.spInstId, 0U);
+  const StaEvnt& status = answer.as<StaEvnt>();
+  EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+  EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{QVL_IE_NETWORK_FACILITIES});
+  EXPECT_EQ(status.callState.callState.val, QVL_CALL_STATE_NULL);
+  expectSent({});
+  expectIndications({});
+  expectNothingHeld();
+  expectErrors({14027});
+
+  setup.netFac.netIdLen = token(0);
+  placeCall(setup);
+  // SETUP: sending complete; speech at 64 kbit/s, A-law; B channel 1 exclusive; network-specific
+  // facilities without a network identification (00), the facility 01 02 03; called number 1
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 20 04 00 01 02 03 70 02 81 31"});
+}
+
 TEST_F(ConnectRequestTest, OnlyTheChosenRateAdaptionIsSent) {
   bringUp({.side = Side::User});
   ConEvnt setup = speechCall(primaryChannel(1), "1");

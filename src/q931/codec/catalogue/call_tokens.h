@@ -13,7 +13,7 @@ inline constexpr auto kPduHdrTokens = tokens(
     field(&PduHdr::callRefLen, bits(1, 8), range(0, 2)).with(kIsCount | kEndsOctet, inCrLenHook),
     string(&PduHdr::callRef, Octets132, octets(0, 2)).with(kCounted),
     field(&PduHdr::msgTypeEsc, bits(1, 8), range(0, 255))
-        .with(kEndsOctet, inEscHook)
+        .with(kIfHookTakes | kEndsOctet, inEscHook)
         .withoutDefault(),
     field(&PduHdr::msgType, bits(1, 8), kNoValues).with(kIsMsgType | kEndsOctet, inMsgTypeHook));
 
