@@ -50,4 +50,7 @@ function(qvl_asn1_library name module)
   target_compile_definitions(${name} PRIVATE _DEFAULT_SOURCE)
   # The run time shifts negative numbers left when it decodes an INTEGER, harmlessly.
   target_compile_options(${name} PRIVATE -w -fno-sanitize=shift-base)
+  # Optimised apart from the library, so that the warnings silenced here do not come back when
+  # the linker optimises the whole library as one.
+  set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 endfunction()

@@ -62,7 +62,9 @@ Result ssDestroyDmndQ(SsDmndQ* dq) {
   return kOk;
 }
 
-Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order) {
+// Kept out of line even where the whole library is optimised as one: a profile counts a call's
+// hand-offs from thread to thread by its calls.
+[[gnu::noinline]] Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order) {
   if (dq == nullptr) return ssLogError(ERRCLS_INT_PAR, 296, 0, "NULL DQ Pointer");
   if (mBuf == nullptr) return ssLogError(ERRCLS_INT_PAR, 297, 0, "NULL mBuf Pointer");
   if (priority >= kQueuePriorities) return ssLogError(ERRCLS_INT_PAR, 298, 0, "invalid priority ");
