@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "services/memory/poison.h"
 #include "services/message/message.h"
 #include "services/stack_lock.h"
 
@@ -59,14 +60,17 @@ constexpr std::size_t kSpareBlocks = 3;
 template <typename Block>
 struct SpareBlocks {
   static void* take() noexcept {
-    return count > 0 ? blocks[--count] : ::operator new(sizeof(Block), std::nothrow);
+    if (count == 0) return ::operator new(sizeof(Block), std::nothrow);
+    void* block = blocks[--count];
+    unpoison(block, sizeof(Block));
+    return block;
   }
+  // A kept block is poisoned, as the region's free blocks are, so that AddressSanitizer still sees
+  // a primitive used after it has run.
   static void give(void* block) noexcept {
-    if (count < kSpareBlocks) {
-      blocks[count++] = block;
-    } else {
-      ::operator delete(block);
-    }
+    if (count == kSpareBlocks) return ::operator delete(block);
+    poison(block, sizeof(Block));
+    blocks[count++] = block;
   }
 
   // All under the stack lock, which every waiting primitive is made and run under.

@@ -422,5 +422,22 @@ TEST_F(CallBlocks, APrimitiveThatArrivesDuringAProcedureIsCopiedAndRunsInItsTurn
   }
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+TEST(WaitingCopies, TheSanitizerSeesACopyUsedAfterItHasRunThoughItsBlockIsKept) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  using Copy = door::WaitingPrimitive<int>;
+  const auto procedure = +[](int /*argument*/) -> Result { return kOk; };
+  Copy* copy = new (std::nothrow) Copy(procedure, 1);
+  ASSERT_NE(copy, nullptr);
+  delete copy;
+  EXPECT_DEATH(copy->procedure = nullptr, "use-after-poison");
+  Copy* next = new (std::nothrow) Copy(procedure, 2);
+  EXPECT_EQ(next, copy) << "the block is kept for the next of its kind";
+  delete next;
+}
+#endif
+#endif
+
 }  // namespace
 }  // namespace qvl::test
