@@ -5,6 +5,10 @@
 
 namespace qvl {
 
+// Who carries no USER INFORMATION or CONGESTION CONTROL: the peer's is out of place, and a request
+// for one is refused in the call's cell as its state does not allow it.
+constexpr VariantSet kHasNoUserSignalling{18, 19};
+
 // Messages that the state does not expect.
 Handler inNetINVS00, inUsrINVS00, inNetMSGINV, inUsrMSGINV, inNetVioErr;
 Handler inIgnEvntAlarm, inUnusedStAlarm;

@@ -8,11 +8,6 @@
 #include "q931/core/statistics.h"
 
 namespace qvl {
-namespace {
-
-constexpr VariantSet kHasNoUserSignalling{18, 19};
-
-}  // namespace
 
 // USER INFORMATION in a state that does not carry it.
 Result inNetE13DSC(Call call) {

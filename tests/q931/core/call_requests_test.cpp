@@ -200,12 +200,12 @@ class MissingMessageTest : public CallRequestsTest {
     return call;
   }
 
-  // A status confirm of cause 95 in the Active state, with nothing sent; then the call ends.
-  void expectRefusedAndEnd(const TestCall& call, Where where = Where::current()) {
+  // A status confirm with that cause in the Active state, with nothing sent; then the call ends.
+  void expectRefusedAndEnd(const TestCall& call, U8 cause, Where where = Where::current()) {
     SCOPED_TRACE(where.line());
     const Indication answer = expectIndications({Cc::StaCfm}, where)[0];
     EXPECT_EQ(answer.suInstId, call.suInstId);
-    EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_MESSAGE);
+    EXPECT_EQ(answer.cause(), cause);
     EXPECT_EQ(answer.as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_ACTIVE);
     expectSent({}, {}, where);
     endCall(call, where);
@@ -223,30 +223,46 @@ class MissingMessageTest : public CallRequestsTest {
   bool network_ = false;
 };
 
-// The variants without USER INFORMATION refuse a data request in one way. Where the request
-// reached the call's cell, no USER INFORMATION went out, and the host heard nothing.
+// A variant without user signalling refuses a request for it in the call's cell, as one that the
+// state does not allow; any other variant without the message refuses it before the cell, where
+// the cell sent nothing and the host heard nothing.
+struct MissingMessageCase {
+  U8 variant;
+  U8 cause;
+};
+constexpr U8 kRefusedAtOnce = QVL_CAUSE_INVALID_MESSAGE;
+constexpr U8 kRefusedInTheCell = QVL_CAUSE_WRONG_CALL_STATE;
+
 TEST_F(MissingMessageTest, AVariantWithoutUserInformationRefusesItsDataRequest) {
-  for (const U8 variant : {5, 6, 18, 19}) {
-    SCOPED_TRACE(static_cast<int>(variant));
-    const TestCall call = activeCallOf(variant);
+  const MissingMessageCase cases[]{
+      {5, kRefusedAtOnce}, {6, kRefusedAtOnce}, {18, kRefusedAtOnce}, {19, kRefusedInTheCell}};
+  for (const MissingMessageCase c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.variant));
+    const TestCall call = activeCallOf(c.variant);
     InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
     setString(information.userUserLong.usrInfo, hex("41 42"));
     call.information(information);
-    expectRefusedAndEnd(call);
+    expectRefusedAndEnd(call, c.cause);
   }
 }
 
 // Likewise for flow control and CONGESTION CONTROL, but in variant 8, which refuses it with an
-// alarm alone.
+// alarm alone. A request that reaches the cell has been taken, whatever the cell answers.
 TEST_F(MissingMessageTest, AVariantWithoutCongestionControlRefusesItsFlowControlRequest) {
-  for (const U8 variant : {2, 5, 6, 18, 19}) {
-    SCOPED_TRACE(static_cast<int>(variant));
-    const TestCall call = activeCallOf(variant);
+  const MissingMessageCase cases[]{{2, kRefusedAtOnce},
+                                   {5, kRefusedAtOnce},
+                                   {6, kRefusedAtOnce},
+                                   {18, kRefusedInTheCell},
+                                   {19, kRefusedInTheCell}};
+  for (const MissingMessageCase c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.variant));
+    const TestCall call = activeCallOf(c.variant);
     Pst pst{};
     auto congestion = withCause<StaEvnt>(QVL_CAUSE_ACCESS_INFO_DISCARDED);
     congestion.congLevel = {kPresent, token(QVL_CONGESTION_RECEIVER_NOT_READY)};
-    EXPECT_EQ(InUiIntFlcReq(&pst, 0, call.suInstId, call.providerId(), &congestion), kFailed);
-    expectRefusedAndEnd(call);
+    EXPECT_EQ(InUiIntFlcReq(&pst, 0, call.suInstId, call.providerId(), &congestion),
+              c.cause == kRefusedAtOnce ? kFailed : kOk);
+    expectRefusedAndEnd(call, c.cause);
   }
 }
 

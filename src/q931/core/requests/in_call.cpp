@@ -1,4 +1,5 @@
 // The requests that leave a call's state alone: user information, its flow control, and status.
+#include "q931/call/common_handlers.h"
 #include "q931/call/offering.h"
 #include "q931/core/cause.h"
 #include "q931/core/door.h"
@@ -12,7 +13,15 @@
 namespace qvl {
 namespace {
 
+// Who refuses a data request before its call's cell, for want of USER INFORMATION.
+constexpr VariantSet kRefusesUserInformationAtOnce{8, 18};
 constexpr VariantSet kWithoutFlowControl{8};
+
+// So does any variant whose catalogue lacks the request's message, where the cell would build none
+// and tell nobody; but one without user signalling is refused in the cell, as by the call's state.
+bool lacksBeforeItsCell(Msg message, U8 swtch) {
+  return !mfHasMsg(message, swtch) && !kHasNoUserSignalling.has(swtch);
+}
 
 // USER INFORMATION may be asked for while the call clears: its refusal goes on a copy of the
 // call's cause, which stays the one that T305's RELEASE carries again (Q.931 5.3.3, 5.3.4).
@@ -21,7 +30,6 @@ Result refuseData(InNtc& call, const IeCause& refusal) {
   return kFailed;
 }
 
-// A variant without the message of the request refuses it in every state, before the call's cell.
 Result refuseMissingMessage(InNtc& call) {
   IeCause refusal = call.cause;
   omit(refusal.dgnVal);
@@ -42,7 +50,10 @@ Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt*
                               {14073, "InUiIntDatReq() failed, invalid call reference parameter"});
   if (call == nullptr) return kFailed;
 
-  if (!mfHasMsg(Msg::UserInformation, sap->swtch)) return refuseMissingMessage(*call);
+  if (kRefusesUserInformationAtOnce.has(sap->swtch) ||
+      lacksBeforeItsCell(Msg::UserInformation, sap->swtch)) {
+    return refuseMissingMessage(*call);
+  }
   IeCause refusal = call->cause;
   if (!isClean(checkEvent(*sap, *infoEvnt, call->flags, refusal))) {
     return refuseData(*call, refusal);
@@ -73,7 +84,7 @@ Result flowControlRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, St
   InNtc* call = requestedCall({*sap, suInstId, spInstId},
                               {14102, "InUiIntFlcReq() failed, Invalid call reference value."});
   if (call == nullptr) return kFailed;
-  if (!mfHasMsg(Msg::CongestionControl, sap->swtch)) return refuseMissingMessage(*call);
+  if (lacksBeforeItsCell(Msg::CongestionControl, sap->swtch)) return refuseMissingMessage(*call);
   if (!linkCarries(*call)) return kFailed;
   return pass(*call, Request::FlowControl, *staEvnt);
 }
