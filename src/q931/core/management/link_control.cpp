@@ -378,7 +378,8 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
   if (link == nullptr || link->state != InCbState::Down || goesWithItsRelease(*link)) return kDone;
   // LAPD answers the peer's SABM(E) with DM from the disable's release until we ask for the link,
   // so a point-to-point terminal asks now, as at its bind and after a loss of its link, and begins
-  // its initialisation on it as there. One on a bus leaves it to its next call.
+  // its initialisation on it as there. One on a bus leaves it to its next call, unless it keeps
+  // its link.
   if (!interface.dlPerm && establishesOnDemand(interface)) return kDone;
   stopEvery(*link, LinkTimer::ReleaseRetry);
   establishLink(*link);
