@@ -186,6 +186,19 @@ class Backup : public HostTest {
     receive(kMemberOutAck, {kPrimary});
   }
 
+  // The same, and once the backup's RESTART is acknowledged the primary, which has announced the
+  // two channels again, is deleted: the backup announces its D channel.
+  void deleteThePrimaryWithChannelsOut(int t316) {
+    activatePrimaryWithChannelsOut(t316);
+    receive(kRestartOfAllAck, {kBackup});
+    expectSent({kOwnOut, kMemberOut}, {kPrimary});
+    clearRecords();
+    const InCntrl deletion{
+        .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+    expectSent({kAnnouncement}, {kBackup});
+  }
+
   // The call that came over to the backup is cleared there at once, nothing is repeated at T316,
   // and the late acknowledgement of the backup's RESTART has nothing left to end or to report.
   void expectTheMovedCallServedByTheBackup(const TestCall& call, int t316) {
@@ -1380,18 +1393,29 @@ TEST_F(Backup, TheBackupThatTakesOverAnnouncesTheChannelsAgain) {
 // this side withholds, as where the primary was lost; the primary's own span has gone with it.
 TEST_F(Backup, TheHeirOfADeletedPrimaryAnnouncesTheChannelsAgain) {
   constexpr int kT316 = 30;
-  activatePrimaryWithChannelsOut(kT316);
-  receive(kRestartOfAllAck, {kBackup});
-  expectSent({kOwnOut, kMemberOut}, {kPrimary});
-  clearRecords();
-
-  const InCntrl deletion{
-      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
-  expectSent({kAnnouncement}, {kBackup});
+  deleteThePrimaryWithChannelsOut(kT316);
   receive(kAnnouncementAck, {kBackup});
   expectSent({kMemberOut}, {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  receive(kMemberOutAck, {kBackup});
+  advanceTicks(4 * kT316);
+  expectSent({}, {kBackup});
+  expectIndications({});
+  expectErrors({});
+}
+
+// The peer's SERVICE crosses the heir's: the heir is active with its acknowledgement and announces
+// the member's channel then, once; the peer's late acknowledgement of the heir's SERVICE adds
+// nothing.
+TEST_F(Backup, TheHeirThatThePeerActivatesAnnouncesTheChannelsOnce) {
+  constexpr int kT316 = 30;
+  deleteThePrimaryWithChannelsOut(kT316);
+  receive(kAnnouncement, {kBackup});
+  expectSent({kAnnouncementAck, kMemberOut}, {kBackup});
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  receive(kAnnouncementAck, {kBackup});
   receive(kMemberOutAck, {kBackup});
   advanceTicks(4 * kT316);
   expectSent({}, {kBackup});
