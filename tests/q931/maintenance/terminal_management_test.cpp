@@ -487,6 +487,7 @@ TEST_P(SetupWithoutMemory, EndsLocallyOnlyIfNeverSent) {
       endedLocally = true;
       EXPECT_EQ(told[0].suInstId, call->suInstId);
       std::vector<std::string> octets;
+      octets.reserve(sent.size());
       for (const Octets& message : sent) octets.push_back(toHex(message));
       EXPECT_THAT(octets, testing::IsEmpty());
     } else if (setup != sent.end()) {
