@@ -1,6 +1,7 @@
 // The management information messages of variant 2.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/allocation_faults.h"
 #include "support/host_fixture.h"
@@ -767,9 +768,30 @@ TEST_P(OfferBeforeTheIdentifiers, IsTakenOnlyWhereItNamesEveryTerminal) {
   expectSent({"08 01 81 5A 08 02 80 91"});  // RELEASE COMPLETE, user busy
 }
 
-// Two terminals of variant 5 on one interface, given TIDs 1 and 2 of USID 5: an offer to every
-// USID and TID 2 is for the second, which takes it on its own data link.
-TEST_F(TerminalManagement, AnOfferToEveryUsidGoesToTheTerminalOfItsTid) {
+// Two terminals of variant 5 on one interface. Given TIDs 1 and 2 of USID 5, an offer to every
+// USID and TID 2 is for the second. Where the network has answered only the second's SPID, with
+// USID 0 and TID 0, an offer to those is the second's too: the first holds no identifiers yet. The
+// terminal meant takes the offer on its own data link.
+struct TwoTerminals {
+  const char* name;
+  std::vector<const char*> assignments;  // the network's answers to the SPIDs, by CES
+  const char* endpoint;
+};
+
+class OfferToOneOfTwoTerminals : public TerminalManagement,
+                                 public ::testing::WithParamInterface<TwoTerminals> {};
+INSTANTIATE_TEST_SUITE_P(
+    ByEndpoint, OfferToOneOfTwoTerminals,
+    // INFORMATION, dummy reference: USID 5 with TID 1 and with TID 2; USID 0, TID 0 to the second
+    ::testing::Values(TwoTerminals{"EveryUsidAndItsTid",
+                                   {"08 00 7B 3B 02 85 81", "08 00 7B 3B 02 85 82"},
+                                   " 3B 02 FF 82"},
+                      TwoTerminals{"Usid0Tid0BeforeTheFirstIsAnswered",
+                                   {nullptr, "08 00 7B 3B 02 80 80"},
+                                   " 3B 02 80 80"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(OfferToOneOfTwoTerminals, GoesToTheSecond) {
   SpanConfig& span = config.addSpan({.side = Side::User,
                                      .variant = 5,
                                      .line = LineType::BasicRate,
@@ -788,12 +810,18 @@ TEST_F(TerminalManagement, AnOfferToEveryUsidGoesToTheTerminalOfItsTid) {
     peer().establish(teiOf({0, ces}));
     expectSent({"08 00 7B 3A 04 31 32 33 34"}, {0, ces});  // INFORMATION with the SPID "1234"
   }
-  receive("08 00 7B 3B 02 85 81", {0, 0});  // INFORMATION, dummy reference: USID 5, TID 1
-  receive("08 00 7B 3B 02 85 82", {0, 1});  // and TID 2
-  expectIndications({Cc::RstCfm, Cc::RstCfm, Cc::CnStInd, Cc::CnStInd});
+  std::vector<Cc> told{Cc::RstCfm, Cc::RstCfm};
+  for (const U8 ces : {0, 1}) {
+    if (const char* assignment = GetParam().assignments[ces]) {
+      receive(assignment, {0, ces});
+      told.push_back(Cc::CnStInd);
+    }
+  }
+  expectIndications(told);
 
-  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off, USID 127, TID 2.
-  receive("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F 3B 02 FF 82", broadcast());
+  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off, and the endpoint.
+  receive(std::string("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F") + GetParam().endpoint,
+          broadcast());
   const Indication offer = expectIndication(Cc::ConInd);
   EXPECT_EQ(offer.ces, 1);
   expectSent({}, {0, 0});
