@@ -319,8 +319,8 @@ typedef struct IeRevChrgInd {
  * and 5 only. Octets 5a to 5d go out in their order, each only after the one before it, and may
  * end early; octet 5b is there only for V.110 and V.120, in a form for each, and for a rate
  * adaption that is not ITU-T's, in the place of V.110's. The fields of a form that usrL1Prot does
- * not have are not sent. An element that a reader would take otherwise (octet 5a without 5, 5c
- * without 5a or without V.110's 5b, a rateMult without QVL_RATE_MULTIRATE, that rate without it
+ * not have are not sent. An element that a reader would take otherwise (octet 5a or 5b without 5,
+ * 5c without 5a or without V.110's 5b, a rateMult without QVL_RATE_MULTIRATE, that rate without it
  * before octet 5) is refused for its contents.
  */
 typedef struct IeBearCap {

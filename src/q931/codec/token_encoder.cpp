@@ -228,8 +228,12 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
                       MfOpenOctet& open) {
   const U8 pres = presenceOf(record, token);
   // A form of octet 5b that the element's layer 1 protocol does not have is no octet of it: its
-  // reader passes over it, and so does the writer, as the connect request drops it.
-  if (token.is(kInV110Form | kInV120Form) && !token.hasOctetFor(run.mfSelVal)) return Ok;
+  // reader passes over it, and so does the writer, as the connect request drops it. Without a
+  // protocol there is no octet 5, and octet 5b is refused as octet 5a is.
+  if (token.is(kInV110Form | kInV120Form) && run.mfSelVal != MfErr::kNone &&
+      !token.hasOctetFor(run.mfSelVal)) {
+    return Ok;
+  }
   if (passedOverForTheRate(run.tokens, token)) return pres == QVL_ABSENT ? Ok : refuse(run);
   U32 value = 0;
   if (pres == QVL_ABSENT) {
@@ -258,6 +262,7 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
 // is kept out of memory.
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
   run.tokens = kFreshTokens;
+  run.mfSelVal = MfErr::kNone;  // no element's protocol chooses the form of another's octet 5b
   const MfValueChecks checks(run);
   // A single-octet element goes out whole: its value takes the variant's default when it is open.
   MfOpenOctet open{.bits = firstBits,

@@ -200,6 +200,7 @@ TEST(Encoder, ABearerCapabilityGoesOutOnlyAsItIsRead) {
       // The one value that says which octet this is, where 0 went in its bits (01).
       {"a layer identifier left open", {v110WithoutIdentifier, octet5a}, "04 04 88 90 21 C8"},
       {"octet 5a without 5", {octet5a}, ""},
+      {"V.110's 5b without 5", {v110Octet5b}, ""},
       {"5c without 5a", {audio, aLaw, octet5c}, ""},
       {"5c without V.110's 5b", {v110, octet5a, octet5c}, ""},
       {"5d without 5c", {audio, aLaw, octet5a, octet5d}, ""},
@@ -226,6 +227,22 @@ TEST(Encoder, ABearerCapabilityGoesOutOnlyAsItIsRead) {
       EXPECT_EQ(out.octets, hex(sent));
     }
   }
+}
+
+// Octet 5b takes its form from the protocol of its own element: after a bearer capability of
+// G.711, whose protocol has no octet 5b, a second one that gives V.110's 5b without octet 5 is
+// refused as well, where its 5b was left out and the request taken.
+TEST(Encoder, OctetFiveBTakesItsFormFromItsOwnElement) {
+  ConEvnt setup = decode("05" + kBearer + kChannel, 0, kAsNetwork).msg.setup;
+  for (IeBearCap& bearer : setup.bearCap) {
+    bearer = {kPresent, token(QVL_CAPABILITY_UNRESTRICTED_DIGITAL), token(QVL_CODING_ITU),
+              token(QVL_RATE_64K), token(QVL_MODE_CIRCUIT)};
+  }
+  aLaw(setup.bearCap[0]);
+  v110Octet5b(setup.bearCap[1]);
+  MfCb cb;
+  EXPECT_EQ(mfChkEvnt(cb, setup, 0, kAsUser), MfErrCode::InvalidContents);
+  EXPECT_EQ(causeOf(cb.err[0]), "!100 04");
 }
 
 // A single-octet element is its octet: one whose value is open takes the variant's default, where
