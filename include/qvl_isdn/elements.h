@@ -6,6 +6,12 @@
  * token's `pres`: any value but 0 means present. Values are right-aligned, without extension bits;
  * a string holds `len` octets and no terminator. Octets are numbered as in Q.931 clause 4.5.
  *
+ * A field left absent in an octet that goes out for another field takes the variant's default. An
+ * octet is left out only where its reader can tell that it is missing: at the end of the element
+ * or of its group of extension octets, or where a field before it, or the octet that comes in its
+ * place, says so. An element that leaves out any other octet and gives a field after it, which its
+ * reader would take for the missing one, is refused for its contents.
+ *
  * The values are named in element_values.h, causes.h and call_control.h. Each switch variant
  * accepts its own subset of them, and a request with any other value is refused.
  */
