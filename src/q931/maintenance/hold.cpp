@@ -33,9 +33,12 @@ bool isInHoldState(Call call, InHoldState state) {
   return call->state == CallState::Active && call->holdState == state;
 }
 
-IeCause& channelMissing(InNtc& call) {
-  set(call.cause.codingStd, QVL_CODING_ITU);
-  return setCause(call.cause, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_CHANNEL_ID);
+// Mandatory information element missing, naming Channel identification, on a copy of the call's
+// Cause: the call keeps the cause with which it clears, and the refusal answers one message.
+IeCause channelMissing(const InNtc& call) {
+  IeCause cause = call.cause;
+  set(cause.codingStd, QVL_CODING_ITU);
+  return setCause(cause, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_CHANNEL_ID);
 }
 
 // ---- Call control's requests and responses ----
@@ -152,13 +155,13 @@ void vacateNamedChannel(Call call, const IeChnlId& chnlId) {
 }
 
 // The peer has been told with STATUS why the call cannot have its channel back. Nothing more will
-// answer the retrieve: call control hears that it failed, and the call stays held without a
-// channel.
-Result failRetrieve(Call call) {
+// answer the retrieve: call control hears that it failed, with that cause, and the call stays held
+// without a channel.
+Result failRetrieve(Call call, U8 cause) {
   call->holdState = Held;
   inRelChan(call);
   auto event = receivedForSap<RmRtEvnt>(call);
-  setCause(event.cause[0], call->cause.causeVal.val);
+  setCause(event.cause[0], cause);
   return tellCallControl(call, InUiIntRmRtCfm, &event, kRetrieve);
 }
 
@@ -174,18 +177,20 @@ Result takeRetrieveAck(Call call) {
   IeChnlId& chnlId = call.message().retrieveAck.chnlId;
   if (!isPresent(chnlId)) {
     if (call->chnlHeld) return succeedRetrieve(call);
-    inGenStaMsg(call, channelMissing(call));
-    return failRetrieve(call);
+    IeCause missing = channelMissing(call);
+    inGenStaMsg(call, missing);
+    return failRetrieve(call, QVL_CAUSE_MANDATORY_IE_MISSING);
   }
   vacateNamedChannel(call, chnlId);
   if (call->chnlHeld) {
     // A refusal has sent STATUS.
-    return inNegotiateBChan(call, chnlId, Msg::RetrieveAck) ? succeedRetrieve(call)
-                                                            : failRetrieve(call);
+    return inNegotiateBChan(call, chnlId, Msg::RetrieveAck)
+               ? succeedRetrieve(call)
+               : failRetrieve(call, call->cause.causeVal.val);
   }
   if (selectChannel(call, chnlId)) return succeedRetrieve(call);
   inGenStaMsg(call, call->cause);
-  return failRetrieve(call);
+  return failRetrieve(call, call->cause.causeVal.val);
 }
 
 Result takeRetrieveReject(Call call) {

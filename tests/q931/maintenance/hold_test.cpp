@@ -195,6 +195,26 @@ TEST_F(HoldTest, AnAcknowledgementWithoutAUsableChannelIsNoSuccess) {
   EXPECT_TRUE(isFree(9));
 }
 
+// The STATUS that names the missing Channel identification answers one message: the call keeps its
+// own Cause, so that a later refusal of the host's hold, protocol error (111), carries no
+// diagnostic, where it carried that STATUS's Channel identification (18) as the call's.
+TEST_F(HoldTest, AnAcknowledgementWithoutAChannelLeavesTheCallsCause) {
+  holdByHost();
+  call_.resume(kRetrieve);
+  expectSent({"08 02 80 01 31"});  // RETRIEVE
+  receive("08 02 00 01 33");       // RETRIEVE ACKNOWLEDGE without Channel identification
+  // STATUS: cause 96 mandatory element missing, diagnostic 18 Channel identification, public
+  // network serving the local user; call state 10
+  expectSent({"08 02 80 01 7D 08 03 82 E0 18 14 01 0A"});
+  EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
+
+  call_.suspend(kHold);
+  const Indication refusal = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refusal.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{});
+  expectSent({});
+}
+
 TEST_F(HoldTest, AnAcknowledgementOnAChannelThatCannotBeHadIsReported) {
   holdByHost();
   retrieveOn(7);
