@@ -92,7 +92,8 @@ Result inIgnEvntAlarm(Call call) {
 // Any event in a state that no procedure enters.
 Result inUnusedStAlarm(Call call) { return inIgnEvntAlarm(call); }
 
-// A request that the call's state does not allow, refused on a copy of the call's cause.
+// A request that the call's state does not allow, refused on a copy of the call's cause. The
+// other variants give the call's own cause value, and the state's fault when the call has none.
 Result inNetEVTINV(Call call) {
   if (call.follows(kBlamesStateForInvalidRequest)) {
     return inGenStaCfm(call, QVL_CAUSE_WRONG_CALL_STATE);
@@ -100,7 +101,11 @@ Result inNetEVTINV(Call call) {
   if (call.follows(kCallsInvalidRequestIncompatible)) {
     return inGenStaCfm(call, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
   }
-  return inGenStaCfm(call, call->cause.causeVal.val);
+  const IeCause& own = call->cause;
+  if (!isPresent(own) || !isPresent(own.causeVal)) {
+    return inGenStaCfm(call, QVL_CAUSE_WRONG_CALL_STATE);
+  }
+  return inGenStaCfm(call, own.causeVal.val);
 }
 
 // A request for a call in Null: the status confirm ends the call.

@@ -22,6 +22,8 @@ void weAlertWithSignal(CallScript& script) {
   script.call.progress(QVL_MSG_ALERTING, event);
 }
 
+void weSuspend(CallScript& script) { script.call.suspend(QVL_CALL_ACTION_SUSPEND); }
+
 void withAlertingOff(InDlSapCfg& cfg) { cfg.sigAlertOff = 1; }
 void withoutAcknowledgement(InDlSapCfg& cfg) { cfg.sndConnAck = 0; }
 void withOwnT310(InDlSapCfg& cfg) { cfg.t310Net = timer(9); }
@@ -129,6 +131,12 @@ const Case kCallsFromUser[]{
   {"SuspensionRefused8", 8, {offered(), answered(), peerSends("25")}, {"21 08 02 82 C5"}, "", 10},
   {"SuspensionRefused14", 14, {offered(), answered(), peerSends("25")}, {"21 08 02 82 C5"}, "",
    10},
+  // Suspending is not served. Variant 0 refuses it with the call's own cause, and for a call that
+  // has none, as here, with message not compatible with call state, where it confirmed a cause
+  // value of 0, which is none.
+  {"SuspensionUnserved0", 0, {placed(), connect, weSuspend}, {}, "StaCfm 101", 10},
+  {"SuspensionUnserved0WhileCleared", 0, {placed(), connect, cleared, weSuspend}, {},
+   "StaCfm 101", 11},
   {"InformationWithoutCall", 5, {digit}, {"5A 08 02 82 E5"}, "CnStInd 18, RelInd 101", kGone},
   {"InformationWithoutCallOrSap", 5, {digit}, {"5A 08 02 82 AF"}, "", kGone, withoutSap},
 };
