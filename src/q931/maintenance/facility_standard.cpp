@@ -38,10 +38,12 @@ bool isOfFacilityFamily(Msg message) {
          message == Msg::Register;
 }
 
+// Only a message that goes out is counted as sent.
 Result sendOnCall(Call call, const FacEvnt& event, Msg message) {
-  countSent(call.interface, message);
   if (call.follows(kSendsPlainFacilityData)) {
-    inSendMsg(call.link, encodePlain(call.link, headerOf(call, message), event));
+    Message plain = encodePlain(call.link, headerOf(call, message), event);
+    if (plain) countSent(call.interface, message);
+    inSendMsg(call.link, std::move(plain));
     return kOk;
   }
   Pdu pdu = pduFrom(message, event, call.swtch());
@@ -53,6 +55,7 @@ Result sendOnCall(Call call, const FacEvnt& event, Msg message) {
     if (isPresent(refusal)) inGenStaCfm(call, refusal);
     return kFailed;
   }
+  countSent(call.interface, message);
   inSendMsg(call.link, std::move(encoded));
   return kOk;
 }

@@ -1,5 +1,6 @@
 // The requests about an existing call: how they find it, and what keeps them from its cell.
 #include "interfaces/int/int.h"
+#include "interfaces/lin/lin.h"
 #include "support/allocation_faults.h"
 #include "support/host_fixture.h"
 
@@ -211,6 +212,17 @@ class MissingMessageTest : public CallRequestsTest {
     endCall(call, where);
   }
 
+  // The interface's counters.
+  static InSts statistics() {
+    settle();
+    InMngmt record{};
+    record.hdr.elmId.elmnt = QVL_ELMNT_DLSAP;
+    record.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
+    Pst post = managementPost(ENT_IN);
+    InMiLinStsReq(&post, QVL_STATISTICS_KEEP, &record);
+    return record.body.sts;
+  }
+
   void endCall(const TestCall& call, Where where = Where::current()) {
     call.release();
     takeSent();
@@ -267,7 +279,8 @@ TEST_F(MissingMessageTest, AVariantWithoutCongestionControlRefusesItsFlowControl
 }
 
 // A facility request on a call whose message its variant lacks is refused, and the call goes on,
-// where it was only logged: nothing went out, and the host heard nothing.
+// where it was only logged: nothing went out, the host heard nothing, and the message was counted
+// as sent.
 TEST_F(MissingMessageTest, AVariantWithoutTheFacilityMessageRefusesItsRequest) {
   for (const U8 variant : {18, 19}) {
     SCOPED_TRACE(static_cast<int>(variant));
@@ -279,6 +292,7 @@ TEST_F(MissingMessageTest, AVariantWithoutTheFacilityMessageRefusesItsRequest) {
     EXPECT_EQ(answer.cause(), QVL_CAUSE_MESSAGE_TYPE_UNKNOWN);
     EXPECT_EQ(answer.as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_ACTIVE);
     expectSent({});
+    EXPECT_EQ(statistics().msg6ATx, 0);
     endCall(call);
   }
 }
