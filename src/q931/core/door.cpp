@@ -7,7 +7,7 @@
 namespace qvl::door {
 namespace {
 
-// All under the stack lock, which the running procedure's thread holds throughout.
+// All under Q.931's lock, which the running procedure's thread holds throughout.
 bool running = false;
 Waiting* firstWaiting = nullptr;
 Waiting* lastWaiting = nullptr;

@@ -1,4 +1,4 @@
-// The one way into the layer: under the stack lock, and one procedure at a time.
+// The one way into the layer: under its lock, and one procedure at a time.
 //
 // A host callback may make a request, and LAPD may answer inside one, while a procedure of this
 // layer is half done. Such a primitive is copied, and runs when the procedures before it have
@@ -73,7 +73,7 @@ struct SpareBlocks {
     blocks[count++] = block;
   }
 
-  // All under the stack lock, which every waiting primitive is made and run under.
+  // All under Q.931's lock, which every waiting primitive is made and run under.
   static inline std::array<void*, kSpareBlocks> blocks{};
   static inline std::size_t count = 0;
 };
