@@ -1,5 +1,5 @@
 /* What the Q.931 layer keeps as status and statistics. No export reads them: qvl_isdn_q931_cntrl
- * takes every record as a control request, whatever its msgType. */
+ * refuses a record whose msgType is not QVL_MNGMT_CONTROL, as it refuses an unknown element. */
 #ifndef QVL_ISDN_Q931_STATUS_H
 #define QVL_ISDN_Q931_STATUS_H
 

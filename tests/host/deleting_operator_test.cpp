@@ -557,7 +557,7 @@ TEST(DeletingOperator, PrimaryRate) {
     waitUntilIdle();
     EXPECT_EQ(heardSinceLastLook(),
               (Heard{.errors = {"BdMiLbdCntrlReq(): invalid message type\n",
-                                "inCntrlDLSAP() failed, invalid config request."}}));
+                                "InMiLinCntrlReq() failed, invalid config request."}}));
   }
 
   // The network's interface, deleted with its calls up, takes no new call: the SETUP on channel 3

@@ -65,6 +65,30 @@ TEST_F(ControlTest, RefusesWhatMakesNoSense) {
   expectSent({});
 }
 
+// A status or statistics record is no control request. Read as one, a status request for interface
+// 258 (02 01 where the action and the subaction are) disabled data link 0, and so did a statistics
+// request whose duration is 2 days and 1 hour. Each is refused as an unknown element is, and the
+// data link stays up.
+TEST_F(ControlTest, RefusesARecordThatIsNoControlRequest) {
+  bringUp();
+  InMngmt status = controlRequest(kInterface, InCntrl{});
+  status.hdr.msgType = QVL_MNGMT_STATUS;
+  status.body.sta = {.sapId = 0x0102};
+  InMngmt statistics = controlRequest(kInterface, InCntrl{});
+  statistics.hdr.msgType = QVL_MNGMT_STATISTICS;
+  statistics.body.sts = {.dura = {.days = QVL_ACTION_DISABLE, .hours = QVL_SUBACTION_ELEMENT}};
+  for (InMngmt* record : {&status, &statistics}) {
+    SCOPED_TRACE(static_cast<int>(record->hdr.msgType));
+    settle();
+    Pst post = q931Post();
+    EXPECT_EQ(qvl_isdn_q931_cntrl(&post, record), QVL_STATUS_REFUSED);
+    settle();
+    expectErrors({14188});
+    EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
+  }
+  expectSent({});
+}
+
 TEST_F(ControlTest, SwitchesTracesAndAlarms) {
   bringUp();
   LogCapture log;

@@ -270,11 +270,21 @@ Reason controlElement(S16 element, const InCntrl& cntrl) {
   }
 }
 
+// Only a control request is read as one: a status or statistics record has other fields where the
+// action and the subaction are, so that a status request for interface 258 would disable a data
+// link.
+Reason controlRequest(const InMngmt& request) {
+  if (request.hdr.msgType != QVL_MNGMT_CONTROL) {
+    return refuse(QVL_REASON_INVALID_ELEMENT, 14188, request.hdr.msgType,
+                  "InMiLinCntrlReq() failed, invalid config request.");
+  }
+  return controlElement(request.hdr.elmId.elmnt, request.body.cntrl);
+}
+
 Result control(Pst* pst, InMngmt* request) {
   traceLine(QVL_TRACE_MANAGEMENT, "InMiLinCntrlReq(pst, cntrl)\n");
   Pst reply = inBldReplyPst(*request, *pst);
-  return inSndCntrlCfm(reply, *request,
-                       controlElement(request->hdr.elmId.elmnt, request->body.cntrl));
+  return inSndCntrlCfm(reply, *request, controlRequest(*request));
 }
 
 }  // namespace
