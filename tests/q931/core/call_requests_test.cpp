@@ -246,8 +246,11 @@ constexpr U8 kRefusedAtOnce = QVL_CAUSE_INVALID_MESSAGE;
 constexpr U8 kRefusedInTheCell = QVL_CAUSE_WRONG_CALL_STATE;
 
 TEST_F(MissingMessageTest, AVariantWithoutUserInformationRefusesItsDataRequest) {
-  const MissingMessageCase cases[]{
-      {5, kRefusedAtOnce}, {6, kRefusedAtOnce}, {18, kRefusedAtOnce}, {19, kRefusedInTheCell}};
+  const MissingMessageCase cases[]{{5, kRefusedAtOnce},
+                                   {6, kRefusedAtOnce},
+                                   {8, kRefusedAtOnce},
+                                   {18, kRefusedAtOnce},
+                                   {19, kRefusedInTheCell}};
   for (const MissingMessageCase c : cases) {
     SCOPED_TRACE(static_cast<int>(c.variant));
     const TestCall call = activeCallOf(c.variant);

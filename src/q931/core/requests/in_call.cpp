@@ -13,8 +13,9 @@
 namespace qvl {
 namespace {
 
-// Who refuses a data request before its call's cell, for want of USER INFORMATION.
-constexpr VariantSet kRefusesUserInformationAtOnce{8, 18};
+// Who has no user signalling, yet refuses a data request before its call's cell for want of USER
+// INFORMATION.
+constexpr VariantSet kRefusesUserInformationAtOnce{18};
 constexpr VariantSet kWithoutFlowControl{8};
 
 // So does any variant whose catalogue lacks the request's message, where the cell would build none
