@@ -24,17 +24,8 @@ bool lacksBeforeItsCell(Msg message, U8 swtch) {
   return !mfHasMsg(message, swtch) && !kHasNoUserSignalling.has(swtch);
 }
 
-// USER INFORMATION may be asked for while the call clears: its refusal goes on a copy of the
-// call's cause, which stays the one that T305's RELEASE carries again (Q.931 5.3.3, 5.3.4).
-Result refuseData(InNtc& call, const IeCause& refusal) {
-  inGenStaCfm(call, refusal);
-  return kFailed;
-}
-
 Result refuseMissingMessage(InNtc& call) {
-  IeCause refusal = call.cause;
-  omit(refusal.dgnVal);
-  return refuseData(call, setCause(refusal, QVL_CAUSE_INVALID_MESSAGE));
+  return refuseWithStatusNoDiagnostic(call, QVL_CAUSE_INVALID_MESSAGE);
 }
 
 Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt* infoEvnt) {
@@ -55,9 +46,11 @@ Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt*
       lacksBeforeItsCell(Msg::UserInformation, sap->swtch)) {
     return refuseMissingMessage(*call);
   }
+  // USER INFORMATION may be asked for while the call clears: its refusal goes on a copy of the
+  // call's cause, which stays the one that T305's RELEASE carries again (Q.931 5.3.3, 5.3.4).
   IeCause refusal = call->cause;
   if (!isClean(checkEvent(*sap, *infoEvnt, call->flags, refusal))) {
-    return refuseData(*call, refusal);
+    return refuseWithStatus(*call, refusal);
   }
   if (call->cb == nullptr) return refuseWithRelease(*call, QVL_CAUSE_INVALID_CALL_REFERENCE);
   // Here a release for want of the link counts as a normal answer.

@@ -76,6 +76,12 @@ Result refuseWithStatus(InNtc& call, U8 cause) {
   return kFailed;
 }
 
+Result refuseWithStatusNoDiagnostic(InNtc& call, U8 cause) {
+  IeCause refusal = call.cause;
+  omit(refusal.dgnVal);
+  return refuseWithStatus(call, setCause(refusal, cause));
+}
+
 Result refuseWithRelease(InNtc& call, U8 cause) {
   inGenRelInd(call, cause);
   return kFailed;

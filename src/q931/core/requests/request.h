@@ -78,6 +78,9 @@ Result refuseUnknownCall(Requester from);
 // call's own given that value. A call in the Null state ends.
 Result refuseWithStatus(InNtc& call, const IeCause& refusal);
 Result refuseWithStatus(InNtc& call, U8 cause);
+// The same with a copy of the call's own Cause given that value and no diagnostic, for a request
+// that is refused whole rather than for an element of it.
+Result refuseWithStatusNoDiagnostic(InNtc& call, U8 cause);
 // A release indication; the call ends, and the peer is not told.
 Result refuseWithRelease(InNtc& call, U8 cause);
 // Clears the call both ways with its own Cause.

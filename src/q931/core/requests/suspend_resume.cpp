@@ -29,9 +29,7 @@ Result passToHold(decltype(inProcHldRtrReq)& procedure, InNtc& call, MfEvnt even
 }
 
 Result refuseWithoutLink(InNtc& call) {
-  IeCause refusal = call.cause;
-  omit(refusal.dgnVal);
-  return refuseWithStatus(call, setCause(refusal, QVL_CAUSE_PROTOCOL_ERROR));
+  return refuseWithStatusNoDiagnostic(call, QVL_CAUSE_PROTOCOL_ERROR);
 }
 
 Result suspendRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, SsHlEvnt* ssHlEvnt,
