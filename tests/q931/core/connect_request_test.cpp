@@ -25,6 +25,24 @@ class ConnectRequestTest : public HostTest {
     expectNothingHeld(where);
   }
 
+  // By the same status confirm, in the Null state, naming the element at fault, for a request that
+  // was sent.
+  void expectRefusedNaming(const TestCall& call, const ConEvnt& setup, int cause, U8 element,
+                           Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    EXPECT_EQ(call.setup(setup), QVL_ISDN_SENT);
+    const Indication answer = expectIndication(Cc::StaCfm, where);
+    EXPECT_EQ(answer.suInstId, call.suInstId);
+    EXPECT_EQ(answer.spInstId, 0U);
+    const StaEvnt& status = answer.as<StaEvnt>();
+    EXPECT_EQ(status.callState.callState.val, QVL_CALL_STATE_NULL);
+    EXPECT_EQ(answer.cause(), cause);
+    EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{element});
+    expectSent({}, {call.dChan});
+    expectIndications({}, where);
+    expectNothingHeld(where);
+  }
+
   TestCall callVia(U32 sap, S16 dChan, U8 ces = 0) {
     TestCall call = newCall();
     call.sap = sap;
@@ -76,27 +94,13 @@ TEST_P(CoupledConnectRequestTest, ASetupThatCannotBeBuiltIsRefusedWhole) {
   config.addSpan({.side = Side::User});
   bringUp();
 
-  const auto expectRefusedFor = [&](const TestCall& call, const ConEvnt& setup, U8 element,
-                                    Where where = Where::current()) {
-    SCOPED_TRACE(where.line());
-    EXPECT_EQ(call.setup(setup), QVL_ISDN_SENT);
-    const Indication answer = expectIndication(Cc::StaCfm, where);
-    EXPECT_EQ(answer.suInstId, call.suInstId);
-    EXPECT_EQ(answer.spInstId, 0U);
-    const StaEvnt& status = answer.as<StaEvnt>();
-    EXPECT_EQ(status.callState.callState.val, QVL_CALL_STATE_NULL);
-    EXPECT_EQ(answer.cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
-    EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{element});
-    expectSent({}, {call.dChan});
-    expectIndications({}, where);
-    expectNothingHeld(where);
-  };
   // Variant 5's network offers a call with a Signal.
   const ConEvnt onB1 = speechCall(basicChannel(QVL_CHAN_SEL_B1));
-  expectRefusedFor(newCall(), onB1, QVL_IE_SIGNAL);
+  expectRefusedNaming(newCall(), onB1, QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_SIGNAL);
   ConEvnt withoutBearer = speechCall();
   withoutBearer.bearCap[0] = {};
-  expectRefusedFor(callVia(1, 1), withoutBearer, QVL_IE_BEARER_CAPABILITY);
+  expectRefusedNaming(callVia(1, 1), withoutBearer, QVL_CAUSE_MANDATORY_IE_MISSING,
+                      QVL_IE_BEARER_CAPABILITY);
 
   // B1 is free again.
   ConEvnt signalled = onB1;
@@ -245,18 +249,7 @@ TEST_F(ConnectRequestTest, ABearerCapabilityThatWouldBeMisreadIsRefused) {
   bearer.nmbDataBits = token(QVL_DATA_BITS_8);
   bearer.nmbStopBits = token(QVL_STOP_BITS_1);
 
-  const TestCall refused = newCall();
-  EXPECT_EQ(refused.setup(setup), QVL_ISDN_SENT);
-  const Indication answer = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(answer.suInstId, refused.suInstId);
-  EXPECT_EQ(answer.spInstId, 0U);
-  const StaEvnt& status = answer.as<StaEvnt>();
-  EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{QVL_IE_BEARER_CAPABILITY});
-  EXPECT_EQ(status.callState.callState.val, QVL_CALL_STATE_NULL);
-  expectSent({});
-  expectIndications({});
-  expectNothingHeld();
+  expectRefusedNaming(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_BEARER_CAPABILITY);
   expectErrors({14027});
 
   bearer.usrRate = token(QVL_USER_RATE_9600);
@@ -278,18 +271,7 @@ TEST_F(ConnectRequestTest, NetworkFacilitiesThatWouldBeMisreadAreRefused) {
   setup.netFac.eh = kPresent;
   setString(setup.netFac.netFacSpec, hex("01 02 03"));
 
-  const TestCall refused = newCall();
-  EXPECT_EQ(refused.setup(setup), QVL_ISDN_SENT);
-  const Indication answer = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(answer.suInstId, refused.suInstId);
-  EXPECT_EQ(answer.spInstId, 0U);
-  const StaEvnt& status = answer.as<StaEvnt>();
-  EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{QVL_IE_NETWORK_FACILITIES});
-  EXPECT_EQ(status.callState.callState.val, QVL_CALL_STATE_NULL);
-  expectSent({});
-  expectIndications({});
-  expectNothingHeld();
+  expectRefusedNaming(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_NETWORK_FACILITIES);
   expectErrors({14027});
 
   setup.netFac.netIdLen = token(0);
