@@ -701,8 +701,25 @@ struct Addressing {
   bool taken;
 };
 
-class OfferToAllTerminals : public TerminalManagement,
-                            public ::testing::WithParamInterface<Addressing> {};
+class OfferByEndpoint : public TerminalManagement,
+                        public ::testing::WithParamInterface<Addressing> {
+ protected:
+  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off. A terminal that takes it
+  // answers busy; one that does not stays silent.
+  void offer() {
+    receive(std::string("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F") + GetParam().endpoint,
+            broadcast());
+    if (!GetParam().taken) {
+      expectIndications({});
+      expectSent({});
+      return;
+    }
+    callOf(expectIndication(Cc::ConInd)).release(QVL_CAUSE_USER_BUSY);
+    expectSent({"08 01 81 5A 08 02 80 91"});  // RELEASE COMPLETE, user busy
+  }
+};
+
+class OfferToAllTerminals : public OfferByEndpoint {};
 INSTANTIATE_TEST_SUITE_P(
     ByEndpoint, OfferToAllTerminals,
     ::testing::Values(Addressing{"NoneNamed", "", true}, Addressing{"ItsUsid", " 3B 01 85", true},
@@ -724,23 +741,13 @@ TEST_P(OfferToAllTerminals, IsTakenByTheTerminalThatItNames) {
   receive("08 00 7B 3B 02 85 81");  // INFORMATION, dummy reference: USID 5, TID 1
   expectIndications({Cc::CnStInd});
 
-  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off.
-  receive(std::string("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F") + GetParam().endpoint,
-          broadcast());
-  if (!GetParam().taken) {
-    expectIndications({});
-    expectSent({});
-    return;
-  }
-  callOf(expectIndication(Cc::ConInd)).release(QVL_CAUSE_USER_BUSY);
-  expectSent({"08 01 81 5A 08 02 80 91"});  // RELEASE COMPLETE, user busy
+  offer();
 }
 
 // The same terminal before the network has answered its SPID holds no USID or TID: an offer that
 // names USID 0 and TID 0 is another terminal's, and one to every USID, or to every TID but one, is
 // also its own.
-class OfferBeforeTheIdentifiers : public TerminalManagement,
-                                  public ::testing::WithParamInterface<Addressing> {};
+class OfferBeforeTheIdentifiers : public OfferByEndpoint {};
 INSTANTIATE_TEST_SUITE_P(
     ByEndpoint, OfferBeforeTheIdentifiers,
     ::testing::Values(Addressing{"NoneNamed", "", true}, Addressing{"Usid0", " 3B 01 80", false},
@@ -756,16 +763,7 @@ TEST_P(OfferBeforeTheIdentifiers, IsTakenOnlyWhereItNamesEveryTerminal) {
   ASSERT_EQ(sentAtLinkUp.size(), 1U);
   EXPECT_EQ(toHex(sentAtLinkUp[0]), "08 00 7B 3A 04 31 32 33 34");  // INFORMATION, SPID "1234"
 
-  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off.
-  receive(std::string("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F") + GetParam().endpoint,
-          broadcast());
-  if (!GetParam().taken) {
-    expectIndications({});
-    expectSent({});
-    return;
-  }
-  callOf(expectIndication(Cc::ConInd)).release(QVL_CAUSE_USER_BUSY);
-  expectSent({"08 01 81 5A 08 02 80 91"});  // RELEASE COMPLETE, user busy
+  offer();
 }
 
 // Two terminals of variant 5 on one interface. Given TIDs 1 and 2 of USID 5, an offer to every
