@@ -14,6 +14,8 @@ constexpr U8 kProceeding = 2;
 
 class LinkLoss : public HostTest {
  protected:
+  static constexpr int kT305 = 60;
+
   // The peer's call with that reference, on the channel of that number.
   TestCall takeCall(U8 reference) {
     const std::string number = std::to_string(reference);
@@ -31,6 +33,22 @@ class LinkLoss : public HostTest {
     clearRecords();
     takeCall(kProceeding);
     clearRecords();
+  }
+
+  // A call of variant 4's user side, on a link that it keeps, that the host answered and then
+  // cleared: its DISCONNECT has gone and T305 runs.
+  TestCall clearAnsweredCall() {
+    SpanConfig& span = config.addSpan({.side = Side::User, .variant = 4});
+    span.interface.keepLnk = true;
+    span.interface.t305 = timer(kT305);
+    bringUp();
+    const TestCall call = takeCall(kActive);
+    call.answer();
+    receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
+    clearRecords();
+    call.disconnect(QVL_CAUSE_NORMAL_CLEARING);
+    expectSent({"08 02 80 01 45 08 02 80 90"});  // DISCONNECT, normal call clearing from the user
+    return call;
   }
 
   // The references of the calls that were released with "temporary failure".
@@ -196,17 +214,7 @@ TEST_F(LinkLoss, ACallThatSurvivedIsClearedInPlaceOfTheOpeningRestart) {
 // A call that is being cleared survives the link's loss with the cause it clears with: the RELEASE
 // at T305 carries the DISCONNECT's (Q.931 5.3.3), where the loss wrote temporary failure into it.
 TEST_F(LinkLoss, AClearingCallThatSurvivesKeepsItsCause) {
-  constexpr int kT305 = 60;
-  SpanConfig& span = config.addSpan({.side = Side::User, .variant = 4});
-  span.interface.keepLnk = true;
-  span.interface.t305 = timer(kT305);
-  bringUp();
-  const TestCall call = takeCall(kActive);
-  call.answer();
-  receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
-  clearRecords();
-  call.disconnect(QVL_CAUSE_NORMAL_CLEARING);
-  expectSent({"08 02 80 01 45 08 02 80 90"});  // DISCONNECT, normal call clearing from the user
+  clearAnsweredCall();
 
   peer().release();
   ASSERT_TRUE(peer().isEstablished());
@@ -222,17 +230,7 @@ TEST_F(LinkLoss, AClearingCallThatSurvivesKeepsItsCause) {
 // order, and the call keeps the cause it clears with: once the link is back, T305's RELEASE carries
 // the DISCONNECT's (Q.931 5.3.3), where it carried the refusal's (80 9B).
 TEST_F(LinkLoss, AFacilityRefusedWhileTheLinkIsDownLeavesTheCauseOfTheClearing) {
-  constexpr int kT305 = 60;
-  SpanConfig& span = config.addSpan({.side = Side::User, .variant = 4});
-  span.interface.keepLnk = true;
-  span.interface.t305 = timer(kT305);
-  bringUp();
-  const TestCall call = takeCall(kActive);
-  call.answer();
-  receive("08 02 00 01 0F");  // CONNECT ACKNOWLEDGE
-  clearRecords();
-  call.disconnect(QVL_CAUSE_NORMAL_CLEARING);
-  expectSent({"08 02 80 01 45 08 02 80 90"});  // DISCONNECT, normal call clearing from the user
+  const TestCall call = clearAnsweredCall();
 
   peer().mode = Q921Peer::Mode::Silent;
   peer().release();
