@@ -22,8 +22,8 @@ inline PduHdr dummyHeader(Msg message) {
 }
 
 // The encoded message; none without memory, if the variant does not have the message, or if an
-// element fails, when `refusal` is given the codec's cause (a missing mandatory element, or 97 for
-// the message, say).
+// element fails, when `refusal` is given the codec's cause (a missing mandatory element, or a
+// message type that the variant lacks, say).
 // `flags` are MfCbFlag bits.
 Message inEncMsg(const InCb& link, const PduHdr& header, MfMsgStr& body, U32 flags,
                  IeCause* refusal = nullptr);
