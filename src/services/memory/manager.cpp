@@ -147,13 +147,13 @@ void link(MmBucketCb& bucket, U8* block) {
   bucket.freeList = block;
 }
 
-// Takes up to half a cache's worth of free blocks, rounded up as the half that a full cache gives
-// back, so that one batch fills it: the batch's, and then the list's, the first of those on top.
+// Takes up to the older half of a full cache's worth of free blocks: the batch's, and then the
+// list's, the first of those on top.
 U16 refill(MmBucketCb& bucket, MmMapCount& counts, BlockCache& cache) {
   const LockGuard guard(bucket.lock);
   if (!guard) return 0;
   ++counts.numReq;
-  const U16 wanted = bucket.cachedBlocks - bucket.cachedBlocks / 2;
+  const U16 wanted = olderHalf(bucket.cachedBlocks);
   const U16 batched = std::min(wanted, bucket.batched);
   bucket.batched -= batched;
   std::copy_n(bucket.batch.begin() + bucket.batched, batched, cache.blocks.begin());
@@ -192,7 +192,7 @@ bool keepCached(MmBucketCb& bucket, BlockCache& cache, U8* block) {
   if (count >= bucket.cachedBlocks) {
     const LockGuard guard(bucket.lock);
     if (!guard) return false;
-    const U16 given = count - count / 2;
+    const U16 given = olderHalf(count);
     const std::span older(cache.blocks.data(), given);
     if (std::size_t{bucket.batched} + given <= bucket.batch.size()) {
       std::ranges::copy(older, bucket.batch.begin() + bucket.batched);

@@ -61,6 +61,12 @@ struct MmMapCount {
   U16 numFailure = 0;  // requests that found the bucket empty
 };
 
+// The older half of a full cache of so many blocks, rounded up: what the cache gives back to its
+// bucket at once, and so what a refill takes, that one batch fills it.
+constexpr U16 olderHalf(U16 cachedBlocks) {
+  return static_cast<U16>(cachedBlocks - cachedBlocks / 2);
+}
+
 // Threads that use different buckets must not contend for one cache line, and what every take and
 // give-back reads lies apart from what the bucket's lock guards.
 struct alignas(kCacheLine) MmBucketCb {
@@ -78,7 +84,7 @@ struct alignas(kCacheLine) MmBucketCb {
   // Free blocks that a full cache gave back, which the next refill takes before the list's: by
   // their addresses, without reading the link in each block that the giving thread wrote last.
   U16 batched = 0;
-  std::array<U8*, kMaxCachedBlocks - kMaxCachedBlocks / 2> batch{};
+  std::array<U8*, olderHalf(kMaxCachedBlocks)> batch{};
 };
 
 struct MmHeapCb {
