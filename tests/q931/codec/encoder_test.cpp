@@ -5,6 +5,8 @@
 
 #include "q931/codec/catalogue/address_elements.h"
 #include "q931/codec/catalogue/bearer_elements.h"
+#include "q931/codec/catalogue/call_elements.h"
+#include "q931/codec/catalogue/facility_elements.h"
 #include "q931/codec/catalogue/user_elements.h"
 #include "q931/codec/codec_cases.h"
 #include "q931/codec/run.h"
@@ -16,7 +18,11 @@ namespace {
 TEST(Encoder, NothingFollowsABadHeader) {
   PduHdr service = headerOf(MfMsgIdx::Service, 2);
   const PduHdr absent{};
-  for (const auto& [hdr, cause] : {std::pair{service, "!97 0F"}, {absent, "!96 00"}}) {
+  // Without its length a reader would take the call reference's first octet for it.
+  PduHdr noLength = headerOf(MfMsgIdx::Setup, 2);
+  noLength.callRefLen = {};
+  for (const auto& [hdr, cause] :
+       {std::pair{service, "!97 0F"}, {absent, "!96 00"}, {noLength, "!100 00"}}) {
     MfCb cb;
     MfOctets out;
     MfMsgStr msg{};
@@ -271,9 +277,9 @@ struct Contents {
 };
 
 template <typename Record>
-Contents contentsOf(const MfElmtDesc& desc, const Record& record) {
+Contents contentsOf(const MfElmtDesc& desc, const Record& record, U8 swtch = 0) {
   MfCb cb;
-  beginRun(cb, 0, kAsUser);
+  beginRun(cb, swtch, kAsUser);
   MfOctets out;
   MfRun run{.cb = cb, .out = &out, .wrtMsg = true};
   run.elmtDesc = &desc;
@@ -307,6 +313,27 @@ TEST(Encoder, AFieldThatAReaderCannotPassOverGoesOutBeforeTheFieldsAfterIt) {
   setString(facilities.netFacSpec, hex("01 02 03"));
   IeNetFac noLength = facilities;
   noLength.netIdLen = {};
+  // Exclusively B channel 1 of interface 0, named in octet 3 (E9) and given in octet 3.1 (80);
+  // octet 3.2 (83) and the channel (81) follow.
+  IeChnlId channel{kPresent,
+                   token(QVL_CHAN_SEL_INDICATED),
+                   token(QVL_CHAN_NOT_D_CHANNEL),
+                   token(QVL_CHAN_EXCLUSIVE),
+                   token(QVL_INT_TYPE_PRIMARY),
+                   token(QVL_INT_ID_EXPLICIT)};
+  channel.intIdent = {QVL_PRESENT, 0, 0, {}};
+  channel.chanType = token(QVL_CHAN_TYPE_B);
+  channel.nmbMap = token(QVL_CHAN_BY_NUMBER);
+  channel.codingStd = token(QVL_CODING_ITU);
+  setString(channel.chanNmbSlotMap, hex("81"));
+  IeChnlId noInterface = channel;
+  noInterface.intIdent = {};
+  // A party of variant 6 whose octet 3 (89) says that a value follows: 5 (85), then its two
+  // digits (02 31 32).
+  IeFacCs6Id01 party{kPresent, token(1), token(1), {QVL_PRESENT, {}, 5}, token(2)};
+  setString(party.digits, hex("31 32"));
+  IeFacCs6Id01 noValue = party;
+  noValue.value21 = {};
 
   const struct {
     const char* what;
@@ -327,6 +354,10 @@ TEST(Encoder, AFieldThatAReaderCannotPassOverGoesOutBeforeTheFieldsAfterIt) {
       {"network-specific facilities", contentsOf(kNetFac, facilities), "00 01 02 03", ""},
       {"facilities without the length of their network", contentsOf(kNetFac, noLength), "",
        "!100 20"},
+      {"a channel on a named interface", contentsOf(mfChnlIdDesc, channel), "E9 80 83 81", ""},
+      {"one without the interface", contentsOf(mfChnlIdDesc, noInterface), "", "!100 18"},
+      {"a party with its value", contentsOf(kFacCs6Id01, party, 6), "89 85 02 31 32", ""},
+      {"one without the value", contentsOf(kFacCs6Id01, noValue, 6), "", "!100 01"},
   };
   for (const auto& expected : cases) {
     SCOPED_TRACE(expected.what);
