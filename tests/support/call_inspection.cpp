@@ -3,9 +3,11 @@
 
 #include <set>
 
+#include "interfaces/lin/lin.h"
 #include "q931/core/calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/timers.h"
+#include "support/host/stack_config.h"
 
 namespace qvl::test {
 namespace {
@@ -75,6 +77,16 @@ std::vector<CallTimer> runningCallTimers() {
     }
   });
   return running;
+}
+
+InSts interfaceStatistics() {
+  settle();
+  InMngmt record{};
+  record.hdr.elmId.elmnt = QVL_ELMNT_DLSAP;
+  record.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
+  Pst post = managementPost(ENT_IN);
+  InMiLinStsReq(&post, QVL_STATISTICS_KEEP, &record);
+  return record.body.sts;
 }
 
 }  // namespace qvl::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "q931/core/timer_names.h"
+#include "qvl_isdn/q931_status.h"
 
 #include "services/stack_lock.h"
 #include "support/host/journal.h"
@@ -29,5 +30,8 @@ testing::AssertionResult channelsHaveOneHolder();
 
 // The call timers that run, call by call and slot by slot.
 std::vector<CallTimer> runningCallTimers();
+
+// The counters of the first interface, as a management request reads them once the stack is idle.
+InSts interfaceStatistics();
 
 }  // namespace qvl::test

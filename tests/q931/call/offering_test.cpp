@@ -4,6 +4,7 @@
 #include <random>
 
 #include "interfaces/lin/lin.h"
+#include "support/call_inspection.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -189,18 +190,8 @@ class OfferingTest : public HostTest {
     return information;
   }
 
-  // The interface's counters.
-  static InSts statistics() {
-    settle();
-    InMngmt record{};
-    record.hdr.elmId.elmnt = QVL_ELMNT_DLSAP;
-    record.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
-    Pst post = managementPost(ENT_IN);
-    InMiLinStsReq(&post, QVL_STATISTICS_KEEP, &record);
-    return record.body.sts;
-  }
   // The STATUS messages that the interface has counted as received.
-  static int statusReceived() { return statistics().statusRx; }
+  static int statusReceived() { return interfaceStatistics().statusRx; }
 
   TestCall call{};
   U8 reference = 0;
@@ -427,7 +418,7 @@ TEST_F(OfferingTest, WhatATerminalThatHasNotAnsweredIsToldLeavesTheCallItsCause)
     EXPECT_EQ(heard[1].ces, kB.ces);
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
     if (std::string_view(message) == "75") {
-      EXPECT_EQ(statistics().statEnqRx, 1);
+      EXPECT_EQ(interfaceStatistics().statEnqRx, 1);
     }
     expectNothingHeld();
     expectErrors({});
@@ -923,7 +914,7 @@ TEST_F(OfferingTest, TerminalThatAsksInCallAbortIsToldTheState) {
     expectTold(kB, {});
     expectQ931Alarms({});
     expectIndications({});
-    EXPECT_EQ(statistics().statEnqRx, 2);
+    EXPECT_EQ(interfaceStatistics().statEnqRx, 2);
 
     for (const Endpoint terminal : releasing) says(terminal, "5A");
     if (!awarded) {
@@ -1053,7 +1044,7 @@ TEST_F(OfferingTest, EveryAnswerOfATerminalIsCounted) {
   for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
   expectIndications({});
 
-  const InSts counted = statistics();
+  const InSts counted = interfaceStatistics();
   EXPECT_EQ(counted.callProcRx, 2);
   EXPECT_EQ(counted.alertRx, 2);
   EXPECT_EQ(counted.connRx, 2);
@@ -1072,7 +1063,7 @@ TEST_F(OfferingTest, EverySetupAcknowledgeOfATerminalIsCounted) {
   for (const Endpoint terminal : {kA, kB, kC}) says(terminal, "0D");
   EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_SETUP_ACK);
   expectIndications({});
-  EXPECT_EQ(statistics().setupAckRx, 3);
+  EXPECT_EQ(interfaceStatistics().setupAckRx, 3);
 
   call.disconnect();
   for (const Endpoint terminal : {kA, kB, kC}) {
@@ -1132,13 +1123,13 @@ TEST_F(OfferingTest, FirstMessageOfALatecomerIsCountedOnEveryRoad) {
       expectTold(kB, {"0F"});
     }
 
-    const InSts before = statistics();
+    const InSts before = interfaceStatistics();
     says(kC, each.message);
     expectTold(kC, each.answer);
     for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {});
     expectIndications({});
     expectQ931Alarms({});
-    EXPECT_EQ(statistics().*each.counter - before.*each.counter, 1);
+    EXPECT_EQ(interfaceStatistics().*each.counter - before.*each.counter, 1);
 
     if (!each.answer.empty() && each.answer[0].starts_with("4D")) says(kC, "5A");
     if (each.road == Road::CallAbort) {

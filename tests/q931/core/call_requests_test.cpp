@@ -2,6 +2,7 @@
 #include "interfaces/int/int.h"
 #include "interfaces/lin/lin.h"
 #include "support/allocation_faults.h"
+#include "support/call_inspection.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -212,17 +213,6 @@ class MissingMessageTest : public CallRequestsTest {
     endCall(call, where);
   }
 
-  // The interface's counters.
-  static InSts statistics() {
-    settle();
-    InMngmt record{};
-    record.hdr.elmId.elmnt = QVL_ELMNT_DLSAP;
-    record.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
-    Pst post = managementPost(ENT_IN);
-    InMiLinStsReq(&post, QVL_STATISTICS_KEEP, &record);
-    return record.body.sts;
-  }
-
   void endCall(const TestCall& call, Where where = Where::current()) {
     call.release();
     takeSent();
@@ -295,7 +285,7 @@ TEST_F(MissingMessageTest, AVariantWithoutTheFacilityMessageRefusesItsRequest) {
     EXPECT_EQ(answer.cause(), QVL_CAUSE_MESSAGE_TYPE_UNKNOWN);
     EXPECT_EQ(answer.as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_ACTIVE);
     expectSent({});
-    EXPECT_EQ(statistics().msg6ATx, 0);
+    EXPECT_EQ(interfaceStatistics().msg6ATx, 0);
     endCall(call);
   }
 }
