@@ -50,6 +50,10 @@ struct MfOpenOctet {
   // The bit fields before this one, from a field left out on, are left out up to their octet's end,
   // as octetGoesOn found.
   const MfTknDesc* quietEnd = nullptr;
+  // A count was written: the octets that it announces, and where in the output they begin.
+  bool counting = false;
+  U32 count = 0;
+  std::size_t countedFrom = 0;
 };
 
 MfErrCode encodeBits(MfRun& run, const MfTknDesc& token, U32 value, MfValueChecks checks,
@@ -194,10 +198,18 @@ bool fillsOpenField(const MfTknDesc& token, const U8* record, MfOpenOctet& open)
          (open.given || (&token >= open.quietEnd && octetGoesOn(&token, record, open)));
 }
 
+// Whether a count still announces octets: a reader takes the next one for a probed identifier
+// that it counts, as for the type and plan of a network identification.
+bool countGoesOn(const MfRun& run, const MfOpenOctet& open) {
+  return open.counting && run.out->size() - open.countedFrom < open.count;
+}
+
 // A token left out without its octet: the group of that octet ends there, and the bits of a
 // probed identifier given in it go with it.
 MfErrCode leaveOut(const MfRun& run, const MfTknDesc& token, MfOpenOctet& open) {
-  if (!readerSeesAbsent(run, token)) open.gap = true;
+  const bool octetTakenForIt =
+      token.is(kProbed) && token.is(kEndsOctet | kEndsOctetExt) && countGoesOn(run, open);
+  if (!readerSeesAbsent(run, token) || octetTakenForIt) open.gap = true;
   if (token.route != MfTknRoute::Bits) return Ok;
   open.groupEnded = true;
   if (token.is(kEndsOctet | kEndsOctetExt)) open.bits = 0;
@@ -212,6 +224,29 @@ bool continuesGroup(const MfTknDesc& token, MfOpenOctet& open) {
   return true;
 }
 
+// Whether the tokens before a given token said that it is not there, where a reader passes over it
+// and takes its octet for the next token's: a ring entry that is not set, a condition that does
+// not hold.
+bool toldAbsent(const MfRun& run, const MfTknDesc& token) {
+  return (token.is(kIfRemembered) && !run.tokens.remembered(token.ringIdx)) ||
+         (token.is(kIfCondition) && !run.condition);
+}
+
+// A count announces the octets after its own, up to the end of the counted string that follows.
+void openCount(const MfRun& run, const MfTknDesc& token, U32 value, MfOpenOctet& open) {
+  const bool octetWritten = token.is(kEndsOctet | kEndsOctetExt);
+  open.counting = true;
+  open.count = value;
+  open.countedFrom = run.out->size() + (octetWritten ? 0 : 1);
+}
+
+// The reader takes as many octets for the counted string as the count leaves it, whether the
+// string is there or not: a count that differs from the octets written misreads the element.
+MfErrCode closeCount(MfRun& run, MfOpenOctet& open) {
+  if (!std::exchange(open.counting, false)) return Ok;
+  return run.out->size() - open.countedFrom == open.count ? Ok : refuse(run);
+}
+
 // Octet 4.1 goes with the multirate rate and only with it: a reader passes over a rate
 // multiplier after any other rate, and after that one takes the octet that follows octet 4 for it,
 // as for any ranged bit field.
@@ -224,9 +259,10 @@ bool passedOverForTheRate(MfTknState& state, const MfTknDesc& token) {
 // call control fills itself, so that the octet and the bits of the other fields are not lost for
 // want of it; and no token follows one left out where a reader would take it for the missing one.
 // Both roads of a bit field end in the one call of encodeBits, which the compiler then inlines.
-MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
-                      MfOpenOctet& open) {
+MfErrCode writeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
+                     MfOpenOctet& open) {
   const U8 pres = presenceOf(record, token);
+  if (!isPresentFlag(pres)) return refuse(run);
   // A form of octet 5b that the element's layer 1 protocol does not have is no octet of it: its
   // reader passes over it, and so does the writer, as the connect request drops it. Without a
   // protocol there is no octet 5, and octet 5b is refused as octet 5a is.
@@ -242,7 +278,7 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
     if (!token.hasDflt) return refuse(run);
     value = token.dflt[run.column];
   } else {
-    if (!isPresentFlag(pres) || open.gap) return refuse(run);
+    if (open.gap || toldAbsent(run, token)) return refuse(run);
     if (token.route != MfTknRoute::Bits) {
       if (!continuesGroup(token, open)) return refuse(run);
       if (token.opensOctet) mfSetExt(*run.out, false);
@@ -253,7 +289,15 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
   }
   if (!continuesGroup(token, open)) return refuse(run);
   if (token.opensOctet) mfSetExt(*run.out, false);
-  return encodeBits(run, token, value, checks, open);
+  const MfErrCode result = encodeBits(run, token, value, checks, open);
+  if (result == Ok && token.is(kIsCount)) openCount(run, token, value, open);
+  return result;
+}
+
+MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfValueChecks checks,
+                      MfOpenOctet& open) {
+  const MfErrCode result = writeToken(run, token, record, checks, open);
+  return result == Ok && token.is(kCounted) ? closeCount(run, open) : result;
 }
 
 }  // namespace

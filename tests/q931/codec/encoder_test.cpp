@@ -33,6 +33,37 @@ TEST(Encoder, NothingFollowsABadHeader) {
   }
 }
 
+// The length of the call reference counts its octets: under any other a reader takes the message
+// type for an octet of the call reference, or an octet of it for the type.
+TEST(Encoder, ACallReferenceGoesOutOnlyAsLongAsItsLength) {
+  PduHdr oneOctet = headerOf(MfMsgIdx::Setup, 0);
+  oneOctet.callRefLen = token(1);
+  oneOctet.callRef = {.pres = QVL_PRESENT, .len = 1, .val = {5}};
+  PduHdr longer = oneOctet;
+  longer.callRefLen = token(2);
+  PduHdr none = oneOctet;
+  none.callRef = {};
+  const struct {
+    const char* what;
+    PduHdr hdr;
+    std::string octets;  // none when it is refused
+  } cases[] = {
+      {"one octet", oneOctet, "08 01 05 05"},
+      {"a length beyond it", longer, ""},
+      {"a length without it", none, ""},
+  };
+  for (const auto& expected : cases) {
+    SCOPED_TRACE(expected.what);
+    MfCb cb;
+    MfOctets out;
+    const MfErrCode result = mfEncHdr(cb, expected.hdr, out, 0, kAsUser);
+    const bool refused = expected.octets.empty();
+    EXPECT_EQ(result, refused ? MfErrCode::InvalidContents : MfErrCode::Ok);
+    EXPECT_EQ(causeOf(cb.err[0]), refused ? "!100 00" : "");
+    EXPECT_EQ(Octets(out.view().begin(), out.view().end()), hex(expected.octets));
+  }
+}
+
 TEST(Encoder, BadElements) {
   const std::string status = "7D" + kCause + "14 01 0A";
   const std::string alerting = "01" + kChannel + "1E 02 81 88 28 01 41";
@@ -150,7 +181,8 @@ void v110(IeBearCap& bearer) {                                       // octet 5 
   bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V110);
 }
 void v110WithoutIdentifier(IeBearCap& bearer) { bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V110); }
-void v120(IeBearCap& bearer) {  // 28
+void flaggedV110Rate(IeBearCap& bearer) { bearer.interRate.pres = 3; }  // a flag of no record
+void v120(IeBearCap& bearer) {                                          // 28
   bearer.l1Ident = token(QVL_LAYER_1_IDENT);
   bearer.usrL1Prot = token(QVL_L1_PROTOCOL_V120);
 }
@@ -207,6 +239,7 @@ TEST(Encoder, ABearerCapabilityGoesOutOnlyAsItIsRead) {
       {"a layer identifier left open", {v110WithoutIdentifier, octet5a}, "04 04 88 90 21 C8"},
       {"octet 5a without 5", {octet5a}, ""},
       {"V.110's 5b without 5", {v110Octet5b}, ""},
+      {"G.711 with V.110's rate under a flag of no record", {audio, aLaw, flaggedV110Rate}, ""},
       {"5c without 5a", {audio, aLaw, octet5c}, ""},
       {"5c without V.110's 5b", {v110, octet5a, octet5c}, ""},
       {"5d without 5c", {audio, aLaw, octet5a, octet5d}, ""},
@@ -334,6 +367,41 @@ TEST(Encoder, AFieldThatAReaderCannotPassOverGoesOutBeforeTheFieldsAfterIt) {
   setString(party.digits, hex("31 32"));
   IeFacCs6Id01 noValue = party;
   noValue.value21 = {};
+  // Carrier code 12, national: its length (03), its type and plan (A1), its characters (31 32).
+  IeNetFac carrier = facilities;
+  carrier.netIdLen = token(3);
+  carrier.netIdPlan = token(QVL_NET_PLAN_CARRIER_CODE);
+  carrier.netIdType = token(QVL_NET_TYPE_NATIONAL);
+  setString(carrier.netId, hex("31 32"));
+  IeNetFac noPlan = carrier;  // 02 31 32: a reader takes the 31 for the type and plan
+  noPlan.netIdLen = token(2);
+  noPlan.netIdPlan = noPlan.netIdType = {};
+  IeNetFac noCharacters = carrier;
+  noCharacters.netId = {};
+  IeNetFac shortLength = carrier;
+  shortLength.netIdLen = token(2);
+  IeNetFac noIdentification = facilities;  // 00 A1: a reader passes over the type and plan
+  noIdentification.netIdPlan = carrier.netIdPlan;
+  noIdentification.netIdType = carrier.netIdType;
+  // One whose octet 3 says that it is without a value (91) gives none.
+  IeFacCs6Id01 withoutValue = party;
+  withoutValue.fldB = token(2);
+  withoutValue.value21 = {};
+  IeFacCs6Id01 valueItSaysIsNot = party;
+  valueItSaysIsNot.fldB = token(2);
+  IeFacCs6Id01 longCount = party;
+  longCount.oct8Val = token(3);
+  IeFacCs6Id01 noDigits = party;
+  noDigits.digits = {};
+  // Channel 1 of a primary rate interface, which is implicit (A1), by a map (F3) of channel 1 (01).
+  IeCs6Id03 cs6Channel{kPresent, token(QVL_CHAN_SEL_INDICATED), token(QVL_INT_TYPE_PRIMARY),
+                       token(QVL_INT_ID_IMPLICIT)};
+  cs6Channel.chanType = token(3);
+  cs6Channel.nmbMap = token(1);
+  cs6Channel.codingStd = token(3);
+  setString(cs6Channel.chanNmbSlotMap, hex("01"));
+  IeCs6Id03 implicitWithIdentifier = cs6Channel;
+  implicitWithIdentifier.intIdent = {.pres = QVL_PRESENT, .val = 1};
 
   const struct {
     const char* what;
@@ -358,6 +426,18 @@ TEST(Encoder, AFieldThatAReaderCannotPassOverGoesOutBeforeTheFieldsAfterIt) {
       {"one without the interface", contentsOf(mfChnlIdDesc, noInterface), "", "!100 18"},
       {"a party with its value", contentsOf(kFacCs6Id01, party, 6), "89 85 02 31 32", ""},
       {"one without the value", contentsOf(kFacCs6Id01, noValue, 6), "", "!100 01"},
+      {"a network identification", contentsOf(kNetFac, carrier), "03 A1 31 32 01 02 03", ""},
+      {"one without its type and plan", contentsOf(kNetFac, noPlan), "", "!100 20"},
+      {"one without its characters", contentsOf(kNetFac, noCharacters), "", "!100 20"},
+      {"one shorter than its length", contentsOf(kNetFac, shortLength), "", "!100 20"},
+      {"a type and plan under no length", contentsOf(kNetFac, noIdentification), "", "!100 20"},
+      {"one without", contentsOf(kFacCs6Id01, withoutValue, 6), "91 02 31 32", ""},
+      {"a value where the party says none", contentsOf(kFacCs6Id01, valueItSaysIsNot, 6), "",
+       "!100 01"},
+      {"a party's count beyond its digits", contentsOf(kFacCs6Id01, longCount, 6), "", "!100 01"},
+      {"a party's count without digits", contentsOf(kFacCs6Id01, noDigits, 6), "", "!100 01"},
+      {"an implicit interface", contentsOf(kCs6Id03, cs6Channel), "A1 F3 01", ""},
+      {"one with an identifier", contentsOf(kCs6Id03, implicitWithIdentifier), "", "!100 03"},
   };
   for (const auto& expected : cases) {
     SCOPED_TRACE(expected.what);
