@@ -6,7 +6,8 @@
 namespace qvl {
 
 // Who carries no USER INFORMATION or CONGESTION CONTROL: the peer's is out of place, and a request
-// for one is refused in the call's cell as its state does not allow it.
+// for one is refused in the call's cell as its state does not allow it (but for variant 18's
+// USER INFORMATION, which the data request refuses before the cell).
 constexpr VariantSet kHasNoUserSignalling{18, 19};
 
 // Messages that the state does not expect.
