@@ -2150,5 +2150,31 @@ TEST_F(BringUp, APrimaryGivenUpByTConIsNoLongerAskedFor) {
   expectIndications({});
 }
 
+// A group without a backup whose primary D channel is deleted while a call on the third span runs:
+// the members go with its last call. A member configured meanwhile is refused, through either
+// element, since it would go with that call, as it does.
+TEST_F(Backup, AMemberIsRefusedWhileTheOnlyDChannelStaysForItsCalls) {
+  config.addNfasGroup({.side = Side::Network, .variant = 4}, 3, false);
+  prepare();
+  bind(kPrimary);
+  clearRecords();
+  const TestCall call = activeCall(1);
+  const InMngmt asMember =
+      configRequest(config.spans[2].interface, QVL_Q931_ELMNT_CONTROLLED_INTERFACE);
+  ASSERT_EQ(submit(asMember), kConfirmed);
+
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  EXPECT_EQ(submit(asMember), refused(QVL_REASON_INVALID_SAP));
+  EXPECT_EQ(configure(config.spans[2].interface), refused(QVL_REASON_INVALID_SAP));
+  EXPECT_EQ(configure(config.spans[1].interface), refused(QVL_REASON_INVALID_SAP));
+
+  clearCall(call, kPrimary);
+  const InCntrl enable{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 2};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, enable), refused(QVL_REASON_INVALID_SAP));
+  expectIndications({});
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -117,9 +117,32 @@ Reason createCtld(const InDlSapCfg& cfg, S32 code, const char* text) {
                          "InMiLinCfgReq() failed, unable to allocate memory.");
 }
 
+// Every data link of the interface is deleted, and it stays only for their calls: it goes with
+// the last of them, and a configuration taken meanwhile would go with it unannounced.
+bool goesWithItsCalls(const InPcb& interface) {
+  const auto isLink = [&](const InCb* link) {
+    return link != nullptr && link->ces < interface.nmbCes;
+  };
+  const auto stays = [&](const InCb* link) { return isLink(link) && !link->delPend; };
+  // One whose links are yet to be configured stays.
+  return std::ranges::any_of(interface.cbLst, isLink) &&
+         std::ranges::none_of(interface.cbLst, stays);
+}
+
+// A member goes with its group's D channel when there is no backup to take the group over: while
+// that D channel stays only for its calls, the member's configuration would go with their last.
+bool goesWithItsGroup(const InDlSapCfg& cfg) {
+  if (carriesDChannel(cfg)) return false;
+  const InPcb* primary = findInterface(cfg.primSapId);
+  return primary != nullptr && !primary->bkupCfg && goesWithItsCalls(*primary);
+}
+
 // Configures an interface without touching a D channel's own values. The code and text are those
 // for want of memory.
 Reason configureControlled(const InDlSapCfg& cfg, S32 code, const char* text) {
+  if (goesWithItsGroup(cfg)) {
+    return refuse(QVL_REASON_INVALID_SAP, 14213, cfg.suId, kNoSuchInterface);
+  }
   if (const Reason refusal = checkGroup(cfg, false, nullptr)) return refusal;
   if (const Reason refusal = checkChannels(cfg)) return refusal;
 
@@ -206,14 +229,6 @@ InPcb* findInheritedInterface(const InDlSapCfg& cfg, const InCtldPcb& ctld) {
   return isFree ? backup : nullptr;
 }
 
-// Every data link of the interface is deleted, and it stays only for their calls: it goes with
-// the last of them, and a configuration taken meanwhile would go with it unannounced.
-bool goesWithItsCalls(const InPcb& interface) {
-  return std::ranges::none_of(interface.cbLst, [&](const InCb* link) {
-    return link != nullptr && link->ces < interface.nmbCes && !link->delPend;
-  });
-}
-
 Reason reconfigure(const InDlSapCfg& cfg, InCtldPcb& ctld) {
   const bool inUse = ctld.state != InCtldState::OutOfService;
   InPcb* interface = findOwnInterface(cfg.suId);
@@ -253,7 +268,9 @@ Reason inCtldSapCfgHandler(const InDlSapCfg& cfg) {
   const InCtldPcb* known = findCtld(cfg.suId);
   // A member that was deleted and stays only for its calls is configured anew: else it would go
   // with its last call, and the host's configuration with it.
-  if (known != nullptr && known->state == InCtldState::InService && !known->delPend) return kDone;
+  const bool stays = known != nullptr && known->state == InCtldState::InService &&
+                     !known->delPend && !goesWithItsGroup(cfg);
+  if (stays) return kDone;
   return configureControlled(cfg, 14215,
                              "inCtldSapCfgHandler() failed, unable to allocate memory.");
 }
