@@ -163,6 +163,14 @@ U8 bitsOf(const U8* record, const MfTknDesc& token) {
   return reinterpret_cast<const TknU8*>(record + token.offset)->val;
 }
 
+// Whether the tokens before a given token said that it is not there, where a reader passes over it
+// and takes its octet for the next token's: a ring entry that is not set, a condition that does
+// not hold.
+bool toldAbsent(const MfRun& run, const MfTknDesc& token) {
+  return (token.is(kIfRemembered) && !run.tokens.remembered(token.ringIdx)) ||
+         (token.is(kIfCondition) && !run.condition);
+}
+
 // Whether a reader of the element passes over a token that is not there, where it would take the
 // octet that comes next for it: the tokens before it said that it is not there (a ring entry that
 // is not set, a condition that does not hold, a group that has ended, a probe that found another's
@@ -170,8 +178,7 @@ U8 bitsOf(const U8* record, const MfTknDesc& token) {
 // only when it is meant for it. Any other token, a ranged bit field as much as any, is read
 // wherever the element has octets left (Q.931 4.5.1).
 bool readerSeesAbsent(const MfRun& run, const MfTknDesc& token) {
-  if (token.is(kIfRemembered)) return !run.tokens.remembered(token.ringIdx);
-  if (token.is(kIfCondition)) return !run.condition;
+  if (token.is(kIfRemembered | kIfCondition)) return toldAbsent(run, token);
   return token.is(kInExtension | kIfProbeHeld | kProbed | kCounted | kIfHookTakes);
 }
 
@@ -222,14 +229,6 @@ bool continuesGroup(const MfTknDesc& token, MfOpenOctet& open) {
   if (token.is(kInExtension)) return !open.groupEnded;
   open.groupEnded = false;
   return true;
-}
-
-// Whether the tokens before a given token said that it is not there, where a reader passes over it
-// and takes its octet for the next token's: a ring entry that is not set, a condition that does
-// not hold.
-bool toldAbsent(const MfRun& run, const MfTknDesc& token) {
-  return (token.is(kIfRemembered) && !run.tokens.remembered(token.ringIdx)) ||
-         (token.is(kIfCondition) && !run.condition);
 }
 
 // A count announces the octets after its own, up to the end of the counted string that follows.
