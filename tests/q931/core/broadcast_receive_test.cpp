@@ -185,15 +185,17 @@ TEST_F(BroadcastReceiveTest, GivesEachOfferToAFreeTerminal) {
 }
 
 TEST_F(BroadcastReceiveTest, FollowsTheEndpointIdentifier) {
-  addTerminal(5, 2);  // both terminals have USID 0 and terminal identifier 0
+  // Both terminals keep their links, so they offer no SPID and hold no USID or terminal identifier:
+  // USID 0 is another terminal's.
+  addTerminal(5, 2);
   bringUp();
   const std::string setup = "08 01 05 05 04 03 80 90 A2 18 01 89 34 01 40 3B 02";
   const std::string busy = "08 01 85 5A 08 03 00 80 91";
 
-  receive(setup + "07 80", broadcast());  // another USID
-  receive(setup + "00 C0", broadcast());  // all but terminal 0
+  receive(setup + "07 80", broadcast());  // USID 7
+  receive(setup + "00 C1", broadcast());  // USID 0, all but terminal 1
   expectSent({busy, busy});
-  receive(setup + "00 C1", broadcast());  // all but terminal 1
+  receive(setup + "FF C1", broadcast());  // every USID, all but terminal 1
   expectIndication(Cc::ConInd);
 }
 

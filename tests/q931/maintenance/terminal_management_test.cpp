@@ -30,7 +30,7 @@ class TerminalManagement : public HostTest {
     SpanConfig& span = config.addSpan(
         {.side = side, .variant = variant, .line = LineType::BasicRate, .multipoint = onBus});
     span.interface.mimOpt = initialises;
-    if (onBus || variant == 5) span.interface.keepLnk = 0;
+    if ((onBus || variant == 5) && !keepsLink) span.interface.keepLnk = 0;
     InDlcCfg& link = span.dataLinks[0];
     link.tSpid = tSpid;
     if (t303) span.interface.t303 = *t303;
@@ -88,6 +88,7 @@ class TerminalManagement : public HostTest {
   TmrCfg tSpid = timer(5);
   std::optional<TmrCfg> t303;
   bool restartsLinks = false;  // the network opens each link with RESTART
+  bool keepsLink = false;      // a terminal of variant 5 that keeps its link
   std::vector<Octets> sentAtLinkUp;
 };
 
@@ -766,17 +767,61 @@ TEST_P(OfferBeforeTheIdentifiers, IsTakenOnlyWhereItNamesEveryTerminal) {
   offer();
 }
 
-// Two terminals of variant 5 on one interface. Given TIDs 1 and 2 of USID 5, an offer to every
-// USID and TID 2 is for the second. Where the network has answered only the second's SPID, with
-// USID 0 and TID 0, an offer to those is the second's too: the first holds no identifiers yet. The
-// terminal meant takes the offer on its own data link.
+// Nor does one that keeps its link, which offers no SPID and is given no identifiers.
+TEST_P(OfferBeforeTheIdentifiers, IsTakenOnAKeptLinkOnlyWhereItNamesEveryTerminal) {
+  variant = 5;
+  keepsLink = true;
+  bringUpAs(Side::User);
+  EXPECT_EQ(sentAtLinkUp, std::vector<Octets>{});
+
+  offer();
+}
+
+// Two terminals of variant 5 on one interface, each offering its SPID "1234".
+class TwoTerminalsOfOneInterface : public TerminalManagement {
+ protected:
+  // `assignments` holds the network's answers to the SPIDs, by CES; null for none.
+  void bringUpBoth(const std::vector<const char*>& assignments) {
+    SpanConfig& span = config.addSpan({.side = Side::User,
+                                       .variant = 5,
+                                       .line = LineType::BasicRate,
+                                       .multipoint = true,
+                                       .terminals = 2});
+    span.interface.keepLnk = 0;
+    for (InDlcCfg& link : span.dataLinks) {
+      link.tSpid = tSpid;
+      setString(link.spid, spid);
+    }
+    configureAll();
+    peer().mode = Q921Peer::Mode::Automatic;
+    bindLapd();
+    bindQ931();
+    for (const U8 ces : {0, 1}) {
+      peer().establish(teiOf({0, ces}));
+      expectSent({"08 00 7B 3A 04 31 32 33 34"}, {0, ces});  // INFORMATION with the SPID "1234"
+    }
+    std::vector<Cc> told{Cc::RstCfm, Cc::RstCfm};
+    for (const U8 ces : {0, 1}) {
+      if (const char* assignment = assignments[ces]) {
+        receive(assignment, {0, ces});
+        told.push_back(Cc::CnStInd);
+      }
+    }
+    expectIndications(told);
+  }
+};
+
+// Given TIDs 1 and 2 of USID 5, an offer to every USID and TID 2 is for the second. Where the
+// network has answered only the second's SPID, with USID 0 and TID 0, an offer to those is the
+// second's too: the first holds no identifiers yet. The terminal meant takes the offer on its own
+// data link.
 struct TwoTerminals {
   const char* name;
   std::vector<const char*> assignments;  // the network's answers to the SPIDs, by CES
   const char* endpoint;
 };
 
-class OfferToOneOfTwoTerminals : public TerminalManagement,
+class OfferToOneOfTwoTerminals : public TwoTerminalsOfOneInterface,
                                  public ::testing::WithParamInterface<TwoTerminals> {};
 INSTANTIATE_TEST_SUITE_P(
     ByEndpoint, OfferToOneOfTwoTerminals,
@@ -790,32 +835,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_P(OfferToOneOfTwoTerminals, GoesToTheSecond) {
-  SpanConfig& span = config.addSpan({.side = Side::User,
-                                     .variant = 5,
-                                     .line = LineType::BasicRate,
-                                     .multipoint = true,
-                                     .terminals = 2});
-  span.interface.keepLnk = 0;
-  for (InDlcCfg& link : span.dataLinks) {
-    link.tSpid = tSpid;
-    setString(link.spid, spid);
-  }
-  configureAll();
-  peer().mode = Q921Peer::Mode::Automatic;
-  bindLapd();
-  bindQ931();
-  for (const U8 ces : {0, 1}) {
-    peer().establish(teiOf({0, ces}));
-    expectSent({"08 00 7B 3A 04 31 32 33 34"}, {0, ces});  // INFORMATION with the SPID "1234"
-  }
-  std::vector<Cc> told{Cc::RstCfm, Cc::RstCfm};
-  for (const U8 ces : {0, 1}) {
-    if (const char* assignment = GetParam().assignments[ces]) {
-      receive(assignment, {0, ces});
-      told.push_back(Cc::CnStInd);
-    }
-  }
-  expectIndications(told);
+  bringUpBoth(GetParam().assignments);
 
   // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off, and the endpoint.
   receive(std::string("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F") + GetParam().endpoint,
@@ -825,6 +845,38 @@ TEST_P(OfferToOneOfTwoTerminals, GoesToTheSecond) {
   expectSent({}, {0, 0});
   callOf(offer).release(QVL_CAUSE_USER_BUSY);
   expectSent({"08 01 81 5A 08 02 80 91"}, {0, 1});  // RELEASE COMPLETE, user busy
+}
+
+// Given TIDs 1 and 2 of USID 5, while the first has a call: an offer that names both terminals,
+// by every TID or by every TID but a third, is the second's, which is free. The first does not
+// answer it busy.
+class OfferToBothTerminals : public TwoTerminalsOfOneInterface,
+                             public ::testing::WithParamInterface<Addressing> {};
+INSTANTIATE_TEST_SUITE_P(ByEndpoint, OfferToBothTerminals,
+                         ::testing::Values(Addressing{"EveryTidOfTheirUsid", " 3B 02 85 BF", true},
+                                           Addressing{"EveryTidButAThird", " 3B 02 85 C3", true},
+                                           Addressing{"EveryUsidAndEveryTid", " 3B 02 FF BF", true},
+                                           Addressing{"EveryUsid", " 3B 01 FF", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(OfferToBothTerminals, GoesToTheOneThatIsFree) {
+  bringUpBoth({"08 00 7B 3B 02 85 81", "08 00 7B 3B 02 85 82"});
+  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off, to TID 1 of USID 5.
+  receive("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F 3B 02 85 81", broadcast());
+  const Indication first = expectIndication(Cc::ConInd);
+  EXPECT_EQ(first.ces, 0);
+
+  // SETUP in a UI frame, reference 02: speech, B2 exclusive, tones off, to both.
+  receive(std::string("08 01 02 05 04 03 80 90 A2 18 01 8A 34 01 3F") + GetParam().endpoint,
+          broadcast());
+  const Indication second = expectIndication(Cc::ConInd);
+  EXPECT_EQ(second.ces, 1);
+  expectSent({}, {0, 0});
+
+  callOf(second).release(QVL_CAUSE_USER_BUSY);
+  expectSent({"08 01 82 5A 08 02 80 91"}, {0, 1});  // RELEASE COMPLETE, user busy
+  callOf(first).release(QVL_CAUSE_USER_BUSY);
+  expectSent({"08 01 81 5A 08 02 80 91"}, {0, 0});
 }
 
 class TerminalLinkBrokenWhileRestarting : public TerminalManagement,

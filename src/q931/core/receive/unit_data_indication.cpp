@@ -39,21 +39,23 @@ struct TerminalChoice {
   U8 ces = 0;
 };
 
-// A terminal whose SPID is still to be answered holds no USID or TID yet: the zeros in their
-// place are another terminal's identifiers, which the network may have assigned.
-bool awaitsIdentifiers(const InCb& terminal) {
-  return terminal.epState == InEpState::ToDo || terminal.epState == InEpState::SpidSent;
+// A terminal holds a USID and TID only once the network has given them. Until then, and on a kept
+// link, which offers no SPID, the zeros in their place are another terminal's identifiers, which
+// the network may have assigned.
+bool holdsIdentifiers(const InCb& terminal) {
+  return terminal.epState == InEpState::Assigned ||
+         (terminal.epState == InEpState::Done && !terminal.interface->dlPerm);
 }
 
 // USID 127 and TID 63 name every terminal (Q.932).
 bool hasUsid(const InCb& terminal, const IeEndPointId& endpoint) {
   return endpoint.usid.val == QVL_USID_ALL ||
-         (!awaitsIdentifiers(terminal) && endpoint.usid.val == terminal.epId2);
+         (holdsIdentifiers(terminal) && endpoint.usid.val == terminal.epId2);
 }
 
 bool isAddressed(const InCb& terminal, const IeEndPointId& endpoint) {
   const bool hasTid = endpoint.tid.val == QVL_TID_ALL ||
-                      (!awaitsIdentifiers(terminal) && endpoint.tid.val == terminal.epId1);
+                      (holdsIdentifiers(terminal) && endpoint.tid.val == terminal.epId1);
   return hasUsid(terminal, endpoint) && hasTid == (endpoint.interp.val == QVL_ENDPOINT_MATCHING);
 }
 
@@ -77,15 +79,20 @@ TerminalChoice inGetCesVal(const InPcb& interface, const IeEndPointId& endpoint)
   const bool named = isPresent(endpoint);
   if (named && !isPresent(endpoint.usid)) return {NotAddressed};
 
+  // TID 63, or interpreter 1, may name both terminals: a busy one leaves the offer to the other.
   const bool byTid = named && isPresent(endpoint.tid) && isPresent(endpoint.interp);
+  const InCb* busy = nullptr;
   for (const InCb* terminal : terminals) {
     const bool free = terminal->nmbCr == 0;
     if (byTid) {
-      if (isAddressed(*terminal, endpoint)) return {free ? Free : Busy, terminal->ces};
+      if (!isAddressed(*terminal, endpoint)) continue;
+      if (free) return {Free, terminal->ces};
+      if (busy == nullptr) busy = terminal;
     } else if (free && (!named || hasUsid(*terminal, endpoint))) {
       return {Free, terminal->ces};
     }
   }
+  if (busy != nullptr) return {Busy, busy->ces};
   return {named ? NotAddressed : Busy};
 }
 
