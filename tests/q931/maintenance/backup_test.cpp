@@ -2176,5 +2176,43 @@ TEST_F(Backup, AMemberIsRefusedWhileTheOnlyDChannelStaysForItsCalls) {
   expectIndications({});
 }
 
+// The same where the group has a backup, which is deleted while its release, asked for by a
+// disable, waits for the peer's UA: neither D channel stays, and the members go with the last of
+// the primary's calls or with the backup's release. A member configured once the primary is
+// deleted too is refused; it was taken, and went with them.
+TEST_F(Backup, AMemberIsRefusedWhileBothDChannelsStayOnlyForWhatTheyFinish) {
+  addGroup(1);
+  prepare();
+  bind(kPrimary);
+  bind(kBackup);
+  ASSERT_TRUE(peer(kBackup).isEstablished());
+  clearRecords();
+  const TestCall call = activeCall(1, kPrimary, kPrimary);
+  peer(kBackup).mode = Q921Peer::Mode::Silent;
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
+  deleteTheBackup();
+  const InMngmt asMember =
+      configRequest(config.spans[2].interface, QVL_Q931_ELMNT_CONTROLLED_INTERFACE);
+  EXPECT_EQ(submit(asMember), kConfirmed);  // the primary stays for the group
+
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  EXPECT_EQ(submit(asMember), refused(QVL_REASON_INVALID_SAP));
+  EXPECT_EQ(configure(config.spans[2].interface), refused(QVL_REASON_INVALID_SAP));
+
+  receiveFrame("02 01 73", kBackup);  // UA, F = 1: the backup goes
+  // Its release confirmed, and the other D channel, deleted, not to be established
+  expectQ931Alarms({{2, 262, 0}, {3, 5, 263}});
+  clearCall(call, kPrimary);
+  const InCntrl enable{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 2};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, enable), refused(QVL_REASON_INVALID_SAP));
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 }  // namespace
 }  // namespace qvl::test

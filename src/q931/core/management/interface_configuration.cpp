@@ -129,12 +129,15 @@ bool goesWithItsCalls(const InPcb& interface) {
          std::ranges::none_of(interface.cbLst, stays);
 }
 
-// A member goes with its group's D channel when there is no backup to take the group over: while
-// that D channel stays only for its calls, the member's configuration would go with their last.
+// A member goes with its group's D channels when neither stays to take the group over: while each
+// stays only for its calls, the member's configuration would go with the last of them. A backup
+// that is itself deleted takes the group over only to go with it.
 bool goesWithItsGroup(const InDlSapCfg& cfg) {
   if (carriesDChannel(cfg)) return false;
   const InPcb* primary = findInterface(cfg.primSapId);
-  return primary != nullptr && !primary->bkupCfg && goesWithItsCalls(*primary);
+  if (primary == nullptr || !goesWithItsCalls(*primary)) return false;
+  const InPcb* backup = primary->bkupCfg ? findInterface(primary->bkupId) : nullptr;
+  return backup == nullptr || goesWithItsCalls(*backup);
 }
 
 // Configures an interface without touching a D channel's own values. The code and text are those
