@@ -104,9 +104,14 @@ Result inNetT303S06(Call call) {
                                  : QVL_CAUSE_NO_USER_RESPONDING);
 }
 
-// T301 on the network side: the user rings, and nobody answers.
+// T301 on the network side: the user rings, and nobody answers (Q.931 9.1: the call is cleared).
+// Where it was offered to all terminals, each that rings is released, as when call control clears
+// it, so the call does not ring on for ever.
 Result inNetT301S07(Call call) {
-  if (call.isBroadcastOffer()) return kOk;
+  if (call.isBroadcastOffer()) {
+    setCause(call->cause, QVL_CAUSE_TIMER_EXPIRY);
+    return inIntClrAllCes(call);
+  }
   set(call->cause.location, ownLocation(call.interface));
   return reportOrClear(call, kNetworkOnlyReportsT301);
 }

@@ -1173,6 +1173,28 @@ TEST_F(OfferingTest, UnansweredOfferEndsAtT312) {
   expectNothingHeld();
 }
 
+// A and B ring, and nobody answers: at T301 each is released (RELEASE, recovery on timer expiry),
+// and call control hears of the end with that cause once both have completed.
+TEST_F(OfferingTest, RingingThatNobodyAnswersEndsAtT301) {
+  constexpr int kT301 = 200;
+  addBus().t301 = timer(kT301);
+  bringUp();
+  offer();
+  says(kA, "01");
+  says(kB, "01");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+  advanceTicks(kT301 - 1);
+  expectIndications({});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+
+  advanceTicks(1);
+  for (const Endpoint terminal : {kA, kB}) expectTold(terminal, {"4D 08 02 82 E6"});
+  expectTold(kC, {});
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), 102);
+  for (const Endpoint terminal : {kA, kB}) says(terminal, "5A");
+  expectQuietToTheEndAndShutDown();
+}
+
 TEST_F(OfferingTest, RefusedOfferEndsWithTheBestCause) {
   startBus();
   offer();
