@@ -215,7 +215,7 @@ MfErrCode inOctCntDec(MfRun& run, U32& value) {
 MfErrCode inCondHook(MfRun& run, U32& value) {
   constexpr U32 kWithValue = 1;
   constexpr U32 kWithoutValue = 2;
-  if (value == kWithValue || value == kWithoutValue) run.condition = value == kWithValue;
+  if (value == kWithValue || value == kWithoutValue) run.tokens.condition = value == kWithValue;
   return Ok;
 }
 

@@ -49,6 +49,9 @@ struct MfTknState {
   bool chanType11 = false;
   bool chanNumbers = false;  // channels are listed by number, not in a map
   bool unwritable = false;   // a token failed as no variant would take it, not for a list's want
+  // For kIfCondition, as the element's own octet 3 said through inCondHook: a party of codeset 6
+  // that says neither whether it has a value nor that it has none has none.
+  bool condition = false;
   std::array<U8, 2> rewritten{};  // room for a string that a hook puts in place of another
 
   void remember(U32 value) { mfValRing = static_cast<U16>(mfValRing << 1 | (value != 0 ? 1 : 0)); }
@@ -72,7 +75,6 @@ struct MfRun {
   MfReader in{};
   bool awaitsChnlId = false;
   U8 mfSelVal = MfErr::kNone;  // the last kIsSelector value
-  bool condition = false;      // for kIfCondition
 
   MfOctets* out = nullptr;  // null when decoding
   bool wrtMsg = false;      // false while an event is only checked

@@ -53,7 +53,7 @@ bool isExpected(MfRun& run, const MfTknDesc& token) {
   }
   if (token.is(kCounted) && isBitField(token.tknType) && state.mfOctCnt == 0) return false;
   if (!token.hasOctetFor(run.mfSelVal)) return false;
-  if (token.is(kIfCondition) && !run.condition) return false;
+  if (token.is(kIfCondition) && !run.tokens.condition) return false;
   return !(token.is(kIfProbeHeld) && state.mfSupVal);
 }
 

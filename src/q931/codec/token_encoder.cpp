@@ -168,7 +168,7 @@ U8 bitsOf(const U8* record, const MfTknDesc& token) {
 // not hold.
 bool toldAbsent(const MfRun& run, const MfTknDesc& token) {
   return (token.is(kIfRemembered) && !run.tokens.remembered(token.ringIdx)) ||
-         (token.is(kIfCondition) && !run.condition);
+         (token.is(kIfCondition) && !run.tokens.condition);
 }
 
 // Whether a reader of the element passes over a token that is not there, where it would take the

@@ -160,6 +160,15 @@ TEST(Elements, FacilityInCodeset6) {
   EXPECT_EQ(valueOf(facility.facCs6Id02.value21), -1);
   EXPECT_EQ(textOf(facility.facCs6Id02.digits), "9");
   EXPECT_EQ(causeOf(decode("62 96 01 04 89 01 02 03", 6).cb.err[0]), "!95");
+
+  // Each party's octet 3 speaks for that party alone: after one with a value (89: 85, one digit),
+  // one that says neither that it has a value nor that it has none (99) has none, and its count
+  // (02) and digits follow its octet 3, where the first party's word was taken for it.
+  const FacilityMsg second = roundTrip("62 96  01 04 89 85 01 31  02 04 99 02 31 32", 6).facility;
+  EXPECT_EQ(valueOf(second.facCs6Id01.value21), 5);
+  EXPECT_EQ(valueOf(second.facCs6Id02.fldB), 3);
+  EXPECT_EQ(valueOf(second.facCs6Id02.value21), -1);
+  EXPECT_EQ(textOf(second.facCs6Id02.digits), "12");
 }
 
 TEST(Elements, ManagementInformation) {
