@@ -651,6 +651,35 @@ TEST_F(GroupControlTest, TheBackupInheritsTheGroupOfADeletedPrimary) {
   EXPECT_EQ(channelState(1, 3), kMissing);
 }
 
+// The primary, deleted and added again in its first role, returns as the standby of the backup that
+// inherited its group, and takes the group over when the backup's link is lost. It was left a group
+// of its own: it took nothing over, and the member's calls found no D channel.
+TEST_F(GroupControlTest, ADeletedPrimaryAddedAgainReturnsAsTheStandbyOfItsHeir) {
+  bringUpGroup(true);
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0), kConfirmed);
+  ASSERT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
+  ASSERT_EQ(configure(config.spans[0].lapdSap), kConfirmed);
+  ASSERT_EQ(configure(config.spans[0].interface), kConfirmed);
+  for (const InDlcCfg& link : config.spans[0].dataLinks) ASSERT_EQ(configure(link), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+  EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
+  takeFrames(0);
+  takeFrames(1);
+  clearRecords();
+
+  peer(1).drop();
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, 0);
+  placeCall(speechCall(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2)));
+  // SETUP on the primary: sending complete, speech (G.711 mu-law), channel 1 of interface 2
+  // exclusive, called number 1234
+  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 04 E9 82 83 81 70 05 81 31 32 33 34"}, {0});
+  expectSent({}, {1});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 // The active D channel deleted at once, its link up: the backup, whose link is up and waits for
 // its activation, inherits the group and is activated, as when the primary's link is lost, where it
 // waited for good and the group's calls found no D channel. The primary's link is released first,

@@ -58,6 +58,26 @@ Reason refuseWithoutBackup(int id) {
   return refuse(kMissing, 14240, id, "inPrcCtldPcbCfg() failed,Unable to Access bkup Interface");
 }
 
+// The backup that the primary names has carried the group alone since the primary was deleted.
+bool hasInherited(const InPcb& backup, const InPcb& primary) {
+  return backup.nfas && backup.suId == primary.bkupId && backup.suId == backup.primId &&
+         !backup.bkupCfg;
+}
+
+// A primary added again after its deletion takes its group back from the backup that inherited
+// it, and returns as its standby, as after a switch-over to the backup. Left apart, each carried a
+// group of its own: the primary served no member, and took nothing over when the backup's link was
+// lost.
+void rejoinGroup(InPcb& primary, InPcb& backup) {
+  backup.primId = primary.suId;
+  backup.bkupCfg = true;
+  for (InCtldPcb* member : interfacesOf(backup)) {
+    member->sigId = primary.suId;
+    addMember(primary, member->ctldId);
+  }
+  addMember(backup, primary.suId);
+}
+
 }  // namespace
 
 InPcb* findOwnInterface(int id) {
@@ -139,6 +159,9 @@ void inPrcCtldPcbCfg(InCtldPcb& ctld, const InDlSapCfg& cfg, FormerDChannels for
     primary.bkupId = id;
   }
   InPcb* backup = primary.bkupCfg ? findInterface(primary.bkupId) : nullptr;
+  if (backup != nullptr && isPrimary(cfg) && hasInherited(*backup, primary)) {
+    rejoinGroup(primary, *backup);
+  }
 
   for (InPcb* other : inLayer.inPcbLst) {
     if (other != nullptr && other != &primary && other != backup && other->suId != id) {
