@@ -180,10 +180,12 @@ constexpr MfMsgIdx mfIdxOf(const FacEvnt&) { return MfMsgIdx::FacEvnt; }
 template <typename Evnt>
 concept MfEvntStr = requires(const Evnt& evnt) { mfIdxOf(evnt); };
 
-// An event structure to write to. Pass the structure itself: its type gives the layout.
+// An event structure to write to, or to check. Pass the structure itself: its type gives the
+// layout. A message structure goes as `{msg, msgIdx}`.
 struct MfEvnt {
   template <MfEvntStr Evnt>
   MfEvnt(Evnt& evnt) : str(&evnt), idx(mfIdxOf(evnt)) {}
+  MfEvnt(MfMsgStr& msg, MfMsgIdx msgIdx) : str(&msg), idx(msgIdx) {}
 
   void* str;
   MfMsgIdx idx;

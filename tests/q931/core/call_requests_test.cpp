@@ -325,6 +325,28 @@ TEST_F(CallRequestsTest, InformationWithoutACallThatCannotGoAsAskedIsRefused) {
   }
 }
 
+// INFORMATION carries no User-user: one in the request, however filled, stays behind, and the
+// message goes as it would without it.
+TEST_F(CallRequestsTest, InformationWithoutACallLeavesBehindWhatItDoesNotCarry) {
+  for (const U8 variant : {0, 14}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = Side::User, .variant = variant, .line = LineType::T1});
+    CnStEvnt event = withDigit();
+    // User-user longer than the element allows: 129 octets of information.
+    event.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
+    event.userUser.usrInfo.pres = QVL_PRESENT;
+    event.userUser.usrInfo.len = 129;
+    EXPECT_EQ(qvl_isdn_con_status(0, 0, 0, &event, QVL_MSG_INFORMATION, 0, 0), QVL_ISDN_SENT);
+    expectSent({"08 00 7B 70 02 81 35"});  // INFORMATION, dummy reference: called number 5
+    expectIndications({});
+    expectNothingHeld();
+  }
+}
+
 // The channel element of codeset 6 carries a slot map of at most 3 octets. One longer is refused
 // before Q.931 sees it, which would send the INFORMATION without the element.
 TEST_F(CallRequestsTest, Variant8RefusesACodeset6SlotMapBeyondThreeOctets) {

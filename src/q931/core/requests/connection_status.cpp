@@ -54,12 +54,14 @@ Result inSndInfoNoCall(const StatusRequest& request) {
     const Msg message = request.message == Msg::Information ? Msg::Information : Msg::Notify;
     // Unchecked, a message that the variant lacks would not go, nor an element that the encoder
     // cannot write, and the host would not know: each is refused as for a request about a call.
+    // The message itself is what is checked: an element of the event that it does not carry, such
+    // as User-user in an INFORMATION, is left behind unread, as the conversion leaves it.
     if (!mfHasMsg(message, interface.swtch)) return request.refuse(QVL_CAUSE_INVALID_MESSAGE);
+    Pdu pdu = pduFrom(message, request.event, interface.swtch);
     IeCause refusal{};
-    if (!isClean(checkEvent(request.sap, request.event, kMfNoSide, refusal))) {
+    if (!isClean(checkEvent(request.sap, {pdu.body, pdu.index}, kMfNoSide, refusal))) {
       return request.refuse(refusal);
     }
-    Pdu pdu = pduFrom(message, request.event, interface.swtch);
     return inEncSendMsg(*link, dummyHeader(message), pdu.body, kMfNoSide);
   }
   if (link->state == InCbState::Down || (kAsksForLinkAgainForInformation.has(interface.swtch) &&
