@@ -48,10 +48,8 @@ Result inNetE20SND(Call call) {
 // Data request: USER INFORMATION.
 Result inNetE32S10(Call call) {
   if (refusedDuringRestart(call)) return kOk;
-  countSent(call.interface, Msg::UserInformation);
   if (call.follows(kHasNoUserSignalling)) return inNetEVTINV(call);
-  Pdu information = pduFrom(Msg::UserInformation, call.request<InfoEvnt>(), call.swtch());
-  return sendUncounted(call, information);
+  return sendFrom(call, Msg::UserInformation, call.request<InfoEvnt>());
 }
 
 // Flow-control request: CONGESTION CONTROL.

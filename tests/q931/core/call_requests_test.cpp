@@ -227,7 +227,7 @@ class MissingMessageTest : public CallRequestsTest {
 
 // A variant without user signalling refuses a request for it in the call's cell, as one that the
 // state does not allow; any other variant without the message refuses it before the cell, where
-// the cell sent nothing and the host heard nothing.
+// the cell sent nothing and the host heard nothing. Neither counts the message as sent.
 struct MissingMessageCase {
   U8 variant;
   U8 cause;
@@ -247,6 +247,7 @@ TEST_F(MissingMessageTest, AVariantWithoutUserInformationRefusesItsDataRequest) 
     InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
     setString(information.userUserLong.usrInfo, hex("41 42"));
     call.information(information);
+    EXPECT_EQ(interfaceStatistics().userInfoTx, 0);
     expectRefusedAndEnd(call, c.cause);
   }
 }

@@ -3,6 +3,7 @@
 #include <ranges>
 
 #include "interfaces/dat/dat.h"
+#include "support/call_inspection.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -373,6 +374,7 @@ TEST_F(LinkEstablishment, ARegisterWaitsForAPointToPointLink) {
   setString(event.facData.data, hex("1C 01 91"));
   newCall().facility(QVL_MSG_REGISTER, event);
   expectSent({"08 02 00 01 64 1C 01 91"});
+  EXPECT_EQ(interfaceStatistics().regTx, 1);  // counted once it went
 }
 
 TEST_F(LinkEstablishment, ATerminalAsksForItsLinkWhenItHasACall) {

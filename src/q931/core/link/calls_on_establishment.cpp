@@ -160,6 +160,7 @@ bool sendKeptRegister(Call call) {
   if (!call->isIn(CallState::Null) || call->evntType != QVL_MSG_REGISTER || !call->rxMsg) {
     return false;
   }
+  countSent(call.interface, Msg::Register);  // counted as it goes, as one sent at once is
   inSendMsg(call.link, std::move(call->rxMsg));
   return true;
 }
