@@ -123,19 +123,21 @@ QVL_ISDN_API uint16_t qvl_isdn_con_response(uint32_t spId, uint32_t suInstId, ui
  * A SETUP without Sending complete (cc_con_ind with sndCmplt absent) gets no SETUP ACKNOWLEDGE
  * unless the host sends one with QVL_MSG_SETUP_ACK; each INFORMATION that follows comes as
  * cc_cnst_ind with QVL_MSG_INFORMATION and only its own digits.
- * INFORMATION with both ids 0 goes out on the dummy call reference; with spInstId 0 and an
- * suInstId, it opens a call reference of its own (variants 1 and 14, user side). Such a call ends
- * with cc_rel_ind and cause 100, and nothing is sent, when its INFORMATION cannot be built for
- * want of memory.
+ * INFORMATION with both ids 0 goes out on the dummy call reference. It is not kept for a data
+ * link that is down: it asks for the link, is not sent, and nothing answers it; while that link is
+ * being established it is refused with cause 27, but in variant 14 on basic rate, which asks for
+ * the link again. With spInstId 0 and an suInstId, it opens a call reference of its own (variants
+ * 1 and 14, user side). Such a call ends with cc_rel_ind and cause 100, and nothing is sent, when
+ * its INFORMATION cannot be built for want of memory.
  * Refused: cc_sta_cfm with both ids 0 for an unknown call (81), an interface or CES that is not
  *   there (3), INFORMATION on a SAP whose variant is not the interface's (88), or INFORMATION with
  *   both ids 0 in a variant without it (95: variants 3, 4, 6 and 18) or with an element that
  *   cannot go out as it is filled (100, naming the element); cc_sta_cfm with
  *   cause 96 for an ALERTING or CONNECT without the Signal that variant 5's network side needs;
- *   cc_rel_ind with cause 27 when the data link is down, but for INFORMATION without keepLnk,
- *   which waits for the link; cc_sta_cfm with cause 100 naming the element, the call going on,
- *   for an optional element that cannot go out as it is filled (a number whose digits are present
- *   but none); clearing both ways for a faulty event, or for SETUP ACKNOWLEDGE (and
+ *   cc_rel_ind with cause 27 when the data link is down, but for a call's INFORMATION without
+ *   keepLnk, which waits for the link; cc_sta_cfm with cause 100 naming the element, the call
+ *   going on, for an optional element that cannot go out as it is filled (a number whose digits
+ *   are present but none); clearing both ways for a faulty event, or for SETUP ACKNOWLEDGE (and
  *   a user's PROGRESS) in variant 8. */
 QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                           CnStEvnt* cnStEvnt, uint8_t evntType, int16_t dChan,

@@ -459,12 +459,12 @@ void setLine(bool up) {
   waitUntilIdle();
 }
 
-// The network's host gives the terminal on `ces` its Endpoint identifier, USID 1 and TID 1.
-void giveIdentifier(uint8_t ces) {
+// The network's host gives the terminal on `ces` its Endpoint identifier, USID 1 and a TID.
+void giveIdentifier(uint8_t ces, uint8_t tid = 1) {
   CnStEvnt information{};
   information.endPointId = {.eh = {.pres = QVL_PRESENT},
                             .usid = token(1),
-                            .tid = token(1),
+                            .tid = token(tid),
                             .interp = token(QVL_ENDPOINT_MATCHING)};
   EXPECT_EQ(qvl_isdn_con_status(kNetwork, 0, 0, &information, QVL_MSG_INFORMATION, kNetwork, ces),
             QVL_ISDN_SENT);
@@ -708,6 +708,70 @@ TEST(BasicRateHost, AVariant5TerminalCallsOnceItHasItsIdentifierAfterEachLink) {
     expectSide(kUser, {}, {}, {});
     expectSide(kNetwork, {"FE FF 03 0F ?? ?? 04 FF"}, {}, {});
   }
+  const std::lock_guard guard(heardLock);
+  EXPECT_EQ(errors, Lines{});
+}
+
+// The hosts of two terminals of variant 5 on a bus initialise them at bring-up, before any call:
+// INFORMATION on the dummy call reference, without elements, for each CES. On a data link that is
+// down it is not sent; it asks for the link, whose establishment carries the SPID. The network's
+// host gives the terminals USID 1 with TID 1 and 2. An offer to all terminals that names TID 2 then
+// reaches terminal 2's host alone. Without this, terminal 2 had no identifiers when the offer came,
+// and its host never heard of it.
+TEST(BasicRateHost, Variant5TerminalsInitialisedAtBringUpAreOfferedCallsByTheirEndpoint) {
+  bringUp(QVL_Q931_VARIANT_5, 0, true);
+  for (const uint8_t ces : {uint8_t{0}, uint8_t{1}}) {
+    const std::string a = ces == 0 ? "00 81" : "00 83";  // TEI 64 or 65
+    const std::string b = ces == 0 ? "02 81" : "02 83";
+    CnStEvnt nothing{};
+    EXPECT_EQ(qvl_isdn_con_status(kUser, 0, 0, &nothing, QVL_MSG_INFORMATION, kUser, ces),
+              QVL_ISDN_SENT);
+    waitUntilIdle();
+    // TEI request and assignment, SABME and UA, then INFORMATION with the SPID "0123456" and the
+    // CES's digit.
+    expectSide(kUser,
+               {"FC FF 03 0F ?? ?? 01 FF", a + " 7F",
+                a + format(" 00 00 08 00 7B 3A 08 30 31 32 33 34 35 36 3%u", ces)},
+               {format("cc_rst_cfm dChan 0 ces %u type 0", ces)}, {kUp});
+    expectSide(kNetwork, {"FE FF 03 0F ?? ?? 02 " + a.substr(3), a + " 73", a + " 01 02"},
+               {format("cc_rst_cfm dChan 1 ces %u type 0", ces),
+                format("cc_cnst_ind call 0/0 type 18 dChan 1 ces %u spid 0123456%u", ces, ces)},
+               {kUp});
+    // INFORMATION with the Endpoint identifier: USID 1, TID 1 or 2, each with octet 3's bit 8.
+    giveIdentifier(ces, ces + 1);
+    expectSide(kUser, {b + " 01 02"},
+               {format("cc_cnst_ind call 0/0 type 18 dChan 0 ces %u usid 1 tid %u", ces, ces + 1)},
+               {});
+    expectSide(kNetwork, {b + format(" 00 02 08 00 7B 3B 02 81 8%u", ces + 1)}, {}, {});
+  }
+
+  // The offer, in a UI frame to TEI 127: speech A-law, B1 exclusive, Signal "alerting on, pattern
+  // 0" and the Endpoint identifier of terminal 2.
+  ConEvnt setup{};
+  setup.bearCap[0] = {.eh = {.pres = QVL_PRESENT},
+                      .infoXferCap = token(QVL_CAPABILITY_SPEECH),
+                      .codingStd = token(QVL_CODING_ITU),
+                      .infoXferRate = token(QVL_RATE_64K),
+                      .xferMode = token(QVL_MODE_CIRCUIT),
+                      .l1Ident = token(QVL_LAYER_1_IDENT),
+                      .usrL1Prot = token(QVL_L1_PROTOCOL_G711_ALAW)};
+  setup.chnlId = {.eh = {.pres = QVL_PRESENT},
+                  .infoChanSel = token(QVL_CHAN_SEL_B1),
+                  .dChanInd = token(QVL_CHAN_NOT_D_CHANNEL),
+                  .prefExc = token(QVL_CHAN_EXCLUSIVE),
+                  .intType = token(QVL_INT_TYPE_BASIC),
+                  .intIdentPres = token(QVL_INT_ID_IMPLICIT)};
+  setup.signal = {.eh = {.pres = QVL_PRESENT}, .sigVal = token(QVL_SIGNAL_ALERTING_0)};
+  setup.endPointId = {.eh = {.pres = QVL_PRESENT},
+                      .usid = token(1),
+                      .tid = token(2),
+                      .interp = token(QVL_ENDPOINT_MATCHING)};
+  EXPECT_EQ(qvl_isdn_con_request(kNetwork, 30, &setup, kNetwork, QVL_Q921_CES_BROADCAST),
+            QVL_ISDN_SENT);
+  waitUntilIdle();
+  expectSide(kNetwork, {"02 FF 03 08 01 01 05 04 03 80 90 A3 18 01 89 34 01 40 3B 02 81 82"}, {},
+             {});
+  expectSide(kUser, {}, {"cc_con_ind call 0/1 dChan 0 ces 1"}, {});
   const std::lock_guard guard(heardLock);
   EXPECT_EQ(errors, Lines{});
 }
