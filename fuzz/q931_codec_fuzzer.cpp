@@ -1,12 +1,15 @@
 // Decodes a message for every variant and side, converts it to its event and back, and encodes it.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "support/codec_runs.h"
 
 namespace qvl::test {
 namespace {
+
+constexpr U8 kGarbage = 0xA5;
 
 void require(bool holds) {
   if (!holds) std::abort();
@@ -24,6 +27,17 @@ void encodeAndRead(MfMsgStr& msg, MfMsgIdx msgIdx, U8 swtch, U32 sender, U32 rec
   require(Decoded(out.octets, swtch, receiver).cb.msgIdx == msgIdx);
 }
 
+// A message built only to be encoded, over memory that holds anything, goes out as one cleared
+// whole does.
+void encodeAsCleared(MfMsgStr& cleared, MfMsgIdx msgIdx, MfSource source, U8 swtch, U32 sender) {
+  MfMsgStr flagged;
+  std::memset(&flagged, kGarbage, sizeof flagged);
+  mfCnvMsg(flagged, msgIdx, source, swtch, MfBlank::FlagOnly);
+  const Encoded expected(headerOf(msgIdx, swtch), cleared, swtch, sender);
+  const Encoded out(headerOf(msgIdx, swtch), flagged, swtch, sender);
+  require(out.result == expected.result && out.octets == expected.octets);
+}
+
 template <typename Evnt>
 void passThrough(const Decoded& in, U32 sender, U32 receiver) {
   const U8 swtch = in.cb.swtch;
@@ -33,6 +47,7 @@ void passThrough(const Decoded& in, U32 sender, U32 receiver) {
   mfChkEvnt(cb, evnt, swtch, sender);
   MfMsgStr msg;
   mfCnvMsg(msg, in.cb.msgIdx, evnt, swtch);
+  encodeAsCleared(msg, in.cb.msgIdx, evnt, swtch, sender);
   encodeAndRead(msg, in.cb.msgIdx, swtch, sender, receiver, {});
 }
 

@@ -99,7 +99,7 @@ Result inNetE15SND(Call call) {
   // One terminal's refusal does not end an offer.
   if (call.isBroadcastOffer() &&
       call->isIn(CallPresent, CallReceived, ConnectRequest, IncomingProceeding, OverlapReceiving)) {
-    Pdu complete = defaultPdu(Msg::ReleaseComplete, call.swtch());
+    Pdu complete = outgoingPdu(Msg::ReleaseComplete, call.swtch());
     mfFillElmt(complete.body.releaseComplete.cause[0], cause);
     return send(call, complete);
   }
@@ -172,7 +172,7 @@ Result inNetE31SND(Call call) {
   enter(call, ReleaseRequest);
   start(call, CallTimer::T308);
   inLayer.chnlOptions.inChnType11 = false;
-  Pdu release = pduFrom(Msg::Release, request, call.swtch());
+  Pdu release = outgoingPduFrom(Msg::Release, request, call.swtch());
   omit(release.body.release.cause[0].recommend);
   return send(call, release);
 }

@@ -88,7 +88,7 @@ bool takeUpRequest(Call call) {
 }
 
 Pdu requestedPdu(Call call, Msg message) {
-  return pduFrom(message, call.request<CnStEvnt>(), call.swtch());
+  return outgoingPduFrom(message, call.request<CnStEvnt>(), call.swtch());
 }
 
 Result sendRequested(Call call, Msg message) {

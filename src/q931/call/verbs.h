@@ -44,7 +44,8 @@ inline IeChnlId& requestedChannel(Call call) { return call.request<CnStEvnt>().c
 // False, with an alarm, during a restart. Otherwise the encoder learns the request's channel type.
 bool takeUpRequest(Call call);
 
-// A message with the elements of the request; the second sends and counts it too.
+// A message with the elements of the request, to be encoded (see outgoingPduFrom); the second sends
+// and counts it too.
 Pdu requestedPdu(Call call, Msg message);
 Result sendRequested(Call call, Msg message);
 

@@ -207,18 +207,29 @@ struct MfSource {
 MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags);
 
 // ---- Filling and converting: each writes every octet of `dst`'s own structure (in a message
-// union, that of `dstIdx`; the rest of the union stays as it was). `dst` must not be `src` ----
+// union, that of `dstIdx`; the rest of the union stays as it was), unless told to write only the
+// present flags of the elements that it leaves absent. `dst` must not be `src` ----
 
 enum class MfMode : U8 {
   Clear = 0,     // everything absent
   Defaults = 2,  // flag 2 and the variant's defaults; in a structure, the mandatory elements only
 };
 
-void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch);
+// How much of an element left absent a message conversion writes. The encoder reads nothing of an
+// absent record but its present flag, so a message that goes straight to it needs no more; its
+// absent records keep what the memory held, and an element is made present only when filled whole.
+enum class MfBlank : U8 {
+  Whole,     // every octet, as a reader of the structure may expect
+  FlagOnly,  // the present flag: the message is only encoded
+};
+
+void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch,
+              MfBlank blank = MfBlank::Whole);
 void mfCnvEvnt(MfEvnt dst, MfMode mode, U8 swtch);
 
 // Copies the elements that both structures have in the variant; the others are absent.
-void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch);
+void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch,
+              MfBlank blank = MfBlank::Whole);
 void mfCnvEvnt(MfEvnt dst, MfSource src, U8 swtch);
 
 // The records that can be filled and looked for one at a time. (`= {}` clears any record.)

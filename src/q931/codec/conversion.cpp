@@ -73,42 +73,62 @@ class Supply {
   std::bitset<kMaxPlaces> taken_;
 };
 
-// These write to a structure that is all absent. The variant's column is worked out once for all
-// the places.
+// The structure that a conversion writes to, in which every place is absent. A place is filled at
+// most once, from a record that is all absent.
+struct Target {
+  Target(void* structure, MfMsgIdx idx, MfBlank writes) : str(structure), blank(writes) {
+    if (blank == MfBlank::Whole) {
+      mfRow(idx).clear(structure);
+      return;
+    }
+    for (const MfPlace& place : mfRow(idx).elmtLst) *recordAt(structure, place) = QVL_ABSENT;
+  }
 
-void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfMode mode, VariantColumn column) {
+  U8* toFill(const MfPlace& place) const {
+    U8* record = recordAt(str, place);
+    if (blank == MfBlank::FlagOnly) std::memset(record, 0, place.desc->size);
+    return record;
+  }
+
+  void* str;
+  MfBlank blank;
+};
+
+// These fill the places of a target. The variant's column is worked out once for all the places.
+
+void mfCnvElmts(Target dst, MfMsgIdx dstIdx, MfMode mode, VariantColumn column) {
   if (mode == MfMode::Clear) return;
   for (const MfPlace& place : mfRow(dstIdx).elmtLst) {
     if (!place.mayBeMandatory || !place.desc->is(kMandatory, column)) continue;
-    mfFillTkns(*place.desc, recordAt(dst, place), column);
+    mfFillTkns(*place.desc, dst.toFill(place), column);
   }
 }
 
 // Between two structures of one layout each place takes its own: a search would find no other.
-void mfCopyElmts(void* dst, MfElmtLst list, const void* src, VariantColumn column) {
+void mfCopyElmts(Target dst, MfElmtLst list, const void* src, VariantColumn column) {
   eachPlaceInUse(list, src, false, [&](const MfPlace& place, std::size_t /*at*/) {
     if (!place.desc->is(kNotInVariant, column)) {
-      mfFillTkns(*place.desc, recordAt(dst, place), recordAt(src, place));
+      mfFillTkns(*place.desc, dst.toFill(place), recordAt(src, place));
     }
     return true;
   });
 }
 
 // Each place of the target takes, in its order, the next of its element that the source supplies.
-void mfSupplyElmts(void* dst, MfElmtLst list, MfSource src, VariantColumn column) {
+void mfSupplyElmts(Target dst, MfElmtLst list, MfSource src, VariantColumn column) {
   Supply supply(src, column);
   for (const MfPlace& place : list) {
     if (place.desc->is(kNotInVariant, column)) continue;
     const U8* record = supply.take(*place.desc);
     if (record != nullptr && *record != QVL_ABSENT) {
-      mfFillTkns(*place.desc, recordAt(dst, place), record);
+      mfFillTkns(*place.desc, dst.toFill(place), record);
     }
   }
 }
 
 // An element that has one place in each structure can go nowhere else, so only the places present
 // are looked at. Where an element present has several places in either, the order decides.
-void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, VariantColumn column) {
+void mfCnvElmts(Target dst, MfMsgIdx dstIdx, MfSource src, VariantColumn column) {
   const MfElmtLst to = mfRow(dstIdx).elmtLst;
   const MfElmtLst from = mfRow(src.idx).elmtLst;
   if (to.data() == from.data()) return mfCopyElmts(dst, to, src.str, column);
@@ -133,31 +153,27 @@ void mfCnvElmts(void* dst, MfMsgIdx dstIdx, MfSource src, VariantColumn column) 
   if (!eachAlone) return mfSupplyElmts(dst, to, src, column);
   for (const Move& move : std::span(moves).first(count)) {
     const MfPlace& target = to[move.to];
-    mfFillTkns(*target.desc, recordAt(dst, target), recordAt(src.str, from[move.from]));
+    mfFillTkns(*target.desc, dst.toFill(target), recordAt(src.str, from[move.from]));
   }
-}
-
-void* cleared(void* structure, MfMsgIdx idx) {
-  mfRow(idx).clear(structure);
-  return structure;
 }
 
 }  // namespace
 
-void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch) {
-  mfCnvElmts(cleared(&dst, dstIdx), dstIdx, mode, VariantColumn(swtch));
+void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch, MfBlank blank) {
+  mfCnvElmts(Target(&dst, dstIdx, blank), dstIdx, mode, VariantColumn(swtch));
 }
 
-void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
-  mfCnvElmts(cleared(&dst, dstIdx), dstIdx, src, VariantColumn(swtch));
+void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch, MfBlank blank) {
+  mfCnvElmts(Target(&dst, dstIdx, blank), dstIdx, src, VariantColumn(swtch));
 }
 
+// An event goes to a reader who may look at any octet of it.
 void mfCnvEvnt(MfEvnt dst, MfMode mode, U8 swtch) {
-  mfCnvElmts(cleared(dst.str, dst.idx), dst.idx, mode, VariantColumn(swtch));
+  mfCnvElmts(Target(dst.str, dst.idx, MfBlank::Whole), dst.idx, mode, VariantColumn(swtch));
 }
 
 void mfCnvEvnt(MfEvnt dst, MfSource src, U8 swtch) {
-  mfCnvElmts(cleared(dst.str, dst.idx), dst.idx, src, VariantColumn(swtch));
+  mfCnvElmts(Target(dst.str, dst.idx, MfBlank::Whole), dst.idx, src, VariantColumn(swtch));
 }
 
 void mfFillElmt(const MfElmtDesc& desc, void* dst, MfMode mode, U8 swtch) {

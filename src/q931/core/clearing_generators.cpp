@@ -70,7 +70,7 @@ Result inGenRelClw(Call call, IeCause& cause) {
   dropDiagnosticWhereUnwanted(call, cause);
   noteCauseSent(call.interface, cause);
 
-  Pdu complete = defaultPdu(Msg::ReleaseComplete, call.swtch());
+  Pdu complete = outgoingPdu(Msg::ReleaseComplete, call.swtch());
   if (isPresent(cause)) {
     IeCause& sent = complete.body.releaseComplete.cause[0];
     mfFillElmt(sent, cause);
@@ -109,7 +109,7 @@ Result inGenRelUpLw(Call call, IeCause& cause) {
     return inRelCalRef(call);
   }
   if (!call.interface.relOpt) return inGenRelClw(call, cause);
-  Pdu release = defaultPdu(Msg::Release, call.swtch());
+  Pdu release = outgoingPdu(Msg::Release, call.swtch());
   sendRelease(call, release, cause, kReleasesBothWaysWithoutRecommendation);
   return kOk;
 }

@@ -40,6 +40,23 @@ inline Pdu pduFrom(Msg index, MfSource source, U8 swtch) {
   return pdu;
 }
 
+// The same two for a message that goes to the encoder and nowhere else. Only the present flag of an
+// element left absent is written, which is all that the encoder reads of it: fill an element whole
+// (mfFillElmt, or a record assigned) before it is made present, never a token at a time.
+inline Pdu outgoingPdu(Msg index, U8 swtch) {
+  Pdu pdu;
+  pdu.index = index;
+  mfCnvMsg(pdu.body, index, MfMode::Defaults, swtch, MfBlank::FlagOnly);
+  return pdu;
+}
+
+inline Pdu outgoingPduFrom(Msg index, MfSource source, U8 swtch) {
+  Pdu pdu;
+  pdu.index = index;
+  mfCnvMsg(pdu.body, index, source, swtch, MfBlank::FlagOnly);
+  return pdu;
+}
+
 // The same two for events. (`Event{}` has every element absent.)
 template <typename Event>
 Event defaultEvent(U8 swtch) {

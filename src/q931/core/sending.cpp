@@ -105,12 +105,12 @@ Result send(Call call, Pdu& pdu) {
 }
 
 Result sendDefault(Call call, Msg message) {
-  Pdu pdu = defaultPdu(message, call.swtch());
+  Pdu pdu = outgoingPdu(message, call.swtch());
   return send(call, pdu);
 }
 
 Result sendFrom(Call call, Msg message, MfSource source) {
-  Pdu pdu = pduFrom(message, source, call.swtch());
+  Pdu pdu = outgoingPduFrom(message, source, call.swtch());
   return send(call, pdu);
 }
 

@@ -1,6 +1,7 @@
 // Converting between messages and events, and filling with defaults.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "q931/codec/codec_cases.h"
 
@@ -139,6 +140,57 @@ TEST(Conversion, EachMessageClearsExactlyItsOwnStructure) {
     EXPECT_TRUE(std::all_of(octets + size, octets + sizeof msg, [](U8 octet) {
       return octet == 0xAA;
     })) << +at;
+  }
+}
+
+// A message that goes only to the encoder has the present flag of each element left absent written,
+// and nothing else of it. Each element that it does hold is whole, as in a message cleared first,
+// whichever road filled it: defaults, a copy between one layout, a move, a search among repeats.
+TEST(Conversion, AMessageOnlyToBeEncodedHoldsWholeElementsAmidGarbage) {
+  const auto release = eventOf<RelEvnt>("4D" + kCause + "1C 02 91 A1", 14);
+  CnStEvnt connect{};
+  connect.facilityStr.eh.pres = QVL_PRESENT;
+  setText(connect.facilityStr.facStr, "\x91\xA1");
+  struct Case {
+    MfMsgIdx msgIdx;
+    U8 swtch;
+    std::optional<MfSource> source;  // else the variant's defaults
+    std::string elements;
+    std::string octets;  // after the header
+  };
+  const Case cases[] = {
+      // RELEASE has the event's layout: Cause 16, Facility 91 A1.
+      {MfMsgIdx::Release, 14, release, "08 1C", "4D" + kCause + "1C 02 91 A1"},
+      // RELEASE COMPLETE has Cause in four places, found by a search, and its Facility records are
+      // of another type than the event's.
+      {MfMsgIdx::ReleaseComplete, 14, release, "08", "5A" + kCause},
+      // The Facility string of variant 18 moves alone to CONNECT's only place for it.
+      {MfMsgIdx::Connect, 18, connect, "1C", "07 1C 02 91 A1"},
+      // STATUS's Cause and Call state, with the variant's defaults.
+      {MfMsgIdx::Status, 14, std::nullopt, "08 14", ""},
+  };
+  for (const Case& c : cases) {
+    MfMsgStr cleared;
+    auto flagged = garbage<MfMsgStr>();
+    if (c.source) {
+      mfCnvMsg(cleared, c.msgIdx, *c.source, c.swtch);
+      mfCnvMsg(flagged, c.msgIdx, *c.source, c.swtch, MfBlank::FlagOnly);
+    } else {
+      mfCnvMsg(cleared, c.msgIdx, MfMode::Defaults, c.swtch);
+      mfCnvMsg(flagged, c.msgIdx, MfMode::Defaults, c.swtch, MfBlank::FlagOnly);
+    }
+    EXPECT_EQ(elementsOf({flagged, c.msgIdx}), c.elements) << raw(c.msgIdx);
+    for (const MfPlace& place : mfRow(c.msgIdx).elmtLst) {
+      const U8* record = recordAt(&flagged, place);
+      if (*record == QVL_ABSENT) continue;
+      EXPECT_EQ(std::memcmp(record, recordAt(&cleared, place), place.desc->size), 0)
+          << raw(c.msgIdx) << " at " << place.offset;
+    }
+    if (!c.octets.empty()) {
+      EXPECT_EQ(Encoded(headerOf(c.msgIdx, c.swtch), flagged, c.swtch, kAsUser).octets,
+                hex(kHeader + c.octets))
+          << raw(c.msgIdx);
+    }
   }
 }
 

@@ -22,7 +22,7 @@ constexpr VariantSet kCallsOnlyWithEndpointId{5};
 constexpr VariantSet kInformsWithoutCall{1, 14};
 
 Message encodeSetup(Call call, const ConEvnt& request, IeCause& refusal) {
-  Pdu setup = pduFrom(Msg::Setup, request, call.swtch());
+  Pdu setup = outgoingPduFrom(Msg::Setup, request, call.swtch());
   IeChnlId& chnlId = setup.body.setup.chnlId;
   if (inLayer.chnlOptions.inChnType11) {
     set(chnlId.intIdentPres, QVL_INT_ID_EXPLICIT);
