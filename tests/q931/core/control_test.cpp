@@ -680,6 +680,29 @@ TEST_F(GroupControlTest, ADeletedPrimaryAddedAgainReturnsAsTheStandbyOfItsHeir) 
   expectQ931Alarms({});
 }
 
+// The standby primary, deleted while a call on its span runs through the backup, goes at once and
+// leaves its span to the call. Its configuration is refused until the call ends, as a standby
+// backup's is: it was confirmed, applied to nothing, and gone with the span. Added again then, it
+// returns as the standby.
+TEST_F(GroupControlTest, ADeletedStandbyPrimaryIsAddedAgainOnlyOnceItsSpanHasGone) {
+  bringUpGroup(true);
+  switchToTheBackup();
+  const TestCall call = connectThroughTheBackup(primaryChannel(1, QVL_CHAN_EXCLUSIVE, 0));
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0), kConfirmed);
+  ASSERT_EQ(configure(config.spans[0].lapdSap), kConfirmed);
+  EXPECT_EQ(configure(config.spans[0].interface), refused(QVL_REASON_INVALID_SAP));
+
+  peerClearsTheCall(call, {1});
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  EXPECT_EQ(interfaceState(0), kMissing);
+  ASSERT_EQ(configure(config.spans[0].interface), kConfirmed);
+  for (const InDlcCfg& link : config.spans[0].dataLinks) ASSERT_EQ(configure(link), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+  EXPECT_EQ(backupState(0), QVL_Q931_BACKUP_ACTIVATING);
+  EXPECT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVE);
+  EXPECT_EQ(channelState(1, 0), QVL_Q931_CHAN_IDLE);
+}
+
 // The active D channel deleted at once, its link up: the backup, whose link is up and waits for
 // its activation, inherits the group and is activated, as when the primary's link is lost, where it
 // waited for good and the group's calls found no D channel. The primary's link is released first,

@@ -241,6 +241,12 @@ Reason reconfigure(const InDlSapCfg& cfg, InCtldPcb& ctld) {
   if (interface != nullptr && inUse && goesWithItsCalls(*interface)) {
     return refuse(QVL_REASON_INVALID_SAP, 14213, cfg.suId, kNoSuchInterface);
   }
+  // The span of a deleted D channel stays only for the calls on it, under the D channel that
+  // carries the group, and goes with the last of them: taken now, the D channel's configuration
+  // would be applied to that other D channel's block, or go with the span.
+  if (interface == nullptr && ctld.delPend && carriesDChannel(cfg)) {
+    return refuse(QVL_REASON_INVALID_SAP, 14213, cfg.suId, kNoSuchInterface);
+  }
   if (interface == nullptr) interface = findInheritedInterface(cfg, ctld);
   if (interface != nullptr) {
     return inUse ? inPartialRecfgDLSAP(*interface, ctld, cfg) : inSigPcbCfgHandler(cfg, interface);
