@@ -172,12 +172,8 @@ U16 refill(MmBucketCb& bucket, MmMapCount& counts, BlockCache& cache) {
   return count;
 }
 
-// Null when the bucket has no block left.
-U8* takeCached(MmBucketCb& bucket, MmMapCount& counts, BlockCache& cache) {
-  cache.bucket = &bucket;
-  U16 count = cache.count.load(std::memory_order_relaxed);
-  if (count == 0) count = refill(bucket, counts, cache);
-  if (count == 0) return nullptr;
+// Takes the latest of the cache's `count` blocks, of which it has at least one.
+U8* takeCached(MmBucketCb& bucket, BlockCache& cache, U16 count) {
   U8* block = cache.blocks[--count];
   cache.count.store(count, std::memory_order_relaxed);
   unpoison(block, bucket.size);
@@ -185,13 +181,19 @@ U8* takeCached(MmBucketCb& bucket, MmMapCount& counts, BlockCache& cache) {
   return block;
 }
 
-// A full cache gives its older half back to the bucket. False when the bucket is closed.
-bool keepCached(MmBucketCb& bucket, BlockCache& cache, U8* block) {
-  cache.bucket = &bucket;
-  U16 count = cache.count.load(std::memory_order_relaxed);
-  if (count >= bucket.cachedBlocks) {
+// The cache has room for the block.
+void keep(MmBucketCb& bucket, BlockCache& cache, U8* block, U16 count) {
+  poison(block, bucket.size);
+  cache.blocks[count] = block;
+  cache.count.store(count + 1, std::memory_order_relaxed);
+}
+
+// A full cache gives its older half back to the bucket, and then keeps the block.
+[[gnu::noinline]] Result keepInFullCache(MmBucketCb& bucket, BlockCache& cache, U8* block,
+                                         U16 count) {
+  {
     const LockGuard guard(bucket.lock);
-    if (!guard) return false;
+    if (!guard) return kFailed;
     const U16 given = olderHalf(count);
     const std::span older(cache.blocks.data(), given);
     if (std::size_t{bucket.batched} + given <= bucket.batch.size()) {
@@ -204,10 +206,60 @@ bool keepCached(MmBucketCb& bucket, BlockCache& cache, U8* block) {
     std::copy(cache.blocks.begin() + given, cache.blocks.begin() + count, cache.blocks.begin());
     count -= given;
   }
-  poison(block, bucket.size);
-  cache.blocks[count] = block;
-  cache.count.store(count + 1, std::memory_order_relaxed);
-  return true;
+  keep(bucket, cache, block, count);
+  return kOk;
+}
+
+// Fails only when the cache is full and the bucket closed.
+Result keepCached(MmBucketCb& bucket, BlockCache& cache, U8* block) {
+  cache.bucket = &bucket;
+  const U16 count = cache.count.load(std::memory_order_relaxed);
+  if (count >= bucket.cachedBlocks) return keepInFullCache(bucket, cache, block, count);
+  keep(bucket, cache, block, count);
+  return kOk;
+}
+
+// A size that no bucket serves, or whose bucket has no block left.
+Result fromHeap(MmRegionCb& cb, U32& size, U8*& block) {
+  return size < cb.heapCb.size ? cmMmHeapAlloc(cb.heapCb, size, block) : kFailed;
+}
+
+// What the thread's cache cannot serve, the cell's bucket serves under its lock: a refill of the
+// cache, or a block for a thread without one. Then the heap, when the bucket has no block left.
+// Out of line, as is each road that takes a bucket's lock, so that a take or give-back that the
+// cache serves saves and restores few registers.
+[[gnu::noinline]] Result takeFromBucket(MmRegionCb& cb, const MmMapCell& cell, BlockCache* cache,
+                                        U32& size, U8*& block) {
+  MmBucketCb& bucket = cb.bktTbl[cell.bktIdx];
+  MmMapCount& counts = cb.mapCounts[static_cast<std::size_t>(&cell - cb.mapTbl.data())];
+  if (cache != nullptr) {
+    cache->bucket = &bucket;
+    const U16 count = refill(bucket, counts, *cache);
+    if (count == 0) return fromHeap(cb, size, block);
+    block = takeCached(bucket, *cache, count);
+    size = bucket.size;
+    return kOk;
+  }
+  const LockGuard guard(bucket.lock);
+  if (!guard) return kFailed;
+  ++counts.numReq;
+  if (U8* taken = pop(bucket)) {
+    block = taken;
+    size = bucket.size;
+    bucket.numAlloc.add(1);
+    return kOk;
+  }
+  ++counts.numFailure;
+  return fromHeap(cb, size, block);
+}
+
+// A thread without a cache gives a block that is marked free back under the bucket's lock.
+[[gnu::noinline]] Result giveLocked(MmBucketCb& bucket, U8* block) {
+  const LockGuard guard(bucket.lock);
+  if (!guard) return kFailed;
+  push(bucket, block);
+  bucket.numAlloc.subtract(1);
+  return kOk;
 }
 
 Result addBucket(MmRegionCb& cb, const MmBucketCfg& cfg, U8 lockType) {
@@ -354,29 +406,16 @@ Result cmMmAlloc(void* regCb, U32* size, U32 /*flags*/, U8** block) {
   if (regCb == nullptr || size == nullptr || block == nullptr || *size == 0) return kFailed;
   auto& cb = *static_cast<MmRegionCb*>(regCb);
 
-  if (const MmMapCell* cell = cellFor(cb, *size)) {
-    MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
-    MmMapCount& counts = cb.mapCounts[static_cast<std::size_t>(cell - cb.mapTbl.data())];
-    if (BlockCache* cache = cacheOf(cb.region, cell->bktIdx)) {
-      *block = takeCached(bucket, counts, *cache);
-      if (*block != nullptr) {
-        *size = bucket.size;
-        return kOk;
-      }
-      return *size < cb.heapCb.size ? cmMmHeapAlloc(cb.heapCb, *size, *block) : kFailed;
-    }
-    const LockGuard guard(bucket.lock);
-    if (!guard) return kFailed;
-    ++counts.numReq;
-    if (U8* taken = pop(bucket)) {
-      *block = taken;
-      *size = bucket.size;
-      bucket.numAlloc.add(1);
-      return kOk;
-    }
-    ++counts.numFailure;
-  }
-  return *size < cb.heapCb.size ? cmMmHeapAlloc(cb.heapCb, *size, *block) : kFailed;
+  const MmMapCell* cell = cellFor(cb, *size);
+  if (cell == nullptr) return fromHeap(cb, *size, *block);
+  BlockCache* cache = cacheOf(cb.region, cell->bktIdx);
+  const U16 count = cache != nullptr ? cache->count.load(std::memory_order_relaxed) : 0;
+  if (count == 0) return takeFromBucket(cb, *cell, cache, *size, *block);
+  MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+  cache->bucket = &bucket;
+  *block = takeCached(bucket, *cache, count);
+  *size = bucket.size;
+  return kOk;
 }
 
 Result cmMmFree(void* regCb, U8* block, U32 size) {
@@ -395,13 +434,9 @@ Result cmMmFree(void* regCb, U8* block, U32 size) {
     return kFailed;
   }
   if (BlockCache* cache = cacheOf(cb.region, bucketIndex)) {
-    return keepCached(bucket, *cache, block) ? kOk : kFailed;
+    return keepCached(bucket, *cache, block);
   }
-  const LockGuard guard(bucket.lock);
-  if (!guard) return kFailed;
-  push(bucket, block);
-  bucket.numAlloc.subtract(1);
-  return kOk;
+  return giveLocked(bucket, block);
 }
 
 U32 cmMmBlocksInUse(const MmRegionCb& cb, U16 bucketIndex) {
