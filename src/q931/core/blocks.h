@@ -246,6 +246,9 @@ struct InCb {
   U8 mimAsgn2 = 0;  // ...the terminal identifier to assign
   U8 epId1 = 0;     // user side: the terminal identifier and...
   U8 epId2 = 0;     // ...the USID that were assigned
+  // The network has assigned them. They stay the terminal's while it offers its SPID again, on a
+  // new link or a new TEI: the network goes on offering the terminal's calls to them.
+  bool epAssigned = false;
 
   TimerSlots<4> tmr;
   std::array<InIntCbTmr, 2> intTmr;

@@ -177,8 +177,7 @@ Result onCallQuery(InCb& link, const IeCs6Id7A& mim) {
 Result takeIdentifiers(InCb& link, std::span<const U8> identifiers) {
   if (identifiers.size() < 2) return inGenMimRej(link, MimRejection::Unexpected);
   stopEvery(link, LinkTimer::TSpid);
-  link.epId2 = identifiers[0];
-  link.epId1 = identifiers[1];
+  takeEndpointIdentifiers(link, identifiers[0], identifiers[1]);
   inGenMimAckUsid(link);
 
   const auto interfaceAndCes = static_cast<U8>((link.suId & 0x3F) | link.ces << 6);

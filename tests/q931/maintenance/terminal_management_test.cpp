@@ -745,6 +745,47 @@ TEST_P(OfferToAllTerminals, IsTakenByTheTerminalThatItNames) {
   offer();
 }
 
+// A bus terminal given USID 5 and TID 1, whose link the network then releases, holds its
+// identifiers while it offers its SPID again: an offer to them brings its link back, and it takes
+// the call.
+TEST_F(TerminalManagement, ABusTerminalKeepsItsIdentifiersWithoutItsLink) {
+  variant = 5;
+  bringUpAs(Side::User, true, true);
+  peer().establish(teiOf({0, 0}));
+  expectSent({"08 00 7B 3A 04 31 32 33 34"});  // INFORMATION with the SPID "1234"
+  receive("08 00 7B 3B 02 85 81");             // INFORMATION, dummy reference: USID 5, TID 1
+  expectIndications({Cc::RstCfm, Cc::CnStInd});
+  peer().release();
+  expectIndications({Cc::RstCfm});
+
+  // SETUP in a UI frame, reference 01: speech, B1 exclusive, tones off, to TID 1 of USID 5.
+  receive("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F 3B 02 85 81", broadcast());
+  expectSent({"08 00 7B 3A 04 31 32 33 34"});  // the SPID again, on the new link
+  const std::vector<Indication> told = expectIndications({Cc::ConInd, Cc::RstCfm});
+  callOf(told[0]).release(QVL_CAUSE_USER_BUSY);
+  expectSent({"08 01 81 5A 08 02 80 91"});  // RELEASE COMPLETE, user busy
+}
+
+// Once the network refuses the SPID that the terminal offers on its new link (INFORMATION, Cause
+// 100), the terminal holds no identifiers, and an offer to USID 5 and TID 1 is another's.
+TEST_F(TerminalManagement, ABusTerminalWhoseSpidIsRefusedHoldsNoIdentifiers) {
+  variant = 5;
+  bringUpAs(Side::User, true, true);
+  peer().establish(teiOf({0, 0}));
+  receive("08 00 7B 3B 02 85 81");  // INFORMATION, dummy reference: USID 5, TID 1
+  peer().release();
+  peer().establish(teiOf({0, 0}));
+  expectSent({"08 00 7B 3A 04 31 32 33 34", "08 00 7B 3A 04 31 32 33 34"});
+  clearRecords();
+  receive("08 00 7B 08 02 80 E4");  // INFORMATION, dummy reference: invalid contents
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_TERMINAL_INIT, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+
+  receive("08 01 01 05 04 03 80 90 A2 18 01 89 34 01 3F 3B 02 85 81", broadcast());
+  expectIndications({});
+  expectSent({});
+}
+
 // The same terminal before the network has answered its SPID holds no USID or TID: an offer that
 // names USID 0 and TID 0 is another terminal's, and one to every USID, or to every TID but one, is
 // also its own.

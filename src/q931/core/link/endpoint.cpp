@@ -48,8 +48,8 @@ bool rejectsSpid(const InformationMsg& information) {
 // has assigned them, and nothing would ask again.
 Result acceptIdentifiers(InCb& link, const Pdu& pdu) {
   const InPcb& interface = *link.interface;
-  link.epId1 = pdu.body.information.endPointId.tid.val;
-  link.epId2 = pdu.body.information.endPointId.usid.val;
+  const IeEndPointId& endpoint = pdu.body.information.endPointId;
+  takeEndpointIdentifiers(link, endpoint.usid.val, endpoint.tid.val);
   link.epState = InEpState::Done;
 
   const bool heard = forEachListeningSap(interface, [&](InTSap& sap) {
@@ -87,6 +87,7 @@ Result takeAnswer(InCb& link, const Pdu& pdu) {
     return kOk;
   }
   if (!rejectsSpid(information)) return acceptIdentifiers(link, pdu);
+  forgetEndpointIdentifiers(link);
   return failInitialisation(link, alarms::kSpidRejected, link.suId);
 }
 
@@ -104,6 +105,17 @@ bool isLastAttempt(InCb& link) {
 }
 
 }  // namespace
+
+void takeEndpointIdentifiers(InCb& link, U8 usid, U8 tid) {
+  link.epId2 = usid;
+  link.epId1 = tid;
+  link.epAssigned = true;
+}
+
+void forgetEndpointIdentifiers(InCb& link) {
+  link.epId1 = link.epId2 = 0;
+  link.epAssigned = false;
+}
 
 Result inInitEndPoint(InCb& link, const Pdu* information) {
   if (findCtld(link.suId) == nullptr) {

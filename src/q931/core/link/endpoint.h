@@ -18,6 +18,11 @@ constexpr VariantSet kInitialisesWithMim{2};
 constexpr std::size_t kLongestSpidElement = 20;
 constexpr std::size_t kLongestMimParameter = 22;
 
+// The network assigns the terminal its USID and terminal identifier.
+void takeEndpointIdentifiers(InCb& link, U8 usid, U8 tid);
+// The terminal holds none: it has not been given any, or the network has refused its SPID.
+void forgetEndpointIdentifiers(InCb& link);
+
 // `information` is the network's message, or null when the link has just come up.
 Result inInitEndPoint(InCb& link, const Pdu* information);
 Result inPrcTSpid(InCb& link);

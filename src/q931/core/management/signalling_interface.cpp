@@ -93,7 +93,7 @@ InDChBkupState firstBackupState(const InPcb& interface) {
 }
 
 void initEndpoint(InCb& link, const InPcb& interface) {
-  link.epId1 = link.epId2 = 0;
+  forgetEndpointIdentifiers(link);
   link.epState = InEpState::Unused;
   if (kInitialisesWithInformation.has(interface.swtch)) {
     link.epState = interface.dlPerm ? InEpState::Done : InEpState::ToDo;

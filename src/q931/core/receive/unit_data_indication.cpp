@@ -42,10 +42,7 @@ struct TerminalChoice {
 // A terminal holds a USID and TID only once the network has given them. Until then, and on a kept
 // link, which offers no SPID, the zeros in their place are another terminal's identifiers, which
 // the network may have assigned.
-bool holdsIdentifiers(const InCb& terminal) {
-  return terminal.epState == InEpState::Assigned ||
-         (terminal.epState == InEpState::Done && !terminal.interface->dlPerm);
-}
+bool holdsIdentifiers(const InCb& terminal) { return terminal.epAssigned; }
 
 // USID 127 and TID 63 name every terminal (Q.932).
 bool hasUsid(const InCb& terminal, const IeEndPointId& endpoint) {
