@@ -10,7 +10,10 @@
  * octet is left out only where its reader can tell that it is missing: at the end of the element
  * or of its group of extension octets, or where a field before it, or the octet that comes in its
  * place, says so. An element that leaves out any other octet and gives a field after it, which its
- * reader would take for the missing one, is refused for its contents.
+ * reader would take for the missing one, is refused for its contents; so is one that leaves out a
+ * field that a field before it says is there, even at its end (the interface identifier that
+ * octet 3 of a channel identification names), or that gives a field of an octet that a field
+ * before it says is not there (octet 3.2 of a basic-rate channel identification).
  *
  * The values are named in element_values.h, causes.h and call_control.h. Each switch variant
  * accepts its own subset of them, and a request with any other value is refused.

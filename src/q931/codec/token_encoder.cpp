@@ -171,6 +171,13 @@ bool toldAbsent(const MfRun& run, const MfTknDesc& token) {
          (token.is(kIfCondition) && !run.tokens.condition);
 }
 
+// Whether the tokens before a given token said that it is there, where a reader that finds the
+// element ended before it refuses the element: the interface identifier of octet 3.1, which octet
+// 3 announces (Q.931 4.5.13).
+bool toldPresent(const MfRun& run, const MfTknDesc& token) {
+  return token.is(kIfRemembered) && run.tokens.remembered(token.ringIdx);
+}
+
 // Whether a reader of the element passes over a token that is not there, where it would take the
 // octet that comes next for it: the tokens before it said that it is not there (a ring entry that
 // is not set, a condition that does not hold, a group that has ended, a probe that found another's
@@ -212,8 +219,10 @@ bool countGoesOn(const MfRun& run, const MfOpenOctet& open) {
 }
 
 // A token left out without its octet: the group of that octet ends there, and the bits of a
-// probed identifier given in it go with it.
-MfErrCode leaveOut(const MfRun& run, const MfTknDesc& token, MfOpenOctet& open) {
+// probed identifier given in it go with it. One that the tokens before it announced cannot be left
+// out: its reader takes the octets after it for it, or refuses the element that ends without it.
+MfErrCode leaveOut(MfRun& run, const MfTknDesc& token, MfOpenOctet& open) {
+  if (toldPresent(run, token)) return refuse(run);
   const bool octetTakenForIt =
       token.is(kProbed) && token.is(kEndsOctet | kEndsOctetExt) && countGoesOn(run, open);
   if (!readerSeesAbsent(run, token) || octetTakenForIt) open.gap = true;
@@ -274,7 +283,9 @@ MfErrCode writeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVal
   if (pres == QVL_ABSENT) {
     if (checks.on && token.is(kRequired)) return refuse(run);
     if (!fillsOpenField(token, record, open)) return leaveOut(run, token, open);
-    if (!token.hasDflt) return refuse(run);
+    // The octet of the fields given with it is one that the tokens before say is not there, as
+    // octet 3.2 of a basic-rate channel identification: its reader takes it for the next token's.
+    if (!token.hasDflt || toldAbsent(run, token)) return refuse(run);
     value = token.dflt[run.column];
   } else {
     if (open.gap || toldAbsent(run, token)) return refuse(run);

@@ -361,6 +361,20 @@ TEST(Encoder, AFieldThatAReaderCannotPassOverGoesOutBeforeTheFieldsAfterIt) {
   setString(channel.chanNmbSlotMap, hex("81"));
   IeChnlId noInterface = channel;
   noInterface.intIdent = {};
+  // Octet 3 alone, which names the interface (E9) that the element does not give.
+  const IeChnlId interfaceNamedOnly{channel.eh,      channel.infoChanSel, channel.dChanInd,
+                                    channel.prefExc, channel.intType,     channel.intIdentPres};
+  // Exclusively B1 of a basic-rate interface (89), which has no octet 3.2: a reader passes over its
+  // coding standard, and takes what goes out for octet 3.2 (83) for the channel's.
+  const IeChnlId basicRate{kPresent,
+                           token(QVL_CHAN_SEL_B1),
+                           token(QVL_CHAN_NOT_D_CHANNEL),
+                           token(QVL_CHAN_EXCLUSIVE),
+                           token(QVL_INT_TYPE_BASIC),
+                           token(QVL_INT_ID_IMPLICIT)};
+  IeChnlId basicRateTyped = basicRate;
+  basicRateTyped.chanType = token(QVL_CHAN_TYPE_B);
+  basicRateTyped.nmbMap = token(QVL_CHAN_BY_NUMBER);
   // A party of variant 6 whose octet 3 (89) says that a value follows: 5 (85), then its two
   // digits (02 31 32).
   IeFacCs6Id01 party{kPresent, token(1), token(1), {QVL_PRESENT, {}, 5}, token(2)};
@@ -424,6 +438,10 @@ TEST(Encoder, AFieldThatAReaderCannotPassOverGoesOutBeforeTheFieldsAfterIt) {
        "!100 20"},
       {"a channel on a named interface", contentsOf(mfChnlIdDesc, channel), "E9 80 83 81", ""},
       {"one without the interface", contentsOf(mfChnlIdDesc, noInterface), "", "!100 18"},
+      {"one that ends before the interface", contentsOf(mfChnlIdDesc, interfaceNamedOnly), "",
+       "!100 18"},
+      {"a basic-rate channel", contentsOf(mfChnlIdDesc, basicRate), "89", ""},
+      {"one with a channel type", contentsOf(mfChnlIdDesc, basicRateTyped), "", "!100 18"},
       {"a party with its value", contentsOf(kFacCs6Id01, party, 6), "89 85 02 31 32", ""},
       {"one without the value", contentsOf(kFacCs6Id01, noValue, 6), "", "!100 01"},
       {"a network identification", contentsOf(kNetFac, carrier), "03 A1 31 32 01 02 03", ""},

@@ -281,6 +281,24 @@ TEST_F(ConnectRequestTest, NetworkFacilitiesThatWouldBeMisreadAreRefused) {
   expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 20 04 00 01 02 03 70 02 81 31"});
 }
 
+// A basic-rate interface has no octet 3.2 (Q.931 4.5.13). A channel identification that gave its
+// channel type went out as 18 02 89 83, whose reader passed over the coding standard and took
+// octet 3.2 for the channel list. The request is refused before anything is sent, as invalid
+// contents of the element, and goes out without the type.
+TEST_F(ConnectRequestTest, ABasicRateChannelWithAChannelTypeIsRefused) {
+  bringUp({.side = Side::User, .line = LineType::BasicRate});
+  ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1), "1");
+  setup.chnlId.chanType = token(QVL_CHAN_TYPE_B);
+
+  expectRefusedNaming(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+  expectErrors({14027});
+
+  setup.chnlId.chanType = {};
+  placeCall(setup);
+  // SETUP: sending complete; speech at 64 kbit/s, A-law; B1 exclusive; called number 1
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 02 81 31"});
+}
+
 TEST_F(ConnectRequestTest, OnlyTheChosenRateAdaptionIsSent) {
   bringUp({.side = Side::User});
   ConEvnt setup = speechCall(primaryChannel(1), "1");
