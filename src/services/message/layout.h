@@ -20,6 +20,7 @@ constexpr U32 kControlBlockSize = kHeaderSize + sizeof(MsgInfo);
 
 static_assert(kControlBlockSize <= 128, "every message would come from the small 256-octet bucket");
 static_assert(kHeaderSize % alignof(MsgInfo) == 0);
+static_assert(kHeaderSize == kMsgInfoOffset, "a control block's rptr points at its MsgInfo");
 
 inline U8* blockStart(Buffer* buffer) { return reinterpret_cast<U8*>(buffer); }
 

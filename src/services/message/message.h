@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <span>
 #include <utility>
 
@@ -22,10 +23,17 @@ inline bool isMessage(const Buffer* buffer) {
   return buffer != nullptr && buffer->datap->bufType == QVL_BUFFER_MESSAGE;
 }
 
+// A control block's MsgInfo lies right behind its header, where its rptr points. Found from the
+// block's address, it is read together with the header's line, not after it: a message that
+// another thread wrote costs one wait for its lines where it would cost two.
+constexpr std::size_t kMsgInfoOffset = sizeof(MsgBlk) + sizeof(DataBlk);
+
 // These three do not check their argument: it must be a message.
-inline MsgInfo& msgInfo(Buffer* mBuf) { return *reinterpret_cast<MsgInfo*>(mBuf->rptr); }
+inline MsgInfo& msgInfo(Buffer* mBuf) {
+  return *reinterpret_cast<MsgInfo*>(reinterpret_cast<U8*>(mBuf) + kMsgInfoOffset);
+}
 inline const MsgInfo& msgInfo(const Buffer* mBuf) {
-  return *reinterpret_cast<const MsgInfo*>(mBuf->rptr);
+  return *reinterpret_cast<const MsgInfo*>(reinterpret_cast<const U8*>(mBuf) + kMsgInfoOffset);
 }
 inline S16 messageLength(const Buffer* mBuf) { return msgInfo(mBuf).len; }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/prefetch.h"
 #include "services/error_log.h"
 #include "services/memory/thread_slots.h"
 
@@ -33,6 +34,41 @@ Result awaitServed(SsDmndQ& dq) {
     dq.filled.wait(dq.mutex);
   }
   return kOk;
+}
+
+// Asks for a message's control block ahead of its turn: its header and its MsgInfo, which the
+// thread that posted it wrote last, and which its reader writes too.
+void prefetchControlBlock(const Buffer* mBuf) {
+  platform::prefetchForWrite(mBuf);
+  platform::prefetchForWrite(&msgInfo(mBuf));
+}
+
+// Asks for the header of the first data buffer of a message that is handed out, which its reader
+// reads before its octets, while the thread sets out to serve it. Once the queue's lock is given
+// back: the message's own line may have yet to come.
+void prefetchFirstBuffer(const Buffer* mBuf) {
+  const auto* dBuf = reinterpret_cast<const U8*>(mBuf->cont);
+  if (dBuf == nullptr) return;
+  platform::prefetchForWrite(dBuf);
+  platform::prefetchForWrite(dBuf + kCacheLine);
+}
+
+// Hands out the first of the messages taken for the reader. Unlike dequeueFirst it leaves the
+// next one's line alone, which the thread that posted it wrote last: a write to it would hold up
+// the reader's next locked operation until the line came. That message's prev names this one until
+// its own turn, and nothing reads it meanwhile. Its lines are asked for instead, and come while
+// this one is served.
+Buffer* handOutTaken(Queue& taken) {
+  Buffer* first = taken.head;
+  taken.head = std::exchange(first->next, nullptr);
+  first->prev = nullptr;
+  if (taken.head != nullptr) {
+    prefetchControlBlock(taken.head);
+  } else {
+    taken.tail = nullptr;
+  }
+  --taken.crntSize;
+  return first;
 }
 
 }  // namespace
@@ -101,24 +137,25 @@ Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {
 Result ssDmndQTake(SsDmndQ& dq, Buffer*& mBuf) {
   mBuf = nullptr;
   if (dq.taken.crntSize == 0) {
-    std::unique_lock lock(dq.mutex);
+    const std::lock_guard lock(dq.mutex);
     if (const Result waited = awaitServed(dq); waited != kOk) return waited;
     const int priority = std::countr_zero(dq.occupied);
     Queue& queue = dq.queues[priority];
     if (queue.crntSize == 1) dq.occupied &= ~(1U << priority);
     if (priority != 0 || queue.crntSize == 1) {
       mBuf = dequeueFirst(queue);
-      return kOk;
+    } else {
+      dq.taken = std::exchange(queue, {});
+      dq.occupied &= ~1U;
+      // Counted before the lock goes, so that a count taken under it misses none of them.
+      dq.takenLength.store(dq.taken.crntSize - 1, std::memory_order_relaxed);
     }
-    dq.taken = std::exchange(queue, {});
-    dq.occupied &= ~1U;
-    // Counted before the lock goes, so that a count taken under it misses none of them.
-    dq.takenLength.store(dq.taken.crntSize - 1, std::memory_order_relaxed);
   } else {
     // The message handed out now counts as taken, as it does under ssDmndQGet's lock.
     dq.takenLength.store(dq.taken.crntSize - 1, std::memory_order_relaxed);
   }
-  mBuf = dequeueFirst(dq.taken);
+  if (mBuf == nullptr) mBuf = handOutTaken(dq.taken);
+  prefetchFirstBuffer(mBuf);
   return kOk;
 }
 
