@@ -489,15 +489,17 @@ class GroupControlTest : public ManagementTest {
     takeFrames(1);
     clearRecords();
   }
-  // The peer clears our call of reference 1 on the D channel of `span` (DISCONNECT, normal
-  // clearing), call control releases it (RELEASE, normal clearing), and the peer completes the
-  // release. What call control is told of that is the test's to check.
-  void peerClearsTheCall(const TestCall& call, Endpoint span = {}) {
-    receive("08 02 80 01 45 08 02 80 90", span);  // DISCONNECT, normal clearing
+  // The peer clears our call of that reference (1 to 9) on the D channel of `span` (DISCONNECT,
+  // normal clearing), call control releases it (RELEASE, normal clearing), and the peer completes
+  // the release. What call control is told of that is the test's to check.
+  void peerClearsTheCall(const TestCall& call, Endpoint span = {}, int reference = 1) {
+    const std::string ours = "08 02 00 0" + std::to_string(reference);
+    const std::string peers = "08 02 80 0" + std::to_string(reference);
+    receive(peers + " 45 08 02 80 90", span);  // DISCONNECT, normal clearing
     EXPECT_EQ(expectIndication(Cc::DiscInd).suInstId, call.suInstId);
     call.release();
-    expectSent({"08 02 00 01 4D 08 02 80 90"}, span);  // RELEASE, normal clearing
-    receive("08 02 80 01 5A", span);                   // RELEASE COMPLETE
+    expectSent({ours + " 4D 08 02 80 90"}, span);  // RELEASE, normal clearing
+    receive(peers + " 5A", span);                  // RELEASE COMPLETE
   }
   // The peer clears the last call of the deleted backup, and the group goes to the primary: the
   // call ends, the primary is activated, and the backup's interface goes.
@@ -917,6 +919,79 @@ TEST_F(GroupControlTest, ACallThatWaitsWithItsIdentityKeepsTheGroupOnADeletedAct
   EXPECT_EQ(backupState(1), QVL_Q931_BACKUP_ACTIVATING);
   EXPECT_NE(interfaceState(0), kMissing);
   expectQ931Alarms({});
+}
+
+// A call of ours runs on each span of the group: the primary's, the backup's and the member's, all
+// through the primary. The primary, the backup or the member is deleted, before or after the unbind
+// of its D channel (the primary's, for the member). Each call is told of its end once, by the
+// unbind (cause 41) or by its own clearing, the peer hears nothing of the controls, the channels of
+// the spans that stay are idle again and a deleted span goes with its last call.
+struct DeletionWithUnbind {
+  const char* name;
+  S16 deleted;
+  bool deletesFirst;
+  Outcome unbind;
+  std::vector<int> endedByUnbind;  // the spans whose calls the unbind ends
+  bool backupTakesOver;            // the backup is made active once the primary has gone
+};
+const DeletionWithUnbind kDeletionsWithUnbind[]{
+    {"PrimaryAfterUnbind", 0, false, kConfirmed, {0, 1, 2}, true},
+    {"PrimaryBeforeUnbind", 0, true, kConfirmed, {0, 1, 2}, true},
+    // The standby's unbind ends the call on its span towards call control alone.
+    {"BackupAfterUnbind", 1, false, kConfirmed, {1}, false},
+    // The deleted standby goes at once and leaves its span to the call, which the primary serves:
+    // the span has no D channel of its own to unbind.
+    {"BackupBeforeUnbind", 1, true, refused(QVL_REASON_INVALID_ACTION), {}, false},
+    {"MemberAfterUnbind", 2, false, kConfirmed, {0, 1, 2}, false},
+    {"MemberBeforeUnbind", 2, true, kConfirmed, {0, 1, 2}, false},
+};
+
+class DeletionWithUnbindTest : public GroupControlTest,
+                               public ::testing::WithParamInterface<DeletionWithUnbind> {};
+INSTANTIATE_TEST_SUITE_P(, DeletionWithUnbindTest, ::testing::ValuesIn(kDeletionsWithUnbind),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(DeletionWithUnbindTest, TellsEachCallOnceAndGivesTheChannelsBack) {
+  const DeletionWithUnbind& road = GetParam();
+  bringUpGroup(true);
+  std::vector<TestCall> calls;
+  for (U8 span = 0; span < 3; ++span) calls.push_back(connectOn(span, span + 1));
+  takeFrames(0);
+  takeFrames(1);
+  clearRecords();
+
+  const S16 unbound = road.deleted == 2 ? S16{0} : road.deleted;
+  const auto deletion = [&] {
+    EXPECT_EQ(onInterface(QVL_ACTION_DELETE, road.deleted), kConfirmed);
+  };
+  if (road.deletesFirst) deletion();
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND, unbound), road.unbind);
+  if (!road.deletesFirst) deletion();
+  std::vector<Cc> told(road.endedByUnbind.size(), Cc::RelInd);
+  if (road.backupTakesOver) told.push_back(Cc::RstCfm);
+  const std::vector<Indication> heard = expectIndications(told);
+  for (std::size_t n = 0; n < road.endedByUnbind.size(); ++n) {
+    EXPECT_EQ(heard[n].suInstId, calls[road.endedByUnbind[n]].suInstId);
+    EXPECT_EQ(heard[n].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  }
+  if (road.backupTakesOver) {
+    EXPECT_EQ(heard.back().type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(heard.back().dChan, 1);
+  }
+  for (const S16 span : {0, 1}) expectSent({}, {span});
+
+  for (int span = 0; span < 3; ++span) {
+    if (std::ranges::count(road.endedByUnbind, span) != 0) continue;
+    SCOPED_TRACE(span);
+    peerClearsTheCall(calls[span], {}, span + 1);
+    EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, calls[span].suInstId);
+  }
+  for (const S16 span : {0, 1, 2}) {
+    SCOPED_TRACE(span);
+    const bool gone = span == road.deleted;
+    EXPECT_EQ(channelState(1, span), gone ? kMissing : QVL_Q931_CHAN_IDLE);
+  }
+  expectIndications({});
 }
 
 // The deleted active backup goes on carrying the group while it has a call on its own span and one
