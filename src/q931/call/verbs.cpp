@@ -92,7 +92,8 @@ Pdu requestedPdu(Call call, Msg message) {
 }
 
 Result sendRequested(Call call, Msg message) {
-  return sendFrom(call, message, call.request<CnStEvnt>());
+  Pdu pdu = requestedPdu(call, message);
+  return sendAsked(call, pdu);
 }
 
 Result indicateInformation(Call call) {

@@ -45,7 +45,7 @@ inline IeChnlId& requestedChannel(Call call) { return call.request<CnStEvnt>().c
 bool takeUpRequest(Call call);
 
 // A message with the elements of the request, to be encoded (see outgoingPduFrom); the second sends
-// and counts it too.
+// and counts it too, or tells call control why the codec refused it.
 Pdu requestedPdu(Call call, Msg message);
 Result sendRequested(Call call, Msg message);
 

@@ -37,6 +37,9 @@ Result inGenPrgMsg(Call call, IeCause& cause);
 // STATUS with the call's state, or with another.
 Result inGenStaMsg(Call call, IeCause& cause);
 Result inGenStaMsg(Call call, IeCause& cause, CallState state);
+// STATUS that call control asked for, with its cause: one that cannot be encoded is answered with a
+// status confirm that says why.
+Result sendAskedStatus(Call call, IeCause& cause);
 // STATUS ENQUIRY and T322. Before a terminal has an offered call, each one that takes part is
 // asked; with none, nothing is sent.
 Result inGenStaEnq(Call call);

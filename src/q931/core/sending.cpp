@@ -3,6 +3,7 @@
 #include <array>
 
 #include "q931/core/cause.h"
+#include "q931/core/generators.h"
 #include "q931/core/layer.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -99,9 +100,22 @@ Result sendUncounted(Call call, Pdu& pdu) {
   return inEncSendMsg(call.link, headerOf(call, pdu.index), pdu.body, call->flags);
 }
 
+// Only a message that goes out is counted as sent.
 Result send(Call call, Pdu& pdu) {
+  Message message = encode(call, pdu);
+  if (message) countSent(call.interface, pdu.index);
+  return inSendMsg(call.link, std::move(message));
+}
+
+Result sendAsked(Call call, Pdu& pdu) {
+  IeCause refusal{};
+  Message message = encode(call, pdu, &refusal);
+  if (!message) {
+    if (isPresent(refusal)) inGenStaCfm(call, refusal);
+    return kFailed;
+  }
   countSent(call.interface, pdu.index);
-  return sendUncounted(call, pdu);
+  return inSendMsg(call.link, std::move(message));
 }
 
 Result sendDefault(Call call, Msg message) {
@@ -115,8 +129,9 @@ Result sendFrom(Call call, Msg message, MfSource source) {
 }
 
 Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags) {
-  countSent(*link.interface, pdu.index);
-  return inEncSendMsg(link, header, pdu.body, flags);
+  Message message = inEncMsg(link, header, pdu.body, flags);
+  if (message) countSent(*link.interface, pdu.index);
+  return inSendMsg(link, std::move(message));
 }
 
 void noteChannelType(const IeChnlId& chnlId) {

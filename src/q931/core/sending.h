@@ -42,13 +42,16 @@ Result inDropData(Message& message);
 // A message of the call, encoded to be kept; none as from inEncMsg.
 Message encode(Call call, Pdu& pdu, IeCause* refusal = nullptr);
 
-// Send a message of the call, and count it.
+// Send a message of the call, and count it. One that cannot be encoded is neither sent nor counted.
 Result send(Call call, Pdu& pdu);
+// The same for a message that call control asked for: one whose elements the codec refuses is
+// answered with a status confirm that names the element, as a request that fails its check is.
+Result sendAsked(Call call, Pdu& pdu);
 Result sendDefault(Call call, Msg message);
 Result sendFrom(Call call, Msg message, MfSource source);  // with the elements of an event
 Result sendUncounted(Call call, Pdu& pdu);
 
-// Sends a message with that header, as one that belongs to no call, and counts it.
+// Sends a message with that header, as one that belongs to no call, and counts it if it goes.
 Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags = kMfNoSide);
 
 // Tells the encoder whether the request in work names a channel of the national type 11.

@@ -78,9 +78,8 @@ Result askOnLink(Call call, Pdu& enquiry) {
   return send(call, enquiry);
 }
 
-}  // namespace
-
-Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
+// STATUS of the call with that cause and state; the cause is noted as the last sent.
+Pdu statusOfCall(Call call, IeCause& cause, CallState state) {
   include(cause);
   markAsOwn(call.interface, cause);
   noteCauseSent(call.interface, cause);
@@ -91,11 +90,22 @@ Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
       omit(cause.dgnVal);
     }
   }
-  Pdu status = statusPdu(call.swtch(), cause, raw(state), kStatusWithoutRecommendation);
+  return statusPdu(call.swtch(), cause, raw(state), kStatusWithoutRecommendation);
+}
+
+}  // namespace
+
+Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
+  Pdu status = statusOfCall(call, cause, state);
   return send(call, status);
 }
 
 Result inGenStaMsg(Call call, IeCause& cause) { return inGenStaMsg(call, cause, call->state); }
+
+Result sendAskedStatus(Call call, IeCause& cause) {
+  Pdu status = statusOfCall(call, cause, call->state);
+  return sendAsked(call, status);
+}
 
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic) {
   // A copy: STATUS answers one message, while the call's cause is still the one with which it

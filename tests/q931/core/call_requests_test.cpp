@@ -291,6 +291,39 @@ TEST_F(MissingMessageTest, AVariantWithoutTheFacilityMessageRefusesItsRequest) {
   }
 }
 
+// A message that call control asks for and that the codec cannot write does not go, and call
+// control hears why, in the state the call is in: a PROGRESS without its Progress indicator, and a
+// STATUS whose cause value the variant does not know. Neither is counted as sent. Both went
+// nowhere, and the host heard nothing.
+TEST_F(CallRequestsTest, AMessageAskedForThatCannotBeWrittenIsRefusedWithItsElement) {
+  bringUp({.side = Side::User});
+  const TestCall call = takeCall();
+  call.progress(QVL_MSG_CALL_PROCEEDING);
+  expectSent({"08 02 80 07 02"});  // CALL PROCEEDING
+
+  call.progress(QVL_MSG_PROGRESS);
+  call.status(QVL_MSG_STATUS, withCause<StaEvnt>(5));
+  const std::vector<Indication> answers = expectIndications({Cc::StaCfm, Cc::StaCfm});
+  const std::pair<U8, U8> refusals[]{{QVL_CAUSE_MANDATORY_IE_MISSING, QVL_IE_PROGRESS_INDICATOR},
+                                     {QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CAUSE}};
+  for (std::size_t index = 0; index < answers.size(); ++index) {
+    SCOPED_TRACE(index);
+    const StaEvnt& answer = answers[index].as<StaEvnt>();
+    EXPECT_EQ(answers[index].cause(), refusals[index].first);
+    EXPECT_EQ(stringOf(answer.cause[0].dgnVal), Octets{refusals[index].second});
+    EXPECT_EQ(answer.callState.callState.val, QVL_CALL_STATE_INCOMING_PROCEEDING);
+  }
+  expectSent({});
+  const InSts counters = interfaceStatistics();
+  EXPECT_EQ(counters.progTx, 0);
+  EXPECT_EQ(counters.statusTx, 0);
+
+  call.release();
+  expectSent({"08 02 80 07 4D 08 02 80 90"});  // RELEASE, cause 16
+  receive("08 02 00 07 5A");                   // RELEASE COMPLETE
+  expectNothingHeld();
+}
+
 // INFORMATION outside a call is refused, with neither id, where the variant has none, or where an
 // element of it cannot go as filled: here a called number whose digits are present but none. The
 // first went nowhere unheard, and the encoder would have left the second's called number out.

@@ -46,7 +46,7 @@ Result sendConnect(Call call) {
   becomeActive(call);
   Pdu connect = requestedPdu(call, Msg::Connect);
   if (call.follows(kSignalsTones)) connect.body.connect.signal = signalOf(QVL_SIGNAL_TONES_OFF);
-  return send(call, connect);
+  return sendAsked(call, connect);
 }
 
 // Where the variant signals tones, a call that can carry them is told of in-band ring-back. The
@@ -60,7 +60,7 @@ Result sendAlerting(Call call, bool alwaysSignal) {
     if (carriesTones(call)) alerting.progInd[0] = inbandProgress();
     if (alwaysSignal || !carriesTones(call)) alerting.signal = signalOf(QVL_SIGNAL_RING_BACK_TONE);
   }
-  return send(call, pdu);
+  return sendAsked(call, pdu);
 }
 
 Result sendCallProceeding(Call call) {
@@ -89,7 +89,7 @@ Result sendSetupAck(Call call) {
   start(call, T302);
   Pdu pdu = requestedPdu(call, Msg::SetupAck);
   if (call.follows(kSignalsTones)) pdu.body.setupAck.signal = signalOf(QVL_SIGNAL_DIAL_TONE);
-  return send(call, pdu);
+  return sendAsked(call, pdu);
 }
 
 // Encoded once, and a copy sent to each terminal that takes part in the offer.
@@ -151,7 +151,7 @@ Result alertDeliveredCallAgain(Call call) {
   Pdu pdu = requestedPdu(call, Msg::Progress);
   IeProgInd& indicator = pdu.body.progress.progInd[0] = inbandProgress();
   set(indicator.progDesc, QVL_PROGRESS_NOT_END_TO_END_ISDN);
-  return send(call, pdu);
+  return sendAsked(call, pdu);
 }
 
 }  // namespace

@@ -88,10 +88,9 @@ Result sendStatus(Call call, const StaEvnt& event) {
   mfFillElmt(cause, event.cause[0]);
   if (isOpenOffer(call) && !holdsCall(call)) {
     sendStatusToTerminals(call, cause);
-  } else {
-    inGenStaMsg(call, cause);
+    return kOk;
   }
-  return kOk;
+  return sendAskedStatus(call, cause);
 }
 
 Result statusRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, StaEvnt* staEvnt,
