@@ -145,9 +145,10 @@ typedef struct InDlSapCfg {
   uint8_t relMsg;
   uint8_t qsigFac; /* [live] QVL_Q931_FACILITY_... */
   /* [live] How a call's state is checked with the peer when its data link is established again,
-   * where the variant checks it. 1: STATUS ENQUIRY, repeated once on T322; 0: STATUS with cause 31,
-   * or with cause 41 where the peer's SABME reset a link that was up. Variants 5 and 6 check an
-   * active call with STATUS ENQUIRY either way. */
+   * where the variant checks it. 1: STATUS ENQUIRY; 0: STATUS with cause 31, or with cause 41 where
+   * the peer's SABME reset a link that was up. Variants 5 and 6 check an active call with STATUS
+   * ENQUIRY either way. Every STATUS ENQUIRY, a status request's too, is repeated once on T322,
+   * and its call then cleared with cause 41. */
   uint8_t staEnq;
   uint8_t dlSapRsvd2;       /* not read */
   uint16_t nmbSrvRetry;     /* repetitions of a channel's SERVICE on T332 before an alarm */

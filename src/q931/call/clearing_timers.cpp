@@ -63,8 +63,11 @@ Result giveUpOnRelease(Call call) {
   return inRelCalRef(call);
 }
 
+// Whatever sent it, an enquiry that goes unanswered is repeated once, and its call then cleared
+// (Q.931 5.8.10): staEnqOpt chooses only how a call is checked when its link comes back. Left
+// alone, the call of a variant that enquires either way would keep its channel for good once the
+// peer has forgotten it.
 Result repeatEnquiry(Call call) {
-  if (!call.interface.staEnqOpt) return kOk;
   ++call->enqExpCnt;
   return repeatStaEnq(call);
 }

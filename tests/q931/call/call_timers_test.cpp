@@ -62,7 +62,8 @@ const Case kUserSide[]{
   {"T322Repeats", 14, {offered(), weEnquire, waited(kT322)}, {"75"}, "", 6, enquiring},
   {"T322Clears", 14, {offered(), weEnquire, waited(kT322), waited(kT322)},
    {"5A 08 02 80 A9"}, "RelInd 41, StaCfm", kGone, enquiring},
-  {"T322WithoutTheOption", 14, {offered(), weEnquire, waited(2 * kT322)}, {}, "", 6},
+  {"T322ClearsWithoutTheOption", 14, {offered(), weEnquire, waited(kT322), waited(kT322)},
+   {"5A 08 02 80 A9"}, "RelInd 41, StaCfm", kGone},
 
   // The overlap timers act only in overlap: once the call has moved on they are stopped.
   {"T304EndsWhenTheCallProceeds", 2, {placed(), weDial, proceeding, waited(kT304)}, {}, "", 3},

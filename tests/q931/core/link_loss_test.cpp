@@ -133,6 +133,28 @@ TEST_P(CallsOfALink, SurviveOrAreReleased) {
   if (each.released.size() == 2) expectNothingHeld();
 }
 
+// Variant 6's terminal asks about its active call with STATUS ENQUIRY when the network resets
+// the link, whether or not it has staEnq. An enquiry that goes unanswered is repeated at T322,
+// and at the next T322 the call is cleared both ways with cause 41, temporary failure (Q.931
+// 5.8.10). Where T322 did nothing without staEnq, the call kept its channel for good.
+TEST_F(LinkLoss, AnUnansweredEnquiryAfterAResetIsRepeatedAndThenClearsTheCall) {
+  constexpr int kT322 = 40;
+  config.addSpan({.side = Side::User, .variant = 6}).interface.t322 = timer(kT322);
+  bringUp();
+  setUpBothCalls();
+
+  InLiDatConInd(&fromLapd_, 0, 0);
+  EXPECT_THAT(released(), ElementsAre(kProceeding));
+  expectSent({kEnquiry1, "08 02 80 02 5A 08 02 80 A9"});
+  advanceTicks(kT322);
+  expectSent({kEnquiry1});
+  EXPECT_THAT(released(), ElementsAre());
+  advanceTicks(kT322);
+  expectSent({"08 02 80 01 5A 08 02 80 A9"});  // RELEASE COMPLETE, temporary failure
+  EXPECT_THAT(released(), ElementsAre(kActive));
+  expectNothingHeld();
+}
+
 // The peer's DISC: we answer it, and establish the link again at once, whatever the coupling of
 // LAPD and Q.931. Our request comes while the UA is still at the physical layer, and waits for it.
 class ThePeersDisc : public LinkLoss, public ::testing::WithParamInterface<unsigned> {};
