@@ -1174,7 +1174,8 @@ TEST_F(OfferingTest, UnansweredOfferEndsAtT312) {
 }
 
 // A and B ring, and nobody answers: at T301 each is released (RELEASE, recovery on timer expiry),
-// and call control hears of the end with that cause once both have completed.
+// and call control hears of the end with that cause at once, as T312 has run out: their RELEASE
+// COMPLETE finds no call.
 TEST_F(OfferingTest, RingingThatNobodyAnswersEndsAtT301) {
   constexpr int kT301 = 200;
   addBus().t301 = timer(kT301);
