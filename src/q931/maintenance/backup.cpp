@@ -172,7 +172,12 @@ Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& ackno
   const InPcb& interface = *link.interface;
   InCb* partner = interface.bkupCfg ? reportedPartner(interface) : nullptr;
   if (partner != nullptr) {
-    if (partner->bkupState == InDChBkupState::Active) return kOk;
+    // The partner carries the group, and has announced its channels: this link inherits nothing,
+    // and a later activation of it is no hand-over from the deleted one.
+    if (partner->bkupState == InDChBkupState::Active) {
+      link.inheritsGroup = false;
+      return kOk;
+    }
     if (partner->bkupState == InDChBkupState::Releasing) link.inheritsGroup = true;
     if (!becomeActive(link, partner)) restartIdleGroup(link, own);
     // As after the peer's switch-over: the announcements that went on the partner may have been

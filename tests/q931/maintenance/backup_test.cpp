@@ -1423,6 +1423,39 @@ TEST_F(Backup, TheHeirThatThePeerActivatesAnnouncesTheChannelsOnce) {
   expectErrors({});
 }
 
+// The primary, deleted and added again, is made active by the peer's SERVICE before the peer
+// acknowledges the heir's: the primary announces the withheld channels, and the late
+// acknowledgement leaves the heir as the standby. Made active later by the host's switch-over, it
+// announces its D channel alone, as any standby does: it takes nothing over from a deleted D
+// channel. The mark of the deletion, left on it, had it announce the channels again.
+TEST_F(Backup, AnHeirThatTookNothingOverDoesNotAnnounceTheChannelsLater) {
+  constexpr int kT316 = 30;
+  deleteThePrimaryWithChannelsOut(kT316);
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  ASSERT_EQ(configure(config.spans[kPrimary].interface), kConfirmed);
+  for (const InDlcCfg& link : config.spans[kPrimary].dataLinks) {
+    ASSERT_EQ(configure(link), kConfirmed);
+  }
+  bind(kPrimary);
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary), kOwnOut, kMemberOut}, {kPrimary});
+  receive(kAnnouncementAck, {kBackup});
+  receive(kOwnOutAck, {kPrimary});
+  receive(kMemberOutAck, {kPrimary});
+  expectSent({}, {kBackup});
+  clearRecords();
+
+  const InCntrl switchOver{
+      .action = QVL_Q931_ACTION_SWITCH_OVER, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, switchOver), kConfirmed);
+  expectSent({kAnnouncement}, {kBackup});
+  receive(kAnnouncementAck, {kBackup});
+  expectSent({}, {kBackup});
+  expectSent({}, {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  expectIndications({});
+}
+
 TEST_F(Backup, TheGroupsFirstActiveDChannelAnnouncesTheChannelsOnce) {
   addGroup(6);
   config.spans[kPrimary].interface.rstOpt = 1;
