@@ -357,5 +357,40 @@ TEST_F(TerminalHoldTest, ItsRefusalsCarryTheirCause) {
   expectIndications({});
 }
 
+// Variants 18 and 19 have no recommendation in a Cause: their refusals of a HOLD or RETRIEVE out of
+// turn go without one, where the encoder refused the defaults' and nothing went.
+TEST_F(HostTest, RefusalsOutOfTurnGoInTheVariantsWithoutRecommendation) {
+  for (const S16 variant : {18, 19}) {
+    SCOPED_TRACE(variant);
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = Side::User, .variant = variant, .line = LineType::T1});
+    ConEvnt setup = speechCall(primaryChannel(5));
+    setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
+    const TestCall call = placeCall(setup);
+    expectSent({"08 02 00 01 05 *"});
+    receive("08 02 80 01 02 18 03 A9 83 85");  // CALL PROCEEDING, exclusive channel 5
+    receive("08 02 80 01 07");                 // CONNECT
+    clearRecords();
+
+    receive("08 02 80 01 31");  // RETRIEVE of a call that is not held
+    // RETRIEVE REJECT, cause 101 message not compatible with call state, location user
+    expectSent({"08 02 00 01 37 08 02 80 E5"});
+    receive("08 02 80 01 24");  // HOLD
+    EXPECT_EQ(expectIndication(Cc::SsHlInd).type, kHold);
+    receive("08 02 80 01 24");                   // HOLD again, before the host has answered
+    expectSent({"08 02 00 01 30 08 02 80 E5"});  // HOLD REJECT, cause 101
+    expectIndications({});
+
+    call.release();
+    takeSent();
+    receive("08 02 80 01 5A");  // RELEASE COMPLETE
+    clearRecords();
+    expectNothingHeld();
+  }
+}
+
 }  // namespace
 }  // namespace qvl::test
