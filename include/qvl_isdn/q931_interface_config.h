@@ -162,7 +162,8 @@ typedef struct InDlSapCfg {
   int16_t nmbCes;                           /* data links, 1 to 256: CES 0..nmbCes - 1 */
   uint8_t callRefLen;                       /* QVL_Q931_CALL_REF_... */
   /* Flag of variant 6: a channel number is sent as given, one octet without the extension bit
-   * added. Once set, it holds for every interface of that variant. */
+   * added, and a request whose channel list is not one octet is refused for its Channel
+   * identification. Once set, it holds for every interface of that variant. */
   uint8_t rawChanNmb;
   uint8_t rsvdFlag1;                          /* not read */
   uint8_t rsvdLen1;                           /* not read */

@@ -204,7 +204,9 @@ struct MfSource {
 
 // A whole run: encodes `evnt` without keeping the octets. Optional elements that are bad, or not
 // allowed, are made absent in it. Writes cb.swtch, flags (with the bearer class) and the errors.
-MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags);
+// `options` are those that its message will be encoded with, so that an element that they keep
+// from being written fails the check as well.
+MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags, MfChnlOptions options = {});
 
 // ---- Filling and converting: each writes every octet of `dst`'s own structure (in a message
 // union, that of `dstIdx`; the rest of the union stays as it was), unless told to write only the

@@ -135,10 +135,10 @@ MfErrCode mfEncMsg(MfCb& cb, MfMsgStr& msg, MfOctets& out, MfChnlOptions options
   return mfEncElmts(run, cb.msgDesc->elmtLst, &msg);
 }
 
-MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags) {
+MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags, MfChnlOptions options) {
   beginRun(cb, swtch, flags);
   MfOctets scratch;
-  MfRun run{.cb = cb, .out = &scratch};
+  MfRun run{.cb = cb, .out = &scratch, .options = options};
   cb.chk = true;
   const MfErrCode error = mfEncElmts(run, mfRow(evnt.idx).elmtLst, evnt.str);
   if (error != Ok || run.setAside == Ok) return error;

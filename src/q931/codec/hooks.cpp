@@ -59,10 +59,15 @@ void splitChannelNumber(MfTknState& state, std::span<const U8>& octets) {
   octets = state.rewritten;
 }
 
+// A raw channel number is one octet: a list of any other length cannot go out as the variant
+// writes it, and fails a request's check as it fails the message.
 MfErrCode closeChannelList(MfRun& run, std::span<const U8> octets) {
   const bool isRaw = run.options.rawChanNmb && kMayHaveRawChannelNumbers.has(run.cb.swtch);
   if (!isRaw && !run.tokens.chanNumbers) return Ok;
-  if (isRaw ? octets.size() != 1 : octets.empty()) return InvalidContents;
+  if (isRaw ? octets.size() != 1 : octets.empty()) {
+    run.tokens.unwritable = true;
+    return InvalidContents;
+  }
   run.out->replace(run.out->size() - 1, isRaw ? octets.back() : octets.back() | kBit8);
   return Ok;
 }
@@ -196,7 +201,7 @@ MfErrCode inSlotMapHook(MfRun& run, MfStage stage, std::span<const U8>& octets) 
     case MfStage::ToBeWritten:
       if (run.wrtMsg && run.options.inChnType11) splitChannelNumber(run.tokens, octets);
       break;
-    case MfStage::Written: return run.wrtMsg ? closeChannelList(run, octets) : Ok;
+    case MfStage::Written: return closeChannelList(run, octets);
   }
   return Ok;
 }

@@ -757,5 +757,43 @@ TEST_F(CallRequestsTest, ACallWhoseResumeTheRestartRefusedEndsWithoutAWord) {
   }
 }
 
+// Variant 6 with raw channel numbers writes a channel as the one octet that it is, so a channel
+// list of three octets cannot go out: the request is refused for its Channel identification, and
+// the call goes on. It was reported as sent, and its message went without the element, or not at
+// all where the element is mandatory.
+TEST_F(CallRequestsTest, ARawChannelListOfSeveralOctetsIsRefused) {
+  config.addSpan({.variant = 6, .line = LineType::T1}).interface.rawChanNmb = 1;
+  bringUp();
+  IeChnlId map = primaryChannel(1);
+  map.nmbMap = token(QVL_CHAN_BY_MAP);
+  setString(map.chanNmbSlotMap, hex("00 00 01"));
+  const struct {
+    U8 callRef;
+    U8 message;
+    const char* sent;
+  } cases[] = {
+      // CALL PROCEEDING, which must name the channel, and ALERTING: channel 1 of this interface,
+      // exclusive (A9), B channel units by number (83), raw number 01.
+      {0x07, QVL_MSG_CALL_PROCEEDING, "08 02 80 07 02 18 03 A9 83 01"},
+      {0x08, QVL_MSG_ALERTING, "08 02 80 08 01 18 03 A9 83 01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    // SETUP: speech at 64 kbit/s, mu-law; channel 1, exclusive; called number 1
+    const TestCall call = takeCall("08 02 00 " + toHex({c.callRef}) +
+                                   " 05 04 03 80 90 A2 18 03 A9 83 01 70 02 81 31");
+    call.progress(c.message, withChannel<CnStEvnt>(map));
+    const Indication answer = expectIndication(Cc::StaCfm);
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+    EXPECT_EQ(stringOf(answer.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CHANNEL_ID});
+    expectSent({});
+
+    call.progress(c.message, withChannel<CnStEvnt>(primaryChannel(1)));
+    expectSent({c.sent});
+    receive("08 02 00 " + toHex({c.callRef}) + " 5A 08 02 80 90");  // RELEASE COMPLETE
+    expectIndication(Cc::RelInd);
+  }
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -5,6 +5,7 @@
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
 #include "q931/core/indications.h"
+#include "q931/core/layer.h"
 #include "q931/core/lookup.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -34,16 +35,24 @@ InNtc* requestedCall(Requester from, Complaint unknown) {
   return nullptr;
 }
 
+namespace {
+
+// What the encoder will make of the request's channel list that the check must know: whether
+// channel numbers go out raw. (The request's channel type is learnt only once it is taken up.)
+MfChnlOptions checkedOptions() { return {.rawChanNmb = inLayer.chnlOptions.rawChanNmb}; }
+
+}  // namespace
+
 MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause) {
   MfCb codec;
-  const MfErrCode error = mfChkEvnt(codec, event, sap.swtch, flags);
+  const MfErrCode error = mfChkEvnt(codec, event, sap.swtch, flags, checkedOptions());
   if (!isClean(error)) inGetErrCause(codec, cause);
   return error;
 }
 
 EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause, MfErrCode* error) {
   MfCb codec;
-  const MfErrCode found = mfChkEvnt(codec, event, call.tsap->swtch, call.flags);
+  const MfErrCode found = mfChkEvnt(codec, event, call.tsap->swtch, call.flags, checkedOptions());
   if (error != nullptr) *error = found;
   if (isClean(found)) return EventFault::None;
   inGetErrCause(codec, cause);
