@@ -269,6 +269,59 @@ TEST_P(NfasDeletion, AMembersRestartUnansweredAtASwitchOverByDeletionIsRepeatedO
   restartTheMemberUnansweredThenSwitchOver(QVL_ACTION_DELETE);
 }
 
+// One side unbinds its active primary keeping its stable calls, which leaves the link to LAPD and
+// the peer, and its host then clears the member's call: the clearing is refused and the call
+// stands until the primary is bound again, when it is cleared on both sides. It was ended towards
+// the host with cause 111 and nothing went out: the peer kept the call, and its channel, for good.
+TEST_P(NfasDeletion, ACallKeptByAnUnbindIsClearedWithThePeerOnceBoundAgain) {
+  const bool byNetwork = GetParam() == Side::Network;
+  const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
+  const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
+  const auto [caller, called] = answeredCall(1);
+  const TestCall& ours = byNetwork ? called : caller;
+  const InCntrl unbind{.action = QVL_ACTION_UNBIND,
+                       .subAction = QVL_SUBACTION_ELEMENT,
+                       .sapId = unbound,
+                       .keepCalls = QVL_Q931_KEEP_STABLE_CALLS};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+
+  ours.disconnect();
+  const Indication refused = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refused.suId, unbound);
+  EXPECT_EQ(refused.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
+    expectFrames({}, span);
+  }
+
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_BIND,
+                                             .subAction = QVL_SUBACTION_ELEMENT,
+                                             .sapId = unbound}),
+            kConfirmed);
+  // The user compares its state of the call with the network's, as on any link that comes up:
+  // STATUS (normal, unspecified; Active) in its I frame 2, and the network's RR
+  if (!byNetwork) {
+    expectFrames({"00 01 04 06 08 02 00 01 7D 08 02 80 9F 14 01 0A"}, unbound);
+    expectFrames({"00 01 01 06"}, peers);
+  }
+  for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
+    expectFrames({}, span);
+  }
+  clearRecords();
+  ours.disconnect();
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suId, peers);
+  // DISCONNECT (normal clearing), in the network's or the user's I frame 3, and the peer's RR
+  // that takes it
+  if (byNetwork) {
+    expectFrames({"02 01 06 04 08 02 80 01 45 08 02 80 90"}, unbound);
+    expectFrames({"02 01 01 08"}, peers);
+  } else {
+    expectFrames({"00 01 06 06 08 02 00 01 45 08 02 80 90"}, unbound);
+    expectFrames({"00 01 01 08"}, peers);
+  }
+  expectFrames({}, kNetworkBackup);
+  expectFrames({}, kUserBackup);
+}
+
 // Each side's primary lets one I frame out at a time (k 1).
 class NfasDeletionInOneFrameWindow : public NfasDeletion {
  protected:

@@ -34,6 +34,18 @@ bool canBeCleared(Call call) {
   return call.link.isUp() && !hasUnsentSetup(call);
 }
 
+// A call that an unbind of its interface kept stands at the peer, whose link the unbind leaves
+// alone: ended here, it would stay there for good, with its channel. Its clearing is refused, and
+// the call stays for a clearing once the interface is bound again.
+bool awaitsTheBind(Call call) {
+  return call.interface.state != InPcbState::Bound && !hasUnsentSetup(call);
+}
+
+Result refuseClearing(Call call) {
+  if (awaitsTheBind(call)) return refuseWithStatus(call, QVL_CAUSE_PROTOCOL_ERROR);
+  return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
+}
+
 // A call in Null without a call reference of its own, as one whose resume was refused, is as
 // unknown to the peer as one without a data link: a message for it would go out on the global call
 // reference. Its clearing ends it towards call control alone, as for a call without a data link.
@@ -55,7 +67,7 @@ Result disconnect(Call call, DiscEvnt& event) {
   if (const EventFault fault = checkCallEvent(call, event, error); fault != EventFault::None) {
     return refuseEvent(call, fault, error);
   }
-  if (!canBeCleared(call)) return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
+  if (!canBeCleared(call)) return refuseClearing(call);
   mfFillElmt(call->cause, event.cause[0]);
   return pass(call, Request::Disconnect, event);
 }
@@ -88,7 +100,7 @@ Result release(Call call, RelEvnt& event) {
     logBadParameter(14069, raw(code), "InUiIntRelReq() Invalid event parameter.");
     return refuseEvent(call, fault, error);
   }
-  if (!canBeCleared(call)) return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
+  if (!canBeCleared(call)) return refuseClearing(call);
   return pass(call, Request::Release, event);
 }
 
