@@ -767,5 +767,70 @@ TEST(DeletingOperator, BasicRateBus) {
   EXPECT_EQ(heardSinceLastLook(), Heard{});
 }
 
+// The network side of the bus deletes the second terminal's data link while both terminals have a
+// call, and then unbinds the interface, which ends both calls. The deleted link is released with
+// DISC as it goes, so that terminal loses its link and its call, and finds it refused thereafter;
+// the first terminal's link stays, and takes a call once the interface is bound again.
+TEST(DeletingOperator, NetworkSideBusUnbound) {
+  onBus = true;
+  useVirtualTime();
+  captureErrors();
+  bringUp();
+  EXPECT_EQ(heardSinceLastLook(), Heard{});
+  placeActiveCall(1, 1, 0);
+  EXPECT_EQ(heardSinceLastLook(), busCall(1, 1, 0));
+  placeActiveCall(2, 2, 1);
+  EXPECT_EQ(heardSinceLastLook(), busCall(2, 2, 1));
+
+  // The deletion waits for the call.
+  EXPECT_EQ(deleteDataLink(kNetwork, 1), QVL_STATUS_OK);
+  waitUntilIdle();
+  advanceTime(3s);
+  EXPECT_EQ(heardSinceLastLook(), Heard{});
+
+  // The unbind ends both calls with cause 41 and no word to the peer, and the deleted link is
+  // released: DISC (P = 1) to TEI 65 (02 83 53), its UA (02 83 73). The terminal asks for its link
+  // again, SABME (00 83 7F), and is refused with DM (F = 1, 00 83 1F); its call ends with cause 41
+  // as the link is lost.
+  EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, QVL_ACTION_UNBIND, kNetwork), QVL_STATUS_OK);
+  waitUntilIdle();
+  advanceTime(10s);
+  EXPECT_EQ(
+      heardSinceLastLook(),
+      (Heard{.frames = {"0: 02 83 73", "0: 00 83 7F", "1: 02 83 53", "1: 00 83 1F"},
+             .user = {format("cc_rst_cfm dChan 0 type %u", QVL_RESTART_CFM_LINK_DOWN),
+                      "cc_rel_ind call 2/2 cause 41"},
+             .network = {"cc_rel_ind call 101/1 cause 41", "cc_rel_ind call 102/2 cause 41"},
+             .problems = {
+                 q921Alarm(QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED, kUser),
+                 q921Alarm(QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED, kNetwork),
+                 q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_DOWN, QVL_Q931_CAUSE_INTERFACE,
+                           kUser),
+                 q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, 0, kNetwork)}}));
+
+  // Configured and bound again, the interface finds the first terminal's link established. The
+  // deleted link stays gone.
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = interfaceOf(kNetwork)}), QVL_STATUS_OK);
+  EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, QVL_ACTION_BIND, kNetwork), QVL_STATUS_OK);
+  waitUntilIdle();
+  advanceTime(10s);
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kNetwork, 1)}), QVL_STATUS_REFUSED);
+  EXPECT_EQ(heardSinceLastLook(),
+            (Heard{.network = {linkUp(kNetwork)},
+                   .problems = {interfaceUp(kNetwork)},
+                   .errors = {"inDLCCfgHandler() failed, incorrect instance value."}}));
+
+  // The second terminal's next call asks for its link, which is refused: cause 41, nothing sent.
+  ConEvnt setup = speechOn(2);
+  ASSERT_EQ(qvl_isdn_con_request(kUser, 4, &setup, kUser, 1), QVL_ISDN_SENT);
+  waitUntilIdle();
+  advanceTime(5s);
+  EXPECT_EQ(heardSinceLastLook(), (Heard{.frames = {"0: 00 83 7F", "1: 00 83 1F"},
+                                         .user = {"cc_rel_ind call 4/3 cause 41"}}));
+
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(heardSinceLastLook(), Heard{});
+}
+
 }  // namespace
 }  // namespace qvl::test

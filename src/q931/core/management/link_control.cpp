@@ -359,6 +359,14 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
   InCb* first = nullptr;
   if (const Reason refusal = InGetCb(ctld, interface, 0, first)) return refusal;
   if (const Reason refusal = clearDChannel(*first, ctld, mode)) return refusal;
+  // A deleted link whose last call the unbind ended is released while LAPD is still ours, as it
+  // would be had its calls ended first: left to go once the interface is unbound, it would leave
+  // its connection up, and the terminal's messages for its calls would go unheard for good.
+  for (InCb* link : interface.cbLst) {
+    if (link != nullptr && link->delPend && !link->hasCalls() && !goesWithItsRelease(*link)) {
+      releaseBeforeRemoval(*link);
+    }
+  }
 
   ctld.state = InCtldState::OutOfService;
   interface.state = InPcbState::Unbound;
