@@ -36,6 +36,22 @@ Result SDeregRegion(Region region) {
   return kOk;
 }
 
+void RegionReader::admitSlowly(Region region, S32 closedCode, S32 unregisteredCode,
+                               std::source_location where) {
+  if (!reader_) reader_.enterAfterWriter(regionTable.lock);
+  if (!reader_) {
+    internalError(closedCode, "Could not lock region table", kFailed, where);
+  } else if (!entry_.used) {
+    reader_.release();
+    badArgument(unregisteredCode, "Region not registered", region, where);
+  }
+}
+
+void RegionReader::admitQuietly() {
+  if (!reader_) reader_.enterAfterWriter(regionTable.lock);
+  if (reader_ && !entry_.used) reader_.release();
+}
+
 Result SAlloc(Region region, U32* size, U32 flags, U8** block) {
   if (region >= kMaxRegions) return badArgument(35, "Invalid region", region);
   const RegionReader reader(region, 36, 38);

@@ -54,20 +54,19 @@ class [[nodiscard]] RegionReader {
  public:
   RegionReader(Region region, S32 closedCode, S32 unregisteredCode,
                std::source_location where = std::source_location::current())
-      : reader_(regionTable.lock), entry_(regionTable.entries[region]) {
-    if (!reader_) {
-      internalError(closedCode, "Could not lock region table", kFailed, where);
-    } else if (!entry_.used) {
-      reader_.release();
-      badArgument(unregisteredCode, "Region not registered", region, where);
+      : reader_(regionTable.lock, GuardedRead::Deferred{}), entry_(regionTable.entries[region]) {
+    if (!reader_.enterAtOnce(regionTable.lock) || !entry_.used) [[unlikely]] {
+      admitSlowly(region, closedCode, unregisteredCode, where);
     }
   }
 
   // Reports nothing when it fails: for a caller that then takes the road that reports.
   struct Quietly {};
   RegionReader(Region region, Quietly)
-      : reader_(regionTable.lock), entry_(regionTable.entries[region]) {
-    if (reader_ && !entry_.used) reader_.release();
+      : reader_(regionTable.lock, GuardedRead::Deferred{}), entry_(regionTable.entries[region]) {
+    if (!reader_.enterAtOnce(regionTable.lock) || !entry_.used) [[unlikely]] {
+      admitQuietly();
+    }
   }
 
   explicit operator bool() const { return static_cast<bool>(reader_); }
@@ -83,6 +82,12 @@ class [[nodiscard]] RegionReader {
   }
 
  private:
+  // The roads that wait for a writer or refuse run out of line, so that a read that the table
+  // grants at once saves few registers.
+  [[gnu::noinline]] void admitSlowly(Region region, S32 closedCode, S32 unregisteredCode,
+                                     std::source_location where);
+  [[gnu::noinline]] void admitQuietly();
+
   GuardedRead reader_;
   const SsRegionEntry& entry_;
 };

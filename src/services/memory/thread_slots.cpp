@@ -86,6 +86,13 @@ bool GuardedRead::waitForWriter(TableGuard& guard, std::atomic<U32>& reads) {
   return false;
 }
 
+void GuardedRead::enterAfterWriter(TableGuard& guard) {
+  // The thread read nothing of the table before, so this is its outermost read.
+  if (!waitForWriter(guard, threadReads.slot().reads[table_])) return;
+  threadReads.depth[table_] = 1;
+  reading_ = true;
+}
+
 GuardedWrite::GuardedWrite(TableGuard& guard) : guard_(guard) {
   guard.writerGate.lock();
   guard.state.fetch_or(TableGuard::kWriting, std::memory_order_seq_cst);

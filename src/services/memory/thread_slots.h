@@ -102,22 +102,34 @@ inline U32 slotsInUse() { return slotsTaken.load(std::memory_order_relaxed); }
 class [[nodiscard]] GuardedRead {
  public:
   explicit GuardedRead(TableGuard& guard) : table_(indexOf(guard.table)) {
-    U32& depth = threadReads.depth[table_];
-    const U32 outer = depth;  // read once: the fence below makes the compiler read it again
-    if (outer == 0) {
-      std::atomic<U32>& reads = threadReads.slot().reads[table_];
-      reads.fetch_add(1, std::memory_order_seq_cst);
-      const bool clear = guard.state.load(std::memory_order_seq_cst) == TableGuard::kOpen;
-      if (!clear && !waitForWriter(guard, reads)) return;
-    }
-    depth = outer + 1;
-    reading_ = true;
+    if (!enterAtOnce(guard)) enterAfterWriter(guard);
   }
+  // Not yet reading: for an owner that enters with enterAtOnce, and keeps the road that waits out
+  // of line.
+  struct Deferred {};
+  GuardedRead(TableGuard& guard, Deferred) : table_(indexOf(guard.table)) {}
   GuardedRead(const GuardedRead&) = delete;
   GuardedRead& operator=(const GuardedRead&) = delete;
   ~GuardedRead() { release(); }
 
   explicit operator bool() const { return reading_; }
+
+  // Reads when the thread reads already, or no writer has the table or waits for it. Otherwise
+  // false, with the thread's count taken: enterAfterWriter then waits.
+  bool enterAtOnce(TableGuard& guard) {
+    U32& depth = threadReads.depth[table_];
+    const U32 outer = depth;  // read once: the fence below makes the compiler read it again
+    if (outer == 0) {
+      threadReads.slot().reads[table_].fetch_add(1, std::memory_order_seq_cst);
+      if (guard.state.load(std::memory_order_seq_cst) != TableGuard::kOpen) return false;
+    }
+    depth = outer + 1;
+    reading_ = true;
+    return true;
+  }
+  // After enterAtOnce failed: reads once the writer is done, unless the guard is then closed.
+  void enterAfterWriter(TableGuard& guard);
+
   void release() {
     if (!reading_) return;
     reading_ = false;

@@ -2,12 +2,15 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <chrono>
+#include <future>
 #include <semaphore>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/thread.h"
+#include "services/memory/region_table.h"
 #include "services/memory/second_region.h"
 #include "services/memory/thread_slots.h"
 #include "support/log_capture.h"
@@ -43,6 +46,42 @@ TEST_F(RegionTest, EveryCallForAnUnregisteredRegionIsReportedWithItsOwnCode) {
   EXPECT_EQ(SRegRegion(kDefaultRegion, &intruder), kFailed);
   EXPECT_THAT(takeErrorTexts(), ElementsAre("Invalid pool", "Region ID used"));
   EXPECT_EQ(SChkRes(kDefaultRegion, 0, &level), kOk);
+}
+
+// A reader that meets a writer waits until it is done, and then reads. While the table is closed,
+// every reader is refused with its own code.
+TEST_F(RegionTest, AReaderWaitsOutAWriterAndEveryCallReportsAClosedTable) {
+  using namespace std::chrono_literals;
+  std::promise<void> written;
+  std::promise<void> done;
+  auto writer = std::async(std::launch::async, [&] {
+    const GuardedWrite writing(regionTable.lock);
+    written.set_value();
+    done.get_future().wait();
+  });
+  written.get_future().wait();
+  auto reader = std::async(std::launch::async, [] {
+    S16 level = -1;
+    return SChkRes(kDefaultRegion, 0, &level);
+  });
+  EXPECT_EQ(reader.wait_for(20ms), std::future_status::timeout);
+  done.set_value();
+  writer.get();
+  EXPECT_EQ(reader.get(), kOk);
+
+  U32 size = 8;
+  U8 octet = 0;
+  U8* block = &octet;
+  S16 level = -1;
+  ASSERT_TRUE(regionTable.lock.close());
+  const std::vector<Result> results{
+      SAlloc(kDefaultRegion, &size, 0, &block), SFree(kDefaultRegion, block, size),
+      SChkRegPool(kDefaultRegion, 0),           SGetSBuf(kDefaultRegion, 0, &block, size),
+      SPutSBuf(kDefaultRegion, 0, block, size), SChkRes(kDefaultRegion, 0, &level)};
+  regionTable.lock.open();
+  EXPECT_THAT(results, ::testing::Each(kFailed));
+  EXPECT_THAT(takeErrorCodes(), ElementsAre(36, 43, 207, 216, 225, 232));
+  EXPECT_EQ(level, -1);
 }
 
 TEST_F(RegionTest, AStaticBufferComesFromTheRegionByItsSizeAlone) {
