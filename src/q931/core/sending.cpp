@@ -107,13 +107,16 @@ Result send(Call call, Pdu& pdu) {
   return inSendMsg(call.link, std::move(message));
 }
 
-Result sendAsked(Call call, Pdu& pdu) {
+Message encodeAsked(Call call, Pdu& pdu) {
   IeCause refusal{};
   Message message = encode(call, pdu, &refusal);
-  if (!message) {
-    if (isPresent(refusal)) inGenStaCfm(call, refusal);
-    return kFailed;
-  }
+  if (!message && isPresent(refusal)) inGenStaCfm(call, refusal);
+  return message;
+}
+
+Result sendAsked(Call call, Pdu& pdu) {
+  Message message = encodeAsked(call, pdu);
+  if (!message) return kFailed;
   countSent(call.interface, pdu.index);
   return inSendMsg(call.link, std::move(message));
 }

@@ -41,6 +41,9 @@ Result inDropData(Message& message);
 
 // A message of the call, encoded to be kept; none as from inEncMsg.
 Message encode(Call call, Pdu& pdu, IeCause* refusal = nullptr);
+// The same for a message that call control asked for: when the codec refuses one of its elements,
+// call control gets a status confirm that names the element, and there is none.
+Message encodeAsked(Call call, Pdu& pdu);
 
 // Send a message of the call, and count it. One that cannot be encoded is neither sent nor counted.
 Result send(Call call, Pdu& pdu);

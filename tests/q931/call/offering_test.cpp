@@ -896,6 +896,38 @@ TEST_F(OfferingTest, NotifyDuringTheOfferGoesToEachTerminalThatHasAnswered) {
   expectQuietToTheEndAndShutDown();
 }
 
+// A NOTIFY of call control's that the variant cannot write, here bearer service change, which
+// variant 14 does not know, goes to neither terminal that has answered and is not counted as sent;
+// call control hears why in a status confirm: the element left out, the NOTIFY lacks its mandatory
+// Notification indicator (cause 96, diagnostic 27). The offer goes on as before.
+TEST_F(OfferingTest, ANotifyThatCannotBeWrittenGoesToNoTerminalAndIsRefused) {
+  CnStEvnt notification{};
+  notification.notifInd[0] = {kPresent, token(QVL_NOTIFY_BEARER_CHANGE)};
+  startBus();
+  offer();
+  says(kA, "01");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+  says(kB, "01");
+
+  call.ces = kA.ces;
+  EXPECT_EQ(call.progress(QVL_MSG_NOTIFY, notification), 0);
+  const Indication refusal = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refusal.cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
+  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_NOTIFICATION});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  EXPECT_EQ(interfaceStatistics().notifyTx, 0);
+  expectIndications({});
+
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});
+  expectTold(kA, {"4D 08 02 82 9A"});  // RELEASE, non-selected user clearing
+  says(kA, "5A");
+  hangUp();
+  expectQuietToTheEndAndShutDown();
+}
+
 // While the offer waits in Call Abort, a terminal that asks for the state is told it, as any peer
 // is: STATUS, response to STATUS ENQUIRY, Call Abort (7D 08 02 82 9E 14 01 16), to A, which we
 // release, and to C, which never answered. Call control has cleared the call that A and B ring

@@ -92,11 +92,14 @@ Result sendSetupAck(Call call) {
   return sendAsked(call, pdu);
 }
 
-// Encoded once, and a copy sent to each terminal that takes part in the offer.
+// Encoded once, and a copy sent to each terminal that takes part in the offer; counted once, as
+// one message, when it can be encoded at all.
 Result sendToEachTerminal(Call call, Msg message) {
   Pdu pdu = requestedPdu(call, message);
+  const Message encoded = encodeAsked(call, pdu);
+  if (!encoded) return kFailed;
   countSent(call.interface, message);
-  sendToTerminals(call, encode(call, pdu));
+  sendToTerminals(call, encoded);
   return kOk;
 }
 
