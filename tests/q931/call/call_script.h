@@ -14,7 +14,7 @@ using Step = std::function<void(CallScript&)>;
 using Adjustment = void (*)(InDlSapCfg&);
 
 constexpr int kGone = -1;
-constexpr int kUntold = -2;  // Call state has no value for clearing in-band
+constexpr int kUntold = -2;  // the call state is not asked for afterwards
 
 // The ticks of each timer.
 constexpr U16 kT301 = 50, kT302 = 51, kT303 = 40, kT304 = 52, kT305 = 53, kT306 = 54, kT308 = 41,

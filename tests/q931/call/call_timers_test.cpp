@@ -91,7 +91,7 @@ const Case kNetworkSide[]{
   {"T305Releases", 14, {placed(), proceeding, disconnected(16), waited(kT305)},
    {"4D 08 02 80 90"}, "", 19},
   {"T306Reports", 4, {offered(), weProceed, disconnected(17), waited(kT306)},
-   {}, "StaCfm 102", kUntold},
+   {}, "StaCfm 102", 18},
   {"T310Clears", 14, {placed(), proceeding, waited(kT310)},
    {"5A 08 02 82 E6"}, "RelInd 102, StaCfm", kGone},
   {"T310Reports", 4, {placed(), proceeding, waited(kT310)}, {}, "StaCfm 102", 9},

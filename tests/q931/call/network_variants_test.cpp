@@ -1,5 +1,6 @@
 // How the variants differ on the network side, and what it does off the beaten path.
 #include "call_script.h"
+#include "support/call_inspection.h"
 
 namespace qvl::test::script {
 namespace {
@@ -160,19 +161,39 @@ const Case kClearing[]{
 };
 // clang-format on
 
-// This one has no row, since STATUS cannot tell the state that it leads to.
-using NetworkClearingTest = HostTest;
-TEST_F(NetworkClearingTest, BusyIsAnnouncedInband) {
-  config.addSpan({.variant = 4, .line = LineType::T1}).interface.t306 = timer(kT306);
+// Busy is announced in-band in variants 3 and 4: PROGRESS, in-band information, with the variant's
+// default location, the user (1E 02 80 88), and the call in-band disconnect (18), which STATUS
+// tells the user who asks, cause 30 from the public network serving the local user (08 02 82 9E),
+// call state 18 (14 01 12), while T306 runs. Call control hears of T306's end, and its RELEASE
+// clears the call.
+class NetworkClearingTest : public HostTest, public ::testing::WithParamInterface<S16> {};
+INSTANTIATE_TEST_SUITE_P(, NetworkClearingTest, ::testing::Values(3, 4),
+                         [](const auto& row) { return "Variant" + std::to_string(row.param); });
+
+TEST_P(NetworkClearingTest, BusyIsAnnouncedInband) {
+  config.addSpan({.variant = GetParam(), .line = LineType::T1}).interface.t306 = timer(kT306);
   bringUp();
+  // SETUP: speech in mu-law, B channel 5 exclusive, called number 1
   receive("08 02 00 01 05 04 03 80 90 A2 18 03 A9 83 85 70 02 A1 31");
   const TestCall call = callOf(expectIndication(Cc::ConInd));
   call.progress(QVL_MSG_CALL_PROCEEDING);
   call.disconnect(QVL_CAUSE_USER_BUSY);
-  expectSent({"08 02 80 01 02 *", "08 02 80 01 03 1E 02 .. 88"});
+  expectSent({"08 02 80 01 02 18 03 A9 83 85", "08 02 80 01 03 1E 02 80 88"});
   EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_PROGRESS);
+
+  receive("08 02 00 01 75");  // STATUS ENQUIRY
+  expectSent({"08 02 80 01 7D 08 02 82 9E 14 01 12"});
+  expectIndications({});
+  EXPECT_EQ(interfaceStatistics().statusTx, 1);
+
   advanceTicks(kT306);
-  EXPECT_EQ(expectIndication(Cc::StaCfm).cause(), QVL_CAUSE_TIMER_EXPIRY);
+  EXPECT_EQ(expectIndications({Cc::StaCfm})[0].cause(), QVL_CAUSE_TIMER_EXPIRY);
+  expectSent({});
+  call.release();
+  expectSent({"08 02 80 01 4D 08 02 80 90"});  // RELEASE, call control's normal call clearing
+  receive("08 02 00 01 5A");                   // RELEASE COMPLETE
+  expectIndications({Cc::RelInd});
+  expectNothingHeld();
 }
 
 // The calling user may acknowledge the CONNECT that made the call active (Q.931 5.1.8). The

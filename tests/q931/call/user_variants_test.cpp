@@ -103,7 +103,7 @@ const Case kClearing[]{
   {"RefusalNeedsRelease", 19, {offered(), disconnected(21)}, {}, "StaCfm 101", 6},
   {"BusyWhileProceeding", 4, {offered(), weProceed, disconnected(17)}, {"45 08 02 80 91"}, "", 11},
   {"InbandWhileProceeding", 4, {offered(), weProceed, disconnected(31)},
-   {"03 1E 02 .. 88"}, "CnStInd 4", kUntold},
+   {"03 1E 02 .. 88"}, "CnStInd 4", 18},
   {"CallerGivesUp", 14, {offered(), weAlert, cleared}, {}, "DiscInd 17", 12},
   {"SecondDisconnect", 14, {placed(), proceeding, cleared, cleared}, {}, "", 12},
   {"SecondDisconnectRequest", 14, {placed(), proceeding, disconnected(16), disconnected(16)},

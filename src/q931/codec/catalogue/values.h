@@ -80,8 +80,11 @@ inline constexpr Values kCauseValues =
         .in({18},
             {1,  2,  3,  4,  6,  7,  8,  9,  10, 11, 16, 17, 18, 19, 20, 21,  22,  27,  28,  30, 31,
              34, 41, 42, 43, 44, 57, 58, 63, 65, 79, 81, 88, 96, 97, 99, 100, 101, 102, 111, 127});
+// Variants 3 and 4 clear a call with tones or an announcement in a state of their own, in-band
+// disconnect (18), which a STATUS tells as it is.
 inline constexpr Values kCallStates =
     usually({0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 15, 17, 19, 22, 25, 31, 61, 62})
+        .in({3, 4}, {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 15, 17, 18, 19, 22, 25, 31, 61, 62})
         .in({6}, {0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 19, 61, 62})
         .in({14}, {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 15, 17, 19, 22, 25, 61, 62})
         .in({18}, {0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 19})
