@@ -109,7 +109,9 @@ TEST_F(Establishment, AnswersUnnumberedFramesByState) {
       {Released, uaF1, {}, {"DiscInd 1"}, NoTei},
       {Released, dmF0, ourSabme, {}, Establishing},
       {Released, dmF1, {}, {}, Released},
-      {Released, "02 01 00 01 A0", {}, {}, Released},
+      // Q.921 5.5.4: a released link discards other frames, a poll with P = 1 among them
+      {Released, "02 01 00 01 A0", {}, {}, Released},  // I command, P = 1
+      {Released, "02 01 01 01", {}, {}, Released},     // RR command, P = 1
       {Establishing, sabme, ua, {}, Establishing},
       {Establishing, disc, dm, {"DiscInd 9"}, Released},
       {Establishing, uaF0, {}, {}, Establishing},

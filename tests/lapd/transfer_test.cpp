@@ -133,6 +133,20 @@ TEST_F(Transfer, EnquiresOfAnIdlePeer) {
   EXPECT_EQ(takeMacResets(), 4);
 }
 
+// A terminal whose link was released but kept its TEI discards the poll, and the network
+// re-establishes after N200 polls (above); one that answers it with DM F = 1 has no
+// multiple-frame operation to report, so the network re-establishes at once.
+TEST_F(Transfer, ReestablishesAPeerThatAnswersThePollWithDm) {
+  config.addSpan({.side = Side::Network});
+  startEstablished();
+  onTicks(kT203, {"02 01 01 01"});                  // RR command, P = 1
+  onFrame("02 01 1F", {"02 01 7F"});                // DM, F = 1; SABME, P = 1
+  onFrame("02 01 73", {}, {"RstInd 1", "ConInd"});  // UA, F = 1
+  expectLapdAlarms({{1, 17, 264}});
+  EXPECT_EQ(takeMacResets(), 0);
+  expectNothingHeld();
+}
+
 TEST_F(Transfer, WaitsForABusyPeer) {
   startEstablished();
   onFrame("02 01 05 01", {"02 01 01 01"});  // RNR, P = 1

@@ -49,6 +49,10 @@ const Case kAnswers[]{
    {"7D 08 03 80 E2 03 14 01 0A"}, "", 10},
   {"ProgressWhileActiveClears", 5, {placed(), proceeding, tonesOff, progress},
    {"5A 08 02 80 E5"}, "RelInd 101", kGone},
+  // STATUS, response to STATUS ENQUIRY (82 9E), Null: the network forgot an active call, and the
+  // host hears the cause it gave, nothing sent (Q.931 5.8.11)
+  {"ForgottenByTheNetwork", 14,
+   {placed(), proceeding, connect, peerSends("7D 08 02 82 9E 14 01 00")}, {}, "RelInd 30", kGone},
   // Variant 0 takes no call from the network, but places its own.
   {"OutgoingOnlyRinging", 0, {placed(), proceeding, ringing}, {}, "CnStInd 0", 4},
   {"OutgoingOnlyAnswered", 0, {placed(), proceeding, connect}, {"0F"}, "ConCfm", 10},
