@@ -322,6 +322,45 @@ TEST_P(NfasDeletion, ACallKeptByAnUnbindIsClearedWithThePeerOnceBoundAgain) {
   expectFrames({}, kUserBackup);
 }
 
+// One side unbinds its standby D channel while a call runs on the standby's span. The call ends
+// towards that side's host alone, with cause 41, and nothing goes out: the peer's call stands on
+// the active D channel until its host clears it, and its DISCONNECT is answered with RELEASE
+// COMPLETE, cause 81, for a call this side no longer has, which ends it there too.
+TEST_P(NfasDeletion, ACallOnTheStandbysSpanEndsAtItsUnbindHereAndAtThePeersClearingThere) {
+  const bool byNetwork = GetParam() == Side::Network;
+  const S16 unbound = byNetwork ? kNetworkBackup : kUserBackup;
+  const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
+  const auto [caller, called] = answeredCall(1, 1);
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_UNBIND,
+                                             .subAction = QVL_SUBACTION_ELEMENT,
+                                             .sapId = unbound}),
+            kConfirmed);
+  const Indication ended = expectIndication(Cc::RelInd);
+  EXPECT_EQ(ended.suId, byNetwork ? kNetworkPrimary : kUserPrimary);
+  EXPECT_EQ(ended.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
+    expectFrames({}, span);
+  }
+
+  (byNetwork ? caller : called).disconnect();
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.suId, peers);
+  EXPECT_EQ(released.cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+  // DISCONNECT (normal clearing) in the user's I frame 2 or the network's I frame 3, the RR that
+  // takes it, RELEASE COMPLETE (invalid call reference value, from the public network or from the
+  // user) in the network's I frame 3 or the user's I frame 2, and its RR
+  if (byNetwork) {
+    expectFrames({"00 01 04 06 08 02 00 01 45 08 02 80 90", "02 01 01 08"}, kUserPrimary);
+    expectFrames({"00 01 01 06", "02 01 06 06 08 02 80 01 5A 08 03 02 80 D1"}, kNetworkPrimary);
+  } else {
+    expectFrames({"02 01 06 04 08 02 80 01 45 08 02 80 90", "00 01 01 06"}, kNetworkPrimary);
+    expectFrames({"02 01 01 08", "00 01 04 08 08 02 00 01 5A 08 03 00 80 D1"}, kUserPrimary);
+  }
+  expectFrames({}, kNetworkBackup);
+  expectFrames({}, kUserBackup);
+  EXPECT_TRUE(isVacant());
+}
+
 // Each side's primary lets one I frame out at a time (k 1).
 class NfasDeletionInOneFrameWindow : public NfasDeletion {
  protected:
