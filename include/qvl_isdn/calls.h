@@ -153,8 +153,10 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
- *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 100 naming the
- *   element, the call going on, for an optional element that cannot go out as it is filled. */
+ *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 111, the call
+ *   going on, for a call that an unbind with QVL_Q931_KEEP_STABLE_CALLS kept, until its interface
+ *   is bound again; cc_sta_cfm with cause 100 naming the element, the call going on, for an
+ *   optional element that cannot go out as it is filled. */
 QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             DiscEvnt* discEvnt);
 
@@ -167,8 +169,10 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *   once without a callback.
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
- *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 100 naming the
- *   element, the call going on, for an optional element that cannot go out as it is filled. */
+ *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 111, the call
+ *   going on, for a call that an unbind with QVL_Q931_KEEP_STABLE_CALLS kept, until its interface
+ *   is bound again; cc_sta_cfm with cause 100 naming the element, the call going on, for an
+ *   optional element that cannot go out as it is filled. */
 QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RelEvnt* relEvnt);
 
