@@ -33,8 +33,14 @@ IeChnlId interfaceChnlId(const InCtldPcb& ctld);
 // identifier, an interface without a group implicitly, as the one of the D channel (Q.931 4.5.13).
 IeChnlId restartedInterfaceChnlId(const InCtldPcb& ctld);
 
+// The class of a RESTART for one interface in the variant.
+U8 interfaceRestartClass(const InCtldPcb& ctld, U8 swtch);
+
 // Adjusts the message to the variant, in place, and sends it. The second also tells call control.
 Result sendRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart);
+// The same message adjusted and encoded, not sent nor counted; none when the codec cannot write
+// it, with the element at fault in `refusal`.
+Message encodeRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart, IeCause& refusal);
 void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart);
 
 // The RESTART with which the network side opens a data link that has no calls: sends it under the

@@ -136,6 +136,14 @@ Result sendRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart) {
   return transmit(link, Msg::Restart, false, restart);
 }
 
+Message encodeRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart, IeCause& refusal) {
+  inAdjRstChnlId(*link.interface, ctld, restart.restartInd, restart.chnlId);
+  Pdu pdu = emptyPdu(Msg::Restart);
+  pdu.body.restart = restart;
+  noteChannelType(restart.chnlId);
+  return inEncMsg(link, globalHeader(link, Msg::Restart), pdu.body, kMfNoSide, &refusal);
+}
+
 void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart) {
   sendRestart(link, ctld, restart);
   inGenRstInd(link, QVL_RESTART_IND_SENT, 0, restart);

@@ -16,13 +16,6 @@ constexpr VariantSet kRepeatsWithoutInterfaceId{14};
 // Their RESTART for all interfaces names none, so in a group it cannot stand for one member.
 constexpr VariantSet kRestartsMemberAsInterface{14};
 
-// The class of a RESTART for one interface.
-U8 interfaceRestartClass(const InCtldPcb& ctld, U8 swtch) {
-  if (!kRestartsAsAllInterfaces.has(swtch)) return QVL_RESTART_CLASS_INTERFACE;
-  if (ctld.nfas && kRestartsMemberAsInterface.has(swtch)) return QVL_RESTART_CLASS_INTERFACE;
-  return QVL_RESTART_CLASS_ALL_INTERFACES;
-}
-
 bool isRestarting(const InCb& link) { return link.state == InCbState::Restarting; }
 
 Result logBadChannels(const IeChnlId& chnlId) {
@@ -193,6 +186,12 @@ bool endsUnrepeated(InCb& link, InCtldPcb& ctld) {
 }
 
 }  // namespace
+
+U8 interfaceRestartClass(const InCtldPcb& ctld, U8 swtch) {
+  if (!kRestartsAsAllInterfaces.has(swtch)) return QVL_RESTART_CLASS_INTERFACE;
+  if (ctld.nfas && kRestartsMemberAsInterface.has(swtch)) return QVL_RESTART_CLASS_INTERFACE;
+  return QVL_RESTART_CLASS_ALL_INTERFACES;
+}
 
 Result inRstReqChnl(InCtldPcb& ctld, InTSap& sap, U8 reqType, RstEvnt& event, InCb& link) {
   const bool exempt = !isPrimaryRate(event.chnlId);

@@ -1,5 +1,8 @@
 // The restarts that this side starts.
+#include <numeric>
+
 #include "restart_fixture.h"
+#include "support/call_inspection.h"
 
 namespace qvl::test {
 namespace {
@@ -126,6 +129,30 @@ TEST_F(OwnRestart, RepeatsTheRestartOfAChannelWithoutTheInterface) {
     receive(restartAck('0', "18 03 A9 83 85"), {span});
     expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
   }
+}
+
+// A RESTART of call control's that cannot be written does not go, and call control hears why in a
+// status confirm, before any channel is restarted: a Channel identification that names interface 0
+// and lists the channels 1 to 32 would take 35 octets (E9 80 83 and the 32 numbers), one more than
+// it may (cause 100, diagnostic 18). No channel waits at T316C for an acknowledgement, nothing is
+// counted as sent, and the peer can place a call on channel 5.
+TEST_F(OwnRestart, ARestartThatCannotBeWrittenIsRefusedBeforeAnyChannelWaits) {
+  addSpan();
+  bringUp();
+  IeChnlId channels = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 0);
+  Octets numbers(32);
+  std::iota(numbers.begin(), numbers.end(), U8{1});
+  setString(channels.chanNmbSlotMap, numbers);
+  request(QVL_RESTART_CLASS_CHANNELS, channels);
+  const Indication refusal = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refusal.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CHANNEL_ID});
+  expectSent({});
+  EXPECT_EQ(interfaceStatistics().rstTx, 0);
+  advanceTicks(kTicks);
+  expectSent({});
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(5));
 }
 
 TEST_F(OwnRestart, ChannelsOutsideTheInterfaceAreNotTouched) {

@@ -80,6 +80,24 @@ void restartOnlyInterface(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& even
   event.restartInd.rstClass.val = QVL_RESTART_CLASS_ALL_INTERFACES;
 }
 
+// Call control hears why its RESTART cannot go: the element that the codec refuses.
+Result refuseUnwritableRestart(InTSap& sap, const IeCause& refusal) {
+  return refuseWithoutCall(sap, 0, statusEvent(refusal, QVL_CALL_STATE_NULL));
+}
+
+// Whether the RESTART that the request sends can be written, with its class as the procedures
+// leave it for an interface that is not restarting yet. One that cannot is refused before a channel
+// or an interface is set to wait for its acknowledgement, which would never come.
+bool canWriteRestart(InCb& link, const InCtldPcb& target, const RstEvnt& event, IeCause& refusal) {
+  RstEvnt sent = event;
+  IeRestartInd& restartInd = sent.restartInd;
+  if (restartInd.rstClass.val == QVL_RESTART_CLASS_INTERFACE) {
+    restartInd.rstClass.val = interfaceRestartClass(target, link.swtch);
+  }
+  Pdu pdu = pduFrom(Msg::Restart, sent, link.interface->swtch);
+  return encodeRestart(link, target, pdu.body.restart, refusal) || !isPresent(refusal);
+}
+
 // The procedures change the event, so this one is a copy of the host's.
 Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqType) {
   const InPcb& interface = *link.interface;
@@ -96,6 +114,11 @@ Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqTyp
   if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES &&
       !catalogue::kRestartClasses[interface.swtch].has(rstClass)) {
     return refuseRestart(sap, interface);
+  }
+
+  IeCause refusal{};
+  if (reqType == QVL_RESTART_REQ_SEND && !canWriteRestart(link, *target, event, refusal)) {
+    return refuseUnwritableRestart(sap, refusal);
   }
 
   // A channel or an interface that is restarting already gets its RESTART all the same.
