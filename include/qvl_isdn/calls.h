@@ -244,7 +244,8 @@ QVL_ISDN_API uint16_t qvl_isdn_facility_request(uint32_t spId, uint32_t suInstId
  *      peer's call state and cause 101. When T322 runs out, STATUS ENQUIRY is repeated once;
  *      when it runs out again, the call is cleared both ways with cause 41.
  * A report gets no answer, and a request for a call whose data link is down is dropped.
- * Refused: cc_rel_ind with cause 81 for an unknown call. */
+ * Refused: cc_rel_ind with cause 81 for an unknown call; cc_sta_cfm, the call going on, with cause
+ *   100 naming the Cause for a report whose cause value the variant lacks, which is not sent. */
 QVL_ISDN_API uint16_t qvl_isdn_status_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                               StaEvnt* staEvnt, uint8_t evntType);
 
