@@ -92,7 +92,7 @@ enum {
  * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19 and for an offer
  * to all terminals that none answers, which ends when tBcast has run out too); on the network
  * side by t301, once the terminal has rung that long unanswered (cc_rel_ind with cause 102, and
- * each terminal that rings for an offer to all is released; variant 18 only reports, with
+ * each terminal that has answered an offer to all is released; variant 18 only reports, with
  * cc_sta_cfm); by T310, which on the user side of most variants only reports, with cc_sta_cfm
  * and cause 102, and leaves the clearing to the host; and by the peer, with cc_disc_ind or
  * cc_rel_ind.
