@@ -702,9 +702,9 @@ Heard busCall(uint32_t own, unsigned channel, uint8_t ces) {
   };
 }
 
-// Two terminals on one user-side interface each have a call; the host deletes the second's data
-// link while its call runs, and frees the library with the first's still up.
-TEST(DeletingOperator, BasicRateBus) {
+// Both terminals of the bus have a call, and the host of `side` deletes the second's data link
+// while its call runs. The deletion waits for the call, which goes on.
+void deleteSecondTerminalsLinkDuringItsCall(int16_t side) {
   onBus = true;
   useVirtualTime();
   captureErrors();
@@ -714,11 +714,16 @@ TEST(DeletingOperator, BasicRateBus) {
   EXPECT_EQ(heardSinceLastLook(), busCall(1, 1, 0));
   placeActiveCall(2, 2, 1);
   EXPECT_EQ(heardSinceLastLook(), busCall(2, 2, 1));
-
-  // The deletion waits for the call, which goes on, and the data link cannot be configured again.
-  EXPECT_EQ(deleteDataLink(kUser, 1), QVL_STATUS_OK);
+  EXPECT_EQ(deleteDataLink(side, 1), QVL_STATUS_OK);
   waitUntilIdle();
   advanceTime(3s);
+}
+
+// Two terminals on one user-side interface each have a call; the host deletes the second's data
+// link while its call runs, and frees the library with the first's still up.
+TEST(DeletingOperator, BasicRateBus) {
+  deleteSecondTerminalsLinkDuringItsCall(kUser);
+  // While the deletion waits, the data link cannot be configured again.
   EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kUser, 1)}), QVL_STATUS_REFUSED);
   EXPECT_EQ(heardSinceLastLook(),
             (Heard{.errors = {"inDLCCfgHandler() failed, incorrect instance value."}}));
@@ -772,20 +777,7 @@ TEST(DeletingOperator, BasicRateBus) {
 // DISC as it goes, so that terminal loses its link and its call, and finds it refused thereafter;
 // the first terminal's link stays, and takes a call once the interface is bound again.
 TEST(DeletingOperator, NetworkSideBusUnbound) {
-  onBus = true;
-  useVirtualTime();
-  captureErrors();
-  bringUp();
-  EXPECT_EQ(heardSinceLastLook(), Heard{});
-  placeActiveCall(1, 1, 0);
-  EXPECT_EQ(heardSinceLastLook(), busCall(1, 1, 0));
-  placeActiveCall(2, 2, 1);
-  EXPECT_EQ(heardSinceLastLook(), busCall(2, 2, 1));
-
-  // The deletion waits for the call.
-  EXPECT_EQ(deleteDataLink(kNetwork, 1), QVL_STATUS_OK);
-  waitUntilIdle();
-  advanceTime(3s);
+  deleteSecondTerminalsLinkDuringItsCall(kNetwork);
   EXPECT_EQ(heardSinceLastLook(), Heard{});
 
   // The unbind ends both calls with cause 41 and no word to the peer, and the deleted link is
