@@ -316,16 +316,25 @@ TEST_P(HoldOutsideActiveTest, NothingAfterTheReleaseIndication) {
 
 INSTANTIATE_TEST_SUITE_P(Variant, HoldOutsideActiveTest, ::testing::Values(0, 2, 3, 4, 5));
 
-// The terminal's side of the same: its refusals, the host's and its own, carry their Cause.
-class TerminalHoldTest : public HostTest {
+class TerminalCallTest : public HostTest {
  protected:
-  void SetUp() override {
-    bringUp({.side = Side::User, .variant = 1});
-    call_ = placeCall(speechCall(primaryChannel(5)));
+  // The terminal's call on channel 5, which the network proceeds with and answers.
+  TestCall answeredCall(const ConEvnt& setup) {
+    const TestCall call = placeCall(setup);
     expectSent({"08 02 00 01 05 *"});
     receive("08 02 80 01 02 18 03 A9 83 85");  // CALL PROCEEDING, exclusive channel 5
     receive("08 02 80 01 07");                 // CONNECT
     clearRecords();
+    return call;
+  }
+};
+
+// The terminal's side of the same: its refusals, the host's and its own, carry their Cause.
+class TerminalHoldTest : public TerminalCallTest {
+ protected:
+  void SetUp() override {
+    bringUp({.side = Side::User, .variant = 1});
+    call_ = answeredCall(speechCall(primaryChannel(5)));
   }
 
   TestCall call_{};
@@ -359,7 +368,7 @@ TEST_F(TerminalHoldTest, ItsRefusalsCarryTheirCause) {
 
 // Variants 18 and 19 have no recommendation in a Cause: their refusals of a HOLD or RETRIEVE out of
 // turn go without one, where the encoder refused the defaults' and nothing went.
-TEST_F(HostTest, RefusalsOutOfTurnGoInTheVariantsWithoutRecommendation) {
+TEST_F(TerminalCallTest, RefusalsOutOfTurnGoInTheVariantsWithoutRecommendation) {
   for (const S16 variant : {18, 19}) {
     SCOPED_TRACE(variant);
     if (!config.spans.empty()) {
@@ -369,11 +378,7 @@ TEST_F(HostTest, RefusalsOutOfTurnGoInTheVariantsWithoutRecommendation) {
     bringUp({.side = Side::User, .variant = variant, .line = LineType::T1});
     ConEvnt setup = speechCall(primaryChannel(5));
     setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
-    const TestCall call = placeCall(setup);
-    expectSent({"08 02 00 01 05 *"});
-    receive("08 02 80 01 02 18 03 A9 83 85");  // CALL PROCEEDING, exclusive channel 5
-    receive("08 02 80 01 07");                 // CONNECT
-    clearRecords();
+    const TestCall call = answeredCall(setup);
 
     receive("08 02 80 01 31");  // RETRIEVE of a call that is not held
     // RETRIEVE REJECT, cause 101 message not compatible with call state, location user
