@@ -381,17 +381,22 @@ IeCause normalClearing() {
           .causeVal = token(QVL_CAUSE_NORMAL_CLEARING)};
 }
 
+// Speech, A-law, 64 kbit/s in circuit mode.
+IeBearCap speechAlaw() {
+  return {.eh = {.pres = QVL_PRESENT},
+          .infoXferCap = token(QVL_CAPABILITY_SPEECH),
+          .codingStd = token(QVL_CODING_ITU),
+          .infoXferRate = token(QVL_RATE_64K),
+          .xferMode = token(QVL_MODE_CIRCUIT),
+          .l1Ident = token(QVL_LAYER_1_IDENT),
+          .usrL1Prot = token(QVL_L1_PROTOCOL_G711_ALAW)};
+}
+
 // A terminal's speech call to 5551234 on whichever B channel is free.
 void placeCall(uint32_t own, uint8_t ces) {
   ConEvnt setup{};
   setup.sndCmplt.eh.pres = QVL_PRESENT;
-  setup.bearCap[0] = {.eh = {.pres = QVL_PRESENT},
-                      .infoXferCap = token(QVL_CAPABILITY_SPEECH),
-                      .codingStd = token(QVL_CODING_ITU),
-                      .infoXferRate = token(QVL_RATE_64K),
-                      .xferMode = token(QVL_MODE_CIRCUIT),
-                      .l1Ident = token(QVL_LAYER_1_IDENT),
-                      .usrL1Prot = token(QVL_L1_PROTOCOL_G711_ALAW)};
+  setup.bearCap[0] = speechAlaw();
   setup.chnlId = {.eh = {.pres = QVL_PRESENT},
                   .infoChanSel = token(QVL_CHAN_SEL_ANY),
                   .dChanInd = token(QVL_CHAN_NOT_D_CHANNEL),
@@ -748,13 +753,7 @@ TEST(BasicRateHost, Variant5TerminalsInitialisedAtBringUpAreOfferedCallsByTheirE
   // The offer, in a UI frame to TEI 127: speech A-law, B1 exclusive, Signal "alerting on, pattern
   // 0" and the Endpoint identifier of terminal 2.
   ConEvnt setup{};
-  setup.bearCap[0] = {.eh = {.pres = QVL_PRESENT},
-                      .infoXferCap = token(QVL_CAPABILITY_SPEECH),
-                      .codingStd = token(QVL_CODING_ITU),
-                      .infoXferRate = token(QVL_RATE_64K),
-                      .xferMode = token(QVL_MODE_CIRCUIT),
-                      .l1Ident = token(QVL_LAYER_1_IDENT),
-                      .usrL1Prot = token(QVL_L1_PROTOCOL_G711_ALAW)};
+  setup.bearCap[0] = speechAlaw();
   setup.chnlId = {.eh = {.pres = QVL_PRESENT},
                   .infoChanSel = token(QVL_CHAN_SEL_B1),
                   .dChanInd = token(QVL_CHAN_NOT_D_CHANNEL),
