@@ -25,36 +25,28 @@ struct Pdu {
 inline Pdu emptyPdu(Msg index) { return {index, {}}; }
 
 // The mandatory elements, with the variant's default values.
-inline Pdu defaultPdu(Msg index, U8 swtch) {
+inline Pdu defaultPdu(Msg index, U8 swtch, MfBlank blank = MfBlank::Whole) {
   Pdu pdu;
   pdu.index = index;
-  mfCnvMsg(pdu.body, index, MfMode::Defaults, swtch);
+  mfCnvMsg(pdu.body, index, MfMode::Defaults, swtch, blank);
   return pdu;
 }
 
 // The elements that it has in common with an event or with another message.
-inline Pdu pduFrom(Msg index, MfSource source, U8 swtch) {
+inline Pdu pduFrom(Msg index, MfSource source, U8 swtch, MfBlank blank = MfBlank::Whole) {
   Pdu pdu;
   pdu.index = index;
-  mfCnvMsg(pdu.body, index, source, swtch);
+  mfCnvMsg(pdu.body, index, source, swtch, blank);
   return pdu;
 }
 
 // The same two for a message that goes to the encoder and nowhere else. Only the present flag of an
 // element left absent is written, which is all that the encoder reads of it: fill an element whole
 // (mfFillElmt, or a record assigned) before it is made present, never a token at a time.
-inline Pdu outgoingPdu(Msg index, U8 swtch) {
-  Pdu pdu;
-  pdu.index = index;
-  mfCnvMsg(pdu.body, index, MfMode::Defaults, swtch, MfBlank::FlagOnly);
-  return pdu;
-}
+inline Pdu outgoingPdu(Msg index, U8 swtch) { return defaultPdu(index, swtch, MfBlank::FlagOnly); }
 
 inline Pdu outgoingPduFrom(Msg index, MfSource source, U8 swtch) {
-  Pdu pdu;
-  pdu.index = index;
-  mfCnvMsg(pdu.body, index, source, swtch, MfBlank::FlagOnly);
-  return pdu;
+  return pduFrom(index, source, swtch, MfBlank::FlagOnly);
 }
 
 // The same two for events. (`Event{}` has every element absent.)
