@@ -155,8 +155,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
  *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 111, the call
  *   going on, for a call that an unbind with QVL_Q931_KEEP_STABLE_CALLS kept, until its interface
- *   is bound again; cc_sta_cfm with cause 100 naming the element, the call going on, for an
- *   optional element that cannot go out as it is filled. */
+ *   is bound again (once the interface is deleted instead, the call ends with cc_rel_ind and
+ *   cause 111); cc_sta_cfm with cause 100 naming the element, the call going on, for an optional
+ *   element that cannot go out as it is filled. */
 QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             DiscEvnt* discEvnt);
 
@@ -171,8 +172,9 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
  *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 111, the call
  *   going on, for a call that an unbind with QVL_Q931_KEEP_STABLE_CALLS kept, until its interface
- *   is bound again; cc_sta_cfm with cause 100 naming the element, the call going on, for an
- *   optional element that cannot go out as it is filled. */
+ *   is bound again (once the interface is deleted instead, the call ends with cc_rel_ind and
+ *   cause 111); cc_sta_cfm with cause 100 naming the element, the call going on, for an optional
+ *   element that cannot go out as it is filled. */
 QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RelEvnt* relEvnt);
 

@@ -361,6 +361,39 @@ TEST_P(NfasDeletion, ACallOnTheStandbysSpanEndsAtItsUnbindHereAndAtThePeersClear
   EXPECT_TRUE(isVacant());
 }
 
+// One side unbinds its active primary keeping its stable calls, and then deletes it. The deletion
+// waits for the member's call, and its host's clearing of that call ends it, with cause 111 as for
+// any call without a link, so the primary goes and the backup takes the group over. Refused while
+// the primary waited for a bind that could not come, the call and its D channel stayed for good.
+TEST_P(NfasDeletion, ACallKeptByAnUnbindEndsWhenItsDChannelIsDeleted) {
+  const bool byNetwork = GetParam() == Side::Network;
+  const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
+  const auto [caller, called] = answeredCall(1);
+  const TestCall& ours = byNetwork ? called : caller;
+  const InCntrl unbind{.action = QVL_ACTION_UNBIND,
+                       .subAction = QVL_SUBACTION_ELEMENT,
+                       .sapId = unbound,
+                       .keepCalls = QVL_Q931_KEEP_STABLE_CALLS};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
+                                             .subAction = QVL_SUBACTION_ELEMENT,
+                                             .sapId = unbound}),
+            kConfirmed);
+  for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
+    expectFrames({}, span);
+  }
+
+  ours.disconnect();
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(heard[0].suId, unbound);
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(heard[1].dChan, unbound + 1);
+  for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
+    expectFrames({}, span);
+  }
+}
+
 // Each side's primary lets one I frame out at a time (k 1).
 class NfasDeletionInOneFrameWindow : public NfasDeletion {
  protected:

@@ -36,9 +36,10 @@ bool canBeCleared(Call call) {
 
 // A call that an unbind of its interface kept stands at the peer, whose link the unbind leaves
 // alone: ended here, it would stay there for good, with its channel. Its clearing is refused, and
-// the call stays for a clearing once the interface is bound again.
+// the call stays for a clearing once the interface is bound again. One whose data link is deleted
+// meanwhile waits for no bind: the deletion waits for the call, so it ends here as before.
 bool awaitsTheBind(Call call) {
-  return call.interface.state != InPcbState::Bound && !hasUnsentSetup(call);
+  return call.interface.state != InPcbState::Bound && !call.link.delPend && !hasUnsentSetup(call);
 }
 
 Result refuseClearing(Call call) {
