@@ -148,6 +148,9 @@ MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, bool aw
 
 // ---- Encoding ----
 
+// The variants whose interfaces may be configured to write a channel number as given (rawChanNmb).
+constexpr VariantSet kMayHaveRawChannelNumbers{6};
+
 // What the layer knows about how a Channel identification is to be written.
 struct MfChnlOptions {
   bool inChnType11 = false;  // the request in work has channel type 11

@@ -15,7 +15,6 @@ namespace {
 using enum MfErrCode;
 
 constexpr VariantSet kGuessesCallRefLength{19};
-constexpr VariantSet kMayHaveRawChannelNumbers{6};
 constexpr VariantSet kTiesProgressToMessage{18};
 constexpr VariantSet kNotesBadOptionalsOfSetup{18};
 constexpr VariantSet kReportsBadChannelAndNotification{19};

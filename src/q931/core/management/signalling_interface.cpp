@@ -10,7 +10,6 @@ namespace qvl {
 namespace {
 
 constexpr VariantSet kUserSideTakesServiceOptions{3, 4, 6, 19};
-constexpr VariantSet kKnowsRawChannelNumbers{6};
 constexpr VariantSet kDChannelsStartBlocked{6};
 
 constexpr std::size_t kDefaultCallIdOctets = 22;
@@ -207,7 +206,7 @@ void inInitPcb(InPcb& interface, const InDlSapCfg& cfg, bool isNew) {
   interface.srvRetryMax = cfg.nmbSrvRetry;
   interface.t332iRetryMax = cfg.nmbIntfSrvRetry;
   copyLiveOptions(interface, cfg);
-  if (interface.v6Opt && kKnowsRawChannelNumbers.has(interface.swtch)) {
+  if (interface.v6Opt && kMayHaveRawChannelNumbers.has(interface.swtch)) {
     inLayer.chnlOptions.rawChanNmb = true;
   }
 }
