@@ -191,6 +191,15 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
   }
 
   // The callbacks of one side's SAP.
+  // The D channel is unbound keeping its stable calls, which leaves its link to LAPD and the peer.
+  void unbindKeepingStableCalls(S16 sapId) {
+    const InCntrl unbind{.action = QVL_ACTION_UNBIND,
+                         .subAction = QVL_SUBACTION_ELEMENT,
+                         .sapId = sapId,
+                         .keepCalls = QVL_Q931_KEEP_STABLE_CALLS};
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  }
+
   std::vector<Indication> heardOn(S16 sap) {
     return indications.take([&](const Indication& one) { return one.suId == sap; });
   }
@@ -279,11 +288,7 @@ TEST_P(NfasDeletion, ACallKeptByAnUnbindIsClearedWithThePeerOnceBoundAgain) {
   const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
   const auto [caller, called] = answeredCall(1);
   const TestCall& ours = byNetwork ? called : caller;
-  const InCntrl unbind{.action = QVL_ACTION_UNBIND,
-                       .subAction = QVL_SUBACTION_ELEMENT,
-                       .sapId = unbound,
-                       .keepCalls = QVL_Q931_KEEP_STABLE_CALLS};
-  EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  unbindKeepingStableCalls(unbound);
 
   ours.disconnect();
   const Indication refused = expectIndication(Cc::StaCfm);
@@ -370,11 +375,7 @@ TEST_P(NfasDeletion, ACallKeptByAnUnbindEndsWhenItsDChannelIsDeleted) {
   const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
   const auto [caller, called] = answeredCall(1);
   const TestCall& ours = byNetwork ? called : caller;
-  const InCntrl unbind{.action = QVL_ACTION_UNBIND,
-                       .subAction = QVL_SUBACTION_ELEMENT,
-                       .sapId = unbound,
-                       .keepCalls = QVL_Q931_KEEP_STABLE_CALLS};
-  EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  unbindKeepingStableCalls(unbound);
   EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
                                              .subAction = QVL_SUBACTION_ELEMENT,
                                              .sapId = unbound}),
