@@ -81,6 +81,9 @@ std::string causeOf(const IeCause& cause) {
   return cause.eh.pres && cause.causeVal.pres ? std::to_string(cause.causeVal.val) : "none";
 }
 
+// The TEI of a terminal that no longer hears the network: frames of span 1 to it are lost.
+uint8_t deafTei = 0;
+
 // I frames without their sequence numbers, and no RR. On the bus, TEI management is left out, as
 // its reference numbers are random, and an I frame names its TEI.
 int16_t onTransmit(uint16_t span, qvl_l1_frame* frame) {
@@ -95,6 +98,7 @@ int16_t onTransmit(uint16_t span, qvl_l1_frame* frame) {
   } else if ((control & 0x0F) != 0x01) {
     note(frames, format("%u: %s", span, hexOf(frame->data, frame->len).c_str()));
   }
+  if (span == kNetwork && deafTei != 0 && (frame->data[1] >> 1) == deafTei) return 0;
   qvl_l1_frame copy = *frame;
   qvl_isdn_data_ind(static_cast<int16_t>(span ^ 1), &copy);
   return 0;
@@ -819,6 +823,61 @@ TEST(DeletingOperator, NetworkSideBusUnbound) {
   advanceTime(5s);
   EXPECT_EQ(heardSinceLastLook(), (Heard{.frames = {"0: 00 83 7F", "1: 00 83 1F"},
                                          .user = {"cc_rel_ind call 4/3 cause 41"}}));
+
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(heardSinceLastLook(), Heard{});
+}
+
+// As above, but the deleted link's DISC goes unanswered, for its terminal no longer hears the
+// network, and the host configures and binds the interface again while the release waits. The
+// deleted link stays deleted: nothing asks for it, its release goes on to its end, and it goes with
+// it. Once the terminal hears again, it is refused as after an answered release.
+TEST(DeletingOperator, NetworkSideBusBoundAgainWhileADeletedLinksReleaseWaits) {
+  deleteSecondTerminalsLinkDuringItsCall(kNetwork);
+  deafTei = QVL_Q921_TEI_FIRST_AUTOMATIC + 1;
+  EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, QVL_ACTION_UNBIND, kNetwork), QVL_STATUS_OK);
+  waitUntilIdle();
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = interfaceOf(kNetwork)}), QVL_STATUS_OK);
+  EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, QVL_ACTION_BIND, kNetwork), QVL_STATUS_OK);
+  waitUntilIdle();
+  advanceTime(5s);
+  // The unbind ends both calls with cause 41. The bind finds the first terminal's link established,
+  // and sends no SABME to TEI 65: its DISC (P = 1, 02 83 53) goes four times, at T200, until Q.921
+  // gives it up after N200 repetitions. tDiscRetry, asked for again once, has taken the release as
+  // done (LINK_RELEASED) by then, so Q.921's confirm finds the link gone and draws
+  // LOWER_PRIMITIVE.
+  EXPECT_EQ(
+      heardSinceLastLook(),
+      (Heard{.frames = {"1: 02 83 53", "1: 02 83 53", "1: 02 83 53", "1: 02 83 53"},
+             .network = {"cc_rel_ind call 101/1 cause 41", "cc_rel_ind call 102/2 cause 41",
+                         linkUp(kNetwork)},
+             .problems = {q921Alarm(QVL_Q921_EVENT_NO_RESPONSE, QVL_Q921_CAUSE_N200, kNetwork),
+                          q921Alarm(QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED, kNetwork),
+                          q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LOWER_PRIMITIVE,
+                                    QVL_Q931_CAUSE_INVALID_PARAMETER, kNetwork),
+                          interfaceUp(kNetwork),
+                          q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, 0,
+                                    kNetwork)},
+             .errors = {"inGetCBPtr() failed, invalid suid.",
+                        "InLiDatDiscCfm() failed, invalid ces."}}));
+
+  // The terminal's T203 poll goes unanswered, as the released connection keeps the TEI, and after
+  // N200 it asks for its link again, SABME (00 83 7F), and then once more for its call; each is
+  // refused with DM (F = 1, 00 83 1F), and its call ends with cause 41. The link stays gone.
+  deafTei = 0;
+  advanceTime(15s);
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kNetwork, 1)}), QVL_STATUS_REFUSED);
+  EXPECT_EQ(heardSinceLastLook(),
+            (Heard{.frames = {"0: 00 83 7F", "0: 00 83 7F", "1: 00 83 1F", "1: 00 83 1F"},
+                   .user = {format("cc_rst_cfm dChan 0 type %u", QVL_RESTART_CFM_LINK_DOWN),
+                            "cc_rel_ind call 2/2 cause 41"},
+                   .problems = {q921Alarm(QVL_Q921_EVENT_NO_RESPONSE, QVL_Q921_CAUSE_N200, kUser),
+                                q921Alarm(QVL_Q921_EVENT_REESTABLISHED,
+                                          QVL_Q921_CAUSE_ERROR_RECOVERY, kUser),
+                                q921Alarm(QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED, kUser),
+                                q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_DOWN,
+                                          QVL_Q931_CAUSE_INTERFACE, kUser)},
+                   .errors = {"inDLCCfgHandler() failed, incorrect instance value."}}));
 
   EXPECT_EQ(qvl_isdn_free(), 0);
   EXPECT_EQ(heardSinceLastLook(), Heard{});

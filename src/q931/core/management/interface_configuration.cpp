@@ -210,7 +210,7 @@ Reason inSigPcbCfgHandler(const InDlSapCfg& cfg, InPcb* known) {
 
   InPcb& interface = isNew ? *findInterface(cfg.suId) : *known;
   const bool keepLinks = !isNew && keepsLinks(cfg, interface, former);
-  if (!keepLinks) vacate(interface);
+  if (!keepLinks) vacateForConfiguration(interface);
   stopAllTimers(interface);
   inLayer.inPcbLst[cfg.suId] = &interface;
   if (replacesBackup(cfg, former)) dismissBackup(cfg, interface, former.inOldBkupId);

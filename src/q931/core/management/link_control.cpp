@@ -236,14 +236,6 @@ bool releaseBeforeRemoval(InCb& link) {
   return true;
 }
 
-// A deleted link that waits for its release. LAPD goes on with the release whatever becomes of
-// the interface in Q.931, and the link goes with its confirm, or when its supervision gives up;
-// enabling or disabling it changes nothing. Disabling and unbinding it unbinds LAPD, which ends the
-// release at once.
-bool goesWithItsRelease(const InCb& link) {
-  return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
-}
-
 // The other D channel of the deleted active one, which takes the group over.
 void markHeir(const InCb& link) {
   const InPcb* heir = findInterface(link.interface->partnerId());
@@ -323,6 +315,10 @@ Result deleteIfStillDue(S16 suId, U8 ces) {
 }
 
 }  // namespace
+
+bool goesWithItsRelease(const InCb& link) {
+  return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
+}
 
 bool holdsGroup(InCb& link) {
   const bool carries = link.isUp() || link.state == InCbState::Restarting;

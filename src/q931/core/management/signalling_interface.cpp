@@ -214,6 +214,9 @@ void inInitPcb(InPcb& interface, const InDlSapCfg& cfg, bool isNew) {
 void inPrcSigPcbCfg(InPcb& interface, bool keepLinks) {
   for (InCb* link : interface.cbLst) {
     if (link == nullptr || (keepLinks && link->ces < interface.nmbCes)) continue;
+    // Taken back, a deleted link would be asked for at the next bind, and its terminal, which the
+    // host has taken out for good, would take calls again.
+    if (goesWithItsRelease(*link)) continue;
     vacate(*link);
     inInitCb(*link, interface);
   }

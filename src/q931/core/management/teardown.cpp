@@ -202,9 +202,11 @@ void vacate(InCb& link) {
   link.pendMsg.reset();
 }
 
-void vacate(InPcb& interface) {
+namespace {
+
+void vacateInterface(InPcb& interface, bool sparesReleases) {
   for (InCb* link : interface.cbLst) {
-    if (link != nullptr) vacate(*link);
+    if (link != nullptr && !(sparesReleases && goesWithItsRelease(*link))) vacate(*link);
   }
   // After a switch-over these may be on the other D channel's link.
   for (InNtc* call : interface.lnkCalls) {
@@ -212,6 +214,12 @@ void vacate(InPcb& interface) {
   }
   stopAllTimers(interface);
 }
+
+}  // namespace
+
+void vacate(InPcb& interface) { vacateInterface(interface, false); }
+
+void vacateForConfiguration(InPcb& interface) { vacateInterface(interface, true); }
 
 void removeSap(InTSap& sap) {
   static constexpr ReleaseFault kFault{14287, "inDeleteTSAP() failed, unable to release memory."};

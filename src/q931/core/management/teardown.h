@@ -10,6 +10,9 @@ namespace qvl {
 void vacate(InBChan& channel);
 void vacate(InCb& link);
 void vacate(InPcb& interface);  // its data links too
+// The same for an interface that is configured anew: a deleted data link whose release is under way
+// keeps it, and goes with it.
+void vacateForConfiguration(InPcb& interface);
 
 void removeSap(InTSap& sap);
 // Removes a signalling interface and its data links, but not the channels of its span.
@@ -36,6 +39,11 @@ void takeOverGroup(InPcb* remaining);
 // signalling until they end, for they go with the span. One whose link is down carries nothing: the
 // other takes the group and the calls that can follow it, which would otherwise end with the link.
 bool holdsGroup(InCb& link);
+// A deleted data link that waits for its release. LAPD goes on with the release whatever becomes of
+// the interface in Q.931, and the link goes with its confirm, or when its supervision gives up;
+// enabling or disabling it, or configuring its interface again, changes nothing. Disabling and
+// unbinding it unbinds LAPD, which ends the release at once.
+bool goesWithItsRelease(const InCb& link);
 // A data link whose deletion waited is removed once its last call has gone and no release of it is
 // under way: when the running procedure has ended.
 void deleteWhenDue(const InCb& link);
