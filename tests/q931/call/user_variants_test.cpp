@@ -80,8 +80,18 @@ const Case kOffers[]{
   {"NoSapMakesItExclusive", 14, {peerSends("05 BC 18 03 A1 83 85")}, {"0D CH"}, "", 25, withoutSap},
   {"NoSapStaysSupervised", 14, {offered(), waited(9), digit, waited(kT302)},
    {"45 08 02 80 E6"}, "", 11, withoutSap},
-  {"NoSapIsClearedInAnyVariant", 3, {offered(), waited(kT302)},
+  {"NoSapIsClearedInAnyVariant", 2, {offered(), waited(kT302)},
    {"45 08 02 80 E6"}, "", 11, withoutSap},
+  // Where the SETUP cannot be acknowledged, the call has nowhere to go: RELEASE COMPLETE, cause 3
+  // (no route to destination), and the host hears nothing.
+  {"NoSapNorAcknowledgement3", 3, {offered()}, {"5A 08 02 80 83"}, "", kGone, withoutSap},
+  {"NoSapNorAcknowledgement4", 4, {offered()}, {"5A 08 02 80 83"}, "", kGone, withoutSap},
+  {"NoSapNorAcknowledgement6", 6, {offered()}, {"5A 08 02 80 83"}, "", kGone, withoutSap},
+  {"NoSapNorAcknowledgement8", 8, {offered()}, {"5A 08 02 80 83"}, "", kGone, withoutSap},
+  {"NoSapNorAcknowledgement18", 18, {offered()}, {"5A 08 02 80 83"}, "", kGone, withoutSap},
+  // SETUP, packet mode (88 C0): variant 14 acknowledges circuit-mode calls alone
+  {"NoSapNorAcknowledgementForPackets", 14, {peerSends("05 04 02 88 C0 CH")},
+   {"5A 08 02 80 83"}, "", kGone, withoutSap},
   {"NoSapReleasesByItself", 14, {offered(), cleared}, {"4D 08 02 82 91"}, "", 19, withoutSap},
   {"AnsweredAtOnce", 14, {offered(), answered()}, {"07"}, "", 8},
   {"AcknowledgementUnconfirmed", 19, {offered(), answered(), peerSends("0F")}, {}, "", 10},

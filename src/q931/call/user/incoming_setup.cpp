@@ -35,16 +35,25 @@ bool takeChannels(Call call, SetupMsg& setup) {
   return true;
 }
 
-// No upper SAP will hear of the call: it stays in Overlap Receiving until T302 clears it.
+// RELEASE COMPLETE for a call that has nowhere to go.
+Result refuseUnrouted(Call call) { return inGenRelClw(call, QVL_CAUSE_NO_ROUTE_TO_DESTINATION); }
+
+// No upper SAP will hear of the call: it stays in Overlap Receiving until T302 clears it. One that
+// cannot be acknowledged, in a variant without SETUP ACKNOWLEDGE or of a bearer class that the
+// variant's acknowledgement does not serve, has nowhere to go and is refused at once: unanswered,
+// the network would wait for its own timer and this side for T302.
 Result acknowledgeWithoutSap(Call call, SetupMsg& setup) {
+  if (!mfHasMsg(Msg::SetupAck, call.swtch())) return refuseUnrouted(call);
   if (!takeChannels(call, setup)) return kOk;
   set(setup.chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
   call->prefExc = true;
-  enter(call, CallState::OverlapReceiving);
-  start(call, CallTimer::T302);
 
   Pdu acknowledgement = pduFrom(Msg::SetupAck, call.received().source(), call.swtch());
-  return sendUncounted(call, acknowledgement);
+  Message encoded = encode(call, acknowledgement);
+  if (!encoded) return refuseUnrouted(call);
+  enter(call, CallState::OverlapReceiving);
+  start(call, CallTimer::T302);
+  return inSendMsg(call.link, std::move(encoded));
 }
 
 Result offerToFixedSap(Call call, SetupMsg& setup) {
