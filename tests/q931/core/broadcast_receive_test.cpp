@@ -184,19 +184,22 @@ TEST_F(BroadcastReceiveTest, GivesEachOfferToAFreeTerminal) {
   expectSent({"08 01 87 5A 08 02 80 91"});  // user busy
 }
 
+// Both terminals keep their links, so they offer no SPID and hold no USID or terminal identifier:
+// USID 0 is another terminal's. An offer that names neither is left on both links to the terminal
+// it names, as a lone terminal leaves it: no answer at all, for "user busy" would be the cause with
+// which the network clears it.
 TEST_F(BroadcastReceiveTest, FollowsTheEndpointIdentifier) {
-  // Both terminals keep their links, so they offer no SPID and hold no USID or terminal identifier:
-  // USID 0 is another terminal's.
   addTerminal(5, 2);
   bringUp();
   const std::string setup = "08 01 05 05 04 03 80 90 A2 18 01 89 34 01 40 3B 02";
-  const std::string busy = "08 01 85 5A 08 03 00 80 91";
 
-  receive(setup + "07 80", broadcast());  // USID 7
-  receive(setup + "00 C1", broadcast());  // USID 0, all but terminal 1
-  expectSent({busy, busy});
-  receive(setup + "FF C1", broadcast());  // every USID, all but terminal 1
-  expectIndication(Cc::ConInd);
+  receive(setup + "07 80", broadcast());  // USID 7, terminal 0
+  receive(setup + "00 C1", broadcast());  // USID 0, all but terminal 65
+  for (const Endpoint terminal : {Endpoint{0, 0}, Endpoint{0, 1}}) expectSent({}, terminal);
+  expectIndications({});
+  receive(setup + "FF C1", broadcast());  // every USID, all but terminal 65
+  EXPECT_EQ(expectIndication(Cc::ConInd).ces, 0);
+  expectQ931Alarms({});
 }
 
 TEST_F(BroadcastReceiveTest, PassesOnFacilityWithoutACall) {

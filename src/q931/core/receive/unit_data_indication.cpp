@@ -19,7 +19,6 @@ namespace {
 constexpr VariantSet kTakesBroadcasts{1, 2, 5, 8, 14};
 constexpr VariantSet kIsPrimaryRateOnly{3, 4, 6};
 constexpr VariantSet kTakesBroadcastsWithoutCall{14};
-constexpr VariantSet kRefusesOffersToOthers{5};
 constexpr VariantSet kAnswersEveryBadOffer{14};
 
 constexpr NoCallBlock noBlockForBadOffer(S32 code) {
@@ -100,8 +99,12 @@ void inGenRelComplete(Reception& rx) {
   }
 }
 
+// A terminal that the Endpoint identifier does not name ignores the offer, on a bus of ours as when
+// it is alone: it is not the one that the network chose (Q.931 5.2.5.1), and its "user busy" would
+// be the cause with which the network clears a call that nobody here was offered.
 Result moveToAddressedTerminal(Reception& rx) {
   const auto [verdict, ces] = inGetCesVal(rx.interface, rx.pdu.body.setup.endPointId);
+  if (verdict == Availability::NotAddressed) return kConsumed;
   InCb* terminal = findLink(rx.interface, ces);
   if (terminal == nullptr) {
     logFault(14158, ces, "InLiDatUDatIInd() failed, unable to access DLSAP.");
@@ -114,7 +117,7 @@ Result moveToAddressedTerminal(Reception& rx) {
     inChkDatLnk(*terminal, nullptr);
     return kConsumed;
   }
-  if (verdict == Availability::Busy || rx.follows(kRefusesOffersToOthers)) inGenRelComplete(rx);
+  inGenRelComplete(rx);
   return kFailed;
 }
 
