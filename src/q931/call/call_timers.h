@@ -16,4 +16,7 @@ Handler inNetT310S09, inNetT313Exp, inNetT322S01;
 Handler inUsrT301S04, inUsrT302S25, inUsrT304S02, inUsrT310S03, inUsrT313S08, inUsrT322S01;
 Handler inUsrTmr12Exp, inUsrTmr13Exp, inUsrTAnsSND, inUsrT396S01, inUsrT397S00;
 
+// The cause with which call control hears of a SETUP that no user answered.
+U8 unansweredSetupCause(Call call);
+
 }  // namespace qvl

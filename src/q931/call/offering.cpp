@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "q931/call/call_timers.h"
 #include "q931/call/channel/selection.h"
 #include "q931/codec/catalogue/values.h"
 #include "q931/codec/codec.h"
@@ -445,13 +446,15 @@ Result inIntCallAbort(Call call) {
   return isRunning(call, CallTimer::T312) ? kOk : inIntBcastTmrExp(call);
 }
 
-// T312: no more terminals are expected to answer.
+// T312: no more terminals are expected to answer. The offer ends with the cause that ended it, or
+// as an unanswered SETUP. Only recovery on timer expiry has a timer for its diagnostic: with any
+// other cause "312" would be read as that cause's own diagnostic.
 Result inIntBcastTmrExp(Call call) {
   call->ofrTmr = false;
   if (awaitedTerminals(call) > 0 || isSettledOffer(call)) return kOk;
 
-  IeCause cause = storedCauseOr(call, QVL_CAUSE_TIMER_EXPIRY);
-  setTimerDiagnostic(cause, "312");
+  IeCause cause = storedCauseOr(call, unansweredSetupCause(call));
+  if (cause.causeVal.val == QVL_CAUSE_TIMER_EXPIRY) setTimerDiagnostic(cause, "312");
   return inGenRelInd(call, cause);
 }
 

@@ -88,20 +88,25 @@ Result giveUpOnDigits(Call call, U8 cause) {
 
 }  // namespace
 
-// T303, on either side: SETUP has no answer. It is repeated once.
+U8 unansweredSetupCause(Call call) {
+  return call.follows(kBlamesTimerForUnansweredSetup) ? QVL_CAUSE_TIMER_EXPIRY
+                                                      : QVL_CAUSE_NO_USER_RESPONDING;
+}
+
+// T303, on either side: SETUP has no answer. It is repeated once. An offer to all terminals that
+// some refused ends with the best of their causes, and one that none answered as any SETUP does
+// (Q.931 5.2.5.4), whether the refusals came before the SETUP was repeated or after.
 Result inNetT303S06(Call call) {
   const bool repeated = call->tmrExpCnt != 0;
   if (call.isBroadcastOffer() && (repeated || call->ofrCause != 0)) {
-    setCause(call->cause, repeated ? U8{QVL_CAUSE_TIMER_EXPIRY} : call->ofrCause);
+    setCause(call->cause, call->ofrCause != 0 ? call->ofrCause : unansweredSetupCause(call));
     return inIntCallAbort(call);
   }
   if (!repeated && call->setupMsg) {
     call->tmrExpCnt = 1;
     return call.isBroadcastOffer() ? repeatOffer(call) : repeatSetup(call);
   }
-  return inGenRelUpClw(call, call.follows(kBlamesTimerForUnansweredSetup)
-                                 ? QVL_CAUSE_TIMER_EXPIRY
-                                 : QVL_CAUSE_NO_USER_RESPONDING);
+  return inGenRelUpClw(call, unansweredSetupCause(call));
 }
 
 // T301 on the network side: the user rings, and nobody answers (Q.931 9.1: the call is cleared).

@@ -224,8 +224,8 @@ TEST_F(OfferingTest, BlockOutlivesACallThatEndsBeforeTheOthersHaveCleared) {
 // With T308 off nothing watches the RELEASE that a terminal is sent, so the offer does not wait for
 // a terminal that never answers it: C rings with B and stays silent once released. Call control
 // clears while both ring, and both are sent RELEASE, normal clearing (4D 08 02 82 90): the offer
-// ends with B's RELEASE COMPLETE (5A), or at T312 if B is silent too, with call control's cause and
-// the diagnostic "312". Or B gets the call, C is released as not selected (4D 08 02 82 9A), and the
+// ends with B's RELEASE COMPLETE (5A), or at T312 if B is silent too, with call control's cause
+// and no diagnostic. Or B gets the call, C is released as not selected (4D 08 02 82 9A), and the
 // offer ends with B's own call. Nothing is held afterwards, C's late RELEASE COMPLETE finds no
 // call, and both of the interface's slots take an offer again.
 TEST_F(OfferingTest, TerminalSilentAfterAnUnwatchedReleaseHoldsNothing) {
@@ -255,9 +255,7 @@ TEST_F(OfferingTest, TerminalSilentAfterAnUnwatchedReleaseHoldsNothing) {
       }
       const Indication end = expectIndication(Cc::RelInd);
       EXPECT_EQ(end.cause(), QVL_CAUSE_NORMAL_CLEARING);
-      const auto& diagnostic = end.as<RelEvnt>().cause[0].dgnVal;
-      EXPECT_EQ(std::string(diagnostic.val, diagnostic.val + diagnostic.len),
-                road == Road::ClearedBeforeAnswer ? "" : "312");
+      EXPECT_EQ(stringOf(end.as<RelEvnt>().cause[0].dgnVal), Octets{});
     }
     expectNothingHeld();
     says(kC, "5A");
@@ -475,8 +473,8 @@ TEST_F(OfferingTest, WhatATerminalIsToldAloneCarriesNothingOfTheCallsCause) {
 // state: 5A 08 02 82 E5). The call keeps no cause of B's: call control then clears it without a
 // cause, so A is released as not selected (4D 08 02 82 9A) and a B that still takes part with
 // recovery on timer expiry (4D 08 02 82 E6), and call control hears the call's own end: normal
-// call clearing once the last of them has completed, or, with none left, recovery on timer expiry
-// when T312 runs out.
+// call clearing once the last of them has completed, or, with none left, no user responding when
+// T312 runs out.
 TEST_F(OfferingTest, WhatATerminalsRefusedAnswerIsToldLeavesTheCallItsCause) {
   struct Case {
     S16 variant;
@@ -493,10 +491,10 @@ TEST_F(OfferingTest, WhatATerminalsRefusedAnswerIsToldLeavesTheCallItsCause) {
            Case{6, false, "01", {"7D 08 03 82 E0 18 14 01 06"}, lostTimer, 16},
            Case{4, false, "01", {"7D 08 03 82 E0 18 14 01 06"}, lostTimer, 16},
            Case{18, false, "02", {}, lostTimer, 16, QVL_CAUSE_MANDATORY_IE_MISSING},
-           Case{5, false, "02", {"5A 08 03 82 E0 18"}, {}, 102},
-           Case{5, false, "0D", {"5A 08 02 82 DF"}, {}, 102},
-           Case{2, false, "0D", {"5A 08 02 82 DF"}, {}, 102},
-           Case{6, false, "0D", {"7D 08 03 82 E1 0D 14 01 06"}, {}, 102},
+           Case{5, false, "02", {"5A 08 03 82 E0 18"}, {}, 18},
+           Case{5, false, "0D", {"5A 08 02 82 DF"}, {}, 18},
+           Case{2, false, "0D", {"5A 08 02 82 DF"}, {}, 18},
+           Case{6, false, "0D", {"7D 08 03 82 E1 0D 14 01 06"}, {}, 18},
            Case{14, false, "01 18 01 8A", unacceptable, {}, 16},
            Case{14, true, "01 18 01 8A", unacceptable, {}, 16},
            Case{14, true, "0D 18 01 8A", unacceptable, {}, 16},
@@ -548,7 +546,7 @@ TEST_F(OfferingTest, WhatATerminalsRefusedAnswerIsToldLeavesTheCallItsCause) {
 // ALERTING or CALL PROCEEDING, names the offered channel 5 with no channel selected (18 03 A8 83
 // 85). Its channel is refused for B alone (RELEASE COMPLETE, invalid information element contents:
 // 5A 08 02 82 E4), and the call keeps no cause of it: call control clears the call without a cause,
-// and hears when T312 runs out that it ended with recovery on timer expiry.
+// and hears when T312 runs out that it ended with no user responding.
 TEST_F(OfferingTest, TerminalsRefusedPrimaryRateChannelLeavesTheCallItsCause) {
   for (const char* answer : {"01", "02"}) {
     SCOPED_TRACE(answer);
@@ -566,7 +564,7 @@ TEST_F(OfferingTest, TerminalsRefusedPrimaryRateChannelLeavesTheCallItsCause) {
     call.release(RelEvnt{});
     advanceTicks(kT312);
     for (const Endpoint terminal : {kA, kB, kC}) expectSent({}, terminal);
-    EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_TIMER_EXPIRY);
+    EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NO_USER_RESPONDING);
     expectQuietToTheEndAndShutDown();
   }
 }
@@ -673,7 +671,8 @@ TEST_F(OfferingTest, Variant6AnswersATerminalsUnreadableChannelOnce) {
 //   02 82 9A); once both have completed call control hears normal call clearing;
 // - A connects and is given the call (CONNECT ACKNOWLEDGE 0F), and B is released as not selected;
 // - B alone answered: the SETUP is repeated when T303 runs out, and when it runs out again B is
-//   released with recovery on timer expiry (4D 08 02 82 E6), and call control hears that cause;
+//   released with recovery on timer expiry (4D 08 02 82 E6), and call control hears that no user
+//   responded;
 // - once T312 has run out A hangs up (45 08 02 80 90) and is released (4D 08 02 80 90). B's refused
 //   answer gives the offer nothing to wait for, so A's RELEASE COMPLETE ends it: call control hears
 //   normal call clearing, and B is released with A's cause (4D 08 02 82 90).
@@ -728,7 +727,7 @@ TEST_F(OfferingTest, TerminalWhoseAnswerLacksItsChannelIsClearedWithTheOffer) {
         expectTold(kB, {"4D 08 02 82 E6"});
         expectIndications({});
         says(kB, "5A");
-        EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_TIMER_EXPIRY);
+        EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_NO_USER_RESPONDING);
         break;
       case Road::Deserted:
         advanceTicks(kT312 + 1);
@@ -1190,19 +1189,47 @@ TEST_F(OfferingTest, ThirdOfferFindsNoSlot) {
   expectErrors({14035});
 }
 
-TEST_F(OfferingTest, UnansweredOfferEndsAtT312) {
-  startBus();
-  offer();
-  advanceTicks(kT303);
-  expectTold(broadcast(), {"05 *"});
-  advanceTicks(kT312 - 1);
-  expectIndications({});
-  advanceTicks(1);
-  const Indication end = expectIndication(Cc::RelInd);
-  const auto& diagnostic = end.as<RelEvnt>().cause[0].dgnVal;
-  EXPECT_EQ(end.cause(), 102);
-  EXPECT_EQ(std::string(diagnostic.val, diagnostic.val + diagnostic.len), "312");
-  expectNothingHeld();
+// An offer ends at T312 as its terminals left it (Q.931 5.2.5.4): with no user responding where
+// none answered, the SETUP having gone again at T303 (05 ...); with user busy where A refused it
+// (RELEASE COMPLETE, user busy: 5A 08 02 80 91), before T303, when the SETUP is not repeated, or
+// after the repeat. Call control hears that cause with no diagnostic, "312" being none of either,
+// and no terminal is told anything more.
+TEST_F(OfferingTest, OfferEndsAtT312WithWhatItsTerminalsAnswered) {
+  constexpr int kRepeatedT312 = kT303 + kT312;
+  const struct {
+    const char* road;
+    int refusedAt;  // 0: never
+    bool repeated;
+    int endsAt;
+    U8 cause;
+  } cases[] = {
+      {"unanswered", 0, true, kRepeatedT312, QVL_CAUSE_NO_USER_RESPONDING},
+      {"refused at once", 1, false, kT312, QVL_CAUSE_USER_BUSY},
+      {"refused after the repeat", kT303 + 1, true, kRepeatedT312, QVL_CAUSE_USER_BUSY},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.road);
+    config.spans.clear();
+    startBus();
+    offer();
+    int now = 0;
+    if (each.refusedAt != 0) {
+      advanceTicks(each.refusedAt);
+      says(kA, "5A 08 02 80 91");
+      now = each.refusedAt;
+    }
+    advanceTicks(each.endsAt - now - 1);
+    expectTold(broadcast(), each.repeated ? Patterns{"05 *"} : Patterns{});
+    expectIndications({});
+    advanceTicks(1);
+    const Indication end = expectIndication(Cc::RelInd);
+    EXPECT_EQ(end.cause(), each.cause);
+    EXPECT_EQ(stringOf(end.as<RelEvnt>().cause[0].dgnVal), Octets{});
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectNothingHeld();
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
 }
 
 // A and B ring, and nobody answers: at T301 each is released (RELEASE, recovery on timer expiry),
@@ -1575,11 +1602,11 @@ TEST_F(OfferingTest, LossOfTheOnlyTerminalEndsTheOffer) {
 }
 
 // An offer made while the bus's line is down ends as one that no terminal answers: T303 repeats
-// the SETUP, and T312 ends the offer with timer expiry (Cause 102, "312"). Both SETUPs waited in
-// LAPD for the line, whether it is connected at the bind or not; the call withdraws them as it
-// ends, so that none goes out when the line returns. The next offer goes out at once, alone: UI on
-// SAPI 0, TEI 127, SETUP on call reference 2 with Sending complete, speech at 64 kbit/s A-law, B1
-// exclusive and the called number 1234.
+// the SETUP, and T312 ends the offer with no user responding, without diagnostic. Both SETUPs
+// waited in LAPD for the line, whether it is connected at the bind or not; the call withdraws them
+// as it ends, so that none goes out when the line returns. The next offer goes out at once, alone:
+// UI on SAPI 0, TEI 127, SETUP on call reference 2 with Sending complete, speech at 64 kbit/s
+// A-law, B1 exclusive and the called number 1234.
 TEST_F(OfferingTest, OfferThatEndsWhileTheLineIsDownIsNotSentWhenItReturns) {
   for (const bool posted : {true, false}) {
     for (const U8 conAtBnd : {1, 0}) {
@@ -1599,9 +1626,8 @@ TEST_F(OfferingTest, OfferThatEndsWhileTheLineIsDownIsNotSentWhenItReturns) {
       expectIndications({});
       advanceTicks(1);
       const Indication end = expectIndication(Cc::RelInd);
-      const auto& diagnostic = end.as<RelEvnt>().cause[0].dgnVal;
-      EXPECT_EQ(end.cause(), QVL_CAUSE_TIMER_EXPIRY);
-      EXPECT_EQ(std::string(diagnostic.val, diagnostic.val + diagnostic.len), "312");
+      EXPECT_EQ(end.cause(), QVL_CAUSE_NO_USER_RESPONDING);
+      EXPECT_EQ(stringOf(end.as<RelEvnt>().cause[0].dgnVal), Octets{});
       expectFrames({});
 
       setAlarm(false);
