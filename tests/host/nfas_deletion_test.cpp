@@ -370,9 +370,12 @@ TEST_P(NfasDeletion, ACallOnTheStandbysSpanEndsAtItsUnbindHereAndAtThePeersClear
 // waits for the member's call, and its host's clearing of that call ends it, with cause 111 as for
 // any call without a link, so the primary goes and the backup takes the group over. Refused while
 // the primary waited for a bind that could not come, the call and its D channel stayed for good.
+// Nothing goes to the peer, which keeps the call, as the host guide says, until its own host
+// clears it.
 TEST_P(NfasDeletion, ACallKeptByAnUnbindEndsWhenItsDChannelIsDeleted) {
   const bool byNetwork = GetParam() == Side::Network;
   const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
+  const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
   const auto [caller, called] = answeredCall(1);
   const TestCall& ours = byNetwork ? called : caller;
   unbindKeepingStableCalls(unbound);
@@ -393,6 +396,38 @@ TEST_P(NfasDeletion, ACallKeptByAnUnbindEndsWhenItsDChannelIsDeleted) {
   for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
     expectFrames({}, span);
   }
+
+  // The peer keeps the call. Its T203 poll on the deleted primary (RR, P = 1) goes unanswered, and
+  // so do its SABMEs (P = 1) once N200 polls have gone; then it makes its backup active.
+  advanceTicks(200);
+  const std::string poll = byNetwork ? "00 01 01 07" : "02 01 01 05";
+  const std::string sabme = byNetwork ? "00 01 7F" : "02 01 7F";
+  expectFrames({poll, poll, poll, poll, sabme, sabme, sabme, sabme}, peers);
+  expectFrames({}, unbound);
+  takeFrames(kNetworkBackup);  // the standbys' own polls, answered
+  takeFrames(kUserBackup);
+  const std::vector<Indication> peersHeard = heardOn(peers);
+  ASSERT_EQ(peersHeard.size(), 1U);
+  EXPECT_EQ(peersHeard[0].kind, Cc::RstCfm);
+  EXPECT_EQ(peersHeard[0].type, QVL_RESTART_CFM_ACTIVATED);
+  clearRecords();
+
+  // The call stands there until the peer's host clears it: DISCONNECT (normal clearing) in the
+  // peer's backup's I frame 0, and the RELEASE COMPLETE (invalid call reference) that answers it
+  // for a call that this side no longer has, each with the RR that takes it.
+  (byNetwork ? caller : called).disconnect();
+  const Indication ended = expectIndication(Cc::RelInd);
+  EXPECT_EQ(ended.suId, peers);
+  EXPECT_EQ(ended.cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+  if (byNetwork) {
+    expectFrames({"00 01 00 00 08 02 00 01 45 08 02 80 90", "02 01 01 02"}, kUserBackup);
+    expectFrames({"00 01 01 02", "02 01 00 02 08 02 80 01 5A 08 03 02 80 D1"}, kNetworkBackup);
+  } else {
+    expectFrames({"02 01 00 00 08 02 80 01 45 08 02 80 90", "00 01 01 02"}, kNetworkBackup);
+    expectFrames({"02 01 01 02", "00 01 00 02 08 02 00 01 5A 08 03 00 80 D1"}, kUserBackup);
+  }
+  expectFrames({}, kNetworkPrimary);
+  expectFrames({}, kUserPrimary);
 }
 
 // Each side's primary lets one I frame out at a time (k 1).
