@@ -12,10 +12,14 @@ namespace {
 
 // These write to a record that is all absent.
 
+// A field that the variant's element does not have gets no default: written, it would cost the
+// element, and with it a message whose element is mandatory.
 void mfFillTkns(const MfElmtDesc& desc, U8* dst, VariantColumn column) {
   *dst = QVL_PRESENT_DEFAULT;
   for (const MfTknDesc& token : desc.tknLst) {
-    if (token.hasDflt) storeValue(dst, token, QVL_PRESENT_DEFAULT, token.dflt[column]);
+    if (token.hasDflt && token.existsIn(column)) {
+      storeValue(dst, token, QVL_PRESENT_DEFAULT, token.dflt[column]);
+    }
   }
 }
 

@@ -63,6 +63,12 @@ class MfValLst {
     return value / kWordBits < words_.size() &&
            ((words_[value / kWordBits] >> (value % kWordBits)) & 1U) != 0;
   }
+  constexpr bool empty() const {
+    for (const U64 word : words_) {
+      if (word != 0) return false;
+    }
+    return true;
+  }
 
  private:
   static constexpr U32 kWordBits = 64;
@@ -180,6 +186,11 @@ struct MfTknDesc {
   MfStringHook stringHook = nullptr;
 
   constexpr bool is(U32 flags) const { return (tknFlags & flags) != 0; }
+
+  // Whether the variant's element has the field at all: one that allows no value in it has not.
+  constexpr bool existsIn(VariantColumn column) const {
+    return valLst == nullptr || !(*valLst)[column].empty();
+  }
 
   // Whether the token's octet is in an element whose layer 1 protocol is `layer1`: only the rate
   // adaptions that define octet 5b have it (Q.931 4.5.5), V.110 (with I.460 and X.30) in one form

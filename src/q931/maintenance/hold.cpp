@@ -19,9 +19,6 @@ using enum InHoldState;
 constexpr S16 kHold = QVL_CALL_ACTION_HOLD;
 constexpr S16 kRetrieve = QVL_CALL_ACTION_RETRIEVE;
 
-// A Cause of these variants has no recommendation, which their defaults would give.
-constexpr VariantSet kCausesWithoutRecommendation{18, 19};
-
 // False if no channel can be had; the call's Cause then tells why.
 bool selectChannel(Call call, IeChnlId& chnlId) {
   inLayer.inChnSelDir = SelectionDirection::None;
@@ -106,7 +103,6 @@ Pdu rejection(Call call, Msg message, U8 cause) {
   IeCause& sent = *pdu.find<IeCause>();
   inSetCause(call.link, sent, cause);
   set(sent.location, ownLocation(call.interface));
-  if (call.follows(kCausesWithoutRecommendation)) omit(sent.recommend);
   return pdu;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "q931/codec/codec_cases.h"
+#include "qvl_isdn/causes.h"
 
 namespace qvl::test {
 namespace {
@@ -191,6 +192,43 @@ TEST(Conversion, AMessageOnlyToBeEncodedHoldsWholeElementsAmidGarbage) {
                 hex(kHeader + c.octets))
           << raw(c.msgIdx);
     }
+  }
+}
+
+// Variants 18 and 19 have no recommendation in a Cause (octet 3a), so their defaults leave it out:
+// the messages built on defaults whose Cause is mandatory go with cause 16 in octets 3 and 4 alone
+// (08 02 80 90), where a value for octet 3a was refused and nothing went. Variant 14 keeps its
+// recommendation 0, Q.931 (08 03 00 80 90); so do the causes that reach call control.
+TEST(Conversion, DefaultsLeaveOutAFieldThatTheVariantLacks) {
+  const struct {
+    MfMsgIdx msgIdx;
+    U8 swtch;
+    std::string octets;  // after the header
+  } cases[] = {
+      {MfMsgIdx::Disconnect, 14, "45 08 03 00 80 90"},
+      {MfMsgIdx::Disconnect, 18, "45 08 02 80 90"},
+      {MfMsgIdx::Disconnect, 19, "45 08 02 80 90"},
+      {MfMsgIdx::Status, 18, "7D 08 02 80 90 14 01 00"},  // Call state Null
+      {MfMsgIdx::Status, 19, "7D 08 02 80 90 14 01 00"},
+      {MfMsgIdx::HoldReject, 14, "30 08 03 00 80 90"},
+      {MfMsgIdx::HoldReject, 18, "30 08 02 80 90"},
+      {MfMsgIdx::HoldReject, 19, "30 08 02 80 90"},
+      {MfMsgIdx::RetrieveReject, 18, "37 08 02 80 90"},
+      {MfMsgIdx::RetrieveReject, 19, "37 08 02 80 90"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << raw(c.msgIdx) << " in variant " << +c.swtch);
+    MfMsgStr msg;
+    mfCnvMsg(msg, c.msgIdx, MfMode::Defaults, c.swtch);
+    IeCause& cause = *mfFindElmt<IeCause>(msg, c.msgIdx);
+    cause.causeVal = token(QVL_CAUSE_NORMAL_CLEARING);
+    const Encoded encoded(headerOf(c.msgIdx, c.swtch), msg, c.swtch, kAsUser);
+    EXPECT_EQ(encoded.result, MfErrCode::Ok);
+    EXPECT_EQ(encoded.octets, hex(kHeader + c.octets));
+
+    DiscEvnt event;
+    mfCnvEvnt(event, MfMode::Defaults, c.swtch);
+    EXPECT_EQ(valueOf(event.cause[0].recommend), c.swtch == 14 ? 0 : -1);
   }
 }
 
