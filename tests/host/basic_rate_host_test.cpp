@@ -47,6 +47,14 @@ bool lineCut = false;
   return text;
 }
 
+// One string of the pieces, built once: a frame written as its address and its octets.
+template <typename... Pieces>
+std::string cat(const Pieces&... pieces) {
+  std::string joined;
+  (joined += ... += pieces);
+  return joined;
+}
+
 void note(Lines Side::* lines, uint16_t side, std::string line) {
   const std::lock_guard guard(heardLock);
   (sides[side % 2].*lines).push_back(std::move(line));
@@ -667,35 +675,35 @@ TEST(BasicRateHost, AVariant5TerminalCallsOnceItHasItsIdentifierAfterEachLink) {
     const std::string b = "02 " + tei;
     const uint32_t call = networkCes + 1U;
     placeCall(10U + networkCes, 0);
-    expectSide(kUser, {"FC FF 03 0F ?? ?? 01 FF", a + " 7F", a + " " + spid},
+    expectSide(kUser, {"FC FF 03 0F ?? ?? 01 FF", cat(a, " 7F"), cat(a, " ", spid)},
                {"cc_rst_cfm dChan 0 ces 0 type 0"}, {kUp});
-    expectSide(kNetwork, {"FE FF 03 0F ?? ?? 02 " + tei, a + " 73", a + " 01 02"},
+    expectSide(kNetwork, {cat("FE FF 03 0F ?? ?? 02 ", tei), cat(a, " 73"), cat(a, " 01 02")},
                {format("cc_rst_cfm dChan 1 ces %u type 0", networkCes),
                 format("cc_cnst_ind call 0/0 type 18 dChan 1 ces %u spid 01234560", networkCes)},
                {kUp});
 
     giveIdentifier(networkCes);
     const std::string ref = format("%02X", call);
-    expectSide(kUser, {b + " 01 02", a + " 02 02 08 01 " + ref + setupElements},
+    expectSide(kUser, {cat(b, " 01 02"), cat(a, " 02 02 08 01 ", ref, setupElements)},
                {"cc_cnst_ind call 0/0 type 18 dChan 0 ces 0 usid 1 tid 1"}, {});
-    expectSide(kNetwork, {b + " " + identifier, a + " 01 04"},
+    expectSide(kNetwork, {cat(b, " ", identifier), cat(a, " 01 04")},
                {format("cc_con_ind call 0/%u dChan 1 ces %u", call, networkCes)}, {});
 
     // The network's CONNECT carries Signal: tones off.
     answerAndClear(10U + networkCes, call, networkCes, true);
     expectSide(kUser,
-               {b + " 01 04", b + " 01 06", a + " 04 06 08 01 " + ref + " 0F",
-                a + " 06 06 08 01 " + ref + " 45 08 02 80 90", b + " 01 08",
-                a + " 08 08 08 01 " + ref + " 5A 08 02 80 90"},
+               {cat(b, " 01 04"), cat(b, " 01 06"), cat(a, " 04 06 08 01 ", ref, " 0F"),
+                cat(a, " 06 06 08 01 ", ref, " 45 08 02 80 90"), cat(b, " 01 08"),
+                cat(a, " 08 08 08 01 ", ref, " 5A 08 02 80 90")},
                {format("cc_cnst_ind call %u/%u type 1 dChan 0 ces 0", 10 + networkCes, call),
                 format("cc_con_cfm call %u/%u dChan 0 ces 0", 10 + networkCes, call),
                 format("cc_rel_ind call %u/%u cause 16", 10 + networkCes, call)},
                {});
     const std::string netRef = format("%02X", 0x80 | call);
     expectSide(kNetwork,
-               {b + " 02 04 08 01 " + netRef + " 02 18 01 89",
-                b + " 04 04 08 01 " + netRef + " 07 34 01 3F", a + " 01 06", a + " 01 08",
-                b + " 06 08 08 01 " + netRef + " 4D 08 02 80 90", a + " 01 0A"},
+               {cat(b, " 02 04 08 01 ", netRef, " 02 18 01 89"),
+                cat(b, " 04 04 08 01 ", netRef, " 07 34 01 3F"), cat(a, " 01 06"), cat(a, " 01 08"),
+                cat(b, " 06 08 08 01 ", netRef, " 4D 08 02 80 90"), cat(a, " 01 0A")},
                {format("cc_disc_ind call 9/%u cause 16", call),
                 format("cc_rel_ind call 9/%u cause none", call)},
                {kAckIgnored});

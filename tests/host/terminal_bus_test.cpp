@@ -516,7 +516,7 @@ Apart byCes(const Lines& callbacks) {
 // As expectAll, where the network's links act at the same moments, as when tCon runs out for all
 // of them: the order between two links' frames and callbacks is then the threads', so the
 // network's are compared link by link, each link's in its order.
-void expectAllLinkByLink(Everything expected, const Apart& networkFrames,
+void expectAllLinkByLink(const Everything& expected, const Apart& networkFrames,
                          const Apart& networkCallbacks) {
   EXPECT_EQ(byTei(take(sent[kNetwork])), networkFrames) << "frames sent on span 0";
   EXPECT_EQ(byCes(take(heard[kNetwork])), networkCallbacks) << "callbacks of interface 0";

@@ -308,6 +308,7 @@ TEST_F(Management, ReportsStatusAndCounters) {
   const std::array refusals{status(11, 2),      status(11, 0, 128), status(11, 0, 5), status(5, 16),
                             status(6, 0, 0, 1), status(6, 0, 0, 2), status(2)};
   std::vector<int> reasons;
+  reasons.reserve(refusals.size());
   for (const BdMngmt& answer : refusals) reasons.push_back(answer.cfm.reason);
   EXPECT_THAT(reasons, ElementsAre(257, 258, 259, 12, 12, 13, 5));
 
@@ -372,6 +373,7 @@ TEST_F(Management, ReportsATraceThatCannotBeMade) {
     expect({});
     const std::vector<ErrorBlock> errors = takeErrors();
     std::vector<int> codes;
+    codes.reserve(errors.size());
     for (const ErrorBlock& error : errors) codes.push_back(error.code);
     ASSERT_EQ(codes, each.codes);
     EXPECT_EQ(errors.back().text, each.text);

@@ -19,7 +19,7 @@ const Step weEnquire = [](CallScript& script) { script.call.status(); };
 const Step progressing = peerSends("03 1E 02 80 88");
 
 // However often a running call timer is started again, it takes its one slot.
-Step runningAre(std::vector<CallTimer> timers) {
+Step runningAre(const std::vector<CallTimer>& timers) {
   return [=](CallScript&) { EXPECT_EQ(runningCallTimers(), timers); };
 }
 

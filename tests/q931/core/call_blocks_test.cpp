@@ -286,6 +286,7 @@ TEST_F(CallBlocks, ATimerStartsOnlyWhenItsSettingSaysSoAndACallTimerRunsOnceHowe
       inStartNtcTmr(timer, call, cb);
     }
     std::vector<int> running;
+    running.reserve(std::size(call.tmr.slots));
     for (const CmTimer& slot : call.tmr.slots) running.push_back(slot.event);
     // No slot is left for T308.
     EXPECT_THAT(running, ElementsAre(raw(CallTimer::T303), raw(CallTimer::T310),

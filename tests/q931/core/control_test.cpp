@@ -150,9 +150,12 @@ TEST_F(ControlTest, TracesEachMessageOfItsMask) {
     receive(Octets{0x08, 0x02, 0x80, n, 0x07});  // CONNECT
     expectIndication(Cc::ConCfm);
     const std::string digit = std::to_string(n);
-    expectSent({"08 02 00 0" + digit + " 05 A1 04 03 80 90 A3 18 03 A9 83 8" + digit +
-                    " 70 05 81 31 32 33 34",     // SETUP on channel n
-                "08 02 00 0" + digit + " 0F"});  // CONNECT ACKNOWLEDGE
+    const std::string header = "08 02 00 0" + digit;
+    std::string setup = header;  // SETUP on channel n
+    setup.append(" 05 A1 04 03 80 90 A3 18 03 A9 83 8")
+        .append(digit)
+        .append(" 70 05 81 31 32 33 34");
+    expectSent({setup, header + " 0F"});  // CONNECT ACKNOWLEDGE
     std::vector<std::string> lines;
     const std::string text = log.take();
     for (std::sregex_iterator at(text.begin(), text.end(), trace), end; at != end; ++at) {
@@ -955,6 +958,7 @@ TEST_P(DeletionWithUnbindTest, TellsEachCallOnceAndGivesTheChannelsBack) {
   const DeletionWithUnbind& road = GetParam();
   bringUpGroup(true);
   std::vector<TestCall> calls;
+  calls.reserve(3);
   for (U8 span = 0; span < 3; ++span) calls.push_back(connectOn(span, span + 1));
   takeFrames(0);
   takeFrames(1);

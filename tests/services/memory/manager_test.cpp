@@ -139,7 +139,9 @@ TEST_F(ManagerTest, TakesBackEveryBlockOfABucketAndNothingBetweenThem) {
     }
     start = end;
   }
-  for (U16 i = 0; i < buckets.size(); ++i) EXPECT_EQ(cmMmBlocksInUse(region.cb, i), 0U);
+  for (std::size_t i = 0; i < buckets.size(); ++i) {
+    EXPECT_EQ(cmMmBlocksInUse(region.cb, static_cast<U16>(i)), 0U);
+  }
   EXPECT_EQ(region.cb.heapCb.available.value(), 1024U);
 }
 

@@ -137,9 +137,9 @@ TEST_F(RegionTest, TheBlocksThatAThreadKeepsCountAsFree) {
       *static_cast<std::vector<U32>*>(kept) = cached();
     }
     static std::vector<U32> cached() {
-      std::vector<U32> blocks;
-      for (std::size_t bucket = 0; bucket < 4; ++bucket) {
-        blocks.push_back(blocksCached(kDefaultRegion, bucket));
+      std::vector<U32> blocks(4);
+      for (std::size_t bucket = 0; bucket < blocks.size(); ++bucket) {
+        blocks[bucket] = blocksCached(kDefaultRegion, bucket);
       }
       return blocks;
     }
