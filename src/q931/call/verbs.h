@@ -3,6 +3,7 @@
 
 #include "q931/core/call_block.h"
 #include "q931/core/layer.h"
+#include "q931/core/sending.h"
 
 namespace qvl {
 
@@ -48,6 +49,12 @@ bool takeUpRequest(Call call);
 // and counts it too, or tells call control why the codec refused it.
 Pdu requestedPdu(Call call, Msg message);
 Result sendRequested(Call call, Msg message);
+// The same for a message that moves the call on, as `moveOn` says once it is written (sendAsked).
+template <typename MoveOn>
+Result sendRequested(Call call, Msg message, MoveOn moveOn) {
+  Pdu pdu = requestedPdu(call, message);
+  return sendAsked(call, pdu, moveOn);
+}
 
 // ---- INFORMATION ----
 

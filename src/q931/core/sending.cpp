@@ -114,11 +114,13 @@ Message encodeAsked(Call call, Pdu& pdu) {
   return message;
 }
 
+Result sendEncoded(Call call, Msg message, Message encoded) {
+  countSent(call.interface, message);
+  return inSendMsg(call.link, std::move(encoded));
+}
+
 Result sendAsked(Call call, Pdu& pdu) {
-  Message message = encodeAsked(call, pdu);
-  if (!message) return kFailed;
-  countSent(call.interface, pdu.index);
-  return inSendMsg(call.link, std::move(message));
+  return sendAsked(call, pdu, [] {});
 }
 
 Result sendDefault(Call call, Msg message) {

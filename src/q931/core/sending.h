@@ -45,11 +45,23 @@ Message encode(Call call, Pdu& pdu, IeCause* refusal = nullptr);
 // call control gets a status confirm that names the element, and there is none.
 Message encodeAsked(Call call, Pdu& pdu);
 
+// Counts an encoded message of the call, and gives it to LAPD.
+Result sendEncoded(Call call, Msg message, Message encoded);
 // Send a message of the call, and count it. One that cannot be encoded is neither sent nor counted.
 Result send(Call call, Pdu& pdu);
 // The same for a message that call control asked for: one whose elements the codec refuses is
 // answered with a status confirm that names the element, as a request that fails its check is.
 Result sendAsked(Call call, Pdu& pdu);
+// ...and for one that moves the call on: `moveOn` gives the call its new state and timers once the
+// message is written, before it goes. So one that the codec refuses changes nothing, and the status
+// confirm tells the state that the call is still in.
+template <typename MoveOn>
+Result sendAsked(Call call, Pdu& pdu, MoveOn moveOn) {
+  Message encoded = encodeAsked(call, pdu);
+  if (!encoded) return kFailed;
+  moveOn();
+  return sendEncoded(call, pdu.index, std::move(encoded));
+}
 Result sendDefault(Call call, Msg message);
 Result sendFrom(Call call, Msg message, MfSource source);  // with the elements of an event
 Result sendUncounted(Call call, Pdu& pdu);

@@ -139,6 +139,8 @@ inline Step peerSends(const char* message) {
   return [=](CallScript& script) { script.peerSends(message); };
 }
 inline Step offered() { return peerSends("05 BC CH 70 05 A1 31 32 33 34"); }
+// The same for packet mode, unrestricted digital information.
+inline Step packetOffered() { return peerSends("05 04 02 88 C0 CH 70 05 A1 31 32 33 34"); }
 
 // What the host does.
 inline Step placed() { return &CallScript::place; }

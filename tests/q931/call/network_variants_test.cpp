@@ -108,6 +108,12 @@ const Case kCallsFromUser[]{
   {"ConnectBeforeProceeding", 18, {offered(), answered()}, {}, "StaCfm 111", 1},
   {"AlertingBeforeProceeding", 18, {offered(), weAlert}, {}, "StaCfm 111", 1},
   {"NotifyOutOfOrder", 18, {offered(), weProceed, weNotify}, {}, "StaCfm 111", 3},
+  // Variant 2 has ALERTING for circuit-mode calls alone: asked for a packet-mode call, it goes
+  // nowhere, call control hears why (95), and the call stays in Call Initiated, where CALL
+  // PROCEEDING may follow. No STATUS of the variant tells a packet-mode call's state.
+  {"UnwrittenAlertingIsRefused", 2, {packetOffered(), weAlert}, {}, "StaCfm 95", kUntold},
+  {"UnwrittenAlertingLeavesTheCall", 2, {packetOffered(), weAlert, weProceed}, {"02 CH"}, "",
+   kUntold},
 
   {"OverlapGivesDialTone", 5, {offered(), weWantDigits}, {"0D CH 34 01 00"}, "", 2},
   {"OverlapUnknown", 3, {offered(), weWantDigits}, {}, "StaCfm 98", 1},

@@ -89,9 +89,9 @@ const Case kOffers[]{
   {"NoSapNorAcknowledgement6", 6, {offered()}, {"5A 08 02 80 83"}, "", kGone, withoutSap},
   {"NoSapNorAcknowledgement8", 8, {offered()}, {"5A 08 02 80 83"}, "", kGone, withoutSap},
   {"NoSapNorAcknowledgement18", 18, {offered()}, {"5A 08 02 80 83"}, "", kGone, withoutSap},
-  // SETUP, packet mode (88 C0): variant 14 acknowledges circuit-mode calls alone
-  {"NoSapNorAcknowledgementForPackets", 14, {peerSends("05 04 02 88 C0 CH")},
-   {"5A 08 02 80 83"}, "", kGone, withoutSap},
+  // Variant 14 acknowledges circuit-mode calls alone.
+  {"NoSapNorAcknowledgementForPackets", 14, {packetOffered()}, {"5A 08 02 80 83"}, "", kGone,
+   withoutSap},
   {"NoSapReleasesByItself", 14, {offered(), cleared}, {"4D 08 02 82 91"}, "", 19, withoutSap},
   {"AnsweredAtOnce", 14, {offered(), answered()}, {"07"}, "", 8},
   {"AcknowledgementUnconfirmed", 19, {offered(), answered(), peerSends("0F")}, {}, "", 10},
@@ -109,6 +109,12 @@ const Case kOffers[]{
    {}, "StaCfm 101", 7},
   {"NotifiesWhileAlerting", 19, {offered(), weAlert, weNotify}, {"6E 27 01 80"}, "", 7},
   {"NotifiesOnlyWhenActive", 14, {offered(), weAlert, weNotify}, {}, "StaCfm 101", 7},
+  // Variant 2 has ALERTING for circuit-mode calls alone: asked for a packet-mode call, it goes
+  // nowhere, call control hears why (95), and the call stays in Call Present, where CALL
+  // PROCEEDING may follow. No STATUS of the variant tells a packet-mode call's state.
+  {"UnwrittenAlertingIsRefused", 2, {packetOffered(), weAlert}, {}, "StaCfm 95", kUntold},
+  {"UnwrittenAlertingLeavesTheCall", 2, {packetOffered(), weAlert, weProceed}, {"02 CH"}, "",
+   kUntold},
 };
 
 const Case kClearing[]{

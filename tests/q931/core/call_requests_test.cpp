@@ -324,6 +324,49 @@ TEST_F(CallRequestsTest, AMessageAskedForThatCannotBeWrittenIsRefusedWithItsElem
   expectNothingHeld();
 }
 
+// An answer that the codec cannot write moves the call nowhere: SETUP ACKNOWLEDGE, which variant 14
+// has for circuit-mode calls alone, asked for a packet-mode call. Nothing goes, call control hears
+// why in the state that the call is still in, and a STATUS ENQUIRY finds it there.
+TEST_F(CallRequestsTest, AnAnswerThatCannotBeWrittenLeavesTheCallWhereItWas) {
+  struct Case {
+    Side side;
+    U8 state;
+    const char* status;
+  };
+  const Case cases[]{
+      // STATUS: cause 30 (response to STATUS ENQUIRY) from the user, call state 6 (Call Present)
+      {Side::User, QVL_CALL_STATE_CALL_PRESENT, "08 02 80 07 7D 08 02 80 9E 14 01 06"},
+      // The same from the public network serving the local user, call state 1 (Call Initiated)
+      {Side::Network, QVL_CALL_STATE_CALL_INITIATED, "08 02 80 07 7D 08 02 82 9E 14 01 01"},
+  };
+  for (const Case c : cases) {
+    SCOPED_TRACE(c.side == Side::User ? "user" : "network");
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = c.side});
+    // SETUP: packet mode, unrestricted digital information; channel 5, exclusive
+    const TestCall call = takeCall("08 02 00 07 05 04 02 88 C0 18 03 A9 83 85");
+    takeSent();
+
+    call.progress(QVL_MSG_SETUP_ACK);
+    const Indication answer = expectIndications({Cc::StaCfm})[0];
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_MESSAGE);
+    EXPECT_EQ(answer.as<StaEvnt>().callState.callState.val, c.state);
+    expectSent({});
+    EXPECT_EQ(interfaceStatistics().setupAckTx, 0);
+
+    receive("08 02 00 07 75");  // STATUS ENQUIRY
+    expectSent({c.status});
+    expectIndications({});
+
+    call.disconnect(QVL_CAUSE_NORMAL_CLEARING);
+    expectSent({"08 02 80 07 5A 08 02 80 90"});  // RELEASE COMPLETE with the host's cause 16
+    expectNothingHeld();
+  }
+}
+
 // INFORMATION outside a call is refused, with neither id, where the variant has none, or where an
 // element of it cannot go as filled: here a called number whose digits are present but none. The
 // first went nowhere unheard, and the encoder would have left the second's called number out.

@@ -42,32 +42,41 @@ Result refuseOutOfOrder(Call call, Fault fault) {
   return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
 }
 
-Result sendConnect(Call call) {
-  becomeActive(call);
+// CONNECT: once it is written, `settle` stops what the answer ends, and the call is active.
+template <typename Settle>
+Result sendConnect(Call call, Settle settle) {
   Pdu connect = requestedPdu(call, Msg::Connect);
   if (call.follows(kSignalsTones)) connect.body.connect.signal = signalOf(QVL_SIGNAL_TONES_OFF);
-  return sendAsked(call, connect);
+  return sendAsked(call, connect, [&] {
+    settle();
+    becomeActive(call);
+  });
 }
 
 // Where the variant signals tones, a call that can carry them is told of in-band ring-back. The
 // Signal element serves the others, and with `alwaysSignal` all.
 Result sendAlerting(Call call, bool alwaysSignal) {
-  stopEvery(call, T302);
-  enter(call, CallDelivered);
   Pdu pdu = requestedPdu(call, Msg::Alerting);
   if (call.follows(kSignalsTones)) {
     AlertingMsg& alerting = pdu.body.alerting;
     if (carriesTones(call)) alerting.progInd[0] = inbandProgress();
     if (alwaysSignal || !carriesTones(call)) alerting.signal = signalOf(QVL_SIGNAL_RING_BACK_TONE);
   }
-  return sendAsked(call, pdu);
+  return sendAsked(call, pdu, [&] {
+    stopEvery(call, T302);
+    enter(call, CallDelivered);
+  });
 }
 
 Result sendCallProceeding(Call call) {
-  stopEvery(call, T302);
-  if (call->state == OutgoingProceeding) return kOk;
-  enter(call, OutgoingProceeding);
-  return sendRequested(call, Msg::CallProceeding);
+  if (call->state == OutgoingProceeding) {
+    stopEvery(call, T302);
+    return kOk;
+  }
+  return sendRequested(call, Msg::CallProceeding, [&] {
+    stopEvery(call, T302);
+    enter(call, OutgoingProceeding);
+  });
 }
 
 bool sendsProgress(Call call) {
@@ -75,9 +84,10 @@ bool sendsProgress(Call call) {
 }
 
 Result sendProgress(Call call) {
-  stopEvery(call, T302);
-  if (call.follows(kProgressDeliversCall)) enter(call, CallDelivered);
-  return sendRequested(call, Msg::Progress);
+  return sendRequested(call, Msg::Progress, [&] {
+    stopEvery(call, T302);
+    if (call.follows(kProgressDeliversCall)) enter(call, CallDelivered);
+  });
 }
 
 Result sendSetupAck(Call call) {
@@ -85,28 +95,32 @@ Result sendSetupAck(Call call) {
   if (call.follows(kDoesNotKnowSetupAck)) return refuseUnservedRequest(call, {14619, kText});
   if (call.follows(kHasNoOverlapSending)) return refuseUnservedRequest(call, {14620, kText});
 
-  enter(call, OverlapSending);
-  start(call, T302);
   Pdu pdu = requestedPdu(call, Msg::SetupAck);
   if (call.follows(kSignalsTones)) pdu.body.setupAck.signal = signalOf(QVL_SIGNAL_DIAL_TONE);
-  return sendAsked(call, pdu);
+  return sendAsked(call, pdu, [&] {
+    enter(call, OverlapSending);
+    start(call, T302);
+  });
 }
 
 // Encoded once, and a copy sent to each terminal that takes part in the offer; counted once, as
-// one message, when it can be encoded at all.
-Result sendToEachTerminal(Call call, Msg message) {
+// one message, when it can be encoded at all. `moveOn` as for sendAsked.
+template <typename MoveOn>
+Result sendToEachTerminal(Call call, Msg message, MoveOn moveOn) {
   Pdu pdu = requestedPdu(call, message);
   const Message encoded = encodeAsked(call, pdu);
   if (!encoded) return kFailed;
+  moveOn();
   countSent(call.interface, message);
   sendToTerminals(call, encoded);
   return kOk;
 }
 
 // While a broadcast call is on offer, each terminal that has answered gets the message.
-Result sendInformation(Call call) {
-  if (!isAnsweredOffer(call)) return sendRequested(call, Msg::Information);
-  return sendToEachTerminal(call, Msg::Information);
+template <typename MoveOn>
+Result sendInformation(Call call, MoveOn moveOn) {
+  if (!isAnsweredOffer(call)) return sendRequested(call, Msg::Information, moveOn);
+  return sendToEachTerminal(call, Msg::Information, moveOn);
 }
 
 // So does a NOTIFY, while no terminal holds the call: until then the call's own data link is only
@@ -114,7 +128,7 @@ Result sendInformation(Call call) {
 Result notifyOrRefuse(Call call) {
   if (requestedMessage(call) != Msg::Notify) return inNetEVTINV(call);
   if (!isAnsweredOffer(call) || holdsCall(call)) return sendRequested(call, Msg::Notify);
-  return sendToEachTerminal(call, Msg::Notify);
+  return sendToEachTerminal(call, Msg::Notify, [] {});
 }
 
 // A map of all 24 channels goes back to the caller as it came: as the interface identifier alone.
@@ -150,11 +164,10 @@ Result alertDeliveredCallAgain(Call call) {
   if (requestedMessage(call) == Msg::Alerting) return sendRequested(call, Msg::Alerting);
   if (requestedMessage(call) != Msg::Progress) return inNetEVTINV(call);
 
-  stopEvery(call, T302);
   Pdu pdu = requestedPdu(call, Msg::Progress);
   IeProgInd& indicator = pdu.body.progress.progInd[0] = inbandProgress();
   set(indicator.progDesc, QVL_PROGRESS_NOT_END_TO_END_ISDN);
-  return sendAsked(call, pdu);
+  return sendAsked(call, pdu, [&] { stopEvery(call, T302); });
 }
 
 }  // namespace
@@ -165,8 +178,8 @@ Result inNetE28S01(Call call) {
     return refuseOutOfOrder(call, {14611, "InNetE28S01 failed, Incorrect Event Type issued. \n"});
   }
   if (!takeUpRequest(call)) return kOk;
-  stopCallTimers(call);
-  return inNegotiateBChan(call, requestedChannel(call), Msg::ConRspEvnt) ? sendConnect(call) : kOk;
+  if (!inNegotiateBChan(call, requestedChannel(call), Msg::ConRspEvnt)) return kOk;
+  return sendConnect(call, [&] { stopCallTimers(call); });
 }
 
 // Connect response in Overlap Sending.
@@ -175,21 +188,19 @@ Result inNetE28S02(Call call) {
   if (!call.follows(kConnectsInOverlapSending)) {
     return refuseUnservedRequest(call, {14614, "inNetE28S02() failed, invalid event."});
   }
-  stopEvery(call, T302);
-
   IeChnlId& chnlId = requestedChannel(call);
   if (isPresent(chnlId)) {
     if (inValChnlId(call, chnlId) != kOk) return inGenRelUpLw(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
     set(chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
   }
-  return sendConnect(call);
+  return sendConnect(call, [&] { stopEvery(call, T302); });
 }
 
 // Connect response in Outgoing Call Proceeding or Call Delivered.
 Result inNetE28S03(Call call) {
   if (!takeUpRequest(call)) return kOk;
-  stopCallTimers(call);
-  return checkChannel(call, requestedChannel(call)) ? sendConnect(call) : kOk;
+  if (!checkChannel(call, requestedChannel(call))) return kOk;
+  return sendConnect(call, [&] { stopCallTimers(call); });
 }
 
 // Connection-status request in Call Initiated: the first answer, which settles the channel.
@@ -226,7 +237,7 @@ Result inNetE29SND(Call call) {
     case Msg::Progress:
       if (sendsProgress(call)) return sendProgress(call);
       return logUnservedRequest(call, {14629, "inNetE29SND() failed, invalid event."});
-    case Msg::Information: start(call, T304); return sendInformation(call);
+    case Msg::Information: return sendInformation(call, [&] { start(call, T304); });
     default: return notifyOrRefuse(call);
   }
 }
@@ -256,7 +267,8 @@ Result inNetE29S07(Call call) {
     logUnservedRequest(call, {14626, "inNetE29S07() failed, invalid event."});
     return inIgnEvntAlarm(call);
   }
-  return requestedMessage(call) == Msg::Information ? sendInformation(call) : notifyOrRefuse(call);
+  if (requestedMessage(call) == Msg::Information) return sendInformation(call, [] {});
+  return notifyOrRefuse(call);
 }
 
 // Connection-status request in Active. During a restart it is dropped without an alarm.

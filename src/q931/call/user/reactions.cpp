@@ -25,8 +25,12 @@ bool isBarredTerminal(Call call) {
   return call.follows(kBarsUninitialisedTerminals) && call.link.awaitsEndpoint();
 }
 
+bool mayRepeat(Call call, U8 seen) {
+  return seen == 0 || call.interface.intfType == InIntfType::Symmetric;
+}
+
 bool countRepetition(Call call, U8& seen) {
-  if (seen != 0 && call.interface.intfType != InIntfType::Symmetric) return false;
+  if (!mayRepeat(call, seen)) return false;
   seen = 1;
   return true;
 }

@@ -29,6 +29,8 @@ bool isBarredTerminal(Call call);
 // Counts a message that may come once in a state, or any number of times on a symmetric interface.
 // False if this is one too many.
 bool countRepetition(Call call, U8& seen);
+// The same question, counting nothing: for a message of ours, counted only once it is written.
+bool mayRepeat(Call call, U8 seen);
 
 Handler ignoreEvent;
 

@@ -41,20 +41,33 @@ bool takeFirstAnswer(Call call, Msg layout) {
   return false;
 }
 
+// CONNECT ends the supervision of the incoming call, and T313 waits for its acknowledgement.
 Result connect(Call call) {
-  start(call, CallTimer::T313);
-  enter(call, CallState::ConnectRequest);
-  return sendRequested(call, Msg::Connect);
+  return sendRequested(call, Msg::Connect, [&] {
+    stopCallTimers(call);
+    start(call, CallTimer::T313);
+    enter(call, CallState::ConnectRequest);
+  });
 }
 
 // No more digits are awaited.
 Result answer(Call call, Msg message, CallState state) {
-  stop(call, CallTimer::T302);
-  enter(call, state);
-  return sendRequested(call, message);
+  return sendRequested(call, message, [&] {
+    stop(call, CallTimer::T302);
+    enter(call, state);
+  });
 }
 
 Result alert(Call call) { return answer(call, Msg::Alerting, CallState::CallReceived); }
+
+// ALERTING once more while alerting: only a symmetric interface may repeat it.
+Result alertAgain(Call call) {
+  if (!mayRepeat(call, call->alertRcvd)) return inNetEVTINV(call);
+  return sendRequested(call, Msg::Alerting, [&] {
+    call->alertRcvd = 1;
+    stop(call, CallTimer::T302);
+  });
+}
 
 Result proceed(Call call) {
   if (call->state == CallState::IncomingProceeding) {
@@ -66,14 +79,16 @@ Result proceed(Call call) {
 
 Result askForDigits(Call call) {
   if (call.follows(kNeverAcknowledgesSetup)) return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
-  enter(call, CallState::OverlapReceiving);
-  start(call, CallTimer::T302);
-  return sendRequested(call, Msg::SetupAck);
+  return sendRequested(call, Msg::SetupAck, [&] {
+    enter(call, CallState::OverlapReceiving);
+    start(call, CallTimer::T302);
+  });
 }
 
 Result sendDigits(Call call) {
-  start(call, CallTimer::T304);
-  sendRequested(call, Msg::Information);
+  if (sendRequested(call, Msg::Information, [&] { start(call, CallTimer::T304); }) != kOk) {
+    return kFailed;
+  }
   if (!call.follows(kIndicatesTonesOffAtFirstDigit) || call->infoEchoed) return kOk;
 
   call->infoEchoed = true;
@@ -83,17 +98,20 @@ Result sendDigits(Call call) {
 }
 
 Result progressAsFirstAnswer(Call call) {
-  stop(call, CallTimer::T302);
-  if (call.follows(kProgressInCallPresentStartsT302)) start(call, CallTimer::T302);
-  return sendIf(call, kProgressesInCallPresent, Msg::Progress);
+  if (!call.follows(kProgressesInCallPresent)) return inNetEVTINV(call);
+  return sendRequested(call, Msg::Progress, [&] {
+    stop(call, CallTimer::T302);
+    if (call.follows(kProgressInCallPresentStartsT302)) start(call, CallTimer::T302);
+  });
 }
 
 Result progressBeforeAlerting(Call call) {
   if (!call.follows(kProgressesAfterFirstAnswer)) {
     return inGenStaCfm(call, QVL_CAUSE_PROTOCOL_ERROR);
   }
-  if (call.follows(kProgressCountsAsAlerting)) enter(call, CallState::CallReceived);
-  return sendRequested(call, Msg::Progress);
+  return sendRequested(call, Msg::Progress, [&] {
+    if (call.follows(kProgressCountsAsAlerting)) enter(call, CallState::CallReceived);
+  });
 }
 
 Result progressWhileAlerting(Call call) {
@@ -101,9 +119,13 @@ Result progressWhileAlerting(Call call) {
       call.interface.intfType == InIntfType::User) {
     return sendRequested(call, Msg::Progress);
   }
-  if (!countRepetition(call, call->progRcvd)) return inNetEVTINV(call);
-  if (call.follows(kProgressWhileAlertingStartsT302)) start(call, CallTimer::T302);
-  return sendIf(call, kProgressesAfterFirstAnswer, Msg::Progress);
+  if (!mayRepeat(call, call->progRcvd) || !call.follows(kProgressesAfterFirstAnswer)) {
+    return inNetEVTINV(call);
+  }
+  return sendRequested(call, Msg::Progress, [&] {
+    call->progRcvd = 1;
+    if (call.follows(kProgressWhileAlertingStartsT302)) start(call, CallTimer::T302);
+  });
 }
 
 }  // namespace
@@ -112,14 +134,12 @@ Result progressWhileAlerting(Call call) {
 Result inUsrE28S06(Call call) {
   if (!takeUpRequest(call)) return kOk;
   if (isSignallingConnection(call)) return inNetEVTINV(call);
-  stopCallTimers(call);
   return takeFirstAnswer(call, Msg::ConRspEvnt) ? connect(call) : kOk;
 }
 
 // Connect response in Call Received or Incoming Call Proceeding.
 Result inUsrE28S07(Call call) {
   if (!takeUpRequest(call)) return kOk;
-  stopCallTimers(call);
   return checkChannelIfNamed(call, requestedChannel(call)) ? connect(call) : kOk;
 }
 
@@ -127,7 +147,6 @@ Result inUsrE28S07(Call call) {
 Result inUsrE28S25(Call call) {
   if (!takeUpRequest(call)) return kOk;
   if (!call.follows(kReceivesInOverlap)) return inNetEVTINV(call);
-  stop(call, CallTimer::T302);
   return checkChannel(call, requestedChannel(call)) ? connect(call) : kOk;
 }
 
@@ -160,8 +179,7 @@ Result inUsrE29SND(Call call) {
 Result inUsrE29S07(Call call) {
   if (!takeUpRequest(call)) return kOk;
   switch (requestedMessage(call)) {
-    case Msg::Alerting:
-      return countRepetition(call, call->alertRcvd) ? alert(call) : inNetEVTINV(call);
+    case Msg::Alerting: return alertAgain(call);
     case Msg::Progress: return progressWhileAlerting(call);
     case Msg::Information: return sendIf(call, kInformsWhileAlerting, Msg::Information);
     case Msg::Notify: return sendIf(call, kNotifiesInAnyState, Msg::Notify);
