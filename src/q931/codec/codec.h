@@ -157,6 +157,11 @@ struct MfChnlOptions {
   bool rawChanNmb = false;   // variant 6: the channel number is one octet, written as it is
 };
 
+// Whether the variant's channel list goes out raw: then it is one octet, or it cannot go out.
+constexpr bool writesRawChannelNumber(const MfChnlOptions& options, U8 swtch) {
+  return options.rawChanNmb && kMayHaveRawChannelNumbers.has(swtch);
+}
+
 // Starts a run and appends the header to `out`. Writes cb.swtch, flags, protDisc, msgType, msgIdx
 // and the errors. After a failure nothing was appended, and there is nothing to send.
 MfErrCode mfEncHdr(MfCb& cb, const PduHdr& hdr, MfOctets& out, U8 swtch, U32 flags);

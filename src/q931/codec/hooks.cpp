@@ -61,7 +61,7 @@ void splitChannelNumber(MfTknState& state, std::span<const U8>& octets) {
 // A raw channel number is one octet: a list of any other length cannot go out as the variant
 // writes it, and fails a request's check as it fails the message.
 MfErrCode closeChannelList(MfRun& run, std::span<const U8> octets) {
-  const bool isRaw = run.options.rawChanNmb && kMayHaveRawChannelNumbers.has(run.cb.swtch);
+  const bool isRaw = writesRawChannelNumber(run.options, run.cb.swtch);
   if (!isRaw && !run.tokens.chanNumbers) return Ok;
   if (isRaw ? octets.size() != 1 : octets.empty()) {
     run.tokens.unwritable = true;

@@ -77,7 +77,9 @@ Result restartPrimaryRateChannels(InCb& link, const InCtldPcb& ctld, const IeChn
   if (hasSlotMap(chnlId) && named.cause == QVL_CAUSE_INVALID_IE_CONTENTS) {
     return inGenAlarm(alarms::kInvalidChannel, ctld.ctldId);
   }
-  if (type == QVL_CHAN_TYPE_B && !hasSlotMap(chnlId) && named.list.size() > 1) {
+  // A list that cannot go back as it came is acknowledged channel by channel, as a map is.
+  if (type == QVL_CHAN_TYPE_B && !hasSlotMap(chnlId) && named.list.size() > 1 &&
+      isEchoable(chnlId, link.swtch)) {
     return inRstMultiChan(link, ctld, named.list);
   }
   return restartOneByOne(link, ctld, named);

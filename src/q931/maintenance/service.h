@@ -24,9 +24,13 @@ Result inGenSrvReq(InCb& link, InBChan& channel, const IeChnlId& chnlId, U8 stat
 // An element that names the channel, and its interface unless that is the link's own.
 IeChnlId serviceChnlId(const InCb& link, const InCtldPcb& ctld, const InBChan& channel);
 // Answers the SERVICE, with that status in place of its own.
-Result inGenSrvAck(InCb& link, const ServiceMsg& service, U8 status);
+// The acknowledgement of a SERVICE answers for `channel`, where it names one, by the SERVICE's own
+// Channel identification; where that cannot go back as it came, by one that names `channel` alone.
+Result inGenSrvAck(InCb& link, const ServiceMsg& service, U8 status,
+                   const InBChan* channel = nullptr);
 // The two parts of that: the body, and the header with the variant's discriminator.
-Pdu acknowledgementOf(const InCb& link, const ServiceMsg& service, U8 status);
+Pdu acknowledgementOf(const InCb& link, const ServiceMsg& service, U8 status,
+                      const InBChan* channel = nullptr);
 PduHdr serviceAckHeader(const InCb& link);
 // Refuses the message in `gcrMsg` with STATUS.
 Result refuseMaintenance(InCb& link, U8 cause, std::optional<U8> diagnostic = {});

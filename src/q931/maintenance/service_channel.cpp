@@ -125,7 +125,7 @@ struct Answer {
 void answer(Change change, Answer how) {
   change.channel.srvPend = false;
   if (how.confirms && !how.keepsConfirmOwed) change.channel.srvByMgmt = false;
-  inGenSrvAck(change.link, change.event, how.status);
+  inGenSrvAck(change.link, change.event, how.status, &change.channel);
   if (!how.confirms) {
     inGenSrvEvnt(change.link, change.event);
     return;
@@ -196,7 +196,9 @@ void changeInUse(Change change) {
     channel.state = status == kMaintenance ? MaintenanceUnsettled : OutOfServiceUnsettled;
     channel.srvStat = kInService;
   }
-  if (status != kInService || !clearing) inGenSrvAck(change.link, change.event, status);
+  if (status != kInService || !clearing) {
+    inGenSrvAck(change.link, change.event, status, &change.channel);
+  }
   if (status == kOutOfService && channelRestart) {
     channel.rstMark = 0;
     if (channel.ntc != nullptr) inGenRelInd(*channel.ntc, QVL_CAUSE_NORMAL_CLEARING);

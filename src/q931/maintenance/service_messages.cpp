@@ -85,20 +85,25 @@ PduHdr serviceAckHeader(const InCb& link) {
                       national ? kNationalMaintenanceProtDisc : kMaintenanceProtDisc);
 }
 
-Pdu acknowledgementOf(const InCb& link, const ServiceMsg& service, U8 status) {
+Pdu acknowledgementOf(const InCb& link, const ServiceMsg& service, U8 status,
+                      const InBChan* channel) {
   Pdu pdu = pduFrom(Msg::ServiceAck, service, link.swtch);
   set(pdu.body.serviceAck.chgStatus.newStatus, status);
+  IeChnlId& chnlId = pdu.body.serviceAck.chnlId;
+  if (channel != nullptr && !isEchoable(chnlId, link.swtch)) {
+    nameByNumber(chnlId, QVL_CHAN_TYPE_B, static_cast<U8>(channel->chnl));
+  }
   return pdu;
 }
 
-Result inGenSrvAck(InCb& link, const ServiceMsg& service, U8 status) {
+Result inGenSrvAck(InCb& link, const ServiceMsg& service, U8 status, const InBChan* channel) {
   if (findCtld(link.suId) == nullptr) {
     return logFault(14794, link.suId, "inGenSrvAck() failed, unable to access DLSAP.");
   }
   if (!kAcknowledgesService.has(link.swtch) || namesStranger(*link.interface, service.chnlId)) {
     return kOk;
   }
-  Pdu acknowledgement = acknowledgementOf(link, service, status);
+  Pdu acknowledgement = acknowledgementOf(link, service, status, channel);
   return send(link, serviceAckHeader(link), acknowledgement);
 }
 

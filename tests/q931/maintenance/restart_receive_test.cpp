@@ -81,6 +81,24 @@ TEST_F(PeerRestart, AListIsAcknowledgedAsOneAndAGroupChannelByChannel) {
   expectIndications(std::vector(6, Cc::RstInd));
 }
 
+// With raw channel numbers a channel is one octet, so a list of several cannot go back as it came,
+// and went without its Channel identification: each of channels 5, 7 and 9 is acknowledged on its
+// own, as the channels of a map are.
+TEST_F(PeerRestart, ARawListIsAcknowledgedChannelByChannel) {
+  addSpan({.side = Side::Network, .variant = 6, .line = LineType::T1}).rawChanNmb = 1;
+  bringUp();
+  takeSent();
+  receive(restart('0', "18 05 A9 83 05 07 09"));
+  Patterns each;
+  for (const U8 channel : {5, 7, 9}) {
+    each.push_back(restartAck('0', "18 03 A9 83 " + toHex({channel})));
+  }
+  expectSent(each);
+  // Each acknowledgement is confirmed as it goes.
+  expectIndications({Cc::RstInd, Cc::RstCfm, Cc::RstInd, Cc::RstCfm, Cc::RstInd, Cc::RstCfm});
+  expectErrors({});
+}
+
 TEST_F(PeerRestart, TheCallsOfAnInterfaceAreDisconnectedInBatches) {
   addSpan().rstBatch = 2;
   bringUp();

@@ -109,6 +109,27 @@ TEST_F(Service, ACrossingServiceIsTheAnswerToOurs) {
   expectSent({});
 }
 
+// With raw channel numbers a channel is one octet, so neither a map of channels 1 and 2 nor a list
+// of 5 and 6, of which SERVICE takes the first, can go back as it came, and each acknowledgement
+// went without its Channel identification: each names its own channel.
+using RawChannelService = HostTest;
+
+TEST_F(RawChannelService, EachAcknowledgementNamesItsChannel) {
+  config.addSpan({.side = Side::Network, .variant = 6, .line = LineType::T1}).interface.rawChanNmb =
+      1;
+  bringUp();
+  takeSent();
+  receive("03 02 00 00 0F 01 01 C2 18 05 A9 93 00 00 03");  // out of service: the map of 1 and 2
+  receive("03 02 00 00 0F 01 01 C2 18 04 A9 83 05 06");     // and the list of 5 and 6
+  Patterns each;
+  for (const U8 channel : {1, 2, 5}) {
+    each.push_back("03 02 80 00 07 01 01 C2 18 03 A9 83 " + toHex({channel}));
+  }
+  expectSent(each);
+  expectIndications(std::vector(3, Cc::SrvInd));
+  expectErrors({});
+}
+
 TEST_F(Service, AnUnansweredServiceIsRepeatedThenGivenUp) {
   request(kOut);
   advanceTicks(14);

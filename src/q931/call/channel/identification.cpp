@@ -2,6 +2,7 @@
 #include "q931/call/channel/identification.h"
 
 #include "q931/call/channel/selection.h"
+#include "q931/core/layer.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
 
@@ -140,6 +141,11 @@ void inDfltChnlId(Call call, IeChnlId& chnlId, const InCtldPcb& ctld) {
   } else {
     set(chnlId.infoChanSel, QVL_CHAN_SEL_ANY);
   }
+}
+
+bool isEchoable(const IeChnlId& chnlId, U8 swtch) {
+  return !writesRawChannelNumber(inLayer.chnlOptions, swtch) || !isPresent(chnlId.chanNmbSlotMap) ||
+         chnlId.chanNmbSlotMap.len == 1;
 }
 
 void inFillAllChnMap(const InCtldPcb& ctld, IeChnlId& chnlId) {

@@ -100,6 +100,10 @@ void inPrepSrvChnlId(const InCb& link, const InCtldPcb& ctld, IeChnlId& chnlId);
 Result inValChnlId(Call call, IeChnlId& chnlId);
 Result inValChnlId(Call call, IeChnlId& chnlId, IeCause& refusal);
 
+// Whether the element can go back to the peer as it came. With raw channel numbers, a list or a
+// map of several octets cannot, and an answer names its channels one by one.
+bool isEchoable(const IeChnlId& chnlId, U8 swtch);
+
 // Between an NFAS element that names a whole interface, and the map of all its channels.
 void inFillAllChnMap(const InCtldPcb& ctld, IeChnlId& chnlId);
 void inClrAllChnMap(const InCtldPcb& ctld, IeChnlId& chnlId);
