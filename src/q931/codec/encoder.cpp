@@ -29,7 +29,7 @@ MfErrCode setAside(MfRun& run, MfErrCode error) {
 // sent.
 MfErrCode dropOrFail(MfRun& run, U8* record, MfErrCode error, MfFault fault) {
   const bool failsRequest = !run.wrtMsg && fault == MfFault::Contents && run.tokens.unwritable;
-  if (error == NoRoom || run.isMandatory(*run.elmtDesc) || !run.lenient()) {
+  if (error == NoRoom || run.mustBeWritten(*run.elmtDesc) || !run.lenient()) {
     return mfMsgRet(run.cb, error);
   }
   if (failsRequest) return setAside(run, error);

@@ -105,6 +105,14 @@ struct MfRun {
     return desc.is(kMandatory, column) && desc.is(direction(), column);
   }
 
+  // Whether an element that fails takes its message with it, rather than being left out. Without a
+  // side, as for RESTART, SERVICE and the other messages of the global call reference, no absent
+  // element is missed, but one that the variant marks mandatory is still the message's own: a
+  // RESTART without its Restart indicator restarts nothing that the peer could name.
+  bool mustBeWritten(const MfElmtDesc& desc) const {
+    return direction() == 0 ? desc.is(kMandatory, column) : isMandatory(desc);
+  }
+
   MfErrCode callHook(const MfTknDesc& token, U32& value) {
     return token.tknHook != nullptr ? token.tknHook(*this, value) : MfErrCode::Ok;
   }

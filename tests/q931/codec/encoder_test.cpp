@@ -105,6 +105,14 @@ TEST(Encoder, BadElements) {
       {"an element may be empty", "75 28 01 41",
        [](MfMsgStr& msg) { msg.statusEnquiry.display.dispInfo = {}; }, 14, kAsNetwork, 0,
        "75 28 00"},
+      // Without a side no absent element is missed, but the variant's mandatory ones still make
+      // the message: variant 6's Restart indicator has no class 6 (single interface)...
+      {"without a side a failed mandatory one ends the message", "46 18 02 E8 81 79 01 86", nullptr,
+       6, kMfNoSide, 100, "46 18 02 E8 81"},
+      // ...while a Channel identification of coding standard 2, which it does not allow, is left
+      // out.
+      {"and a failed optional one is left out", "46 18 03 A9 83 85 79 01 80",
+       [](MfMsgStr& msg) { msg.restart.chnlId.codingStd.val = 2; }, 6, kMfNoSide, 0, "46 79 01 80"},
   };
   for (const auto& expected : cases) {
     SCOPED_TRACE(expected.what);

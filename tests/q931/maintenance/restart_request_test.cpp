@@ -155,6 +155,30 @@ TEST_F(OwnRestart, ARestartThatCannotBeWrittenIsRefusedBeforeAnyChannelWaits) {
   EXPECT_TRUE(takesCalls(5));
 }
 
+// Variant 6 restarts a member of a group as all interfaces (79 01 87). A second restart while
+// the first awaits its acknowledgement leaves the class as asked, single interface, which variant
+// 6's Restart indicator does not have: that RESTART does not go, where it went without its Restart
+// indicator (08 02 00 00 46 18 02 E8 81), and call control hears invalid information element
+// contents (cause 100) naming the Restart indicator (79). The first restart goes on: T316 repeats
+// it, and its acknowledgement puts the member back in service.
+TEST_F(OwnRestart, ARestartThatLeavesItsClassAsAskedIsRefusedWhereTheVariantLacksIt) {
+  bringUpGroup(6);
+  const std::string ofMember = restart('7', "18 02 E8 81");
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
+  expectSent({ofMember});
+  clearRecords();
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
+  const Indication refusal = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refusal.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_RESTART_INDICATOR});
+  expectSent({});
+  EXPECT_EQ(interfaceStatistics().rstTx, 1);
+  advanceTicks(kTicks);
+  expectSent({ofMember});
+  receive(restartAck('7', "18 02 E8 81"));
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));  // channel 5 of interface 1
+}
+
 TEST_F(OwnRestart, ChannelsOutsideTheInterfaceAreNotTouched) {
   addSpan();
   bringUp();

@@ -10,6 +10,7 @@
 #include "q931/core/report.h"
 #include "q931/core/requests/request.h"
 #include "q931/core/sending.h"
+#include "q931/core/statistics.h"
 #include "q931/maintenance/restart.h"
 #include "q931/maintenance/service.h"
 #include "q931/maintenance/terminal_management.h"
@@ -98,6 +99,22 @@ bool canWriteRestart(InCb& link, const InCtldPcb& target, const RstEvnt& event, 
   return encodeRestart(link, target, pdu.body.restart, refusal) || !isPresent(refusal);
 }
 
+// The RESTART as the procedures leave it. An interface that was restarting already leaves the class
+// as asked, which the variant may not have: that RESTART does not go either, and call control hears
+// why.
+Result sendRequestedRestart(InTSap& sap, InCb& link, const InCtldPcb& target, RestartMsg& restart) {
+  IeCause refusal{};
+  Message message = encodeRestart(link, target, restart, refusal);
+  if (!message) return isPresent(refusal) ? refuseUnwritableRestart(sap, refusal) : kFailed;
+  countSent(*link.interface, Msg::Restart);
+  return inSendMsg(link, std::move(message));
+}
+
+bool isRestartClass(U8 rstClass) {
+  return rstClass == QVL_RESTART_CLASS_CHANNELS || rstClass == QVL_RESTART_CLASS_INTERFACE ||
+         rstClass == QVL_RESTART_CLASS_ALL_INTERFACES;
+}
+
 // The procedures change the event, so this one is a copy of the host's.
 Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqType) {
   const InPcb& interface = *link.interface;
@@ -116,6 +133,9 @@ Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqTyp
     return refuseRestart(sap, interface);
   }
 
+  if (!isRestartClass(rstClass)) {
+    return logBadParameter(14133, rstClass, "InUiIntRstReq() failed, invalid restart class.");
+  }
   IeCause refusal{};
   if (reqType == QVL_RESTART_REQ_SEND && !canWriteRestart(link, *target, event, refusal)) {
     return refuseUnwritableRestart(sap, refusal);
@@ -132,12 +152,11 @@ Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqTyp
         return kOk;
       }
       break;
-    default:
-      return logBadParameter(14133, rstClass, "InUiIntRstReq() failed, invalid restart class.");
+    default: break;
   }
   if (reqType != QVL_RESTART_REQ_SEND) return kOk;
   Pdu pdu = pduFrom(Msg::Restart, event, interface.swtch);
-  return sendRestart(link, *target, pdu.body.restart);
+  return sendRequestedRestart(sap, link, *target, pdu.body.restart);
 }
 
 Result restartRequest(Pst* /*pst*/, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8 reqType) {
