@@ -852,4 +852,54 @@ TEST_F(NetworkSpanHost, ChangesItsConfigurationWhileACallRuns) {
   leaks_->keep(kSpanBlock);
 }
 
+// The line goes down under an active call. Back within tCon, the link is set up again and the call
+// goes on: the network side tells nothing of its own, and answers the user side's STATUS ENQUIRY.
+// Down for longer, the call ends and the link is reported down.
+TEST_F(NetworkSpanHost, AnActiveCallOutlastsAShortLineAlarmOnly) {
+  bringLinkUp();
+  leaks_.emplace();
+  ConEvnt setup = setupFor(1);
+  ASSERT_EQ(qvl_isdn_con_request(0, 1, &setup, 0, 0), QVL_ISDN_SENT);
+  receive("00 01 00 02 08 02 80 01 07");  // CONNECT
+  receive("02 01 01 04");                 // RR, N(R) 2
+  EXPECT_THAT(calls(), ElementsAre("cc_con_cfm call 1"));
+  wire();
+
+  qvl_l1_event down{QVL_L1EVENT_ALARM_ON};
+  qvl_l1_event up{QVL_L1EVENT_ALARM_OFF};
+  qvl_isdn_event_ind(kSpan, &down);
+  // Q.921 releases the link, and asks for the line, which is refused while it is down.
+  EXPECT_THAT(reports(), ElementsAre("phy_sta_ind span 0 status 2", "q921 alarm 1/4/263 link 0",
+                                     "phy_sta_ind span 0 status 4"));
+  qvl::test::advanceTime(1s);
+  qvl_isdn_event_ind(kSpan, &up);
+  EXPECT_THAT(wire(), ElementsAre("span 0: 02 01 7F"));
+  EXPECT_THAT(reports(), ElementsAre("phy_sta_ind span 0 status 1"));
+  receive("02 01 73");
+  EXPECT_THAT(calls(), ElementsAre("cc_rst_cfm dChan 0 ces 0 type 0"));
+  EXPECT_THAT(reports(), ElementsAre("q921 alarm 1/3/258 link 0", "q931 alarm 2/260/285 of 0"));
+  EXPECT_THAT(wire(), IsEmpty());
+  // STATUS ENQUIRY, answered with STATUS: cause 30, call state 10.
+  receive("00 01 00 00 08 02 80 01 75");
+  EXPECT_THAT(wire(), ElementsAre("span 0: 00 01 01 02",
+                                  "span 0: 02 01 00 02 08 02 00 01 7D 08 02 82 9E 14 01 0A"));
+  receive("02 01 01 02");  // RR, N(R) 1
+  expectNothingMore();
+
+  qvl_isdn_event_ind(kSpan, &down);
+  EXPECT_THAT(reports(), ElementsAre("phy_sta_ind span 0 status 2", "q921 alarm 1/4/263 link 0",
+                                     "phy_sta_ind span 0 status 4"));
+  qvl::test::advanceTime(2s);  // tCon
+  EXPECT_THAT(calls(),
+              ElementsAre("cc_rel_ind call 1 cause 41", "cc_rst_cfm dChan 0 ces 0 type 1"));
+  EXPECT_THAT(reports(), ElementsAre("q931 alarm 2/261/285 of 0"));  // DOWN
+  EXPECT_THAT(wire(), IsEmpty());
+  qvl_isdn_event_ind(kSpan, &up);
+  receive("02 01 73");
+  EXPECT_THAT(wire(), ElementsAre("span 0: 02 01 7F"));
+  EXPECT_THAT(calls(), ElementsAre("cc_rst_cfm dChan 0 ces 0 type 0"));
+  EXPECT_THAT(reports(), ElementsAre("phy_sta_ind span 0 status 1", "q921 alarm 1/3/258 link 0",
+                                     "q931 alarm 2/260/285 of 0"));
+}
+
 }  // namespace
