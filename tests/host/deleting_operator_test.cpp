@@ -81,8 +81,8 @@ std::string causeOf(const IeCause& cause) {
   return cause.eh.pres && cause.causeVal.pres ? std::to_string(cause.causeVal.val) : "none";
 }
 
-// The TEI of a terminal that no longer hears the network: frames of span 1 to it are lost.
-uint8_t deafTei = 0;
+// The TEIs of the terminals that no longer hear the network: frames of span 1 to them are lost.
+std::vector<uint8_t> deafTeis;
 
 // I frames without their sequence numbers, and no RR. On the bus, TEI management is left out, as
 // its reference numbers are random, and an I frame names its TEI.
@@ -98,7 +98,7 @@ int16_t onTransmit(uint16_t span, qvl_l1_frame* frame) {
   } else if ((control & 0x0F) != 0x01) {
     note(frames, format("%u: %s", span, hexOf(frame->data, frame->len).c_str()));
   }
-  if (span == kNetwork && deafTei != 0 && (frame->data[1] >> 1) == deafTei) return 0;
+  if (span == kNetwork && std::ranges::count(deafTeis, frame->data[1] >> 1) != 0) return 0;
   qvl_l1_frame copy = *frame;
   qvl_isdn_data_ind(static_cast<int16_t>(span ^ 1), &copy);
   return 0;
@@ -834,7 +834,7 @@ TEST(DeletingOperator, NetworkSideBusUnbound) {
 // it. Once the terminal hears again, it is refused as after an answered release.
 TEST(DeletingOperator, NetworkSideBusBoundAgainWhileADeletedLinksReleaseWaits) {
   deleteSecondTerminalsLinkDuringItsCall(kNetwork);
-  deafTei = QVL_Q921_TEI_FIRST_AUTOMATIC + 1;
+  deafTeis = {QVL_Q921_TEI_FIRST_AUTOMATIC + 1};
   EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, QVL_ACTION_UNBIND, kNetwork), QVL_STATUS_OK);
   waitUntilIdle();
   EXPECT_EQ(configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = interfaceOf(kNetwork)}), QVL_STATUS_OK);
@@ -864,7 +864,7 @@ TEST(DeletingOperator, NetworkSideBusBoundAgainWhileADeletedLinksReleaseWaits) {
   // The terminal's T203 poll goes unanswered, as the released connection keeps the TEI, and after
   // N200 it asks for its link again, SABME (00 83 7F), and then once more for its call; each is
   // refused with DM (F = 1, 00 83 1F), and its call ends with cause 41. The link stays gone.
-  deafTei = 0;
+  deafTeis.clear();
   advanceTime(15s);
   EXPECT_EQ(configureQ931(QVL_ELMNT_DLC, InCfg{.dlc = dataLink(kNetwork, 1)}), QVL_STATUS_REFUSED);
   EXPECT_EQ(heardSinceLastLook(),
@@ -879,6 +879,49 @@ TEST(DeletingOperator, NetworkSideBusBoundAgainWhileADeletedLinksReleaseWaits) {
                                           QVL_Q931_CAUSE_INTERFACE, kUser)},
                    .errors = {"inDLCCfgHandler() failed, incorrect instance value."}}));
 
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(heardSinceLastLook(), Heard{});
+}
+
+// Both terminals' data links are deleted during their calls and neither terminal hears the
+// network when the host unbinds the interface, so each link's DISC goes unanswered. Until the last
+// has gone with its release, and the interface with it, the interface cannot be configured again:
+// confirmed, that configuration went with the interface, unannounced.
+TEST(DeletingOperator, NetworkSideBusWhoseDeletedLinksAllAwaitTheirReleaseTakesNoConfiguration) {
+  deleteSecondTerminalsLinkDuringItsCall(kNetwork);
+  EXPECT_EQ(deleteDataLink(kNetwork, 0), QVL_STATUS_OK);
+  deafTeis = {QVL_Q921_TEI_FIRST_AUTOMATIC, QVL_Q921_TEI_FIRST_AUTOMATIC + 1};
+  EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, QVL_ACTION_UNBIND, kNetwork), QVL_STATUS_OK);
+  waitUntilIdle();
+  EXPECT_EQ(configureQ931(QVL_ELMNT_DLSAP, InCfg{.dlSap = interfaceOf(kNetwork)}),
+            QVL_STATUS_REFUSED);
+  advanceTime(5s);
+  // The unbind ends both calls with cause 41, and each link's DISC (P = 1) goes four times, to TEI
+  // 64 (02 81 53) and to TEI 65 (02 83 53), until Q.921 gives them up; tDiscRetry has taken each
+  // release as done by then, so each of Q.921's confirms finds its link gone.
+  const std::string disc64 = "1: 02 81 53";
+  const std::string disc65 = "1: 02 83 53";
+  const std::string lateConfirm = q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LOWER_PRIMITIVE,
+                                            QVL_Q931_CAUSE_INVALID_PARAMETER, kNetwork);
+  const std::string released =
+      q931Alarm(QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, 0, kNetwork);
+  const std::string givenUp = q921Alarm(QVL_Q921_EVENT_NO_RESPONSE, QVL_Q921_CAUSE_N200, kNetwork);
+  const std::string lapdReleased =
+      q921Alarm(QVL_Q921_EVENT_RELEASED, QVL_Q921_CAUSE_RELEASED, kNetwork);
+  EXPECT_EQ(
+      heardSinceLastLook(),
+      (Heard{.frames = {disc64, disc65, disc64, disc65, disc64, disc65, disc64, disc65},
+             .network = {"cc_rel_ind call 101/1 cause 41", "cc_rel_ind call 102/2 cause 41"},
+             .problems = {givenUp, givenUp, lapdReleased, lapdReleased, lateConfirm, lateConfirm,
+                          released, released},
+             .errors = {
+                 "inDLSAPCfgHandler() failed, incorrect pcb.", "inGetCBPtr() failed, invalid suid.",
+                 "InLiDatDiscCfm() failed, invalid ces.", "inGetCBPtr() failed, invalid suid.",
+                 "InLiDatDiscCfm() failed, invalid ces."}}));
+
+  // Gone, it is added again as the guide has it: the Q.921 DLSAP, the interface, its data links.
+  configureInterface(kNetwork);
+  EXPECT_EQ(heardSinceLastLook(), Heard{});
   EXPECT_EQ(qvl_isdn_free(), 0);
   EXPECT_EQ(heardSinceLastLook(), Heard{});
 }
