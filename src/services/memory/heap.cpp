@@ -55,6 +55,14 @@ void linkBehind(MmHeapCb& heap, U8* before, U8* next) {
   writePoisoned(before, FreeBlock{next, readPoisoned<FreeBlock>(before).size});
 }
 
+// Under the heap's lock. The band's line is written only when the free octets leave it.
+void setAvailable(MmHeapCb& heap, U32 available) {
+  heap.available.set(available);
+  const U32 atLeast = heap.availableAtLeast.value();
+  if (available >= atLeast && available - atLeast <= heap.band) return;
+  heap.availableAtLeast.set(available - std::min(available, heap.band / 2));
+}
+
 enum class Giving : U8 { Sound, FreeAlready, NotABlock };
 
 // Whether the octets from block on, so many in whole units, are one block that was given out.
@@ -104,7 +112,7 @@ Result takeBack(MmHeapCb& heap, U8* block, U32 size, SecondRelease second) {
 
   poison(block, size);
   markBeginning(heap, static_cast<U32>(block - heap.start) / kHeapUnit, false);
-  heap.available.add(size);
+  setAvailable(heap, heap.available.value() + size);
 
   FreeBlock freed{behind, size};
   if (block + size == behind) {
@@ -128,7 +136,9 @@ Result cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size) {
   if (heap.starts == nullptr) return kFailed;
   heap.start = heap.freeList = start;
   heap.size = size;
-  heap.available.set(size);
+  heap.band = size / kBandsOfHeap;
+  heap.availableAtLeast.set(0);
+  setAvailable(heap, size);
   poison(start, size);
   writePoisoned(start, FreeBlock{nullptr, size});
   return kOk;
@@ -163,7 +173,7 @@ Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block) {
     block = candidate + left;
     unpoison(block, size);
     markBeginning(heap, static_cast<U32>(block - heap.start) / kHeapUnit, true);
-    heap.available.subtract(size);
+    setAvailable(heap, heap.available.value() - size);
     return kOk;
   }
   return kNoResources;

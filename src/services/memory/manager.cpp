@@ -327,24 +327,28 @@ Place placeOf(MmRegionCb& cb, const U8* block, U32 size) {
                                                                       : Place::Nowhere;
 }
 
-// Whether every level from `least` to `most` compares with both thresholds as `least` does.
-bool comparesAlike(const LevelThresholds& thresholds, U32 least, U32 most) {
-  const auto below = [&](U32 level) { return std::cmp_less(level, thresholds.below); };
-  const auto above = [&](U32 level) { return std::cmp_greater(level, thresholds.above); };
+// Whether every level from `least` to `most` gives the caller the same answer: the same figure or,
+// for thresholds, the same comparison with both.
+bool answersAlike(const LevelThresholds* thresholds, U32 least, U32 most) {
+  if (least == most) return true;
+  if (thresholds == nullptr) return false;
+  const auto below = [&](U32 level) { return std::cmp_less(level, thresholds->below); };
+  const auto above = [&](U32 level) { return std::cmp_greater(level, thresholds->above); };
   return below(least) == below(most) && above(least) == above(most);
 }
 
-// The blocks in the threads' caches count as free. Only when they could change the figure, or how
-// it compares with the caller's thresholds, are the caches counted, which means reading every
-// thread's slot.
+// What is free in the bucket counts with the heap's free octets, which are read in their band
+// first, and the blocks in the threads' caches count as free: the heap's figure is read, and then
+// every thread's slot, only when what they could add might change the answer.
 S16 tenthsFree(MmRegionCb& cb, U32 size, const LevelThresholds* thresholds) {
-  U32 free = cb.heapCb.available.value();
-  U32 total = cb.heapCb.size;
+  const MmHeapCb& heap = cb.heapCb;
+  U32 free = 0;
+  U32 total = heap.size;
   const MmMapCell* cell = cellFor(cb, size);
   U32 cachedAtMost = 0;
   if (cell != nullptr) {
     const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
-    free += (bucket.numBlks - std::min(bucket.numAlloc.value(), bucket.numBlks)) * bucket.size;
+    free = (bucket.numBlks - std::min(bucket.numAlloc.value(), bucket.numBlks)) * bucket.size;
     total += bucket.numBlks * bucket.size;
     if (cell->bktIdx < kCachedBuckets) {
       cachedAtMost = slotsInUse() * U32{bucket.cachedBlocks} * bucket.size;
@@ -352,13 +356,19 @@ S16 tenthsFree(MmRegionCb& cb, U32 size, const LevelThresholds* thresholds) {
   }
   if (total < kAvailabilitySteps) return 0;
   const U32 step = total / kAvailabilitySteps;
-  const U32 least = free / step;
-  const U32 most = std::min(free + cachedAtMost, total) / step;
-  if (least != most && (thresholds == nullptr || !comparesAlike(*thresholds, least, most))) {
-    const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
-    free = std::min(free + blocksCached(cb.region, cell->bktIdx) * bucket.size, total);
+  const auto level = [&](U32 octets) { return std::min(octets, total) / step; };
+
+  const U32 atLeast = free + heap.availableAtLeast.value();
+  U32 least = level(atLeast);
+  if (!answersAlike(thresholds, least, level(atLeast + heap.band + cachedAtMost))) {
+    free += heap.available.value();
+    least = level(free);
+    if (!answersAlike(thresholds, least, level(free + cachedAtMost))) {
+      const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
+      least = level(free + blocksCached(cb.region, cell->bktIdx) * bucket.size);
+    }
   }
-  return static_cast<S16>(free / step);
+  return static_cast<S16>(least);
 }
 
 // As cmMmFree, with a heap block judged once.

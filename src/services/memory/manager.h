@@ -87,11 +87,21 @@ struct alignas(kCacheLine) MmBucketCb {
   std::array<U8*, olderHalf(kMaxCachedBlocks)> batch{};
 };
 
+// The level checks of every thread read the heap's free octets, which each of its allocations and
+// releases changes. So they read a band that holds the figure, on a line of its own, and the figure
+// itself only when the band could change their answer.
+constexpr U32 kBandsOfHeap = 64;  // the band is this part of the heap, a small part of a tenth
+
 struct MmHeapCb {
   U8* start = nullptr;
-  U32 size = 0;            // 0 when the region has no heap
-  U8* freeList = nullptr;  // in ascending order of address
-  U64* starts = nullptr;   // a bit for each unit, set where a block that is given out begins
+  U32 size = 0;  // 0 when the region has no heap
+  U32 band = 0;
+  // The free octets lie from here to `band` above it. It moves, to put them in the band's middle,
+  // only when they leave it.
+  Gauge availableAtLeast;
+
+  alignas(kCacheLine) U8* freeList = nullptr;  // in ascending order of address
+  U64* starts = nullptr;  // a bit for each unit, set where a block that is given out begins
   Gauge available;
   U16 numFragBlk = 0;  // reported, never counted
   SsLock lock;

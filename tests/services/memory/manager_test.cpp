@@ -197,6 +197,54 @@ TEST_F(ManagerTest, TheLevelCountsOneBucketTogetherWithTheHeap) {
   EXPECT_EQ(level(9000), 5) << "the heap alone";
 }
 
+// The heap's free octets are first read in a band that moves as they fall and rise, so the checks
+// on a step, and the heap's last octets, are those that show whether the band is read soundly.
+// A size that no bucket serves counts the heap alone, with no cached blocks to blur it.
+TEST_F(ManagerTest, TheLevelIsExactWhereverTheHeapsFreeOctetsLie) {
+  constexpr U32 kBucketOctets = 10 * 64;
+  constexpr U32 kHeapOctets = 15360;  // in a band of 240
+  constexpr U32 kTaken = 80;          // from the heap, as no bucket holds it
+  ASSERT_EQ(region.init({{64, 10}}, kBucketOctets + kHeapOctets), kOk);
+  const auto exact = [&](U32 size) {
+    const U32 counted = size == kTaken ? 0 : kBucketOctets;
+    return static_cast<S16>((region.cb.heapCb.available.value() + counted) /
+                            ((kHeapOctets + counted) / 10));
+  };
+  int step = 0;
+  const auto checkLevels = [&] {
+    ++step;
+    for (const U32 size : {U32{64}, kTaken}) {
+      ASSERT_EQ(level(size), exact(size)) << "step " << step << ", size " << size;
+      for (const LevelThresholds thresholds : {LevelThresholds{3, 3}, {2, 7}, {9, 10}, {0, 0}}) {
+        S16 status = -1;
+        RegionControl control{.size = size, .status = &status, .thresholds = &thresholds};
+        ASSERT_EQ(cmMmCtl(&region.cb, RegionAction::CheckResources, &control), kOk);
+        ASSERT_EQ(status < thresholds.below, exact(size) < thresholds.below) << "step " << step;
+        ASSERT_EQ(status > thresholds.above, exact(size) > thresholds.above) << "step " << step;
+      }
+    }
+  };
+
+  std::vector<U8*> held;
+  checkLevels();
+  for (U32 size = kTaken; SAlloc(kSecondRegion, &size, 0, &held.emplace_back()) == kOk;) {
+    checkLevels();
+  }
+  held.pop_back();
+  EXPECT_EQ(exact(kTaken), 0) << "the heap gave all but its last block";
+  // Every other block, then the rest, so that the heap's free blocks are merged on both sides.
+  for (std::size_t i = 0; i < held.size(); i += 2) {
+    ASSERT_EQ(SFree(kSecondRegion, held[i], kTaken), kOk);
+    checkLevels();
+  }
+  for (std::size_t i = 1; i < held.size(); i += 2) {
+    ASSERT_EQ(SFree(kSecondRegion, held[i], kTaken), kOk);
+    checkLevels();
+  }
+  EXPECT_EQ(region.cb.heapCb.available.value(), kHeapOctets);
+  EXPECT_EQ(level(kTaken), 10);
+}
+
 TEST_F(ManagerTest, TranslatesToAPhysicalAddressOnlyWhenItHasOne) {
   std::array<U8, 64> physical{};
   region.cfg.flags = kRegionHasPhysicalAddress;
