@@ -81,6 +81,16 @@ std::string hexOf(const uint8_t* octets, uint32_t count) {
   return text;
 }
 
+// The octets of a traced message, read as buffer.h shows.
+std::string octetsOf(const Buffer* message) {
+  std::string text;
+  for (const Buffer* part = message->cont; part != nullptr; part = part->cont) {
+    if (!text.empty() && part->wptr != part->rptr) text += ' ';
+    text += hexOf(part->rptr, static_cast<uint32_t>(part->wptr - part->rptr));
+  }
+  return text;
+}
+
 uint8_t firstCause(const IeCause& cause) {
   return cause.eh.pres == QVL_PRESENT && cause.causeVal.pres == QVL_PRESENT ? cause.causeVal.val
                                                                             : 0;
@@ -150,11 +160,13 @@ qvl_isdn_callbacks callbacks() {
     note(kReports, "q931 alarm %u/%u/%u of %d", what.category, what.event, what.cause,
          alarm->body.usta.alarmVal);
   };
-  table.q921_trc_ind = [](BdMngmt* trace, Buffer*) {
-    note(kReports, "q921 trace %u link %d", trace->body.trc.evnt, trace->body.trc.lnkNmb);
+  table.q921_trc_ind = [](BdMngmt* trace, Buffer* message) {
+    note(kReports, "q921 trace %u link %d: %s", trace->body.trc.evnt, trace->body.trc.lnkNmb,
+         octetsOf(message).c_str());
   };
-  table.q931_trc_ind = [](InMngmt* trace, Buffer*) {
-    note(kReports, "q931 trace %u of %d", trace->body.trc.evnt, trace->body.trc.sapId);
+  table.q931_trc_ind = [](InMngmt* trace, Buffer* message) {
+    note(kReports, "q931 trace %u of %d: %s", trace->body.trc.evnt, trace->body.trc.sapId,
+         octetsOf(message).c_str());
   };
   table.log_msg = onLog;
   table.critical_error = [](const char* text) { note(kReports, "critical %s", text); };
@@ -745,8 +757,8 @@ TEST_F(NetworkSpanHost, FreedWithACallStandingCannotBeStartedAgain) {
 }
 
 // With a call up the host changes what it configured: it traces frames and messages and stops,
-// sets a trace mask, shortens T305 under the call, and adds a second span, brings it up and takes
-// it away again.
+// sets a trace mask, shortens T305 under the call, turns the alarms off and on, and adds a second
+// span, brings it up and takes it away again.
 TEST_F(NetworkSpanHost, ChangesItsConfigurationWhileACallRuns) {
   bringLinkUp();
   leaks_.emplace();
@@ -758,19 +770,19 @@ TEST_F(NetworkSpanHost, ChangesItsConfigurationWhileACallRuns) {
   wire();
   logged();
 
-  // Each frame and message traced whole, and every line of the trace mask, which goes to a log
-  // output that the library does not open.
+  // Three octets of each frame and four of each message traced, and every line of the trace mask,
+  // which goes to a log output that the library does not open.
   BdCntrl frames{};
   frames.action = QVL_ACTION_ENABLE;
   frames.subAction = QVL_SUBACTION_TRACE;
   frames.lnkNmb = kSpan;
-  frames.trcLen = QVL_TRACE_WHOLE;
+  frames.trcLen = 3;
   EXPECT_EQ(controlQ921(QVL_ELMNT_PHY_LINK, frames), QVL_STATUS_OK);
   InCntrl messages{};
   messages.action = QVL_ACTION_ENABLE;
   messages.subAction = QVL_SUBACTION_TRACE;
   messages.sapId = 0;
-  messages.trcLen = QVL_TRACE_WHOLE;
+  messages.trcLen = 4;
   EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, messages), QVL_STATUS_OK);
   BdCntrl mask{};
   mask.action = QVL_ACTION_ENABLE;
@@ -782,8 +794,9 @@ TEST_F(NetworkSpanHost, ChangesItsConfigurationWhileACallRuns) {
   receive("00 01 02 04 08 02 80 01 75");
   EXPECT_THAT(wire(), ElementsAre("span 0: 00 01 01 04", "span 0: 02 01 04 04 " + status));
   EXPECT_THAT(reports(),
-              ElementsAre("q921 trace 2 link 0", "q921 trace 3 link 0", "q931 trace 5 of 0",
-                          "q931 trace 6 of 0", "q921 trace 3 link 0"));
+              ElementsAre("q921 trace 2 link 0: 00 01 02", "q921 trace 3 link 0: 00 01 01",
+                          "q931 trace 5 of 0: 08 02 80 01", "q931 trace 6 of 0: 08 02 00 01",
+                          "q921 trace 3 link 0: 02 01 04"));
   EXPECT_THAT(logged(), IsEmpty());
   frames.action = QVL_ACTION_DISABLE;
   EXPECT_EQ(controlQ921(QVL_ELMNT_PHY_LINK, frames), QVL_STATUS_OK);
@@ -814,7 +827,16 @@ TEST_F(NetworkSpanHost, ChangesItsConfigurationWhileACallRuns) {
   EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 1 cause 0"));
   expectNothingMore();
 
-  // A second span, whose interface is bound on its own, and whose link comes up.
+  // A second span, whose interface is bound on its own, and whose link comes up, with the alarms
+  // of both layers off meanwhile.
+  BdCntrl q921Alarms{};
+  q921Alarms.action = QVL_ACTION_DISABLE;
+  q921Alarms.subAction = QVL_SUBACTION_ALARMS;
+  EXPECT_EQ(controlQ921(QVL_ELMNT_GENERAL, q921Alarms), QVL_STATUS_OK);
+  InCntrl q931Alarms{};
+  q931Alarms.action = QVL_ACTION_DISABLE;
+  q931Alarms.subAction = QVL_SUBACTION_ALARMS;
+  EXPECT_EQ(controlQ931(QVL_ELMNT_GENERAL, q931Alarms), QVL_STATUS_OK);
   L1Mngmt spans{};
   spans.body.cfg.gen.nmbSpans = 1;
   ASSERT_EQ(configurePhysical(QVL_ELMNT_GENERAL, spans), QVL_STATUS_OK);
@@ -830,8 +852,11 @@ TEST_F(NetworkSpanHost, ChangesItsConfigurationWhileACallRuns) {
   EXPECT_THAT(reports(), ElementsAre("phy_sta_ind span 1 status 1", "phy_sta_ind span 1 status 3"));
   receive(1, "02 01 73");
   EXPECT_THAT(calls(), ElementsAre("cc_rst_cfm dChan 1 ces 0 type 0"));
-  EXPECT_THAT(reports(), ElementsAre("q921 alarm 1/3/258 link 1", "q931 alarm 2/260/285 of 1"));
   expectNothingMore();
+  q921Alarms.action = QVL_ACTION_ENABLE;
+  EXPECT_EQ(controlQ921(QVL_ELMNT_GENERAL, q921Alarms), QVL_STATUS_OK);
+  q931Alarms.action = QVL_ACTION_ENABLE;
+  EXPECT_EQ(controlQ931(QVL_ELMNT_GENERAL, q931Alarms), QVL_STATUS_OK);
 
   // Taken away: its data link released with DISC and deleted, which deletes the interface and its
   // Q.921 DLSAP, and then its Q.921 link, which gives the line up. The span itself stays.
