@@ -549,5 +549,80 @@ TEST(BusHost, ATerminalThatAnswersTheSabmeOfARequestThatCrossedTheReleaseIsRepor
 INSTANTIATE_TEST_SUITE_P(Variants, BusHostVariant,
                          ::testing::Values<int16_t>(QVL_Q931_VARIANT_14, QVL_Q931_VARIANT_19));
 
+// ---- A terminal deleted while an offer to all terminals rings at it ----
+
+uint16_t deleteDataLink(uint8_t ces) {
+  InMngmt request{.body = {.cntrl = {.action = QVL_ACTION_DELETE,
+                                     .subAction = QVL_SUBACTION_ELEMENT,
+                                     .sapId = kSpan,
+                                     .ces = ces}}};
+  Pst post = address(request.hdr, ENT_IN, QVL_MNGMT_CONTROL, QVL_ELMNT_DLSAP);
+  return qvl_isdn_q931_cntrl(&post, &request);
+}
+
+struct OfferAnswer {
+  const char* name;
+  std::vector<std::string> frames;  // what A sends, in its I frames
+  Lines told;                       // what the host hears of them
+  int cause;                        // with which the offer ends towards the host
+};
+
+class BusHostOfferAnswer : public ::testing::TestWithParam<OfferAnswer> {};
+
+// Terminals A, B and C take TEIs 64 to 66 and establish their links. The host offers a call to
+// all of them, and only A takes part, by ringing or answering, before the host deletes A's data
+// link. The link is released at once (DISC, P = 1), and A leaves the offer without a RELEASE, as it
+// loses its link; LAPD then checks A's TEI, which the connection keeps. With no terminal left in
+// it, the offer ends towards the host once the release is confirmed: with cause 16 for a terminal
+// that rang, and with cause 41 for one that had answered.
+TEST_P(BusHostOfferAnswer, ATerminalDeletedDuringAnOfferLeavesIt) {
+  useVirtualTime();
+  for (const uint16_t result : bringUp()) EXPECT_EQ(result, QVL_STATUS_OK);
+  waitUntilIdle();
+  advanceTime(7s);
+  for (const char* frame : {"FC FF 03 0F 00 0A 01 FF", "FC FF 03 0F 00 0B 01 FF",
+                            "FC FF 03 0F 00 0C 01 FF", "00 81 7F", "00 83 7F", "00 85 7F"}) {
+    receive(frame);
+  }
+  take(heard);
+  take(frames);
+  take(problems);
+  ConEvnt setup = speechToAll();
+  EXPECT_EQ(qvl_isdn_con_request(kSpan, 7, &setup, kSpan, QVL_Q921_CES_BROADCAST), QVL_ISDN_SENT);
+  waitUntilIdle();
+  for (const std::string& frame : GetParam().frames) receive(frame);
+  EXPECT_EQ(take(heard), GetParam().told);
+  take(frames);  // the offer and the RRs, as in the first test
+
+  EXPECT_EQ(deleteDataLink(0), QVL_STATUS_OK);
+  waitUntilIdle();
+  EXPECT_EQ(take(frames), Lines{"0: 02 81 53"});
+  EXPECT_EQ(take(heard), Lines{});
+  receive("02 81 73");                                           // A: UA, F = 1
+  EXPECT_EQ(take(frames), Lines{"0: FE FF 03 0F 00 00 04 81"});  // identity check request, Ai 64
+  EXPECT_EQ(take(heard), Lines{format("cc_rel_ind sap 0 call 7/1 cause %d", GetParam().cause)});
+  EXPECT_EQ(take(problems), Lines{format("q931 alarm %u/%u/%u", QVL_CATEGORY_INTERFACE,
+                                         QVL_Q931_EVENT_LINK_RELEASED, QVL_Q931_CAUSE_NONE)});
+
+  EXPECT_EQ(qvl_isdn_free(), 0);
+  EXPECT_EQ(take(heard), Lines{});
+  EXPECT_EQ(take(frames), Lines{});
+  EXPECT_EQ(take(problems), Lines{});
+}
+
+const std::string kAlerted =
+    format("cc_cnst_ind sap 0 call 7/1 type %u dChan 0 ces 0", QVL_MSG_ALERTING);
+
+// A's ALERTING (I frame N(S) 0, 08 01 81 01) and CONNECT (N(S) 1, 08 01 81 07).
+INSTANTIATE_TEST_SUITE_P(
+    , BusHostOfferAnswer,
+    ::testing::Values(
+        OfferAnswer{"Rang", {"00 81 00 00 08 01 81 01"}, {kAlerted}, QVL_CAUSE_NORMAL_CLEARING},
+        OfferAnswer{"Answered",
+                    {"00 81 00 00 08 01 81 01", "00 81 02 00 08 01 81 07"},
+                    {kAlerted, "cc_con_cfm sap 0 call 7/1 dChan 0 ces 0"},
+                    QVL_CAUSE_TEMPORARY_FAILURE}),
+    [](const ::testing::TestParamInfo<OfferAnswer>& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace qvl::test
