@@ -403,8 +403,15 @@ TEST_F(CallRequestsTest, InformationWithoutACallThatCannotGoAsAskedIsRefused) {
 }
 
 // INFORMATION carries no User-user: one in the request, however filled, stays behind, and the
-// message goes as it would without it.
-TEST_F(CallRequestsTest, InformationWithoutACallLeavesBehindWhatItDoesNotCarry) {
+// message goes as it would without it, without a call or, on variant 14, within one. There the
+// request was checked as an event of any connection-status message, and the call was cleared both
+// ways for it (RELEASE COMPLETE, invalid information element contents naming User-user).
+TEST_F(CallRequestsTest, InformationLeavesBehindWhatItDoesNotCarry) {
+  CnStEvnt event = withDigit();
+  // User-user longer than the element allows: 129 octets of information.
+  event.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
+  event.userUser.usrInfo.pres = QVL_PRESENT;
+  event.userUser.usrInfo.len = 129;
   for (const U8 variant : {0, 14}) {
     SCOPED_TRACE(static_cast<int>(variant));
     if (!config.spans.empty()) {
@@ -412,16 +419,17 @@ TEST_F(CallRequestsTest, InformationWithoutACallLeavesBehindWhatItDoesNotCarry) 
     }
     config = {};
     bringUp({.side = Side::User, .variant = variant, .line = LineType::T1});
-    CnStEvnt event = withDigit();
-    // User-user longer than the element allows: 129 octets of information.
-    event.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
-    event.userUser.usrInfo.pres = QVL_PRESENT;
-    event.userUser.usrInfo.len = 129;
     EXPECT_EQ(qvl_isdn_con_status(0, 0, 0, &event, QVL_MSG_INFORMATION, 0, 0), QVL_ISDN_SENT);
     expectSent({"08 00 7B 70 02 81 35"});  // INFORMATION, dummy reference: called number 5
     expectIndications({});
     expectNothingHeld();
   }
+
+  const TestCall call = activeCall();
+  EXPECT_EQ(call.progress(QVL_MSG_INFORMATION, event), QVL_ISDN_SENT);
+  expectSent({"08 02 00 01 7B 70 02 81 35"});  // the same on the call's reference
+  expectIndications({});
+  expectErrors({});
 }
 
 // The channel element of codeset 6 carries a slot map of at most 3 octets. One longer is refused
@@ -744,20 +752,20 @@ TEST_P(CoupledCallRequestsTest, AClearingOrAnAnswerRefusedForAnOptionalElementLe
 
 // A request whose check finds an optional element that cannot go as it is filled, and then a fault
 // that no message could be sent with, is refused for the second: the call is cleared both ways, as
-// for a request with that fault alone, where it was refused for the first and went on. Here a
-// called number whose digits are present but none, and then an empty Low layer compatibility,
-// shorter than its contents' least length: RELEASE COMPLETE with invalid information element
-// contents naming it (80 E4 7C).
+// for a request with that fault alone, where it was refused for the first and went on. Here an
+// ALERTING request, whose event is checked whole, with a called number whose digits are present but
+// none, and then an empty Low layer compatibility, shorter than its contents' least length: RELEASE
+// COMPLETE with invalid information element contents naming it (80 E4 7C).
 TEST_P(CoupledCallRequestsTest, AFaultAfterABadOptionalElementClearsTheCall) {
   if (GetParam()) config.couple(Couplings::allDirect());
   bringUp({.side = Side::User});
-  const TestCall call = activeCall();
-  CnStEvnt information{.calledNmb = calledNumber(""), .llc = {kPresent}};
-  information.calledNmb.nmbDigits.pres = QVL_PRESENT;
-  call.progress(QVL_MSG_INFORMATION, information);
+  const TestCall call = takeCall();
+  CnStEvnt alerting{.calledNmb = calledNumber(""), .llc = {kPresent}};
+  alerting.calledNmb.nmbDigits.pres = QVL_PRESENT;
+  call.progress(QVL_MSG_ALERTING, alerting);
   const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::StaCfm});
   EXPECT_EQ(heard[0].cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  expectSent({"08 02 00 01 5A 08 03 80 E4 7C"});
+  expectSent({"08 02 80 07 5A 08 03 80 E4 7C"});
   expectErrors({});
 }
 

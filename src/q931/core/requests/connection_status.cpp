@@ -127,10 +127,19 @@ bool mayWaitForLink(Call call, const StatusRequest& request) {
          (call.link.state == InCbState::Establishing || call.link.state == InCbState::Down);
 }
 
+// INFORMATION is what is checked of an INFORMATION request, as without a call: an element of the
+// event that it does not carry, such as User-user, is left behind unread, as the conversion leaves
+// it, and can neither refuse the request nor clear the call.
+EventFault checkStatusRequest(Call call, const StatusRequest& request, IeCause& error) {
+  if (request.message != Msg::Information) return checkCallEvent(call, request.event, error);
+  Pdu pdu = pduFrom(Msg::Information, request.event, call->tsap->swtch);
+  return checkCallEvent(call, {pdu.body, pdu.index}, error);
+}
+
 Result reportStatus(Call call, const StatusRequest& request) {
   call->evntType = raw(request.message);
   IeCause error{};
-  if (const EventFault fault = checkCallEvent(call, request.event, error);
+  if (const EventFault fault = checkStatusRequest(call, request, error);
       fault != EventFault::None) {
     return refuseEvent(call, fault, error);
   }
