@@ -91,9 +91,10 @@ std::string octetsOf(const Buffer* message) {
   return text;
 }
 
-uint8_t firstCause(const IeCause& cause) {
-  return cause.eh.pres == QVL_PRESENT && cause.causeVal.pres == QVL_PRESENT ? cause.causeVal.val
-                                                                            : 0;
+// The value of the first Cause, or "none" where the element or its value is absent.
+std::string firstCause(const IeCause& cause) {
+  if (cause.eh.pres != QVL_PRESENT || cause.causeVal.pres != QVL_PRESENT) return "none";
+  return std::to_string(cause.causeVal.val);
 }
 
 // The library's id of the call that the host heard of last, and of each of its own calls.
@@ -133,13 +134,13 @@ qvl_isdn_callbacks callbacks() {
     note(kCalls, "cc_cnst_ind call %u message %u", suInstId, evntType);
   };
   table.cc_disc_ind = [](uint16_t, uint32_t suInstId, uint32_t, DiscEvnt* event) {
-    note(kCalls, "cc_disc_ind call %u cause %u", suInstId, firstCause(event->cause[0]));
+    note(kCalls, "cc_disc_ind call %u cause %s", suInstId, firstCause(event->cause[0]).c_str());
   };
   table.cc_rel_ind = [](uint16_t, uint32_t suInstId, uint32_t, RelEvnt* event) {
-    note(kCalls, "cc_rel_ind call %u cause %u", suInstId, firstCause(event->cause[0]));
+    note(kCalls, "cc_rel_ind call %u cause %s", suInstId, firstCause(event->cause[0]).c_str());
   };
   table.cc_sta_cfm = [](uint16_t, uint32_t suInstId, uint32_t, StaEvnt* event) {
-    note(kCalls, "cc_sta_cfm call %u cause %u", suInstId, firstCause(event->cause[0]));
+    note(kCalls, "cc_sta_cfm call %u cause %s", suInstId, firstCause(event->cause[0]).c_str());
   };
   table.cc_rst_cfm = [](uint16_t, RstEvnt*, int16_t dChan, uint8_t ces, uint8_t evtType) {
     note(kCalls, "cc_rst_cfm dChan %d ces %u type %u", dChan, ces, evtType);
@@ -555,14 +556,14 @@ TEST_F(NetworkSpanHost, PlacesAndTakesCallsFromThreadsOfItsOwn) {
             QVL_ISDN_SENT);
   receive("00 01 0A 0E 08 02 80 01 4D");              // RELEASE
   receive("00 01 0C 10 08 02 00 05 45 08 02 80 90");  // DISCONNECT on 5, normal clearing
-  EXPECT_THAT(calls(), ElementsAre(format("cc_rel_ind call %u cause 0", onReference1),
+  EXPECT_THAT(calls(), ElementsAre(format("cc_rel_ind call %u cause none", onReference1),
                                    "cc_disc_ind call 3 cause 16"));
   RelEvnt release{};
   release.cause[0] = causeOf(QVL_CAUSE_NORMAL_CLEARING);
   ASSERT_EQ(qvl_isdn_release_request(0, 3, incoming, &release), QVL_ISDN_SENT);
   receive("02 01 01 12");                 // RR, N(R) 9
   receive("00 01 0E 12 08 02 00 05 5A");  // RELEASE COMPLETE
-  EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 3 cause 0"));
+  EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 3 cause none"));
   EXPECT_THAT(wire(), ElementsAre("span 0: 02 01 0C 0A 08 02 00 01 45 08 02 82 90",  // DISCONNECT
                                   "span 0: 00 01 01 0C",
                                   "span 0: 02 01 0E 0C 08 02 00 01 5A",  // RELEASE COMPLETE
@@ -649,7 +650,7 @@ TEST_F(NetworkSpanHost, TakesAnAlarmForEachFaultOnItsLine) {
   EXPECT_THAT(wire(), ElementsAre("span 0: 00 01 01 06",
                                   "span 0: 02 01 04 06 08 02 00 01 4D 08 02 82 90",  // RELEASE
                                   "span 0: 00 01 01 08"));
-  EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 1 cause 0"));
+  EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 1 cause none"));
   expectNothingMore();
 
   // Then the user side falls silent. At T203 the link is polled, 1 + N200 times at T200, and set
@@ -723,7 +724,7 @@ TEST_F(NetworkSpanHost, IsRefusedWhatNoExportReads) {
   release.cause[0] = causeOf(QVL_CAUSE_NORMAL_CLEARING);
   ASSERT_EQ(qvl_isdn_release_request(0, 1, lastCall, &release), QVL_ISDN_SENT);
   receive("00 01 04 06 08 02 80 01 5A");  // RELEASE COMPLETE
-  EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 1 cause 0"));
+  EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 1 cause none"));
   EXPECT_THAT(reports(), IsEmpty());
 }
 
@@ -824,7 +825,7 @@ TEST_F(NetworkSpanHost, ChangesItsConfigurationWhileACallRuns) {
   EXPECT_THAT(wire(), ElementsAre("span 0: 02 01 0A 06 08 02 00 01 4D 08 02 82 90"));
   receive("00 01 06 0C 08 02 80 01 5A");  // RELEASE COMPLETE
   EXPECT_THAT(wire(), ElementsAre("span 0: 00 01 01 08"));
-  EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 1 cause 0"));
+  EXPECT_THAT(calls(), ElementsAre("cc_rel_ind call 1 cause none"));
   expectNothingMore();
 
   // A second span, whose interface is bound on its own, and whose link comes up, with the alarms
