@@ -31,10 +31,9 @@ void sendRelease(Call call, Pdu& release, const IeCause& cause, VariantSet witho
   mfFillElmt(sent, cause);
   if (call.follows(withoutRecommendation)) omit(sent.recommend);
 
-  noteCauseSent(call.interface, cause);
   enter(call, CallState::ReleaseRequest);
   start(call, CallTimer::T308);
-  send(call, release);
+  sendWithCause(call, release, cause);
 }
 
 void indicateReleaseWithDefaults(Call call, const IeCause& cause) {
@@ -68,7 +67,6 @@ Result inGenRelClw(Call call, IeCause& cause) {
   if (speaksForOneTerminal(call)) return clearTerminalAlone(call, cause, Msg::ReleaseComplete);
   stopCallTimers(call);
   dropDiagnosticWhereUnwanted(call, cause);
-  noteCauseSent(call.interface, cause);
 
   Pdu complete = outgoingPdu(Msg::ReleaseComplete, call.swtch());
   if (isPresent(cause)) {
@@ -77,7 +75,7 @@ Result inGenRelClw(Call call, IeCause& cause) {
     include(sent);
     if (call.follows(kCompletesWithoutRecommendation)) omit(sent.recommend);
   }
-  send(call, complete);
+  sendWithCause(call, complete, cause);
   if (awaitsRelease(call.ntc)) return inGenRelInd(call.ntc, cause);
   inRelChan(call);
   return inRelCalRef(call);
@@ -153,7 +151,6 @@ Result inGenDiscInd(Call call, const IeCause& cause) {
 }
 
 Result inGenPrgMsg(Call call, IeCause& cause) {
-  noteCauseSent(call.interface, cause);
   if (!carriesTones(call)) {
     return call->tsap != nullptr ? inGenRelUpLw(call, cause) : inGenRelLw(call, cause);
   }
@@ -164,7 +161,7 @@ Result inGenPrgMsg(Call call, IeCause& cause) {
   progress.cause[1] = {};
   progress.progInd[0] = inbandProgress();
   progress.signal = signalOf(QVL_SIGNAL_CONGESTION_TONE);
-  return send(call, pdu);
+  return sendWithCause(call, pdu, cause);
 }
 
 // A terminal of an offer that is cleared alone gets a Cause of its own.

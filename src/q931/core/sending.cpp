@@ -139,6 +139,18 @@ Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags) {
   return inSendMsg(link, std::move(message));
 }
 
+Result sendWithCause(Call call, Pdu& pdu, const IeCause& cause) {
+  const Result result = send(call, pdu);
+  if (result == kOk) noteCauseSent(call.interface, cause);
+  return result;
+}
+
+Result sendWithCause(InCb& link, const PduHdr& header, Pdu& pdu, const IeCause& cause, U32 flags) {
+  const Result result = send(link, header, pdu, flags);
+  if (result == kOk) noteCauseSent(*link.interface, cause);
+  return result;
+}
+
 void noteChannelType(const IeChnlId& chnlId) {
   inLayer.chnlOptions.inChnType11 =
       isPresent(chnlId) && hasValue(chnlId.chanType, QVL_CHAN_TYPE_NATIONAL);

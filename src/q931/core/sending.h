@@ -69,6 +69,12 @@ Result sendUncounted(Call call, Pdu& pdu);
 // Sends a message with that header, as one that belongs to no call, and counts it if it goes.
 Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags = kMfNoSide);
 
+// These send a message that carries `cause`, and note the cause as the last one sent only if the
+// message went: one that the codec refuses, or that finds no memory, told the peer nothing.
+Result sendWithCause(Call call, Pdu& pdu, const IeCause& cause);
+Result sendWithCause(InCb& link, const PduHdr& header, Pdu& pdu, const IeCause& cause,
+                     U32 flags = kMfNoSide);
+
 // Tells the encoder whether the request in work names a channel of the national type 11.
 void noteChannelType(const IeChnlId& chnlId);
 

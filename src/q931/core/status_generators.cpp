@@ -78,11 +78,10 @@ Result askOnLink(Call call, Pdu& enquiry) {
   return send(call, enquiry);
 }
 
-// STATUS of the call with that cause and state; the cause is noted as the last sent.
+// STATUS of the call with that cause and state.
 Pdu statusOfCall(Call call, IeCause& cause, CallState state) {
   include(cause);
   markAsOwn(call.interface, cause);
-  noteCauseSent(call.interface, cause);
   if (call.follows(kStatusDiagnosticGoesByCause)) {
     if (hasDiagnostic(cause.causeVal.val)) {
       cause.dgnVal.pres = QVL_PRESENT;
@@ -97,14 +96,16 @@ Pdu statusOfCall(Call call, IeCause& cause, CallState state) {
 
 Result inGenStaMsg(Call call, IeCause& cause, CallState state) {
   Pdu status = statusOfCall(call, cause, state);
-  return send(call, status);
+  return sendWithCause(call, status, cause);
 }
 
 Result inGenStaMsg(Call call, IeCause& cause) { return inGenStaMsg(call, cause, call->state); }
 
 Result sendAskedStatus(Call call, IeCause& cause) {
   Pdu status = statusOfCall(call, cause, call->state);
-  return sendAsked(call, status);
+  const Result result = sendAsked(call, status);
+  if (result == kOk) noteCauseSent(call.interface, cause);
+  return result;
 }
 
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic) {
@@ -149,13 +150,12 @@ Result inGenStaNoNtc(InCb& link, IeCause& cause, U16 callRef, bool crFlagRcvd) {
   }
   markAsOwn(interface, cause);
   if (kGlobalStatusWithoutDiagnostic.has(interface.swtch)) omit(cause.dgnVal);
-  noteCauseSent(interface, cause);
 
   Pdu status = statusPdu(interface.swtch, cause, globalState(interface, *own),
                          kGlobalStatusWithoutRecommendation);
   const PduHdr header =
       inGenPduHdr(kCallControlProtDisc, !crFlagRcvd, interface.crLen, callRef, status.type());
-  return send(link, header, status, kMfNoClass);
+  return sendWithCause(link, header, status, cause, kMfNoClass);
 }
 
 Result inGenStaCfm(InNtc& call, const IeCause& cause) {

@@ -63,8 +63,8 @@ Result declineInitialisation(InCb& link, const IeCs6Id7A& mim) {
   Pdu complete = defaultPdu(Msg::ReleaseComplete, link.swtch);
   IeCause& cause = complete.body.releaseComplete.cause[0];
   cause = plainCause(QVL_LOCATION_PUBLIC_LOCAL, QVL_CAUSE_MESSAGE_TYPE_UNKNOWN);
-  noteCauseSent(*link.interface, cause);
-  return send(link, globalHeader(link, Msg::ReleaseComplete, !link.gcrFlag), complete, kMfNoClass);
+  return sendWithCause(link, globalHeader(link, Msg::ReleaseComplete, !link.gcrFlag), complete,
+                       cause, kMfNoClass);
 }
 
 // Each fault is rejected, and the message is served all the same.

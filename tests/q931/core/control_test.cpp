@@ -404,6 +404,32 @@ TEST_F(ControlTest, CountsNoSuspension) {
   EXPECT_EQ(counted.lastCauseTx, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
 }
 
+// A STATUS that finds no memory for its message does not go, and neither gives the last cause sent
+// nor counts as sent; the one that answers the next STATUS ENQUIRY does both: response to STATUS
+// ENQUIRY (9E), Active (0A).
+TEST_F(ControlTest, OnlyAStatusThatGoesGivesTheLastCauseSent) {
+  bringUp();
+  const TestCall call = connect();
+  statistics(QVL_STATISTICS_CLEAR);
+  {
+    const AllocationFaults faults(1, 1, ENT_IN);
+    receive(Octets{0x08, 0x02, 0x80, 0x01, 0x75});  // STATUS ENQUIRY
+    EXPECT_TRUE(faults.struck());
+  }
+  expectSent({});
+  InSts counted = statistics(QVL_STATISTICS_KEEP).body.sts;
+  EXPECT_EQ(counted.statEnqRx, 1);
+  EXPECT_EQ(counted.statusTx, 0);
+  EXPECT_EQ(counted.lastCauseTx, 0);
+
+  receive(Octets{0x08, 0x02, 0x80, 0x01, 0x75});
+  expectSent({"08 02 00 01 7D 08 02 82 9E 14 01 0A"});
+  counted = statistics(QVL_STATISTICS_KEEP).body.sts;
+  EXPECT_EQ(counted.statusTx, 1);
+  EXPECT_EQ(counted.lastCauseTx, QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+  call.disconnect();
+}
+
 // Of the resumption the statistics count only the RESUME and RESUME REJECT that we send, and of
 // the call-independent messages only those we send: what the terminal sends of them leaves its
 // counter at 0, and our answer is counted. The active call is ours, call reference 1; the others
