@@ -64,6 +64,12 @@ Result sendAsked(Call call, Pdu& pdu, MoveOn moveOn) {
 }
 Result sendDefault(Call call, Msg message);
 Result sendFrom(Call call, Msg message, MfSource source);  // with the elements of an event
+// The same for a message that call control asked for, which moves the call on as sendAsked.
+template <typename MoveOn>
+Result sendAskedFrom(Call call, Msg message, MfSource source, MoveOn moveOn) {
+  Pdu pdu = outgoingPduFrom(message, source, call.swtch());
+  return sendAsked(call, pdu, moveOn);
+}
 Result sendUncounted(Call call, Pdu& pdu);
 
 // Sends a message with that header, as one that belongs to no call, and counts it if it goes.

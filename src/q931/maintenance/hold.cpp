@@ -43,9 +43,12 @@ IeCause channelMissing(const InNtc& call) {
 
 // ---- Call control's requests and responses ----
 
+// Each request and response below moves the hold on only once its message is written: one that
+// the codec refuses leaves the call as it was, and call control hears why.
+
 Result requestHold(Call call) {
-  call->holdState = HoldRequested;
-  return sendFrom(call, Msg::Hold, call.request<SsHlEvnt>());
+  return sendAskedFrom(call, Msg::Hold, call.request<SsHlEvnt>(),
+                       [&] { call->holdState = HoldRequested; });
 }
 
 Result requestRetrieve(Call call) {
@@ -57,35 +60,39 @@ Result requestRetrieve(Call call) {
       return tellCallControl(call, InUiIntRmRtCfm, &event, kRetrieve);
     }
   }
-  call->holdState = RetrieveRequested;
-  return sendFrom(call, Msg::Retrieve, event);
+  const Result sent =
+      sendAskedFrom(call, Msg::Retrieve, event, [&] { call->holdState = RetrieveRequested; });
+  // A held call has no channel: the one chosen for a RETRIEVE that never went is free again.
+  if (call->holdState == Held) inRelChan(call);
+  return sent;
 }
 
 // A response with a Cause is a refusal.
 Result answerHold(Call call) {
   const auto& event = call.request<SsHlEvnt>();
   if (isPresent(event.cause[0])) {
-    call->holdState = Idle;
-    return sendFrom(call, Msg::HoldReject, event);
+    return sendAskedFrom(call, Msg::HoldReject, event, [&] { call->holdState = Idle; });
   }
-  call->holdState = Held;
-  inRelChan(call);
-  return sendFrom(call, Msg::HoldAck, event);
+  return sendAskedFrom(call, Msg::HoldAck, event, [&] {
+    call->holdState = Held;
+    inRelChan(call);
+  });
 }
 
 Result answerRetrieve(Call call) {
   auto& event = call.request<RmRtEvnt>();
   if (isPresent(event.cause[0])) {
-    call->holdState = Held;
-    inRelChan(call);
-    return sendFrom(call, Msg::RetrieveReject, event);
+    return sendAskedFrom(call, Msg::RetrieveReject, event, [&] {
+      call->holdState = Held;
+      inRelChan(call);
+    });
   }
 
-  call->holdState = Idle;
+  // Without a channel to give, the response is refused, and the retrieve still waits for one.
   if (!call->chnlHeld) return inGenStaCfm(call, channelMissing(call));
   if (call->retrieveHadChnl && !inNegotiateBChan(call, event.chnlId, Msg::RmRtRspEvnt)) return kOk;
   set(event.chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
-  return sendFrom(call, Msg::RetrieveAck, event);
+  return sendAskedFrom(call, Msg::RetrieveAck, event, [&] { call->holdState = Idle; });
 }
 
 // ---- The peer's messages ----

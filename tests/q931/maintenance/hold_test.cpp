@@ -133,6 +133,29 @@ TEST_F(HoldTest, ARejectedRetrieveGivesItsChannelBack) {
   EXPECT_TRUE(isFree(7));
 }
 
+// A refusal of the peer's RETRIEVE that the codec cannot write moves nothing: here a Cause
+// without its cause value, which RETRIEVE REJECT must carry. Call control hears why (100, invalid
+// contents, naming the Cause), the call keeps the channel that it would have given up, and the
+// RETRIEVE still waits for its answer, which then goes.
+TEST_F(HoldTest, ARefusalThatCannotBeWrittenLeavesTheRetrieveWaiting) {
+  holdByPeer();
+  receive("08 02 00 01 31 18 03 A9 83 87");  // RETRIEVE, exclusive channel 7
+  EXPECT_EQ(expectIndication(Cc::RmRtInd).type, kRetrieve);
+
+  auto refusal = withCause<RmRtEvnt>(QVL_CAUSE_FACILITY_REJECTED);
+  refusal.cause[0].causeVal = {};
+  call_.resumeResponse(kRetrieve, refusal);
+  const Indication told = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(told.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+  EXPECT_EQ(stringOf(told.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CAUSE});
+  expectSent({});
+  EXPECT_FALSE(isFree(7));
+
+  call_.resumeResponse(kRetrieve, withChannel<RmRtEvnt>(primaryChannel(7)));
+  expectSent({"08 02 80 01 33 18 03 A9 83 87"});  // RETRIEVE ACKNOWLEDGE, exclusive channel 7
+  expectIndications({});
+}
+
 // A terminal's refusal reaches the host with its Cause, and leaves the call as it was. A refusal
 // without its Cause, which Q.932 makes mandatory, is no answer: the terminal is told what it lacks
 // (Q.931 5.8.6.1), and the host hears nothing until the real answer comes.
