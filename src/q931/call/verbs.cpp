@@ -45,8 +45,15 @@ void noteChannelOffer(Call call, const IeChnlId& chnlId) {
   call->prefExc = call.follows(kOffersAlwaysExclusively) || isExclusive(chnlId);
 }
 
-void noteBearerClass(InNtc& call) {
-  if (call.flags == kMfPacketMode && call.dChnlCall) call.flags |= kMfThirdClass;
+// A packet-mode call on the D channel, and of no other class, is of the third class where the
+// variant knows that class at all. Where it does not, its messages could not be written for it:
+// the call could be neither answered nor cleared.
+void noteBearerClass(Call call) {
+  constexpr U32 kBearerClasses = kMfCircuitMode | kMfPacketMode | kMfThirdClass;
+  if ((call->flags & kBearerClasses) == kMfPacketMode && call->dChnlCall &&
+      mfHasMsgFor(Msg::Setup, call.swtch(), kMfThirdClass)) {
+    call->flags |= kMfThirdClass;
+  }
 }
 
 void noteBearerClass(Call call, const ConEvnt& setup) {
@@ -121,10 +128,15 @@ bool indicateStrayInformation(Call call, S32 code, const char* text) {
 }
 
 Result sendDisconnect(Call call, MfSource event) {
+  Pdu disconnect = outgoingPduFrom(Msg::Disconnect, event, call.swtch());
+  Message encoded = encode(call, disconnect);
+  // A call that has no DISCONNECT, as a packet-mode call on the D channel has none, is cleared
+  // with RELEASE (Q.931 6.4), and with the cause that call control gave.
+  if (!encoded) return inGenRelLw(call, call->cause);
   enter(call,
         call.link.isNetwork() ? CallState::DisconnectIndication : CallState::DisconnectRequest);
   start(call, CallTimer::T305);
-  return sendFrom(call, Msg::Disconnect, event);
+  return sendEncoded(call, Msg::Disconnect, std::move(encoded));
 }
 
 Result clearInband(Call call) {

@@ -16,7 +16,7 @@ bool selectChannels(Call call, ConEvnt& setup, SelectionDirection direction);
 void noteChannelOffer(Call call, const IeChnlId& chnlId);
 
 // A packet-mode call on the D channel is of the third bearer class...
-void noteBearerClass(InNtc& call);
+void noteBearerClass(Call call);
 // ...and in one variant only if the SETUP also names one of two network facilities.
 void noteBearerClass(Call call, const ConEvnt& setup);
 

@@ -129,6 +129,8 @@ U8 mfMsgType(MfMsgIdx msgIdx);
 U8 mfProtDisc(MfMsgIdx msgIdx, U8 swtch);
 // Whether the variant has the message at all, and so the encoder can build it.
 bool mfHasMsg(MfMsgIdx msgIdx, U8 swtch);
+// Whether the variant has the message for calls of that bearer class (an MfCbFlag class bit).
+bool mfHasMsgFor(MfMsgIdx msgIdx, U8 swtch, U32 bearerClass);
 
 // ---- Decoding ----
 

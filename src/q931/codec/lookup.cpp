@@ -41,6 +41,10 @@ bool mfHasMsg(MfMsgIdx msgIdx, U8 swtch) {
   return (mfRow(msgIdx).msgFlags[swtch] & kNoSuchMessage) == 0;
 }
 
+bool mfHasMsgFor(MfMsgIdx msgIdx, U8 swtch, U32 bearerClass) {
+  return mfHasMsg(msgIdx, swtch) && (mfRow(msgIdx).msgFlags[swtch] & bearerClass) == bearerClass;
+}
+
 MfErrCode mfFndMsgDec(const MfRun& run, U8 msgType) { return findMessage(run, msgType, true); }
 
 MfErrCode mfFndMsgEnc(const MfRun& run, U8 msgType) { return findMessage(run, msgType, false); }

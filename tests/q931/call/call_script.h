@@ -141,6 +141,11 @@ inline Step peerSends(const char* message) {
 inline Step offered() { return peerSends("05 BC CH 70 05 A1 31 32 33 34"); }
 // The same for packet mode, unrestricted digital information.
 inline Step packetOffered() { return peerSends("05 04 02 88 C0 CH 70 05 A1 31 32 33 34"); }
+// ...and on the D channel of a primary-rate interface (18 01 AC: the D channel, exclusive, no B
+// channel).
+inline Step dChannelPacketOffered() {
+  return peerSends("05 04 02 88 C0 18 01 AC 70 05 A1 31 32 33 34");
+}
 
 // What the host does.
 inline Step placed() { return &CallScript::place; }

@@ -137,6 +137,16 @@ const Case kClearing[]{
   {"DisconnectsCross", 14, {placed(), proceeding, disconnected(16), cleared},
    {"4D 08 02 82 91"}, "", 19},
   {"ReleasedInOverlap", 14, {placed(), wantsDigits, released(16)}, {"4D 08 02 80 90"}, "", 19},
+  // A packet-mode call on the D channel is of the third class where the variant has that class,
+  // as variant 1 does. The class has no DISCONNECT: the call is cleared with RELEASE, with the
+  // host's cause 16. On a B channel, or in variant 14, which has no third class, the same call is
+  // disconnected as any other.
+  {"DChannelPacketCallIsReleased", 1, {dChannelPacketOffered(), weProceed, disconnected(16)},
+   {"4D 08 02 80 90"}, "", 19},
+  {"BChannelPacketCallIsDisconnected", 1, {packetOffered(), weProceed, disconnected(16)},
+   {"45 08 02 80 90"}, "", 11},
+  {"DChannelPacketCallWithoutThirdClass", 14,
+   {dChannelPacketOffered(), weProceed, disconnected(16)}, {"45 08 02 80 90"}, "", 11},
 };
 
 const Case kInformation[]{
