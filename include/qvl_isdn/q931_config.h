@@ -32,8 +32,8 @@ typedef struct InGenCfg {
    * and an alarm. */
   int16_t resThr;
   int16_t tmrRes; /* the timer tick in hundredths of a second; with 0 no timer runs */
-  /* The post for alarms, traces and accounting records: dstEnt ENT_SM, selector
-   * QVL_Q931_SEL_POSTED or _REPORT_DIRECT. The layer fills in the source and the event. */
+  /* The post for alarms, traces and accounting records (which reach no callback): dstEnt ENT_SM,
+   * selector QVL_Q931_SEL_POSTED or _REPORT_DIRECT. The layer fills in the source and the event. */
   Pst lmPst;
 } InGenCfg;
 

@@ -80,6 +80,8 @@ enum {
  *   ALL_SAPS     UNBIND           ELEMENT        every interface, then every upper SAP
  *   ALL_SAPS     RESTART          ELEMENT        NFAS: sapId's group, on its active D channel
  *
+ * ACCOUNTING is confirmed, but no callback takes the records (InAcnt) of outgoing calls cleared
+ * while active, so none reaches the host.
  * BIND of a bound interface changes nothing; of one whose bind awaits Q.921's confirm, it asks
  * Q.921 again at once. UNBIND stops the use of an interface but leaves Q.921 as it is. ENABLE of a
  * data link that is down asks Q.921 for it, as the bind did, but for a terminal on a bus without
