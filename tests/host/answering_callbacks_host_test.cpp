@@ -80,6 +80,8 @@ Lines problems;  // critical errors and errors logged
 uint16_t controlFromCallback = 0xFFFF;
 uint16_t controlFromHostThread = 0xFFFF;
 uint16_t statisticsFromCallback = 0xFFFF;
+uint16_t q921StatisticsFromCallback = 0xFFFF;
+uint16_t q931StatisticsFromCallback = 0xFFFF;
 uint32_t spInstIdOf[2][128];  // by the host's id of the call, on each side
 
 // Q.931 message octets: protocol discriminator 08, call reference of length 2, message type.
@@ -105,7 +107,15 @@ bool readMessage(uint16_t sender, const uint8_t* octets, uint32_t length, Messag
   return true;
 }
 
+// The user side's lines also say whose thread ran the callback: Q.921's, as it delivers each frame,
+// or the host's, inside a direct request.
 void note(uint16_t side, std::string line) {
+  if (side == kUser) {
+    uint8_t entity = QVL_ENT_NONE;
+    uint8_t instance = QVL_INST_NONE;
+    const bool onLibraryThread = SGetEntInst(&entity, &instance) == 0;
+    line += !onLibraryThread ? " on the host's thread" : entity == ENT_LD ? "" : " on another's";
+  }
   const std::lock_guard guard(lock);
   heard[side].push_back(std::move(line));
   changed.notify_all();
@@ -268,18 +278,44 @@ void onConnect(uint16_t sap, uint32_t own, uint32_t call, CnStEvnt* /*event*/, i
                uint8_t ces) {
   note(sap, format("cc_con_cfm %s dChan %d ces %u", callOf(sap, own, call).c_str(), dChan, ces));
   if (sap != kUser || own != kAnswered) return;
-  // The answered call is up: ask after it, read the statistics, and hold it.
+  // The answered call is up: answer it again by mistake, ask after it, read the statistics, and
+  // hold it twice.
+  CnStEvnt again{};
+  EXPECT_EQ(qvl_isdn_con_response(sap, own, call, &again, dChan, ces), QVL_ISDN_SENT);
   StaEvnt enquiry{};
   EXPECT_EQ(qvl_isdn_status_request(sap, own, call, &enquiry, QVL_MSG_STATUS_ENQUIRY),
             QVL_ISDN_SENT);
   L1Mngmt statistics{};
   Pst post{.dstEnt = ENT_L1, .srcEnt = ENT_SM, .pool = kPool};
-  const uint16_t result = qvl_isdn_phy_stats(&post, &statistics);
+  const uint16_t physical = qvl_isdn_phy_stats(&post, &statistics);
+  BdMngmt q921{};
+  q921.hdr.msgType = QVL_MNGMT_STATISTICS;
+  q921.hdr.entId.ent = ENT_LD;
+  q921.hdr.elmId.elmnt = QVL_ELMNT_PHY_LINK;
+  q921.hdr.response.selector = QVL_Q921_SEL_MNGMT_DIRECT;
+  q921.hdr.response.mem.pool = kPool;
+  q921.body.sts.lnkNmb = static_cast<int16_t>(kUser);
+  post = Pst{.dstEnt = ENT_LD, .srcEnt = ENT_SM, .pool = kPool};
+  post.selector = QVL_Q921_SEL_MNGMT_DIRECT;
+  const uint16_t lapd = qvl_isdn_q921_cntrl(&post, &q921);
+  InMngmt q931{};
+  q931.hdr.msgType = QVL_MNGMT_STATISTICS;
+  q931.hdr.entId.ent = ENT_IN;
+  q931.hdr.elmId.elmnt = QVL_ELMNT_DLSAP;
+  q931.hdr.response.selector = QVL_Q931_SEL_REPORT_DIRECT;
+  q931.hdr.response.mem.pool = kPool;
+  q931.body.sts.sapId = static_cast<int16_t>(kUser);
+  post = Pst{.dstEnt = ENT_IN, .srcEnt = ENT_SM, .pool = kPool};
+  post.selector = QVL_Q931_SEL_REQUEST_DIRECT;
+  const uint16_t signalling = qvl_isdn_q931_cntrl(&post, &q931);
   {
     const std::lock_guard guard(lock);
-    statisticsFromCallback = result;
+    statisticsFromCallback = physical;
+    q921StatisticsFromCallback = lapd;
+    q931StatisticsFromCallback = signalling;
   }
   SsHlEvnt hold{};
+  EXPECT_EQ(qvl_isdn_suspend_request(sap, own, call, &hold, QVL_CALL_ACTION_HOLD), QVL_ISDN_SENT);
   EXPECT_EQ(qvl_isdn_suspend_request(sap, own, call, &hold, QVL_CALL_ACTION_HOLD), QVL_ISDN_SENT);
 }
 
@@ -674,7 +710,8 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
   waitUntilIdle();
   bindQ931();
   waitUntilIdle();
-  // Each side's data link is reported up, perhaps twice, as the guide says.
+  // Each side's data link is reported up, perhaps twice, as the guide says; every callback of the
+  // user side runs on Q.921's thread but where a line says otherwise.
   for (const uint16_t side : {kUser, kNetwork}) {
     const Lines bringUp = std::exchange(heard[side], {});
     ASSERT_FALSE(bringUp.empty());
@@ -706,6 +743,10 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
   waitUntilIdle();
   EXPECT_EQ(controlFromCallback, QVL_STATUS_NO_CONFIRM);
   EXPECT_EQ(statisticsFromCallback, 0);
+  // Q.921, re-entered at once, refuses its statistics record at once; Q.931 refuses its own when
+  // the procedure in hand has ended, and the callback has no answer.
+  EXPECT_EQ(q921StatisticsFromCallback, QVL_STATUS_REFUSED);
+  EXPECT_EQ(q931StatisticsFromCallback, QVL_STATUS_NO_CONFIRM);
 
   // The network's host clears its call once the user has it back from hold.
   uint32_t networkCall = 0;
@@ -730,7 +771,7 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
   RelEvnt noCall{};
   EXPECT_EQ(qvl_isdn_release_request(kUser, kUnknown, kUnknown, &noCall), QVL_ISDN_SENT);
   EXPECT_EQ(controlFromHostThread, QVL_STATUS_NO_CONFIRM);
-  EXPECT_EQ(heardOf(kUser, kUnknown), Lines{"cc_rel_ind #30 cause 81"});
+  EXPECT_EQ(heardOf(kUser, kUnknown), Lines{"cc_rel_ind #30 cause 81 on the host's thread"});
   disconnect(kUser, kFromRelease, nextCall, QVL_LOCATION_USER);
   otherThread.join();
   waitUntilIdle();
@@ -738,6 +779,8 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
   EXPECT_EQ(heardOf(kUser, 0), Lines{"cc_con_ind #0 dChan 0 ces 0"});
   EXPECT_EQ(heardOf(kUser, kAnswered), (Lines{
                                            "cc_con_cfm #10 dChan 0 ces 0",
+                                           "cc_sta_cfm #10 state 10 cause 101",
+                                           "cc_sta_cfm #10 state 10 cause 111",
                                            "cc_sshl_cfm #10 action 1",
                                            "cc_rmrt_cfm #10 action 3 channel 1",
                                            "cc_disc_ind #10 cause 16",
@@ -755,7 +798,7 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
                                               "cc_con_cfm #20 dChan 0 ces 0",
                                               "cc_rel_ind #20 cause 16",
                                           }));
-  EXPECT_EQ(heard[kUser].size(), 15U) << "no callback came twice, nor for no call";
+  EXPECT_EQ(heard[kUser].size(), 17U) << "no callback came twice, nor for no call";
   EXPECT_EQ(heardOf(kNetwork, kNetworkOffer), (Lines{
                                                   "cc_cnst_ind #100 type 0 dChan 1 ces 0",
                                                   "cc_con_cfm #100 dChan 1 ces 0",
@@ -805,6 +848,8 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
                                                     "0 sent 0F",
                                                 }));
 
+  EXPECT_EQ(traceUserInterface(QVL_ACTION_DISABLE), QVL_STATUS_OK)
+      << "outside a callback, the same control has its confirm";
   EXPECT_EQ(problems, Lines{});
   EXPECT_EQ(freeMemory(), memoryAtStart);
 }
