@@ -1,5 +1,6 @@
 // Building and sending RESTART and RESTART ACKNOWLEDGE.
 #include "q931/call/channel/identification.h"
+#include "q931/core/cause.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
 #include "q931/core/sending.h"
@@ -136,12 +137,22 @@ Result sendRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart) {
   return transmit(link, Msg::Restart, false, restart);
 }
 
+// A RESTART of indicated channels that could be written only without its Channel identification
+// would name no channel (Q.931 5.5.1), and its channels would wait at T316C for an acknowledgement
+// of nothing: it fails as the element that it lost.
 Message encodeRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart, IeCause& refusal) {
   inAdjRstChnlId(*link.interface, ctld, restart.restartInd, restart.chnlId);
   Pdu pdu = emptyPdu(Msg::Restart);
   pdu.body.restart = restart;
   noteChannelType(restart.chnlId);
-  return inEncMsg(link, globalHeader(link, Msg::Restart), pdu.body, kMfNoSide, &refusal);
+  const bool namesChannels =
+      isPresent(restart.chnlId) && restart.restartInd.rstClass.val == QVL_RESTART_CLASS_CHANNELS;
+  Message message = inEncMsg(link, globalHeader(link, Msg::Restart), pdu.body, kMfNoSide, &refusal);
+  if (message && namesChannels && !isPresent(pdu.body.restart.chnlId)) {
+    inSetCause(link, refusal, QVL_CAUSE_INVALID_IE_CONTENTS, 1, QVL_IE_CHANNEL_ID);
+    return {};
+  }
+  return message;
 }
 
 void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart) {

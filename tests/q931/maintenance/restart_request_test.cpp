@@ -155,6 +155,28 @@ TEST_F(OwnRestart, ARestartThatCannotBeWrittenIsRefusedBeforeAnyChannelWaits) {
   EXPECT_TRUE(takesCalls(5));
 }
 
+// A RESTART of indicated channels whose Channel identification the variant refuses, here variant
+// 19 for its coding standard 2, would go without it (08 02 00 00 46 79 01 80) and name no channel:
+// it is
+// refused as one that cannot be written, invalid information element contents (cause 100) naming
+// Channel identification (18), and channel 5 does not wait for an acknowledgement: T316C
+// repeats nothing and gives nothing up.
+TEST_F(OwnRestart, ARestartOfChannelsIsRefusedWithoutItsChannelIdentification) {
+  addSpan({.variant = 19, .line = LineType::T1});
+  bringUp();
+  IeChnlId channel = primaryChannel(5);
+  channel.codingStd = token(2);
+  request(QVL_RESTART_CLASS_CHANNELS, channel);
+  const Indication refusal = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refusal.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CHANNEL_ID});
+  expectSent({});
+  EXPECT_EQ(interfaceStatistics().rstTx, 0);
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectQ931Alarms({});
+}
+
 // Variant 6 restarts a member of a group as all interfaces (79 01 87). A second restart while
 // the first awaits its acknowledgement leaves the class as asked, single interface, which variant
 // 6's Restart indicator does not have: that RESTART does not go, where it went without its Restart
