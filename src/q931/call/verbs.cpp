@@ -139,18 +139,20 @@ Result sendDisconnect(Call call, MfSource event) {
   return sendEncoded(call, Msg::Disconnect, std::move(encoded));
 }
 
-Result clearInband(Call call) {
-  start(call, CallTimer::T306);
-  enter(call, CallState::InbandDisconnect);
-
+bool clearInband(Call call) {
   Pdu progress = defaultPdu(Msg::Progress, call.swtch());
   IeProgInd& indicator = progress.body.progress.progInd[0];
   include(indicator);
   set(indicator.progDesc, QVL_PROGRESS_INBAND_AVAILABLE);
-  send(call, progress);
+  Message encoded = encode(call, progress);
+  if (!encoded) return false;
 
+  start(call, CallTimer::T306);
+  enter(call, CallState::InbandDisconnect);
+  sendEncoded(call, Msg::Progress, std::move(encoded));
   auto event = eventFrom<CnStEvnt>(progress.source(), call.swtch());
-  return indicateStatus(call, event, Msg::Progress);
+  indicateStatus(call, event, Msg::Progress);
+  return true;
 }
 
 CnStEvnt ringBackEvent(Call call, const IeCause& cause) {

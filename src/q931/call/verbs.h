@@ -71,7 +71,9 @@ bool indicateStrayInformation(Call call, S32 code, const char* text);
 Result sendDisconnect(Call call, MfSource event);
 
 // PROGRESS with in-band information in place of DISCONNECT, under T306. Call control is told.
-Result clearInband(Call call);
+// False, with nothing changed, for a call that has no PROGRESS, such as one of the third class: it
+// is disconnected instead.
+bool clearInband(Call call);
 
 // A progress report that has call control play ring-back tone, with that Cause.
 CnStEvnt ringBackEvent(Call call, const IeCause& cause);

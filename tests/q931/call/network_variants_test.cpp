@@ -174,6 +174,9 @@ const Case kClearing[]{
    {"45 08 02 80 90"}, "", 12},
   {"DChannelPacketCallWithoutThirdClass", 14,
    {dChannelPacketOffered(), weProceed, disconnected(16)}, {"45 08 02 80 90"}, "", 12},
+  // Nor has it PROGRESS: where the variant would announce busy in-band, the call is released.
+  {"DChannelPacketCallIsNotClearedInband", 3,
+   {dChannelPacketOffered(), weProceed, disconnected(17)}, {"4D 08 02 80 91"}, "", 19},
 };
 // clang-format on
 

@@ -147,6 +147,9 @@ const Case kClearing[]{
    {"45 08 02 80 90"}, "", 11},
   {"DChannelPacketCallWithoutThirdClass", 14,
    {dChannelPacketOffered(), weProceed, disconnected(16)}, {"45 08 02 80 90"}, "", 11},
+  // Nor has it PROGRESS: where the variant would clear in-band, the call is released.
+  {"DChannelPacketCallIsNotClearedInband", 3,
+   {dChannelPacketOffered(), weProceed, disconnected(16)}, {"4D 08 02 80 90"}, "", 19},
 };
 
 const Case kInformation[]{

@@ -125,7 +125,9 @@ Result inNetE30S03(Call call) {
   }
 
   const auto& request = call.request<DiscEvnt>();
-  if (call.follows(kAnnouncesBusyInband) && isBusy(request.cause[0])) return clearInband(call);
+  if (call.follows(kAnnouncesBusyInband) && isBusy(request.cause[0]) && clearInband(call)) {
+    return kOk;
+  }
   countDisconnected(call.interface);
   return sendDisconnect(call, request);
 }

@@ -96,8 +96,8 @@ Result inUsrE30S09(Call call) {
   if (!takeUpDisconnectRequest(call)) return kOk;
   const DiscEvnt& request = call.request<DiscEvnt>();
   if (call.follows(kClearsInbandUnlessBusy) &&
-      !hasValue(request.cause[0].causeVal, QVL_CAUSE_USER_BUSY)) {
-    return clearInband(call);
+      !hasValue(request.cause[0].causeVal, QVL_CAUSE_USER_BUSY) && clearInband(call)) {
+    return kOk;
   }
   if (!call.follows(kDisconnectsWhileProceeding)) return inNetEVTINV(call);
   return sendDisconnect(call, request);
