@@ -1,9 +1,10 @@
 /* The configuration records of the Q.921 (LAPD) layer.
  *
  * Configure the general element first, then each physical link, then the link's data-link SAPs.
- * Timers count ticks of BdGenCfg.tmrRes hundredths of a second; a timer of 0 is not run. A value
- * outside its range is refused with QVL_REASON_INVALID_VALUE, and a refused element changes
- * nothing but lmPst. Of a post, only the selector is checked. */
+ * Timers count ticks of BdGenCfg.tmrRes hundredths of a second; a timer of 0 is not run. The ticks
+ * keep to the monotonic clock as Q.931's do (q931_config.h). A value outside its range is refused
+ * with QVL_REASON_INVALID_VALUE, and a refused element changes nothing but lmPst. Of a post, only
+ * the selector is checked. */
 #ifndef QVL_ISDN_Q921_CONFIG_H
 #define QVL_ISDN_Q921_CONFIG_H
 

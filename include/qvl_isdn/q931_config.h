@@ -2,9 +2,11 @@
  *
  * Configure the general element first, then the upper SAPs, the interfaces, each signalling
  * interface's data links (q931_interface_config.h) and the bearer profiles. Timers count ticks of
- * InGenCfg.tmrRes hundredths of a second. A flag is set when it is not 0. An id outside its range
- * is refused with QVL_REASON_INVALID_SAP, any other value with QVL_REASON_INVALID_VALUE. A refused
- * request changes nothing. */
+ * InGenCfg.tmrRes hundredths of a second, on the monotonic clock: setting the calendar moves none,
+ * and after the process has been suspended about one second of ticks is made up, so a timer
+ * running across the pause runs late by the rest of it. A flag is set when it is not 0. An id
+ * outside its range is refused with QVL_REASON_INVALID_SAP, any other value with
+ * QVL_REASON_INVALID_VALUE. A refused request changes nothing. */
 #ifndef QVL_ISDN_Q931_CONFIG_H
 #define QVL_ISDN_Q931_CONFIG_H
 

@@ -1,6 +1,6 @@
-// The ids that a line hands out in turn for as long as it runs: they wrap, and pass over the ones
-// that calls still hold.
+// What a line meets only after a long time: ids that wrap, and a process that was suspended.
 #include "support/host_fixture.h"
+#include "support/virtual_time.h"
 
 namespace qvl::test {
 namespace {
@@ -46,6 +46,24 @@ TEST_F(HostTest, ReferencesAndSpInstIdsWrapPastACallThatHoldsThem) {
   receive("08 01 81 5A");         // RELEASE COMPLETE
   expectIndication(Cc::RelInd);
   expectNothingHeld();
+}
+
+// Q.931's ticks keep to the monotonic clock. After an hour's suspension one second of them is made
+// up at once, so a T303 of 4 s that ran across it repeats its SETUP some 3 s after the process goes
+// on: neither at once, nor an hour of ticks late.
+TEST_F(HostTest, ATimerRunningAcrossASuspensionRunsLateByAllButOneSecond) {
+  config.addSpan({}).interface.t303 = timer(40);
+  bringUp();
+  placeCall();
+  const std::vector<Octets> setup = takeSent();
+  ASSERT_EQ(setup.size(), 1U);
+
+  jumpTime(std::chrono::hours{1});
+  expectSent({});
+  advanceTicks(28);
+  expectSent({});
+  advanceTicks(3);
+  expectSent({toHex(setup[0])});  // SETUP again
 }
 
 }  // namespace
