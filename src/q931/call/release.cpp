@@ -68,9 +68,11 @@ void chooseAnswerCause(Call call, const IeCause& received) {
 }
 
 // Of the causes with which terminals refuse an offer, "user busy" outranks "call rejected", and
-// that any other (Q.931 5.2.5.3). "Incompatible destination" replaces them all.
+// that any other (Q.931 5.2.5.3). "Incompatible destination" comes last: it says only that the
+// terminal is not one the call is for, so the caller hears it only when every refusal said so.
 bool replacesOfferCause(U8 received, U8 kept) {
-  if (received == QVL_CAUSE_INCOMPATIBLE_DESTINATION) return true;
+  if (kept == QVL_CAUSE_INCOMPATIBLE_DESTINATION) return true;
+  if (received == QVL_CAUSE_INCOMPATIBLE_DESTINATION) return kept == 0;
   if (kept == QVL_CAUSE_CALL_REJECTED) return received == QVL_CAUSE_USER_BUSY;
   return kept != QVL_CAUSE_USER_BUSY;
 }

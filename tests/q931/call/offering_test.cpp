@@ -1,5 +1,6 @@
 // Offering a call to all terminals of a basic-rate bus.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -1232,6 +1233,60 @@ TEST_F(OfferingTest, OfferEndsAtT312WithWhatItsTerminalsAnswered) {
   }
 }
 
+// Every terminal refuses the offer (RELEASE COMPLETE), in turn A, B, then C, with user busy (5A 08
+// 02 80 91), call rejected (5A 08 02 80 95), normal, unspecified (5A 08 02 80 9F) or incompatible
+// destination (5A 08 02 80 D8). At T312 call control hears the best of their causes (Q.931
+// 5.2.5.3): user busy, then call rejected, then any other, and incompatible destination only when
+// every terminal said so, in whatever order they came. The SETUP is not repeated, and no terminal
+// is told anything.
+TEST_F(OfferingTest, RefusedOfferEndsWithTheBestCause) {
+  const std::map<U8, std::string> refusal{
+      {QVL_CAUSE_USER_BUSY, "5A 08 02 80 91"},
+      {QVL_CAUSE_CALL_REJECTED, "5A 08 02 80 95"},
+      {QVL_CAUSE_NORMAL_UNSPECIFIED, "5A 08 02 80 9F"},
+      {QVL_CAUSE_INCOMPATIBLE_DESTINATION, "5A 08 02 80 D8"},
+  };
+  constexpr U8 kBusy = QVL_CAUSE_USER_BUSY, kRejected = QVL_CAUSE_CALL_REJECTED,
+               kOther = QVL_CAUSE_NORMAL_UNSPECIFIED,
+               kIncompatible = QVL_CAUSE_INCOMPATIBLE_DESTINATION;
+  const struct {
+    std::vector<U8> causes;  // of A, B and C in turn
+    U8 end;
+  } cases[] = {
+      {{kBusy, kIncompatible}, kBusy},
+      {{kIncompatible, kBusy}, kBusy},
+      {{kRejected, kIncompatible}, kRejected},
+      {{kIncompatible, kRejected, kIncompatible}, kRejected},
+      {{kOther, kIncompatible}, kOther},
+      {{kIncompatible, kOther}, kOther},
+      {{kRejected, kBusy, kIncompatible}, kBusy},
+      {{kBusy, kRejected, kOther}, kBusy},
+      {{kRejected, kBusy, kOther}, kBusy},
+      {{kOther, kRejected}, kRejected},
+      {{kIncompatible, kIncompatible, kIncompatible}, kIncompatible},
+  };
+  const Endpoint terminals[] = {kA, kB, kC};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<int>(each.causes.begin(), each.causes.end())));
+    config.spans.clear();
+    startBus();
+    offer();
+    for (std::size_t i = 0; i < each.causes.size(); ++i) {
+      says(terminals[i], refusal.at(each.causes[i]));
+    }
+    advanceTicks(kT312 - 1);
+    expectIndications({});
+    advanceTicks(1);
+    const Indication end = expectIndication(Cc::RelInd);
+    EXPECT_EQ(end.cause(), each.end);
+    EXPECT_EQ(stringOf(end.as<RelEvnt>().cause[0].dgnVal), Octets{});
+    for (const Endpoint terminal : {kA, kB, kC, broadcast()}) expectTold(terminal, {});
+    expectNothingHeld();
+    expectErrors({});
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 // A and B ring, and nobody answers: at T301 each is released (RELEASE, recovery on timer expiry),
 // and call control hears of the end with that cause at once, as T312 has run out: their RELEASE
 // COMPLETE finds no call.
@@ -1253,16 +1308,6 @@ TEST_F(OfferingTest, RingingThatNobodyAnswersEndsAtT301) {
   EXPECT_EQ(expectIndication(Cc::RelInd).cause(), 102);
   for (const Endpoint terminal : {kA, kB}) says(terminal, "5A");
   expectQuietToTheEndAndShutDown();
-}
-
-TEST_F(OfferingTest, RefusedOfferEndsWithTheBestCause) {
-  startBus();
-  offer();
-  says(kA, "5A 08 02 80 95");
-  says(kB, "5A 08 02 80 91");
-  says(kC, "5A 08 02 80 9F");
-  advanceTicks(kT312);
-  expectEnd(17);
 }
 
 TEST_F(OfferingTest, OfferEndsWithItsLastTerminal) {
