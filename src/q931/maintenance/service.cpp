@@ -40,6 +40,20 @@ Result refuseChannelOfRequest(const InCtldPcb& ctld, const IeChnlId& chnlId) {
   return inGenAlarm(alarms::kInvalidRequestParameter, ctld.ctldId);
 }
 
+// An interface out of service answers a SERVICE for its channels without touching one: by the
+// SERVICE's own Channel identification, or, where that cannot go back as it came, channel by
+// channel.
+Result answerOutOfService(InCb& link, const InCtldPcb& ctld, const ServiceMsg& service) {
+  constexpr U8 kOutOfService = QVL_CHANGE_STATUS_OUT_OF_SERVICE;
+  if (isEchoable(service.chnlId, link.swtch)) return inGenSrvAck(link, service, kOutOfService);
+  const NamedChannels named = channelsOf(link, ctld, service.chnlId);
+  if (!named.isValid()) return refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS);
+  for (const U8 number : named.list) {
+    inGenSrvAck(link, service, kOutOfService, findChannel(ctld, number));
+  }
+  return kOk;
+}
+
 // SERVICE for B channels.
 Result inBChanSrvMsg(const ServiceMsg& service, InCtldPcb& own, InCb& link) {
   if (!kChangesChannelStatus.has(link.swtch)) return kFailed;
@@ -48,9 +62,7 @@ Result inBChanSrvMsg(const ServiceMsg& service, InCtldPcb& own, InCb& link) {
   InCtldPcb* ctld = interfaceNamedBy(*link.interface, own, chnlId);
   if (ctld == nullptr)
     return refuseMaintenance(link, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
-  if (ctld->state != InCtldState::InService) {
-    return inGenSrvAck(link, service, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
-  }
+  if (ctld->state != InCtldState::InService) return answerOutOfService(link, *ctld, service);
 
   if (isNationalMap(chnlId)) return kOk;
   if (channelTypeOf(chnlId) != QVL_CHAN_TYPE_B) {

@@ -1,4 +1,5 @@
 // SERVICE and SERVICE ACKNOWLEDGE for B channels.
+#include "restart_fixture.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -127,6 +128,29 @@ TEST_F(RawChannelService, EachAcknowledgementNamesItsChannel) {
   }
   expectSent(each);
   expectIndications(std::vector(3, Cc::SrvInd));
+  expectErrors({});
+}
+
+// A member of an NFAS group whose RESTART awaits its acknowledgement (08 02 00 00 46 18 02 E8 81 79
+// 01 87) is not in service, and answers a SERVICE for its channels (out of service, 01 01 C2) as
+// out of service without touching them. With raw channel numbers neither the map of its channels 1
+// and 2 (E9 81 93 00 00 03) nor the list of 5 and 6, of which SERVICE takes the first, can go back
+// as it came, and no acknowledgement went: each names its own channel on interface 1.
+TEST_F(RawChannelService, AnInterfaceOutOfServiceNamesEachChannelItAnswersFor) {
+  config.addNfasGroup({.side = Side::Network, .variant = 6}, 2, false);
+  for (SpanConfig& span : config.spans) span.interface.rawChanNmb = 1;
+  bringUp();
+  takeSent();
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
+  expectSent({"08 02 00 00 46 18 02 E8 81 79 01 87"});
+  receive("03 02 00 00 0F 01 01 C2 18 06 E9 81 93 00 00 03");
+  receive("03 02 00 00 0F 01 01 C2 18 05 E9 81 83 05 06");
+  Patterns each;
+  for (const U8 channel : {1, 2, 5}) {
+    each.push_back("03 02 80 00 07 01 01 C2 18 04 E9 81 83 " + toHex({channel}));
+  }
+  expectSent(each);
+  expectIndications({});
   expectErrors({});
 }
 
