@@ -370,6 +370,7 @@ TEST_P(NfasDeletion, ACallOnTheStandbysSpanEndsAtItsUnbindHereAndAtThePeersClear
 // waits for the member's call, and its host's clearing of that call ends it, with cause 111 as for
 // any call without a link, so the primary goes and the backup takes the group over. Refused while
 // the primary waited for a bind that could not come, the call and its D channel stayed for good.
+// Until then the primary cannot be configured again: confirmed, that configuration went with it.
 // Nothing goes to the peer, which keeps the call, as the host guide says, until its own host
 // clears it.
 TEST_P(NfasDeletion, ACallKeptByAnUnbindEndsWhenItsDChannelIsDeleted) {
@@ -383,6 +384,8 @@ TEST_P(NfasDeletion, ACallKeptByAnUnbindEndsWhenItsDChannelIsDeleted) {
                                              .subAction = QVL_SUBACTION_ELEMENT,
                                              .sapId = unbound}),
             kConfirmed);
+  EXPECT_EQ(configure(config.spans[unbound].interface), refused(QVL_REASON_INVALID_SAP));
+  expectErrors({14213});
   for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
     expectFrames({}, span);
   }

@@ -117,27 +117,17 @@ Reason createCtld(const InDlSapCfg& cfg, S32 code, const char* text) {
                          "InMiLinCfgReq() failed, unable to allocate memory.");
 }
 
-// Every data link of the interface is deleted, and it stays only for what `keeps` them: it goes
-// with the last of them, and a configuration taken meanwhile would go with it unannounced.
-bool goesWithItsLinks(const InPcb& interface, bool (*keeps)(const InCb&)) {
+// Every data link of the interface is deleted, and it stays only for their calls or for their
+// releases: it goes with the last of them, and a configuration taken meanwhile, in use or not,
+// would go with it unannounced.
+bool goesWithItsLinks(const InPcb& interface) {
   const auto isLink = [&](const InCb* link) {
     return link != nullptr && link->ces < interface.nmbCes;
   };
-  const auto stays = [&](const InCb* link) { return isLink(link) && !keeps(*link); };
+  const auto stays = [&](const InCb* link) { return isLink(link) && !link->delPend; };
   // One whose links are yet to be configured stays.
   return std::ranges::any_of(interface.cbLst, isLink) &&
          std::ranges::none_of(interface.cbLst, stays);
-}
-
-bool isDeleted(const InCb& link) { return link.delPend; }
-
-// An interface in use whose links are all deleted goes with their last call.
-bool goesWithItsCalls(const InPcb& interface) { return goesWithItsLinks(interface, isDeleted); }
-
-// Out of use, the interface is configured anew with its data links, but for a deleted one whose
-// release is under way, which goes with it: where all are, the interface goes with the last.
-bool goesWithItsReleases(const InPcb& interface) {
-  return goesWithItsLinks(interface, goesWithItsRelease);
 }
 
 // A member goes with its group's D channels when neither stays to take the group over: while each
@@ -146,9 +136,9 @@ bool goesWithItsReleases(const InPcb& interface) {
 bool goesWithItsGroup(const InDlSapCfg& cfg) {
   if (carriesDChannel(cfg)) return false;
   const InPcb* primary = findInterface(cfg.primSapId);
-  if (primary == nullptr || !goesWithItsCalls(*primary)) return false;
+  if (primary == nullptr || !goesWithItsLinks(*primary)) return false;
   const InPcb* backup = primary->bkupCfg ? findInterface(primary->bkupId) : nullptr;
-  return backup == nullptr || goesWithItsCalls(*backup);
+  return backup == nullptr || goesWithItsLinks(*backup);
 }
 
 // Configures an interface without touching a D channel's own values. The code and text are those
@@ -249,8 +239,7 @@ Reason reconfigure(const InDlSapCfg& cfg, InCtldPcb& ctld) {
   if (interface == nullptr && !ctld.nfas) {
     return refuse(QVL_REASON_INVALID_SAP, 14214, cfg.suId, kNoSuchInterface);
   }
-  if (interface != nullptr &&
-      (inUse ? goesWithItsCalls(*interface) : goesWithItsReleases(*interface))) {
+  if (interface != nullptr && goesWithItsLinks(*interface)) {
     return refuse(QVL_REASON_INVALID_SAP, 14213, cfg.suId, kNoSuchInterface);
   }
   // The span of a deleted D channel stays only for the calls on it, under the D channel that
