@@ -2,9 +2,9 @@
 // the host guide and the public headers alone: two looped E1 spans of variant 14, the user side on
 // span 0, called directly at every boundary, and a posted network side on span 1 as its peer. The
 // user's callbacks answer an incoming call, ask for its status, hold and retrieve it, clear it and
-// place the next call from the release of the last, and turn a trace on from inside a callback,
-// while a second host thread places and clears a call of its own on the same span. Time is
-// virtual, so nothing here sleeps.
+// place the next call from the release of the last, also from one that T303 brings, and turn a
+// trace on and off from inside callbacks, while a second host thread places and clears a call of
+// its own on the same span. Time is virtual, so nothing here sleeps.
 #include <gtest/gtest.h>
 #include <qvl_isdn/qvl_isdn.h>
 
@@ -40,10 +40,15 @@ constexpr uint32_t kAnswered = 10;       // the network's call, answered from it
 constexpr uint32_t kFromRelease = 11;    // placed from inside the release of the answered one
 constexpr uint32_t kOtherThread = 20;    // placed and cleared by the second host thread
 constexpr uint32_t kUnknown = 30;        // names no call: its release is refused on the host thread
+constexpr uint32_t kUnanswered = 50;     // offered to a number that the network's host ignores
+constexpr uint32_t kAfterTimeout = 51;   // placed from inside the release that T303 brings
 constexpr uint32_t kNetworkOffer = 100;  // the network host's id of the call that it offers
 constexpr uint8_t kAnsweredChannel = 1;
 constexpr uint8_t kFromReleaseChannel = 3;
 constexpr uint8_t kOtherThreadChannel = 2;
+constexpr uint8_t kUnansweredChannel = 7;
+constexpr uint8_t kAfterTimeoutChannel = 6;
+constexpr char kIgnoredNumber[] = "0000";
 
 // Q.931 message types (Q.931 table 4-2), as they stand on the wire.
 constexpr uint8_t kAlerting = 0x01, kCallProceeding = 0x02, kConnect = 0x07, kSetup = 0x05,
@@ -114,7 +119,10 @@ void note(uint16_t side, std::string line) {
     uint8_t entity = QVL_ENT_NONE;
     uint8_t instance = QVL_INST_NONE;
     const bool onLibraryThread = SGetEntInst(&entity, &instance) == 0;
-    line += !onLibraryThread ? " on the host's thread" : entity == ENT_LD ? "" : " on another's";
+    line += !onLibraryThread   ? " on the host's thread"
+            : entity == ENT_IN ? " on Q.931's thread"
+            : entity == ENT_LD ? ""
+                               : " on another's";
   }
   const std::lock_guard guard(lock);
   heard[side].push_back(std::move(line));
@@ -236,6 +244,10 @@ uint16_t traceUserInterface(uint8_t action) {
 void onIncoming(uint16_t sap, uint32_t own, uint32_t call, ConEvnt* event, int16_t dChan,
                 uint8_t ces) {
   note(sap, format("cc_con_ind %s dChan %d ces %u", callOf(sap, own, call).c_str(), dChan, ces));
+  if (sap == kNetwork &&
+      std::memcmp(event->calledNmb.nmbDigits.val, kIgnoredNumber, sizeof kIgnoredNumber - 1) == 0) {
+    return;
+  }
   if (sap == kNetwork) {
     // The peer's host goes on as far as CONNECT at once, on the channel that it was offered.
     const uint32_t id = kNetworkOffer + event->chnlId.chanNmbSlotMap.val[0];
@@ -333,6 +345,12 @@ void onRelease(uint16_t sap, uint32_t own, uint32_t call, RelEvnt* event) {
     const uint16_t control = traceUserInterface(QVL_ACTION_DISABLE);
     const std::lock_guard guard(lock);
     controlFromHostThread = control;
+    return;
+  }
+  if (sap == kUser && own == kUnanswered) {
+    ConEvnt next = setup(kAfterTimeoutChannel, "7777");
+    EXPECT_EQ(qvl_isdn_con_request(sap, kAfterTimeout, &next, static_cast<int16_t>(kUser), 0),
+              QVL_ISDN_SENT);
     return;
   }
   if (sap != kUser || own != kAnswered) return;
@@ -776,6 +794,22 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
   otherThread.join();
   waitUntilIdle();
 
+  // A call that the network leaves unanswered ends when T303 has run out twice, on Q.931's own
+  // thread, whose release places the next call; the host clears that one.
+  ConEvnt unanswered = setup(kUnansweredChannel, kIgnoredNumber);
+  EXPECT_EQ(qvl_isdn_con_request(kUser, kUnanswered, &unanswered, static_cast<int16_t>(kUser), 0),
+            QVL_ISDN_SENT);
+  constexpr auto kT303TwiceOver = std::chrono::seconds(9);
+  advanceTime(kT303TwiceOver);
+  uint32_t afterTimeout = 0;
+  {
+    const std::lock_guard guard(lock);
+    afterTimeout = spInstIdOf[kUser][kAfterTimeout];
+  }
+  ASSERT_TRUE(heardLine(kUser, format("cc_con_cfm #%u dChan 0 ces 0", kAfterTimeout)));
+  disconnect(kUser, kAfterTimeout, afterTimeout, QVL_LOCATION_USER);
+  waitUntilIdle();
+
   EXPECT_EQ(heardOf(kUser, 0), Lines{"cc_con_ind #0 dChan 0 ces 0"});
   EXPECT_EQ(heardOf(kUser, kAnswered), (Lines{
                                            "cc_con_cfm #10 dChan 0 ces 0",
@@ -798,7 +832,14 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
                                               "cc_con_cfm #20 dChan 0 ces 0",
                                               "cc_rel_ind #20 cause 16",
                                           }));
-  EXPECT_EQ(heard[kUser].size(), 17U) << "no callback came twice, nor for no call";
+  EXPECT_EQ(heardOf(kUser, kUnanswered), Lines{"cc_rel_ind #50 cause 18 on Q.931's thread"});
+  EXPECT_EQ(heardOf(kUser, kAfterTimeout), (Lines{
+                                               "cc_cnst_ind #51 type 1 dChan 0 ces 0",
+                                               "cc_cnst_ind #51 type 0 dChan 0 ces 0",
+                                               "cc_con_cfm #51 dChan 0 ces 0",
+                                               "cc_rel_ind #51 cause 16",
+                                           }));
+  EXPECT_EQ(heard[kUser].size(), 22U) << "no callback came twice, nor for no call";
   EXPECT_EQ(heardOf(kNetwork, kNetworkOffer), (Lines{
                                                   "cc_cnst_ind #100 type 0 dChan 1 ces 0",
                                                   "cc_con_cfm #100 dChan 1 ces 0",
@@ -814,7 +855,9 @@ TEST_F(AnsweringCallbacksHost, AnswersHoldsClearsAndCallsAgainFromInsideItsCallb
                                   kReleaseComplete}));
   EXPECT_EQ(messagesOf(kUser, answered), (std::vector<uint8_t>{kAlerting, kConnect, kStatusEnquiry,
                                                                kHold, kRetrieve, kRelease}));
-  for (const char* digits : {"5678", "2468"}) {
+  EXPECT_EQ(messagesOf(kUser, callRefOf(kUser, kIgnoredNumber)),
+            (std::vector<uint8_t>{kSetup, kSetup, kReleaseComplete}));
+  for (const char* digits : {"5678", "2468", "7777"}) {
     const uint16_t callRef = callRefOf(kUser, digits);
     EXPECT_EQ(messagesOf(kUser, callRef),
               (std::vector<uint8_t>{kSetup, kConnectAck, kDisconnect, kReleaseComplete}))
