@@ -202,6 +202,57 @@ TEST_F(BroadcastReceiveTest, FollowsTheEndpointIdentifier) {
   expectQ931Alarms({});
 }
 
+// Terminal 0, given USID 5 and TID 1, is busy with a call that named nobody. An offer that names
+// it is answered user busy on its link (RELEASE COMPLETE, user busy, recommendation Q.931: 5A 08
+// 03 00 80 91), whether it names the terminal by its USID alone or with its TID too; one that names
+// another USID stays unanswered on both links. Every USID (127) names both terminals: terminal 1
+// takes such an offer, and once it is busy too terminal 0 answers the next.
+TEST_F(BroadcastReceiveTest, ABusyTerminalThatAnOfferNamesAnswersBusy) {
+  SpanConfig& span = config.addSpan({.side = Side::User,
+                                     .variant = 5,
+                                     .line = LineType::BasicRate,
+                                     .multipoint = true,
+                                     .terminals = 2});
+  span.interface.mimOpt = 1;
+  span.interface.keepLnk = 0;
+  setString(span.dataLinks[0].spid, std::string_view("1234"));
+  bringUp();
+  takeSent();
+  receive("08 00 7B 3B 02 85 81");  // INFORMATION, dummy reference: USID 5, TID 1
+  expectIndications({Cc::CnStInd});
+  // SETUP: speech, B1 exclusive, Signal
+  const std::string setup = " 05 04 03 80 90 A2 18 01 89 34 01 40";
+  receive("08 01 01" + setup, broadcast());
+  EXPECT_EQ(expectIndication(Cc::ConInd).ces, 0);
+
+  const struct {
+    const char* reference;
+    const char* endpoint;
+    Patterns busy;
+  } cases[] = {
+      {"02", " 3B 01 85", {"08 01 82 5A 08 03 00 80 91"}},     // USID 5 alone
+      {"03", " 3B 02 85 81", {"08 01 83 5A 08 03 00 80 91"}},  // USID 5, TID 1
+      {"04", " 3B 01 86", {}},                                 // USID 6
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.endpoint);
+    receive(std::string("08 01 ") + each.reference + setup + each.endpoint, broadcast());
+    expectSent(each.busy, Endpoint{0, 0});
+    expectSent({}, Endpoint{0, 1});
+    expectIndications({});
+  }
+
+  // The same SETUP on B2 (18 01 8A)
+  const std::string onB2 = " 05 04 03 80 90 A2 18 01 8A 34 01 40 3B 01 FF";
+  receive("08 01 05" + onB2, broadcast());
+  EXPECT_EQ(expectIndication(Cc::ConInd).ces, 1);
+  receive("08 01 06" + onB2, broadcast());
+  expectSent({"08 01 86 5A 08 03 00 80 91"}, Endpoint{0, 0});
+  expectSent({}, Endpoint{0, 1});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 TEST_F(BroadcastReceiveTest, PassesOnFacilityWithoutACall) {
   addTerminal().qsigFac = QVL_Q931_FACILITY_PASS;
   bringUp();

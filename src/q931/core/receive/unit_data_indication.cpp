@@ -75,21 +75,20 @@ TerminalChoice inGetCesVal(const InPcb& interface, const IeEndPointId& endpoint)
   const bool named = isPresent(endpoint);
   if (named && !isPresent(endpoint.usid)) return {NotAddressed};
 
-  // TID 63, or interpreter 1, may name both terminals: a busy one leaves the offer to the other.
+  // USID 127, TID 63 or interpreter 1 may name both terminals: a busy one leaves the offer to the
+  // other. Where every terminal that it names is busy, the first of them answers user busy, whether
+  // the offer names it by its USID alone or with its TID, as where it names none.
   const bool byTid = named && isPresent(endpoint.tid) && isPresent(endpoint.interp);
   const InCb* busy = nullptr;
   for (const InCb* terminal : terminals) {
-    const bool free = terminal->nmbCr == 0;
-    if (byTid) {
-      if (!isAddressed(*terminal, endpoint)) continue;
-      if (free) return {Free, terminal->ces};
-      if (busy == nullptr) busy = terminal;
-    } else if (free && (!named || hasUsid(*terminal, endpoint))) {
-      return {Free, terminal->ces};
-    }
+    const bool meant =
+        !named || (byTid ? isAddressed(*terminal, endpoint) : hasUsid(*terminal, endpoint));
+    if (!meant) continue;
+    if (terminal->nmbCr == 0) return {Free, terminal->ces};
+    if (busy == nullptr) busy = terminal;
   }
   if (busy != nullptr) return {Busy, busy->ces};
-  return {named ? NotAddressed : Busy};
+  return {NotAddressed};
 }
 
 // "User busy", unless the SETUP only repeats one that was taken.
