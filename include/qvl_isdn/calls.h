@@ -89,13 +89,13 @@ enum {
  *     but waits: its SETUP goes out when the network's Endpoint identifier comes, and the call
  *     ends when the network rejects the SPID or never answers it (50); on a network side's
  *     point-to-point interface, it is out of service (111) or its data link is down (27).
- * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19 and for an offer
- * to all terminals that none answers, which ends when tBcast has run out too); on the network
- * side by t301, once the terminal has rung that long unanswered (cc_rel_ind with cause 102, and
- * each terminal that has answered an offer to all is released; variant 18 only reports, with
- * cc_sta_cfm); by T310, which on the user side of most variants only reports, with cc_sta_cfm
- * and cause 102, and leaves the clearing to the host; and by the peer, with cc_disc_ind or
- * cc_rel_ind.
+ * Ended later: by T303 (cc_rel_ind with cause 18, or 102 in variants 4 and 19; an offer to all
+ * terminals that none answers ends so once tBcast has run out too, and one that terminals refused
+ * with the cause of their refusals); on the network side by t301, once the terminal has rung that
+ * long unanswered (cc_rel_ind with cause 102, and each terminal that has answered an offer to all
+ * is released; variant 18 only reports, with cc_sta_cfm); by T310, which on the user side of most
+ * variants only reports, with cc_sta_cfm and cause 102, and leaves the clearing to the host; and
+ * by the peer, with cc_disc_ind or cc_rel_ind.
  * Overlap sending: without sndCmplt the called number may be partial. The peer's SETUP ACKNOWLEDGE
  * comes as cc_cnst_ind with QVL_MSG_SETUP_ACK; send each further digit with qvl_isdn_con_status,
  * QVL_MSG_INFORMATION and a calledNmb that holds only the new digits, and sndCmplt with the last.
