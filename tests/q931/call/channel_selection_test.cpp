@@ -324,9 +324,10 @@ TEST_F(ChannelSelectionTest, ACallThatOnlyPreferredTheChannelLosesItButLives) {
 
 class NfasSelectionTest : public ChannelTest {
  protected:
-  void bringUpGroup(Side side) {
-    config.addNfasGroup({.side = side, .variant = 1}, 3, false);
+  void bringUpGroup(Side side, S16 variant = 1, bool rawNumbers = false) {
+    config.addNfasGroup({.side = side, .variant = variant}, 3, false);
     config.spans[1].interface.dChanSlot = config.spans[2].interface.dChanSlot = 0;
+    for (SpanConfig& span : config.spans) span.interface.rawChanNmb = rawNumbers ? 1 : 0;
     bringUp();
   }
 };
@@ -363,13 +364,34 @@ TEST_F(NfasSelectionTest, AFullInterfaceOverflowsToTheNext) {
   expectSent({"08 02 80 03 02 18 04 E9 81 83 82"});
 }
 
+// The peer's SETUP names interface 2 alone (E9 82): call control hears of the map of its 24
+// channels (E9 82 93 FF FF FF), and its CALL PROCEEDING (02) or ALERTING (01) that names them so
+// goes back with the interface identifier alone (18 02 E9 82). So it does in variant 6 with raw
+// channel numbers, where CALL PROCEEDING was refused for a map of three octets that is never
+// written.
 TEST_F(NfasSelectionTest, AWholeInterfaceGoesToCallControlAsAMap) {
-  bringUpGroup(Side::Network);
-  EXPECT_EQ(offer("E9 82"), "E9 82 93 FF FF FF");
-  callOf(offered).progress(QVL_MSG_CALL_PROCEEDING,
-                           withChannel<CnStEvnt>(offered.as<ConEvnt>().chnlId));
-  expectSent({"08 02 80 01 02 18 02 E9 82"});
-  EXPECT_EQ(held(2), channelRange(1, 24));
+  const struct {
+    S16 variant;
+    bool rawNumbers;
+    U8 answer;
+    const char* type;
+  } cases[] = {
+      {1, false, QVL_MSG_CALL_PROCEEDING, "02"},
+      {6, false, QVL_MSG_CALL_PROCEEDING, "02"},
+      {6, true, QVL_MSG_CALL_PROCEEDING, "02"},
+      {6, true, QVL_MSG_ALERTING, "01"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(testing::Message() << "variant " << each.variant << ", " << each.type
+                                    << (each.rawNumbers ? " with raw numbers" : ""));
+    startOver();
+    bringUpGroup(Side::Network, each.variant, each.rawNumbers);
+    EXPECT_EQ(offer("E9 82"), "E9 82 93 FF FF FF");
+    callOf(offered).progress(each.answer, withChannel<CnStEvnt>(offered.as<ConEvnt>().chnlId));
+    expectSent({header(lastOffered, true) + " " + each.type + " 18 02 E9 82"});
+    expectIndications({});
+    EXPECT_EQ(held(2), channelRange(1, 24));
+  }
 }
 
 TEST_F(NfasSelectionTest, AnAnswerMovesAPreferredCallToAnotherInterface) {

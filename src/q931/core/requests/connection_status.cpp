@@ -1,4 +1,5 @@
 // The connection-status request: ALERTING, CALL PROCEEDING, INFORMATION and their like.
+#include "q931/call/channel/identification.h"
 #include "q931/call/common_handlers.h"
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
@@ -130,8 +131,20 @@ bool mayWaitForLink(Call call, const StatusRequest& request) {
 // INFORMATION is what is checked of an INFORMATION request, as without a call: an element of the
 // event that it does not carry, such as User-user, is left behind unread, as the conversion leaves
 // it, and can neither refuse the request nor clear the call.
+// The map of every channel of a whole NFAS interface, with which call control heard of the peer's
+// call, goes back to the peer as the interface identifier alone (inClrAllChnMap): it is checked as
+// what will be written, which raw channel numbers do not refuse.
 EventFault checkStatusRequest(Call call, const StatusRequest& request, IeCause& error) {
-  if (request.message != Msg::Information) return checkCallEvent(call, request.event, error);
+  if (request.message != Msg::Information) {
+    IeChnlId& chnlId = request.event.chnlId;
+    const IeChnlId named = chnlId;
+    if (call->crFlag && call->ctld != nullptr && call->ctld->nfas) {
+      inClrAllChnMap(*call->ctld, chnlId);
+    }
+    const EventFault fault = checkCallEvent(call, request.event, error);
+    chnlId = named;
+    return fault;
+  }
   Pdu pdu = pduFrom(Msg::Information, request.event, call->tsap->swtch);
   return checkCallEvent(call, {pdu.body, pdu.index}, error);
 }
