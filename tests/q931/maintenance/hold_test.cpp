@@ -156,6 +156,41 @@ TEST_F(HoldTest, ARefusalThatCannotBeWrittenLeavesTheRetrieveWaiting) {
   expectIndications({});
 }
 
+// A refusal of the peer's HOLD whose Cause the variant cannot write goes nowhere, and is refused
+// back to call control (100, invalid contents, naming the Cause): left out, the Cause would have
+// made it HOLD ACKNOWLEDGE, and the call would have given up its channel. The HOLD still waits for
+// its answer, which then goes.
+TEST_F(HoldTest, ARefusalWhoseCauseCannotBeWrittenIsNoAcknowledgement) {
+  constexpr U8 kLocationVariant1Lacks = 6;
+  constexpr U8 kCauseVariant1Lacks = 5;
+  const struct {
+    const char* what;
+    IeCause cause;
+  } cases[] = {
+      {"a cause value that the variant lacks", causeElement(kCauseVariant1Lacks)},
+      {"a location that it lacks",
+       causeElement(QVL_CAUSE_FACILITY_REJECTED, kLocationVariant1Lacks)},
+  };
+  for (const auto& [what, cause] : cases) {
+    SCOPED_TRACE(what);
+    receive("08 02 00 01 24");  // HOLD
+    EXPECT_EQ(expectIndication(Cc::SsHlInd).type, kHold);
+
+    SsHlEvnt refusal{};
+    refusal.cause[0] = cause;
+    call_.suspendResponse(kHold, refusal);
+    const Indication told = expectIndication(Cc::StaCfm);
+    EXPECT_EQ(told.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+    EXPECT_EQ(stringOf(told.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CAUSE});
+    expectSent({});
+    EXPECT_FALSE(isFree(5));
+
+    call_.suspendResponse(kHold, withCause<SsHlEvnt>(QVL_CAUSE_FACILITY_REJECTED));
+    expectSent({"08 02 80 01 30 08 02 80 9D"});  // HOLD REJECT, cause 29 facility rejected, user
+    expectIndications({});
+  }
+}
+
 // A terminal's refusal reaches the host with its Cause, and leaves the call as it was. A refusal
 // without its Cause, which Q.932 makes mandatory, is no answer: the terminal is told what it lacks
 // (Q.931 5.8.6.1), and the host hears nothing until the real answer comes.

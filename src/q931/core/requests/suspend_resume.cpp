@@ -80,8 +80,13 @@ Result suspendResponse(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, SsHlE
     return refuseUnknownCall({*sap, suInstId, spInstId});
   }
   if (call->cb == nullptr) return refuseWithRelease(*call, QVL_CAUSE_INVALID_CALL_REFERENCE);
+  // A response with a Cause is a refusal. The check leaves out an optional element that the variant
+  // cannot write, which for the Cause would make the refusal an acknowledgement: it tries a copy,
+  // and the answer goes as call control gave it, or, if the refusal cannot carry its Cause, is
+  // refused whole by the encoder.
+  SsHlEvnt checked = *ssHlEvnt;
   IeCause error{};
-  if (const EventFault fault = checkCallEvent(*call, *ssHlEvnt, error); fault != EventFault::None) {
+  if (const EventFault fault = checkCallEvent(*call, checked, error); fault != EventFault::None) {
     return refuseEvent(Call(*call), fault, error);
   }
   if (!linkCarries(*call)) return kFailed;
