@@ -1,5 +1,6 @@
 // Building and sending RESTART and RESTART ACKNOWLEDGE.
 #include "q931/call/channel/identification.h"
+#include "q931/codec/catalogue/values.h"
 #include "q931/core/cause.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
@@ -42,13 +43,19 @@ Result transmit(InCb& link, Msg message, bool crFlag, const RestartMsg& body) {
   return send(link, globalHeader(link, message, crFlag), pdu);
 }
 
-// Starts T316 for the RESTART that it returns.
-RestartMsg beginInterfaceRestart(InCtldPcb& ctld, U8 rstClass) {
+// Starts T316 for the RESTART that it returns. A variant whose Restart indicator has no class for a
+// single interface names the interface with the class that its repetitions have: the codec could
+// not write the other, and the first RESTART would not go.
+RestartMsg beginInterfaceRestart(const InCb& link, InCtldPcb& ctld, U8 rstClass) {
   stopEvery(ctld, CtldTimer::T316);
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
   if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES) return restartOfClass(rstClass);
 
-  RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_INTERFACE);
+  U8 oneInterface = QVL_RESTART_CLASS_INTERFACE;
+  if (!catalogue::kRestartClasses[link.swtch].has(oneInterface)) {
+    oneInterface = interfaceRestartClass(ctld, link.swtch);
+  }
+  RestartMsg restart = restartOfClass(oneInterface);
   restart.chnlId = restartedInterfaceChnlId(ctld);
   return restart;
 }
@@ -161,12 +168,12 @@ void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& resta
 }
 
 void sendOpeningRestart(InCb& link, InCtldPcb& ctld, U8 rstClass) {
-  RestartMsg restart = beginInterfaceRestart(ctld, rstClass);
+  RestartMsg restart = beginInterfaceRestart(link, ctld, rstClass);
   sendAndIndicateRestart(link, ctld, restart);
 }
 
 Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass) {
-  RestartMsg restart = beginInterfaceRestart(ctld, rstClass);
+  RestartMsg restart = beginInterfaceRestart(link, ctld, rstClass);
   ++ctld.rstFlg;
   return sendRestart(link, ctld, restart);
 }

@@ -488,6 +488,7 @@ TEST_F(LinkEstablishment, TheNetworkSideOpensWithTheRestartOfItsVariant) {
       {6, {"08 02 00 00 46 79 01 87"}},
       {14, {"08 02 00 00 46 79 01 86"}},
       {18, {"08 02 00 00 46 79 01 87"}},
+      {19, {"08 02 00 00 46 18 01 A8 79 01 87"}},  // which has no class for one interface
   };
   for (const auto& [variant, restart] : cases) {
     config.addSpan({.variant = variant}).interface.rstOpt = 1;
