@@ -564,7 +564,6 @@ struct OfferAnswer {
   const char* name;
   std::vector<std::string> frames;  // what A sends, in its I frames
   Lines told;                       // what the host hears of them
-  int cause;                        // with which the offer ends towards the host
 };
 
 class BusHostOfferAnswer : public ::testing::TestWithParam<OfferAnswer> {};
@@ -573,8 +572,9 @@ class BusHostOfferAnswer : public ::testing::TestWithParam<OfferAnswer> {};
 // all of them, and only A takes part, by ringing or answering, before the host deletes A's data
 // link. The link is released at once (DISC, P = 1), and A leaves the offer without a RELEASE, as it
 // loses its link; LAPD then checks A's TEI, which the connection keeps. With no terminal left in
-// it, the offer ends towards the host once the release is confirmed: with cause 16 for a terminal
-// that rang, and with cause 41 for one that had answered.
+// it, the offer ends towards the host once the release is confirmed, with cause 41 (temporary
+// failure), as when A's link is lost. For a terminal that rang it ended with cause 16, as though
+// the terminal had cleared the call.
 TEST_P(BusHostOfferAnswer, ATerminalDeletedDuringAnOfferLeavesIt) {
   useVirtualTime();
   for (const uint16_t result : bringUp()) EXPECT_EQ(result, QVL_STATUS_OK);
@@ -600,7 +600,7 @@ TEST_P(BusHostOfferAnswer, ATerminalDeletedDuringAnOfferLeavesIt) {
   EXPECT_EQ(take(heard), Lines{});
   receive("02 81 73");                                           // A: UA, F = 1
   EXPECT_EQ(take(frames), Lines{"0: FE FF 03 0F 00 00 04 81"});  // identity check request, Ai 64
-  EXPECT_EQ(take(heard), Lines{format("cc_rel_ind sap 0 call 7/1 cause %d", GetParam().cause)});
+  EXPECT_EQ(take(heard), Lines{"cc_rel_ind sap 0 call 7/1 cause 41"});
   EXPECT_EQ(take(problems), Lines{format("q931 alarm %u/%u/%u", QVL_CATEGORY_INTERFACE,
                                          QVL_Q931_EVENT_LINK_RELEASED, QVL_Q931_CAUSE_NONE)});
 
@@ -616,12 +616,10 @@ const std::string kAlerted =
 // A's ALERTING (I frame N(S) 0, 08 01 81 01) and CONNECT (N(S) 1, 08 01 81 07).
 INSTANTIATE_TEST_SUITE_P(
     , BusHostOfferAnswer,
-    ::testing::Values(
-        OfferAnswer{"Rang", {"00 81 00 00 08 01 81 01"}, {kAlerted}, QVL_CAUSE_NORMAL_CLEARING},
-        OfferAnswer{"Answered",
-                    {"00 81 00 00 08 01 81 01", "00 81 02 00 08 01 81 07"},
-                    {kAlerted, "cc_con_cfm sap 0 call 7/1 dChan 0 ces 0"},
-                    QVL_CAUSE_TEMPORARY_FAILURE}),
+    ::testing::Values(OfferAnswer{"Rang", {"00 81 00 00 08 01 81 01"}, {kAlerted}},
+                      OfferAnswer{"Answered",
+                                  {"00 81 00 00 08 01 81 01", "00 81 02 00 08 01 81 07"},
+                                  {kAlerted, "cc_con_cfm sap 0 call 7/1 dChan 0 ces 0"}}),
     [](const ::testing::TestParamInfo<OfferAnswer>& row) { return std::string(row.param.name); });
 
 }  // namespace

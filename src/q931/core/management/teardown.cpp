@@ -119,12 +119,18 @@ Result releaseForUnbind(InNtc& call) {
   return inGenRelLw(ending, call.cause);
 }
 
+// The terminal is lost to the offer with its link, as when that link fails.
+void leaveOffer(Call leaving) {
+  keepCauseOfEnd(leaving, QVL_CAUSE_TEMPORARY_FAILURE);
+  inIntReleaseCmpltInd(leaving);
+}
+
 // An offer that no terminal has yet is only sent from its data link. It goes on from another link
 // of the interface, without this terminal. False if there is none.
 bool handOverOffer(InNtc& call, InCb& link) {
   if (!passOfferOn(call, link)) return false;
   const Call leaving(call, link);
-  if (takesPart(leaving)) inIntReleaseCmpltInd(leaving);
+  if (takesPart(leaving)) leaveOffer(leaving);
   return true;
 }
 
@@ -191,7 +197,7 @@ void vacate(InCb& link) {
     if (isCarriedBy(call, link)) {
       abandon(call);
     } else if (std::ranges::count(call.cesCb, &link) != 0) {
-      inIntReleaseCmpltInd(Call(call, link));  // the offer goes on without the terminal
+      leaveOffer(Call(call, link));  // the offer goes on without the terminal
     }
   });
   for (InIntCbTmr& record : link.intTmr) {
