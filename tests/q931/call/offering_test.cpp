@@ -928,6 +928,42 @@ TEST_F(OfferingTest, ANotifyThatCannotBeWrittenGoesToNoTerminalAndIsRefused) {
   expectQuietToTheEndAndShutDown();
 }
 
+// Call control gives B the call with a Channel identification that holds nothing, which CONNECT
+// ACKNOWLEDGE cannot carry: nothing goes to any terminal, nothing is counted, and call control
+// hears why (invalid information element contents, naming Channel identification). The call,
+// given to nobody, is given to B again as it should be: CONNECT ACKNOWLEDGE to B, and A, which
+// rang, is released as not selected (4D 08 02 82 9A).
+TEST_F(OfferingTest, ACallGivenWithAnAcknowledgementThatCannotBeWrittenIsGivenToNobody) {
+  startBus();
+  offer();
+  says(kA, "01");
+  EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+  says(kB, "07");
+  EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+
+  CnStEvnt empty{};
+  empty.chnlId.eh = kPresent;
+  call.ces = kB.ces;
+  call.complete(empty);
+  const Indication refusal = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refusal.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CHANNEL_ID});
+  for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+  const InSts counters = interfaceStatistics();
+  EXPECT_EQ(counters.connAckTx, 0);
+  EXPECT_EQ(counters.callsCnct, 0);
+
+  giveCallTo(kB);
+  expectTold(kB, {"0F"});
+  expectTold(kA, {"4D 08 02 82 9A"});
+  expectIndications({});
+  EXPECT_EQ(interfaceStatistics().connAckTx, 1);
+  EXPECT_EQ(interfaceStatistics().callsCnct, 1);
+  says(kA, "5A");
+  hangUp();
+  expectQuietToTheEndAndShutDown();
+}
+
 // While the offer waits in Call Abort, a terminal that asks for the state is told it, as any peer
 // is: STATUS, response to STATUS ENQUIRY, Call Abort (7D 08 02 82 9E 14 01 16), to A, which we
 // release, and to C, which never answered. Call control has cleared the call that A and B ring

@@ -55,18 +55,24 @@ InCb* respondingLink(const InNtc& call, U8 ces) {
   return call.cesCb[ces];
 }
 
-// CONNECT ACKNOWLEDGE to the chosen terminal, and RELEASE to the others (Q.931 5.2.8, 5.2.9).
+// CONNECT ACKNOWLEDGE to the chosen terminal, and RELEASE to the others (Q.931 5.2.8, 5.2.9). An
+// acknowledgement that the codec refuses gives nobody the call: the offer goes on as it was, and
+// call control hears why, as for an answer that it asks for.
 Result connectTerminal(Call call, const CnStEvnt& event) {
   attachToLink(call, call.link);
-  countSent(call.interface, Msg::ConnectAck);
-  if (!call.link.isUp()) return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
+  if (!call.link.isUp()) {
+    countSent(call.interface, Msg::ConnectAck);
+    return refuseWithRelease(call, QVL_CAUSE_PROTOCOL_ERROR);
+  }
 
   Pdu acknowledgement = emptyPdu(Msg::ConnectAck);
   mfFillElmt(acknowledgement.body.connectAck.chnlId, event.chnlId);
   mfFillElmt(acknowledgement.body.connectAck.display, event.display);
+  Message encoded = encodeAsked(call, acknowledgement);
+  if (!encoded) return kFailed;
   countConnected(call.interface);
   enter(call, CallState::Active);
-  sendUncounted(call, acknowledgement);
+  sendEncoded(call, Msg::ConnectAck, std::move(encoded));
   awardCall(call);
   return kOk;
 }
