@@ -29,10 +29,12 @@
  * Do not make these calls from a callback: it may be running on the thread that has to deliver the
  * confirm. From a callback that Q.921 or Q.931 runs directly they do not wait: unless the confirm
  * is there at once they return QVL_STATUS_NO_CONFIRM, and the request still takes effect. A direct
- * request to Q.921, which is re-entered at once, is carried out at once and returns its confirm's
- * status. A direct one to Q.931 is copied and runs when the procedure in hand has ended, in order
- * with the call requests that the callback makes and before the export that runs the callback
- * returns: it returns QVL_STATUS_NO_CONFIRM, whether Q.931 then carries it out or refuses it. */
+ * request to Q.921, which is re-entered at once, is carried out at once, and returns its confirm's
+ * status when the confirm is direct too (hdr.response.selector QVL_Q921_SEL_MNGMT_DIRECT); a posted
+ * confirm may come after the call has returned QVL_STATUS_NO_CONFIRM. A direct one to Q.931 is
+ * copied and runs when the procedure in hand has ended, in order with the call requests that the
+ * callback makes and before the export that runs the callback returns: it returns
+ * QVL_STATUS_NO_CONFIRM, whether Q.931 then carries it out or refuses it. */
 #ifndef QVL_ISDN_LAYERS_H
 #define QVL_ISDN_LAYERS_H
 
