@@ -129,18 +129,25 @@ void note(uint16_t side, std::string line) {
   changed.notify_all();
 }
 
-bool heardLine(uint16_t side, const std::string& line) {
+// With `lock` held.
+bool heardLineLocked(uint16_t side, const std::string& line) {
   for (const std::string& each : heard[side]) {
     if (each == line) return true;
   }
   return false;
 }
 
+// The second host thread's requests may bring callbacks while the test's thread asks this.
+bool heardLine(uint16_t side, const std::string& line) {
+  const std::lock_guard guard(lock);
+  return heardLineLocked(side, line);
+}
+
 // Waits on a host thread for a line that the library's threads will bring.
 void awaitLine(uint16_t side, const std::string& line) {
   std::unique_lock guard(lock);
   EXPECT_TRUE(changed.wait_for(guard, std::chrono::minutes(1), [&] {
-    return heardLine(side, line);
+    return heardLineLocked(side, line);
   })) << line;
 }
 
