@@ -139,16 +139,25 @@ Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags) {
   return inSendMsg(link, std::move(message));
 }
 
+namespace {
+
+Result noteCauseIfSent(InPcb& interface, const IeCause& cause, Result sent) {
+  if (sent == kOk) noteCauseSent(interface, cause);
+  return sent;
+}
+
+}  // namespace
+
 Result sendWithCause(Call call, Pdu& pdu, const IeCause& cause) {
-  const Result result = send(call, pdu);
-  if (result == kOk) noteCauseSent(call.interface, cause);
-  return result;
+  return noteCauseIfSent(call.interface, cause, send(call, pdu));
+}
+
+Result sendAskedWithCause(Call call, Pdu& pdu, const IeCause& cause) {
+  return noteCauseIfSent(call.interface, cause, sendAsked(call, pdu));
 }
 
 Result sendWithCause(InCb& link, const PduHdr& header, Pdu& pdu, const IeCause& cause, U32 flags) {
-  const Result result = send(link, header, pdu, flags);
-  if (result == kOk) noteCauseSent(*link.interface, cause);
-  return result;
+  return noteCauseIfSent(*link.interface, cause, send(link, header, pdu, flags));
 }
 
 void noteChannelType(const IeChnlId& chnlId) {

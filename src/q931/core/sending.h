@@ -78,6 +78,7 @@ Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags = kMfNoSide);
 // These send a message that carries `cause`, and note the cause as the last one sent only if the
 // message went: one that the codec refuses, or that finds no memory, told the peer nothing.
 Result sendWithCause(Call call, Pdu& pdu, const IeCause& cause);
+Result sendAskedWithCause(Call call, Pdu& pdu, const IeCause& cause);  // as sendAsked
 Result sendWithCause(InCb& link, const PduHdr& header, Pdu& pdu, const IeCause& cause,
                      U32 flags = kMfNoSide);
 

@@ -103,9 +103,7 @@ Result inGenStaMsg(Call call, IeCause& cause) { return inGenStaMsg(call, cause, 
 
 Result sendAskedStatus(Call call, IeCause& cause) {
   Pdu status = statusOfCall(call, cause, call->state);
-  const Result result = sendAsked(call, status);
-  if (result == kOk) noteCauseSent(call.interface, cause);
-  return result;
+  return sendAskedWithCause(call, status, cause);
 }
 
 Result inGenStaMsg(Call call, U8 cause, CallState state, std::optional<U8> diagnostic) {
