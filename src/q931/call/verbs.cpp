@@ -99,8 +99,7 @@ Pdu requestedPdu(Call call, Msg message) {
 }
 
 Result sendRequested(Call call, Msg message) {
-  Pdu pdu = requestedPdu(call, message);
-  return sendAsked(call, pdu);
+  return sendRequested(call, message, [] {});
 }
 
 Result indicateInformation(Call call) {
