@@ -157,9 +157,8 @@ TEST_F(OwnRestart, ARestartThatCannotBeWrittenIsRefusedBeforeAnyChannelWaits) {
 
 // A RESTART of indicated channels whose Channel identification the variant refuses, here variant
 // 19 for its coding standard 2, would go without it (08 02 00 00 46 79 01 80) and name no channel:
-// it is
-// refused as one that cannot be written, invalid information element contents (cause 100) naming
-// Channel identification (18), and channel 5 does not wait for an acknowledgement: T316C
+// it is refused as one that cannot be written, invalid information element contents (cause 100)
+// naming Channel identification (18), and channel 5 does not wait for an acknowledgement: T316C
 // repeats nothing and gives nothing up.
 TEST_F(OwnRestart, ARestartOfChannelsIsRefusedWithoutItsChannelIdentification) {
   addSpan({.variant = 19, .line = LineType::T1});
