@@ -30,8 +30,13 @@ constexpr VariantSet kSendsStatusInActive{1, 8, 14, 19};
 constexpr VariantSet kProgressesInActive{19};
 constexpr VariantSet kInformsInActive{1, 8, 14};
 
+template <typename MoveOn>
+Result sendIf(Call call, VariantSet allowed, Msg message, MoveOn moveOn) {
+  return call.follows(allowed) ? sendRequested(call, message, moveOn) : inNetEVTINV(call);
+}
+
 Result sendIf(Call call, VariantSet allowed, Msg message) {
-  return call.follows(allowed) ? sendRequested(call, message) : inNetEVTINV(call);
+  return sendIf(call, allowed, message, [] {});
 }
 
 // False if the call was cleared.
@@ -98,8 +103,7 @@ Result sendDigits(Call call) {
 }
 
 Result progressAsFirstAnswer(Call call) {
-  if (!call.follows(kProgressesInCallPresent)) return inNetEVTINV(call);
-  return sendRequested(call, Msg::Progress, [&] {
+  return sendIf(call, kProgressesInCallPresent, Msg::Progress, [&] {
     stop(call, CallTimer::T302);
     if (call.follows(kProgressInCallPresentStartsT302)) start(call, CallTimer::T302);
   });
