@@ -162,9 +162,9 @@ Message encodeRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart, Ie
   return message;
 }
 
+// One that does not go, for want of memory, is not told as sent: its timer sends it again.
 void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& restart) {
-  sendRestart(link, ctld, restart);
-  inGenRstInd(link, QVL_RESTART_IND_SENT, 0, restart);
+  if (sendRestart(link, ctld, restart) == kOk) inGenRstInd(link, QVL_RESTART_IND_SENT, 0, restart);
 }
 
 void sendOpeningRestart(InCb& link, InCtldPcb& ctld, U8 rstClass) {

@@ -354,6 +354,29 @@ TEST_F(ControlTest, RestartsAChannelAndAnInterfaceOnceAtATime) {
   EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_RESTARTING);
 }
 
+// A RESTART that finds no memory for its message does not go, and call control hears of none sent:
+// the interface waits at T316, which sends it (RESTART, the interface of the D channel), and its
+// acknowledgement ends the restart (restart confirm, link up).
+TEST_F(ControlTest, ARestartThatDoesNotGoIsNotToldAsSent) {
+  config.addSpan({.variant = QVL_Q931_VARIANT_1}).interface.nmbRstRetry = 2;
+  bringUp();
+  {
+    const AllocationFaults faults(1, 1, ENT_IN);
+    EXPECT_EQ(onInterface(kRestart), kConfirmed);
+    EXPECT_TRUE(faults.struck());
+  }
+  expectSent({});
+  expectIndications({});
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_RESTARTING);
+
+  advanceTicks(config.spans[0].interface.t316.val);
+  expectSent({"08 02 00 00 46 18 01 A8 79 01 86"});
+  expectIndications({});
+  receive("08 02 80 00 4E 18 01 A8 79 01 86");  // RESTART ACKNOWLEDGE
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_IN_SERVICE);
+}
+
 TEST_F(ControlTest, ReportsStatusAndStatistics) {
   bringUp();
   const TestCall call = connect();
