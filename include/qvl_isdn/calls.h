@@ -273,8 +273,11 @@ QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, 
  * Never acknowledged: alarm DOWN with RESTART_GIVEN_UP for channels, or RETRIES_EXHAUSTED for an
  * interface, which is then out of service.
  * Refused: cc_sta_cfm with spInstId 0 and cause 111 for a class that the variant does not have,
- *   or an interface that the D channel does not control; an alarm, and no callback, while the
- *   D channel is not up or not the active one of its group. */
+ *   or an interface that the D channel does not control; with cause 100 and the element's
+ *   identifier as diagnostic for a RESTART that the variant cannot write as asked, a Restart
+ *   indicator of a class that it lacks or a Channel identification that it refuses, before
+ *   anything waits for its acknowledgement; an alarm, and no callback, while the D channel is not
+ *   up or not the active one of its group. */
 QVL_ISDN_API uint16_t qvl_isdn_restart_request(uint32_t spId, RstEvnt* rstEvnt, int16_t dChan,
                                                uint8_t ces, uint8_t reqType);
 
