@@ -119,7 +119,10 @@ typedef struct InDlSapCfg {
   int16_t dlSapRsvd;   /* not read */
   uint8_t nmbRstRetry; /* [live] repetitions of RESTART on T316 or T316C before giving up */
   /* Flag: incoming calls and restart and service reports go to the upper SAP tSapId. Without it the
-   * reports go to every upper SAP of the interface's variant, and incoming calls are refused. */
+   * reports go to every upper SAP of the interface's variant, and no host hears of an incoming
+   * call: the network side refuses it with RELEASE COMPLETE, cause 3, and so does the user side
+   * where its variant cannot acknowledge the SETUP; elsewhere the user side acknowledges it and
+   * clears it with cause 102 when T302 expires. */
   uint8_t fixTSap;
   uint8_t tSapId; /* that upper SAP's spId */
 
