@@ -365,30 +365,46 @@ TEST_F(NfasSelectionTest, AFullInterfaceOverflowsToTheNext) {
 }
 
 // The peer's SETUP names interface 2 alone (E9 82): call control hears of the map of its 24
-// channels (E9 82 93 FF FF FF), and its CALL PROCEEDING (02) or ALERTING (01) that names them so
-// goes back with the interface identifier alone (18 02 E9 82). So it does in variant 6 with raw
-// channel numbers, where CALL PROCEEDING was refused for a map of three octets that is never
-// written.
+// channels (E9 82 93 FF FF FF), which the call holds in the map's order, 17-24, 9-16, 1-8. An
+// answer that names them so goes back with the interface identifier alone (18 02 E9 82); one
+// without the element names the H11 channel that they are (E9 82 88 81, or 88 01 with raw channel
+// numbers, which write the number octet as it is), where its check wanted channels 1-24 in that
+// order and refused the call with cause 6.
 TEST_F(NfasSelectionTest, AWholeInterfaceGoesToCallControlAsAMap) {
+  constexpr U8 kConnect = 0xFF;  // not a connection-status message: the connect response
   const struct {
     S16 variant;
     bool rawNumbers;
     U8 answer;
-    const char* type;
+    bool echo;
+    const char* sent;
   } cases[] = {
-      {1, false, QVL_MSG_CALL_PROCEEDING, "02"},
-      {6, false, QVL_MSG_CALL_PROCEEDING, "02"},
-      {6, true, QVL_MSG_CALL_PROCEEDING, "02"},
-      {6, true, QVL_MSG_ALERTING, "01"},
+      {1, false, QVL_MSG_CALL_PROCEEDING, true, "02 18 02 E9 82"},
+      {6, false, QVL_MSG_CALL_PROCEEDING, true, "02 18 02 E9 82"},
+      {6, true, QVL_MSG_CALL_PROCEEDING, true, "02 18 02 E9 82"},
+      {6, true, QVL_MSG_ALERTING, true, "01 18 02 E9 82"},
+      {6, true, kConnect, true, "07 18 02 E9 82"},
+      {1, false, QVL_MSG_CALL_PROCEEDING, false, "02 18 04 E9 82 88 81"},
+      {6, false, QVL_MSG_CALL_PROCEEDING, false, "02 18 04 E9 82 88 81"},
+      {6, true, QVL_MSG_CALL_PROCEEDING, false, "02 18 04 E9 82 88 01"},
+      {6, true, QVL_MSG_ALERTING, false, "01 18 04 E9 82 88 01"},
+      {6, false, kConnect, false, "07 18 04 E9 82 88 81"},
+      {6, true, kConnect, false, "07 18 04 E9 82 88 01"},
   };
   for (const auto& each : cases) {
-    SCOPED_TRACE(testing::Message() << "variant " << each.variant << ", " << each.type
+    SCOPED_TRACE(testing::Message() << "variant " << each.variant << ", " << each.sent
                                     << (each.rawNumbers ? " with raw numbers" : ""));
     startOver();
     bringUpGroup(Side::Network, each.variant, each.rawNumbers);
     EXPECT_EQ(offer("E9 82"), "E9 82 93 FF FF FF");
-    callOf(offered).progress(each.answer, withChannel<CnStEvnt>(offered.as<ConEvnt>().chnlId));
-    expectSent({header(lastOffered, true) + " " + each.type + " 18 02 E9 82"});
+    const CnStEvnt answer =
+        each.echo ? withChannel<CnStEvnt>(offered.as<ConEvnt>().chnlId) : CnStEvnt{};
+    if (each.answer == kConnect) {
+      callOf(offered).answer(answer);
+    } else {
+      callOf(offered).progress(each.answer, answer);
+    }
+    expectSent({header(lastOffered, true) + " " + each.sent});
     expectIndications({});
     EXPECT_EQ(held(2), channelRange(1, 24));
   }

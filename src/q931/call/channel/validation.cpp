@@ -29,6 +29,13 @@ bool beginsWith(const InChnAllocTbl& list, const InChnAllocTbl& start) {
   return start.size() <= list.size() && std::equal(start.begin(), start.end(), list.begin());
 }
 
+// An H channel is a set of slots (Q.931 4.5.13): the call may hold them in the order of the map
+// that took them, which lists a 24-channel interface from channels 17-24 down to 1-8.
+bool beginsWithGroup(const InChnAllocTbl& held, const InChnAllocTbl& group) {
+  return group.size() <= held.size() &&
+         std::is_permutation(group.begin(), group.end(), held.begin());
+}
+
 Result validateSlotMap(Call call, IeChnlId& chnlId, IeCause& refusal) {
   InChnAllocTbl mapped;
   IeCause error{};
@@ -60,8 +67,9 @@ Result validatePrimaryRate(Call call, IeChnlId& chnlId, IeCause& refusal) {
                                    sameChannels(held, h0ChannelsOf(call.interface, ctld, chnlId)));
     case QVL_CHAN_TYPE_H11:
     case QVL_CHAN_TYPE_H12:
-      return acceptIf(refusal, firstNumberOf(chnlId) <= 1 &&
-                                   beginsWith(held, channelsOfGroup(call.interface, chanType, 1)));
+      return acceptIf(refusal,
+                      firstNumberOf(chnlId) <= 1 &&
+                          beginsWithGroup(held, channelsOfGroup(call.interface, chanType, 1)));
     default: return reject(refusal, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   }
 }
