@@ -128,12 +128,12 @@ bool mayWaitForLink(Call call, const StatusRequest& request) {
          (call.link.state == InCbState::Establishing || call.link.state == InCbState::Down);
 }
 
-// INFORMATION is what is checked of an INFORMATION request, as without a call: an element of the
-// event that it does not carry, such as User-user, is left behind unread, as the conversion leaves
-// it, and can neither refuse the request nor clear the call.
-// The map of every channel of a whole NFAS interface, with which call control heard of the peer's
-// call, goes back to the peer as the interface identifier alone (inClrAllChnMap): it is checked as
-// what will be written, which raw channel numbers do not refuse.
+// A request is checked as what it will write. The map of every channel of a whole NFAS interface,
+// with which call control heard of the peer's call, goes back to the peer as the interface
+// identifier alone (inClrAllChnMap), which raw channel numbers do not refuse. Of an INFORMATION
+// request, as without a call, the INFORMATION is checked: an element of the event that it does not
+// carry, such as User-user, is left behind unread, as the conversion leaves it, and can neither
+// refuse the request nor clear the call.
 EventFault checkStatusRequest(Call call, const StatusRequest& request, IeCause& error) {
   if (request.message != Msg::Information) {
     IeChnlId& chnlId = request.event.chnlId;
