@@ -4,6 +4,7 @@ namespace qvl {
 namespace {
 
 constexpr VariantSet kReportsInvalidMessageAsMissingElement{19};
+constexpr VariantSet kReportsMissingChannelAsUnavailable{18};
 
 }  // namespace
 
@@ -16,6 +17,11 @@ IeCause plainCause(U8 location, U8 value) {
   set(cause.location, location);
   set(cause.codingStd, QVL_CODING_ITU);
   return setCause(cause, value);
+}
+
+U8 missingChannelCause(U8 variant) {
+  return kReportsMissingChannelAsUnavailable.has(variant) ? QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE
+                                                          : QVL_CAUSE_CHANNEL_DOES_NOT_EXIST;
 }
 
 Result inSetCause(const InCb& link, IeCause& cause, U8 value, U8 dgnLen, U8 dgnOctet) {

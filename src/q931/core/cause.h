@@ -32,6 +32,10 @@ inline U8 ownLocation(const InPcb& interface) {
   return interface.isNetwork() ? QVL_LOCATION_PUBLIC_LOCAL : QVL_LOCATION_USER;
 }
 
+// The cause for a channel that does not exist. Variant 18 has no 82 to write and names such a
+// channel as the one asked for being unavailable (44), as in its answers to RESTART.
+U8 missingChannelCause(U8 variant);
+
 // The variant's defaults with that value and, unless `dgnLen` is 0, a diagnostic.
 Result inSetCause(const InCb& link, IeCause& cause, U8 value, U8 dgnLen = 0, U8 dgnOctet = 0);
 

@@ -1,6 +1,7 @@
 // The peer's restart of one B channel.
 #include "q931/call/channel/identification.h"
 #include "q931/call/channel/selection.h"
+#include "q931/core/cause.h"
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/restart_steps.h"
@@ -10,8 +11,6 @@ namespace qvl {
 namespace {
 
 using enum InBChanState;
-
-constexpr VariantSet kReportsDeletedAsUnavailable{18};
 
 // A number of the national channel type that needs more than seven bits takes two octets.
 constexpr U8 kFirstLongNumber = 128;
@@ -86,10 +85,7 @@ Result finish(InCb& link, const InCtldPcb& ctld, U8 number, bool acknowledges) {
 Result runChannelJob(InCb& link, InCtldPcb& ctld, InBChan& channel) {
   const auto number = static_cast<U8>(channel.chnl);
   if (channel.state == Deleted) {
-    const U8 cause = kReportsDeletedAsUnavailable.has(link.swtch)
-                         ? QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE
-                         : QVL_CAUSE_CHANNEL_DOES_NOT_EXIST;
-    return refuseMaintenance(link, cause, number);
+    return refuseMaintenance(link, missingChannelCause(link.swtch), number);
   }
   if (link.state == InCbState::Restarting) return kOk;
   if (ctld.isRestarting()) return inRstAck4Col(link, &ctld);

@@ -433,5 +433,25 @@ TEST_F(NfasSelectionTest, AnH0AnswerMovesAPreferredCallToItsGroup) {
   EXPECT_EQ(held(2), channelRange(1, 6));
 }
 
+// Variant 18 has no cause 82 to write: a channel that does not exist is refused as the requested
+// channel being unavailable (44), as the variant answers a RESTART for a deleted one.
+TEST_F(ChannelSelectionTest, Variant18RefusesAMissingChannelAsUnavailable) {
+  bringUp({.variant = 18, .line = LineType::T1});
+  receive("08 02 00 01 05 04 02 88 90 18 03 A9 83 99 70 05 A1 31 32 33 34");  // channel 25
+  // RELEASE COMPLETE, cause 44 from the public network serving the local user
+  expectSent({"08 02 80 01 5A 08 02 82 AC"});
+  expectIndications({});
+  expectOutcomes({{"89", "cause 44"},          // a basic-rate channel
+                  {"A9 83 85", "A9 83 85"}});  // and a channel that exists is taken
+
+  bringUpAnew({.side = Side::User, .variant = 18, .line = LineType::T1});
+  ASSERT_NE(place(primaryChannel(5, QVL_CHAN_PREFERRED)), "");
+  answer("02", "A9 83 A0");  // CALL PROCEEDING, channel 32
+  // RELEASE COMPLETE, cause 44 from the user
+  expectSent({"08 02 00 01 5A 08 02 80 AC"});
+  EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm})[0].cause(),
+            QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE);
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -64,6 +64,17 @@ TEST_F(PeerRestart, ChannelsThatCannotBeRestartedAreRefusedAndTheOthersLeftAlone
   }
 }
 
+// Variant 18 has no cause 82 to write, so a deleted channel that the peer restarts is answered as
+// the requested channel being unavailable (44). The variant writes no diagnostic.
+TEST_F(PeerRestart, Variant18NamesADeletedChannelAsUnavailable) {
+  addSpan({.variant = 18, .line = LineType::T1}).chanTbl[9].initState = QVL_Q931_CHAN_INIT_DELETED;
+  bringUp();
+  receive(restart('0', chnl(9)));
+  // STATUS, cause 44 from the public network serving the local user, call state Null
+  expectSent({"08 02 80 00 7D 08 02 82 AC 14 01 00"});
+  expectIndications({});
+}
+
 TEST_F(PeerRestart, AListIsAcknowledgedAsOneAndAGroupChannelByChannel) {
   addSpan();
   bringUp();

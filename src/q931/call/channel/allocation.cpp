@@ -19,6 +19,11 @@ constexpr VariantSet kReportsBearerAsUnauthorized{18};
 constexpr VariantSet kReclaimsFromOutOfService{6};
 constexpr VariantSet kReclaimsFromMaintenance{3, 4, 6};
 
+// A refusal's cause as the call's variant can write it.
+U8 writableCause(Call call, U8 cause) {
+  return cause == QVL_CAUSE_CHANNEL_DOES_NOT_EXIST ? missingChannelCause(call.swtch()) : cause;
+}
+
 bool reclaimFrom(InBChanState state, const Selection& selection, InBChan& channel) {
   // A channel that went out of service under a call is still that call's.
   if (inLayer.inChnSelDir != SelectionDirection::ReceivedSetup || channel.state != state ||
@@ -72,13 +77,13 @@ InCtldPcb* findOwnCtld(Call call, S32 code, const char* text, std::source_locati
   return ctld;
 }
 
-Result refuse(InNtc& call, U8 cause) {
-  setCause(call.cause, cause);
+Result refuse(Call call, U8 cause) {
+  setCause(call->cause, writableCause(call, cause));
   return kOk;
 }
 
-Result refuseInterfaceType(InNtc& call, U8 cause, const IeChnlId& chnlId) {
-  setCause(call.cause, cause, chnlId.chanType.val);
+Result refuseInterfaceType(Call call, U8 cause, const IeChnlId& chnlId) {
+  setCause(call->cause, writableCause(call, cause), chnlId.chanType.val);
   return kOk;
 }
 

@@ -21,10 +21,11 @@ InCtldPcb* findOwnCtld(Call call, S32 code, const char* text,
 inline bool isInService(const InCtldPcb& ctld) { return ctld.state == InCtldState::InService; }
 inline bool isIdle(const InBChan& channel) { return channel.state == InBChanState::Idle; }
 
-// A refusal is no failure: these leave the cause in the call, and return kOk.
-Result refuse(InNtc& call, U8 cause);
+// A refusal is no failure: these leave the cause in the call, in the variant's own values, and
+// return kOk.
+Result refuse(Call call, U8 cause);
 // For an element of the other kind of interface.
-Result refuseInterfaceType(InNtc& call, U8 cause, const IeChnlId& chnlId);
+Result refuseInterfaceType(Call call, U8 cause, const IeChnlId& chnlId);
 Result inSetBcCause(Call call);
 Result inSetNoChanCause(Call call);
 

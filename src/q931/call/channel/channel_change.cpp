@@ -7,7 +7,7 @@
 namespace qvl {
 namespace {
 
-Result acceptIf(InNtc& call, bool acceptable) {
+Result acceptIf(Call call, bool acceptable) {
   return acceptable ? kOk : refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
 }
 
