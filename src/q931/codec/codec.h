@@ -34,8 +34,9 @@ constexpr bool isClean(MfErrCode code) {
   return code == MfErrCode::Ok || code == MfErrCode::EndOfMessage;
 }
 
-// The `flags` of a run. With no side, nothing is mandatory and every direction is allowed; with no
-// bearer class, every message and element is.
+// The `flags` of a run. With no side every direction is allowed and no absent element is missed,
+// though one that the variant marks mandatory still ends an encode when it cannot be written; with
+// no bearer class, every message and element is.
 enum MfCbFlag : U32 {
   kMfNoSide = 0x1,  // for the caller's own use
   kMfNetworkSide = 0x2,
