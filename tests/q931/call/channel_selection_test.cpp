@@ -449,8 +449,15 @@ TEST_F(ChannelSelectionTest, Variant18RefusesAMissingChannelAsUnavailable) {
   answer("02", "A9 83 A0");  // CALL PROCEEDING, channel 32
   // RELEASE COMPLETE, cause 44 from the user
   expectSent({"08 02 00 01 5A 08 02 80 AC"});
-  EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm})[0].cause(),
-            QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE);
+  // Call control hears the release with cause 44, then, as for every call that the library clears
+  // itself, a status confirm for the same ids that reports it alone: no Cause, call state 32.
+  const auto told = expectIndications({Cc::RelInd, Cc::StaCfm});
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE);
+  EXPECT_EQ(told[1].cause(), -1);
+  EXPECT_EQ(told[1].as<StaEvnt>().callState.callState.val, QVL_CALL_STATE_RELEASE_PENDING);
+  EXPECT_EQ(told[1].suInstId, told[0].suInstId);
+  EXPECT_EQ(told[1].spInstId, told[0].spInstId);
+  EXPECT_EQ(held(), Channels{});  // the call is gone, and its channel with it
 }
 
 }  // namespace
