@@ -79,8 +79,8 @@ enum {
   QVL_CALL_STATE_CALL_INDEPENDENT = 31, /* a signalling connection without a bearer (Q.932) */
 
   /* Only in a status confirm, about a call that the library itself releases */
-  QVL_CALL_STATE_RELEASE_PENDING = 32, /* RELEASE is sent and its answer awaited */
-  QVL_CALL_STATE_RELEASE_DONE = 33,    /* the answer has come */
+  QVL_CALL_STATE_RELEASE_PENDING = 32, /* RELEASE or RELEASE COMPLETE is sent */
+  QVL_CALL_STATE_RELEASE_DONE = 33,    /* the peer has answered a RELEASE */
 
   /* States of the global call reference */
   QVL_CALL_STATE_RESTART_REQUEST = 61,
