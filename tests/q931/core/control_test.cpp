@@ -1831,6 +1831,44 @@ TEST_P(BusLinkDeletionTest, ReleasesTheTerminalsConnection) {
   expectErrors({14182});
 }
 
+// A terminal's link is deleted while its waiting call, which holds no B channel, rings, and the
+// interface is unbound keeping that call; then the interface is configured again. The
+// configuration ends the call, and the deleted link with it, released as the deletion of a link
+// among others releases it. Re-initialised instead, the deleted link took its configuration again,
+// and the next bind took it back with its terminal.
+TEST_F(TeardownTest, ADeletedBusLinkWaitingForAKeptCallGoesWhenItsInterfaceIsConfiguredAgain) {
+  config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  bringUp();
+  const TestCall waiting = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_NONE)), {0, 1});
+  // SETUP: sending complete, speech, no channel (exclusive), called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 88 70 05 81 31 32 33 34"}, {0, 1});
+  receive("08 01 81 01", {0, 1});  // ALERTING
+  expectIndications({Cc::CnStInd});
+  EXPECT_EQ(onInterface(QVL_ACTION_DELETE, 0, {.ces = 1}), kConfirmed);
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND, 0, {.keepCalls = QVL_Q931_KEEP_STABLE_CALLS}),
+            kConfirmed);
+  expectIndications({});
+  takeFrames();
+
+  EXPECT_EQ(configure(config.spans[0].interface), kConfirmed);
+  expectReleased(waiting);
+  expectFrames({"02 03 53"});  // DISC, P=1, TEI 1, which the terminal answers
+  expectQ931Alarms({kLinkReleased});
+  EXPECT_EQ(configure(config.spans[0].dataLinks[1]), refused(QVL_REASON_INVALID_SAP));
+
+  // The bind finds the other terminal's link up, and asks for none for the deleted one, whose
+  // terminal's SABME is refused.
+  EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+  const std::vector<Indication> up = expectIndications({Cc::RstCfm});
+  EXPECT_EQ(up[0].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up[0].ces, 0);
+  peer().establish(1);
+  expectFrames({"00 03 1F"});  // DM, F=1, TEI 1
+  expectIndications({});
+  EXPECT_EQ(linkState(0, 1), kMissing);
+  expectErrors({14217, 14182});
+}
+
 // The host unbinds the interface while the deleted terminal's link is being released. The unbind
 // leaves LAPD as it is, so the release goes on and the link still goes with its confirm, or without
 // one once its supervision has asked twice.

@@ -224,16 +224,17 @@ bool othersRemain(const InCb& link) {
 // makes LAPD refuse it.
 // The last link goes at once with its interface and LAPD's unbind, so that the interface can be
 // configured again as soon as its deletion is confirmed.
-bool releaseBeforeRemoval(InCb& link) {
-  if ((link.state == InCbState::Down && link.peerRefused) ||
-      link.interface->state != InPcbState::Bound || !othersRemain(link)) {
-    return false;
-  }
+bool releaseFromLapd(InCb& link) {
+  if ((link.state == InCbState::Down && link.peerRefused) || !othersRemain(link)) return false;
   stopAllTimers(link);
   requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
   link.delPend = true;
   return true;
+}
+
+bool releaseBeforeRemoval(InCb& link) {
+  return link.interface->state == InPcbState::Bound && releaseFromLapd(link);
 }
 
 // The other D channel of the deleted active one, which takes the group over.
@@ -328,6 +329,12 @@ bool holdsGroup(InCb& link) {
 void deleteWhenDue(const InCb& link) {
   if (!link.delPend || isGone(link) || deletionWaits(link)) return;
   admit(deleteIfStillDue, link.suId, link.ces);
+}
+
+// The unbind of the interface left LAPD bound to it, so the link is released as the unbind would
+// have released it had the call ended there.
+void letDeletedLinkGo(InCb& link) {
+  if (!releaseFromLapd(link)) deleteWhenDue(link);
 }
 
 // A bind that still waits for its confirm is asked for again at once, under a supervision of its

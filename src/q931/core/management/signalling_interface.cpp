@@ -215,9 +215,14 @@ void inPrcSigPcbCfg(InPcb& interface, bool keepLinks) {
   for (InCb* link : interface.cbLst) {
     if (link == nullptr || (keepLinks && link->ces < interface.nmbCes)) continue;
     // Taken back, a deleted link would be asked for at the next bind, and its terminal, which the
-    // host has taken out for good, would take calls again.
+    // host has taken out for good, would take calls again. One that waited for a call that the
+    // unbind kept has lost it to the configuration, and goes.
     if (goesWithItsRelease(*link)) continue;
     vacate(*link);
+    if (link->delPend) {
+      letDeletedLinkGo(*link);
+      continue;
+    }
     inInitCb(*link, interface);
   }
   if (interface.nfas) {

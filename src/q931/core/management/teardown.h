@@ -47,6 +47,9 @@ bool goesWithItsRelease(const InCb& link);
 // A data link whose deletion waited is removed once its last call has gone and no release of it is
 // under way: when the running procedure has ended.
 void deleteWhenDue(const InCb& link);
+// A deleted link whose calls have ended with a configuration of its unbound interface goes as its
+// deletion asked, released first where others of the interface stay.
+void letDeletedLinkGo(InCb& link);
 
 // Clears the SAP's calls towards the peer, and leaves it configured.
 Result inUnBndTSAP(S16 spId);
