@@ -56,7 +56,7 @@ Result giveUpOnRelease(Call call) {
   if (call.follows(kCompletesUnansweredRelease)) {
     Pdu complete = defaultPdu(Msg::ReleaseComplete, call.swtch());
     mfFillElmt(complete.body.releaseComplete.cause[0], call->cause);
-    send(call, complete);
+    sendClearing(call, complete);
   }
   indicateBareRelease(call);
   if (call->chnlHeld && !call->dChnlCall && !call.interface.p2mp) restartChannelsOf(call);
@@ -97,7 +97,7 @@ Result inNetT305S12(Call call) {
   }
   enter(call, CallState::ReleaseRequest);
   start(call, CallTimer::T308);
-  return send(call, pdu);
+  return sendClearing(call, pdu);
 }
 
 // T306 in Disconnect Indication: the user has listened to the tones for long enough.

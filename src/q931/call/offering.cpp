@@ -244,7 +244,7 @@ Result clearTerminalAlone(Call call, const IeCause& cause, Msg with) {
   include(sent);
   omit(sent.recommend);
   if (releases) superviseTerminal(call, InCesState::Releasing, CesTimer::T308);
-  send(call, pdu);
+  sendClearing(call, pdu);
   return releases || !counted ? kOk : inIntReleaseCmpltInd(call);
 }
 
@@ -281,7 +281,7 @@ Result inIntGenRelease(Call call, const IeCause& cause) {
   setCauseElement(release.body.release.cause[0], cause);
 
   superviseTerminal(call, InCesState::Releasing, CesTimer::T308);
-  return send(call, release);
+  return sendClearing(call, release);
 }
 
 Result inIntRelCes(Call call, const IeCause& cause) {

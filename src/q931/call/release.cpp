@@ -103,7 +103,7 @@ Result inNetE15SND(Call call) {
       call->isIn(CallPresent, CallReceived, ConnectRequest, IncomingProceeding, OverlapReceiving)) {
     Pdu complete = outgoingPdu(Msg::ReleaseComplete, call.swtch());
     mfFillElmt(complete.body.releaseComplete.cause[0], cause);
-    return send(call, complete);
+    return sendClearing(call, complete);
   }
 
   chooseAnswerCause(call, cause);
@@ -176,7 +176,7 @@ Result inNetE31SND(Call call) {
   inLayer.chnlOptions.inChnType11 = false;
   Pdu release = outgoingPduFrom(Msg::Release, request, call.swtch());
   omit(release.body.release.cause[0].recommend);
-  return send(call, release);
+  return sendClearing(call, release);
 }
 
 }  // namespace qvl

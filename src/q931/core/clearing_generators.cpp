@@ -33,7 +33,7 @@ void sendRelease(Call call, Pdu& release, const IeCause& cause, VariantSet witho
 
   enter(call, CallState::ReleaseRequest);
   start(call, CallTimer::T308);
-  sendWithCause(call, release, cause);
+  sendClearingWithCause(call, release, cause);
 }
 
 void indicateReleaseWithDefaults(Call call, const IeCause& cause) {
@@ -75,7 +75,7 @@ Result inGenRelClw(Call call, IeCause& cause) {
     include(sent);
     if (call.follows(kCompletesWithoutRecommendation)) omit(sent.recommend);
   }
-  sendWithCause(call, complete, cause);
+  sendClearingWithCause(call, complete, cause);
   if (awaitsRelease(call.ntc)) return inGenRelInd(call.ntc, cause);
   inRelChan(call);
   return inRelCalRef(call);

@@ -1,6 +1,7 @@
 #include "q931/core/sending.h"
 
 #include <array>
+#include <span>
 
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
@@ -133,6 +134,39 @@ Result sendFrom(Call call, Msg message, MfSource source) {
   return send(call, pdu);
 }
 
+namespace {
+
+std::span<IeCause> causesOf(Pdu& pdu) {
+  if (pdu.index == Msg::Release) return pdu.body.release.cause;
+  if (pdu.index == Msg::ReleaseComplete) return pdu.body.releaseComplete.cause;
+  return {};
+}
+
+bool namesCause(const IeCause& refusal) {
+  return isPresent(refusal) && isPresent(refusal.dgnVal) && refusal.dgnVal.val[0] == QVL_IE_CAUSE;
+}
+
+Message encodeClearing(Call call, Pdu& pdu) {
+  IeCause refusal{};
+  Message message = encode(call, pdu, &refusal);
+  for (IeCause& cause : causesOf(pdu)) {
+    if (message || !namesCause(refusal)) break;
+    if (!isPresent(cause) || !isPresent(cause.dgnVal)) continue;
+    omit(cause.dgnVal);
+    refusal = {};
+    message = encode(call, pdu, &refusal);
+  }
+  return message;
+}
+
+}  // namespace
+
+Result sendClearing(Call call, Pdu& pdu) {
+  Message encoded = encodeClearing(call, pdu);
+  if (!encoded) return kFailed;
+  return sendEncoded(call, pdu.index, std::move(encoded));
+}
+
 Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags) {
   Message message = inEncMsg(link, header, pdu.body, flags);
   if (message) countSent(*link.interface, pdu.index);
@@ -154,6 +188,15 @@ Result sendWithCause(Call call, Pdu& pdu, const IeCause& cause) {
 
 Result sendAskedWithCause(Call call, Pdu& pdu, const IeCause& cause) {
   return noteCauseIfSent(call.interface, cause, sendAsked(call, pdu));
+}
+
+// The diagnostic is noted only if it went.
+Result sendClearingWithCause(Call call, Pdu& pdu, const IeCause& cause) {
+  const Result sent = sendClearing(call, pdu);
+  IeCause noted = cause;
+  const std::span causes = causesOf(pdu);
+  if (!causes.empty() && !isPresent(causes.front().dgnVal)) omit(noted.dgnVal);
+  return noteCauseIfSent(call.interface, noted, sent);
 }
 
 Result sendWithCause(InCb& link, const PduHdr& header, Pdu& pdu, const IeCause& cause, U32 flags) {

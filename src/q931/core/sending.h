@@ -72,13 +72,20 @@ Result sendAskedFrom(Call call, Msg message, MfSource source, MoveOn moveOn) {
 }
 Result sendUncounted(Call call, Pdu& pdu);
 
+// Sends a RELEASE or RELEASE COMPLETE, and counts it. The call clears whatever its elements hold,
+// so the peer must have the message, or it would keep the call: a Cause that the codec cannot write
+// whole, as a DISCONNECT's whose diagnostic is longer than these messages allow, goes without its
+// diagnostic. The first Cause, which call control or the peer gave, is the first to lose it.
+Result sendClearing(Call call, Pdu& pdu);
+
 // Sends a message with that header, as one that belongs to no call, and counts it if it goes.
 Result send(InCb& link, const PduHdr& header, Pdu& pdu, U32 flags = kMfNoSide);
 
 // These send a message that carries `cause`, and note the cause as the last one sent only if the
 // message went: one that the codec refuses, or that finds no memory, told the peer nothing.
 Result sendWithCause(Call call, Pdu& pdu, const IeCause& cause);
-Result sendAskedWithCause(Call call, Pdu& pdu, const IeCause& cause);  // as sendAsked
+Result sendAskedWithCause(Call call, Pdu& pdu, const IeCause& cause);     // as sendAsked
+Result sendClearingWithCause(Call call, Pdu& pdu, const IeCause& cause);  // as sendClearing
 Result sendWithCause(InCb& link, const PduHdr& header, Pdu& pdu, const IeCause& cause,
                      U32 flags = kMfNoSide);
 

@@ -155,6 +155,15 @@ inline Step answered() {
 inline Step disconnected(U8 cause) {
   return [=](CallScript& script) { script.call.disconnect(cause); };
 }
+// With a Cause of ten octets (08 0A), eight of them diagnostic: as many as a DISCONNECT may carry,
+// and more than the seven of a RELEASE's or RELEASE COMPLETE's.
+inline Step disconnectedAtLength(U8 cause) {
+  return [=](CallScript& script) {
+    auto event = withCause<DiscEvnt>(cause);
+    setString(event.cause[0].dgnVal, hex("01 02 03 04 05 06 07 08"));
+    script.call.disconnect(event);
+  };
+}
 inline Step released(U8 cause) {
   return [=](CallScript& script) { script.call.release(cause); };
 }

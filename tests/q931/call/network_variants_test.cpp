@@ -177,6 +177,23 @@ const Case kClearing[]{
   // Nor has it PROGRESS: where the variant would announce busy in-band, the call is released.
   {"DChannelPacketCallIsNotClearedInband", 3,
    {dChannelPacketOffered(), weProceed, disconnected(17)}, {"4D 08 02 80 91"}, "", 19},
+  // A DISCONNECT's Cause may be longer than a RELEASE's or a RELEASE COMPLETE's. The clearing that
+  // follows still reaches the user, with the cause value and without the diagnostic, where nothing
+  // went and the user kept the call: T305's RELEASE, with this side's own 102 naming the timer
+  // (08 05 82 E6 33 30 35) beside it, or in variant 14 alone; RELEASE COMPLETE for a call refused
+  // or already disconnected by the user; our RELEASE for the user's DISCONNECT that crosses ours.
+  {"LongCauseDisconnects", 1, {placed(), connect, disconnectedAtLength(16)},
+   {"45 08 0A 80 90 01 02 03 04 05 06 07 08"}, "", 12},
+  {"LongCauseReleasesAtT305", 1, {placed(), connect, disconnectedAtLength(16), waited(kT305)},
+   {"4D 08 02 80 90 08 05 82 E6 33 30 35"}, "", 19},
+  {"LongCauseReleasesAtT305Alone", 14,
+   {placed(), connect, disconnectedAtLength(16), waited(kT305)}, {"4D 08 02 80 90"}, "", 19},
+  {"LongCauseRefuses", 14, {offered(), disconnectedAtLength(21)}, {"5A 08 02 80 95"}, "", kGone},
+  {"LongCauseAfterTheirs", 14, {offered(), answered(), cleared, disconnectedAtLength(16)},
+   {"5A 08 02 80 90"}, "RelInd 16", kGone},
+  {"LongCauseCrosses", 14,
+   {placed(), connect, disconnected(16), peerSends("45 08 0A 80 91 01 02 03 04 05 06 07 08")},
+   {"4D 08 02 80 91"}, "RelInd 17", 19},
 };
 // clang-format on
 

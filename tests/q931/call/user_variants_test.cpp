@@ -150,6 +150,19 @@ const Case kClearing[]{
   // Nor has it PROGRESS: where the variant would clear in-band, the call is released.
   {"DChannelPacketCallIsNotClearedInband", 3,
    {dChannelPacketOffered(), weProceed, disconnected(16)}, {"4D 08 02 80 90"}, "", 19},
+  // A DISCONNECT's Cause may be longer than a RELEASE's or a RELEASE COMPLETE's. The clearing that
+  // follows still reaches the network, with the cause value and without the diagnostic, where
+  // nothing went and the network kept the call: T305's RELEASE, with this side's own 102 naming the
+  // timer (08 05 80 E6 33 30 35) beside it; RELEASE COMPLETE for a call refused; our RELEASE for
+  // the network's DISCONNECT that crosses ours, and for a call that has no DISCONNECT.
+  {"LongCauseReleasesAtT305", 1, {placed(), proceeding, disconnectedAtLength(16), waited(kT305)},
+   {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
+  {"LongCauseRefuses", 14, {offered(), disconnectedAtLength(21)}, {"5A 08 02 80 95"}, "", kGone},
+  {"LongCauseCrosses", 14,
+   {placed(), proceeding, disconnected(16), peerSends("45 08 0A 82 91 01 02 03 04 05 06 07 08")},
+   {"4D 08 02 82 91"}, "", 19},
+  {"LongCauseReleasesDChannelPacketCall", 1,
+   {dChannelPacketOffered(), weProceed, disconnectedAtLength(16)}, {"4D 08 02 80 90"}, "", 19},
 };
 
 const Case kInformation[]{

@@ -41,7 +41,8 @@ bool isBusy(const IeCause& cause) {
 
 Result completeAtOnce(Call call) {
   inRelChan(call);
-  sendFrom(call, Msg::ReleaseComplete, call.request<DiscEvnt>());
+  Pdu complete = outgoingPduFrom(Msg::ReleaseComplete, call.request<DiscEvnt>(), call.swtch());
+  sendClearing(call, complete);
   return inRelCalRef(call);
 }
 
