@@ -22,7 +22,6 @@ using enum CallTimer;
 constexpr VariantSet kHasOverlapReceiving{1, 14};
 constexpr VariantSet kTracksTerminals{14};
 constexpr VariantSet kClearsOnSetupAck{2, 3, 4, 5, 8};
-constexpr VariantSet kDoesNotKnowSetupAck{6};
 
 constexpr VariantSet kRefusesSecondAlerting{1};
 constexpr VariantSet kAlertsOnceAfterProgress{2, 3, 4};

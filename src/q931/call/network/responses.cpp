@@ -25,7 +25,6 @@ constexpr VariantSet kSignalsTones{5};
 constexpr VariantSet kConnectsInOverlapSending{1, 2, 5, 14};
 constexpr VariantSet kProgressDeliversCall{2, 3, 4};
 constexpr VariantSet kProgressKeepsState{1, 5, 6, 14, 18};
-constexpr VariantSet kDoesNotKnowSetupAck{6};
 constexpr VariantSet kHasNoOverlapSending{3, 4};
 constexpr VariantSet kAlertsWithWholeInterface{3, 4, 6};
 

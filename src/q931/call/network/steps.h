@@ -7,6 +7,9 @@
 
 namespace qvl {
 
+// Variant 6 has no SETUP ACKNOWLEDGE: the network side neither sends nor takes one.
+constexpr VariantSet kDoesNotKnowSetupAck{6};
+
 // The code and text of an error block, and the place that gives rise to it.
 struct Fault {
   Fault(S32 errCode, const char* errText,
