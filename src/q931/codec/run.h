@@ -207,7 +207,9 @@ struct MfValueChecks {
   VariantColumn column;
 };
 
-inline bool isValidValue(MfValueChecks checks, const MfTknDesc& token, U32 value) {
+// Made for each token written or read, so it is built into each token's step.
+[[gnu::always_inline]] inline bool isValidValue(MfValueChecks checks, const MfTknDesc& token,
+                                                U32 value) {
   if (!checks.on) return true;
   if (token.tknType == MfTknType::ListedBits) {
     return mfChkVal(value, token, checks.column) == MfErrCode::Ok;

@@ -310,10 +310,27 @@ MfErrCode encodeToken(MfRun& run, const MfTknDesc& token, const U8* record, MfVa
   return result == Ok && token.is(kCounted) ? closeCount(run, open) : result;
 }
 
+// The first token from which on the record has none present: each after it is QVL_ABSENT.
+const MfTknDesc* firstOfAbsentTail(std::span<const MfTknDesc> tknLst, const U8* record) {
+  const MfTknDesc* token = tknLst.data() + tknLst.size();
+  while (token != tknLst.data() && presenceOf(record, token[-1]) == QVL_ABSENT) --token;
+  return token;
+}
+
+// Whether the tokens from this one on, all absent, would each be left out without a word: no octet
+// is open for their defaults, no count waits for its octets, and none of them is one that must be
+// there, whether always or as the tokens before said.
+bool leftOutQuietly(const MfRun& run, const MfTknDesc& token, const MfOpenOctet& open) {
+  const MfPromises& promises = token.promisedFromHere;
+  return !open.given && !open.counting && !promises.required &&
+         (promises.rings & run.tokens.mfValRing) == 0;
+}
+
 }  // namespace
 
 // The checks are looked up once for the element, and the octet that its bit fields put together
-// is kept out of memory.
+// is kept out of memory. Most elements leave their last octets out, so the walk ends where only
+// absent tokens are left that it would pass by.
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
   run.tokens = kFreshTokens;
   run.mfSelVal = MfErr::kNone;  // no element's protocol chooses the form of another's octet 5b
@@ -323,9 +340,13 @@ MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* rec
                    .given = firstBits != 0,
                    .end = tknLst.data() + tknLst.size(),
                    .quietEnd = tknLst.data()};
-  return eachToken(run, tknLst, [&](const MfTknDesc& token) {
-    return encodeToken(run, token, record, checks, open);
-  });
+  const MfTknDesc* absentTail = firstOfAbsentTail(tknLst, record);
+  return eachToken(
+      run, tknLst,
+      [&](const MfTknDesc& token) { return encodeToken(run, token, record, checks, open); },
+      [&](const MfTknDesc& token) {
+        return &token >= absentTail && leftOutQuietly(run, token, open);
+      });
 }
 
 [[gnu::flatten]] MfErrCode mfEncHdrTkns(MfRun& run, const U8* record) {
