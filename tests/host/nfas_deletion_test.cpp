@@ -26,9 +26,9 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     bringUpLooped();
   }
 
-  void addGroups() {
+  void addGroups(bool withBackup = true) {
     for (const Side side : {Side::Network, Side::User}) {
-      config.addNfasGroup({.side = side, .variant = QVL_Q931_VARIANT_1}, 3, true);
+      config.addNfasGroup({.side = side, .variant = QVL_Q931_VARIANT_1}, 3, withBackup);
     }
     for (SpanConfig& span : config.spans) {
       span.interface.t316 = timer(kT316);
@@ -366,42 +366,35 @@ TEST_P(NfasDeletion, ACallOnTheStandbysSpanEndsAtItsUnbindHereAndAtThePeersClear
   EXPECT_TRUE(isVacant());
 }
 
-// One side unbinds its active primary keeping its stable calls, and then deletes it. The deletion
-// waits for the member's call, and its host's clearing of that call ends it, with cause 111 as for
-// any call without a link, so the primary goes and the backup takes the group over. Refused while
-// the primary waited for a bind that could not come, the call and its D channel stayed for good.
-// Until then the primary cannot be configured again: confirmed, that configuration went with it.
-// Nothing goes to the peer, which keeps the call, as the host guide says, until its own host
-// clears it.
-TEST_P(NfasDeletion, ACallKeptByAnUnbindEndsWhenItsDChannelIsDeleted) {
+// One side unbinds its active primary keeping its stable calls, and then deletes it while the
+// backup is up as the standby: the backup takes the group over with the member's call, as from a
+// deleted active D channel, and the primary goes at once. The peer makes its own backup active once
+// its T203 poll on the primary goes unanswered, and the call stands there too, so the clearing of
+// our host reaches the peer's. Left on the deleted primary, the call waited for our host, whose
+// clearing ended it here alone, with cause 111, while it stood at the peer until its own host
+// cleared it.
+TEST_P(NfasDeletion, ACallKeptByAnUnbindGoesOverToTheBackupWhenItsDChannelIsDeleted) {
   const bool byNetwork = GetParam() == Side::Network;
   const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
   const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
   const auto [caller, called] = answeredCall(1);
   const TestCall& ours = byNetwork ? called : caller;
+  const TestCall& theirs = byNetwork ? caller : called;
   unbindKeepingStableCalls(unbound);
   EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
                                              .subAction = QVL_SUBACTION_ELEMENT,
                                              .sapId = unbound}),
             kConfirmed);
-  EXPECT_EQ(configure(config.spans[unbound].interface), refused(QVL_REASON_INVALID_SAP));
-  expectErrors({14213});
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.suId, unbound);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, unbound + 1);
   for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
     expectFrames({}, span);
   }
 
-  ours.disconnect();
-  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
-  EXPECT_EQ(heard[0].suId, unbound);
-  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_PROTOCOL_ERROR);
-  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(heard[1].dChan, unbound + 1);
-  for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
-    expectFrames({}, span);
-  }
-
-  // The peer keeps the call. Its T203 poll on the deleted primary (RR, P = 1) goes unanswered, and
-  // so do its SABMEs (P = 1) once N200 polls have gone; then it makes its backup active.
+  // The peer's T203 poll on the deleted primary (RR, P = 1) goes unanswered, and so do its SABMEs
+  // (P = 1) once N200 polls have gone; then it makes its backup active.
   advanceTicks(200);
   const std::string poll = byNetwork ? "00 01 01 07" : "02 01 01 05";
   const std::string sabme = byNetwork ? "00 01 7F" : "02 01 7F";
@@ -415,22 +408,31 @@ TEST_P(NfasDeletion, ACallKeptByAnUnbindEndsWhenItsDChannelIsDeleted) {
   EXPECT_EQ(peersHeard[0].type, QVL_RESTART_CFM_ACTIVATED);
   clearRecords();
 
-  // The call stands there until the peer's host clears it: DISCONNECT (normal clearing) in the
-  // peer's backup's I frame 0, and the RELEASE COMPLETE (invalid call reference) that answers it
-  // for a call that this side no longer has, each with the RR that takes it.
-  (byNetwork ? caller : called).disconnect();
-  const Indication ended = expectIndication(Cc::RelInd);
-  EXPECT_EQ(ended.suId, peers);
-  EXPECT_EQ(ended.cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+  ours.disconnect();
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suId, peers);
+  theirs.release();
+  const std::vector<Indication> released = expectIndications({Cc::RelInd, Cc::RelInd});
+  EXPECT_EQ(released[0].suId, unbound);
+  EXPECT_EQ(released[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(released[1].suId, peers);
+  // On the backups' link: DISCONNECT (normal clearing) in our I frame 0, the RR that takes it,
+  // RELEASE in the peer's I frame 0, its RR, RELEASE COMPLETE in our I frame 1, and its RR.
   if (byNetwork) {
-    expectFrames({"00 01 00 00 08 02 00 01 45 08 02 80 90", "02 01 01 02"}, kUserBackup);
-    expectFrames({"00 01 01 02", "02 01 00 02 08 02 80 01 5A 08 03 02 80 D1"}, kNetworkBackup);
+    expectFrames({"02 01 00 00 08 02 80 01 45 08 02 80 90", "00 01 01 02",
+                  "02 01 02 02 08 02 80 01 5A 08 02 82 90"},
+                 kNetworkBackup);
+    expectFrames({"02 01 01 02", "00 01 00 02 08 02 00 01 4D 08 02 80 90", "02 01 01 04"},
+                 kUserBackup);
   } else {
-    expectFrames({"02 01 00 00 08 02 80 01 45 08 02 80 90", "00 01 01 02"}, kNetworkBackup);
-    expectFrames({"02 01 01 02", "00 01 00 02 08 02 00 01 5A 08 03 00 80 D1"}, kUserBackup);
+    expectFrames({"00 01 00 00 08 02 00 01 45 08 02 80 90", "02 01 01 02",
+                  "00 01 02 02 08 02 00 01 5A 08 02 80 90"},
+                 kUserBackup);
+    expectFrames({"00 01 01 02", "02 01 00 02 08 02 80 01 4D 08 02 80 90", "00 01 01 04"},
+                 kNetworkBackup);
   }
   expectFrames({}, kNetworkPrimary);
   expectFrames({}, kUserPrimary);
+  EXPECT_TRUE(isVacant());
 }
 
 // Each side's primary lets one I frame out at a time (k 1).
@@ -491,6 +493,47 @@ TEST_P(NfasDeletionInOneFrameWindow, TheDisabledPrimarySendsTheClearingOfEachCal
   expectQ931Alarms({kLinkReleased});
   EXPECT_TRUE(isVacant());
 }
+
+// Each side's group has no backup: span 1, like span 2, is a member.
+class NfasDeletionWithoutBackup : public NfasDeletion {
+ protected:
+  void SetUp() override {
+    addGroups(false);
+    bringUpLooped();
+  }
+};
+
+// One side unbinds its primary keeping its stable calls, and then deletes it. No D channel is left
+// to carry the member's call, which holds the primary: its host's clearing ends it here alone, with
+// cause 111 as for any call without a link, and the primary goes with it. Refused while the
+// primary waited for a bind that could not come, the call and its D channel stayed for good. Until
+// then the primary cannot be configured again: confirmed, that configuration went with it.
+TEST_P(NfasDeletionWithoutBackup, ACallKeptByAnUnbindEndsHereWhenItsDChannelIsDeleted) {
+  const bool byNetwork = GetParam() == Side::Network;
+  const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
+  const auto [caller, called] = answeredCall(1);
+  unbindKeepingStableCalls(unbound);
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
+                                             .subAction = QVL_SUBACTION_ELEMENT,
+                                             .sapId = unbound}),
+            kConfirmed);
+  EXPECT_EQ(configure(config.spans[unbound].interface), refused(QVL_REASON_INVALID_SAP));
+  expectErrors({14213});
+  expectIndications({});
+
+  (byNetwork ? called : caller).disconnect();
+  const Indication ended = expectIndication(Cc::RelInd);
+  EXPECT_EQ(ended.suId, unbound);
+  EXPECT_EQ(ended.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectFrames({}, kNetworkPrimary);
+  expectFrames({}, kUserPrimary);
+  EXPECT_EQ(configure(config.spans[unbound].interface), kConfirmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(, NfasDeletionWithoutBackup, ::testing::Values(Side::Network, Side::User),
+                         [](const auto& row) {
+                           return row.param == Side::Network ? "ByTheNetwork" : "ByTheUser";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(, NfasDeletionInOneFrameWindow,
                          ::testing::Values(Side::Network, Side::User), [](const auto& row) {

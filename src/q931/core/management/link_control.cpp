@@ -284,12 +284,30 @@ bool callsCanMove(InCb& link) {
   return movable;
 }
 
+// An unbind that keeps the stable calls leaves them on the D channel that carried the group, to go
+// on once it is bound again; a standby carries none.
+bool keptGroupThroughUnbind(const InCb& link) {
+  return link.interface->state == InPcbState::Unbound && link.nmbCr != 0;
+}
+
+// The peer loses an unbound link only when its T203 poll goes unanswered, and then ends the calls
+// that its side does not keep through a lost link. They end here too, as the others follow the
+// group.
+void handOverKeptCalls(InCb& link) {
+  InPcb* heir = findInterface(link.interface->partnerId());
+  if (!canTakeOverGroup(heir)) return;
+  releaseCallsThePeerDrops(link);
+  takeOverGroup(heir);
+}
+
 // The group's calls follow its signalling to the other D channel (Q.931 Annex F): one that is up
 // and waits for its activation takes them over, now or once this link's release is confirmed, and
 // the deleted one goes once it has none. Otherwise the group's new calls would find no D channel
-// until the last of them ended.
+// until the last of them ended, and the calls that an unbind kept would stand at the peer for good
+// once call control had ended them here, with nothing to tell the peer of it.
 Reason deleteLink(InCb& link) {
-  const bool carriedGroup = link.interface->hasBackup() && isActive(link);
+  const bool keptGroup = link.interface->hasBackup() && keptGroupThroughUnbind(link);
+  const bool carriedGroup = (link.interface->hasBackup() && isActive(link)) || keptGroup;
   if (link.interface->nfas) link.bkupState = InDChBkupState::Blocked;
   if (carriedGroup) markHeir(link);
   // Nothing more goes out on the link, nor is offered to call control from it, for a call that the
@@ -298,7 +316,10 @@ Reason deleteLink(InCb& link) {
   if (!deletionWaits(link)) return removeDeletedLink(link);
   link.delPend = true;
   stopSpidTimer(link);  // a link that is to go is not initialised again
-  if (carriedGroup && link.nmbCr != 0 && callsCanMove(link) && !releaseForTakeOver(link)) {
+  if (!carriedGroup || link.nmbCr == 0 || !callsCanMove(link)) return kDone;
+  if (keptGroup) {
+    handOverKeptCalls(link);
+  } else if (!releaseForTakeOver(link)) {
     takeOverGroup(findInterface(link.interface->partnerId()));
   }
   return kDone;

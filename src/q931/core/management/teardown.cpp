@@ -177,13 +177,14 @@ void returnLayerTable(auto& table, S32 code) {
 
 }  // namespace
 
+bool canTakeOverGroup(const InPcb* remaining) {
+  const InCb* link = remaining != nullptr ? findLink(*remaining, 0) : nullptr;
+  return link != nullptr && link->isUp() && link->bkupState == InDChBkupState::Activating &&
+         !isRunning(*link, LinkTimer::T332I);
+}
+
 void takeOverGroup(InPcb* remaining) {
-  InCb* link = remaining != nullptr ? findLink(*remaining, 0) : nullptr;
-  if (link == nullptr || !link->isUp() || link->bkupState != InDChBkupState::Activating ||
-      isRunning(*link, LinkTimer::T332I)) {
-    return;
-  }
-  inActvInt(*link);
+  if (canTakeOverGroup(remaining)) inActvInt(*findLink(*remaining, 0));
 }
 
 void vacate(InBChan& channel) {

@@ -34,6 +34,8 @@ void deleteSpanWhenDue(const InCtldPcb& span);
 // lost partner: one whose link is up and waits for its activation is activated, or the group's
 // calls would find no D channel.
 void takeOverGroup(InPcb* remaining);
+// Whether it would take the group over.
+bool canTakeOverGroup(const InPcb* remaining);
 
 // A deleted D channel with a call on its own span's channels, or a suspended one, keeps its group's
 // signalling until they end, for they go with the span. One whose link is down carries nothing: the
