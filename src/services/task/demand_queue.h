@@ -54,6 +54,9 @@ Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order);
 // the reader takes the lock once for all of them, and the puts meanwhile find its line where the
 // last put left it.
 Result ssDmndQTake(SsDmndQ& dq, Buffer*& mBuf);
+// True while ssDmndQTake has messages taken for the reader to hand out, which it does without the
+// lock and without waiting. For the reader alone.
+inline bool ssDmndQHandsOutAtOnce(const SsDmndQ& dq) { return dq.taken.crntSize != 0; }
 
 // From now on neither ssDmndQGet nor ssDmndQTake waits. Unlike a message that says so, this
 // cannot fail.

@@ -71,8 +71,8 @@ void serveDeregistration(const SsSysTskEntry& self, Message request) {
   if (task->systemTask == &self || task->systemTask == nullptr) nsDeregOvraTsk(*task);
 }
 
+// The caller holds the entry lock.
 void serve(SsSysTskEntry& self, Buffer* mBuf) {
-  const LockGuard activation(self.entryLock);
   ++self.dispatchCounters.takes;
   ++self.queueCounters.messagesTaken;
   switch (msgInfo(mBuf).eventType) {
@@ -116,13 +116,25 @@ void endSystemTask(SsSysTskEntry& self) {
 
 }  // namespace
 
+// The messages that the queue hands out without its lock or a wait, those that one take moved out
+// of priority 0, are served under one turn of the entry lock: nothing can wait on it between them
+// that could not wait as long for one activation, and the thread gives it back before it may wait.
 void nsSysTskThread(void* entry) {
   SsSysTskEntry& self = *static_cast<SsSysTskEntry*>(entry);
   threadEntry = &self;
   while (Buffer* mBuf = nextMessage(self)) {
-    const U8 eventType = msgInfo(mBuf).eventType;
-    serve(self, mBuf);
-    if (eventType == QVL_MSG_EVENT_TICK) std::this_thread::yield();
+    LockGuard activation(self.entryLock);
+    for (;;) {
+      const U8 eventType = msgInfo(mBuf).eventType;
+      serve(self, mBuf);
+      if (eventType == QVL_MSG_EVENT_TICK) {
+        activation.release();
+        std::this_thread::yield();
+        break;
+      }
+      if (!ssDmndQHandsOutAtOnce(self.queue)) break;
+      mBuf = nextMessage(self);
+    }
   }
   endSystemTask(self);
 }
