@@ -74,9 +74,9 @@ bool freeChannel(const InCb& link, InBChan& channel) {
 Result finish(InCb& link, const InCtldPcb& ctld, U8 number, bool acknowledges) {
   RestartAckMsg acknowledgement = echoOfRestart(link);
   if (ctld.isPrimaryRate()) narrowToChannel(acknowledgement, number);
-  if (acknowledges) sendEcho(link, acknowledgement);
+  const bool sent = acknowledges && sendEcho(link, acknowledgement) == kOk;
   inGenRstInd(link, QVL_RESTART_IND_CHANNEL, number, receivedRestart(link));
-  if (acknowledges) inGenRstAckCfm(link, acknowledgement);
+  if (sent) inGenRstAckCfm(link, acknowledgement);
   return kOk;
 }
 

@@ -240,8 +240,10 @@ void inGenRstAck(InCb& link, InCtldPcb* ctld, RestartAckKind kind, U8 channel) {
       break;
   }
   inAdjRstChnlId(*link.interface, *ctld, acknowledgement.restartInd, acknowledgement.chnlId);
-  transmit(link, Msg::RestartAck, true, acknowledgement);
-  inGenRstAckCfm(link, acknowledgement);
+  // One that finds no memory is not confirmed as sent: the peer's next RESTART has it sent again.
+  if (transmit(link, Msg::RestartAck, true, acknowledgement) == kOk) {
+    inGenRstAckCfm(link, acknowledgement);
+  }
 }
 
 }  // namespace qvl

@@ -1,5 +1,6 @@
 // The restarts that the peer asks for.
 #include "restart_fixture.h"
+#include "support/allocation_faults.h"
 
 namespace qvl::test {
 namespace {
@@ -269,6 +270,51 @@ TEST_F(PeerRestart, TheRestartOfAMemberIsAcknowledgedWithItsName) {
     receive(restart('6', "18 02 E8 82"), {primary});  // RESTART, interface 2
     expectSent({restartAck('6', "18 02 E8 82")}, {primary});
     expectTold(Cc::RstInd, QVL_RESTART_IND_INTERFACE);
+  }
+}
+
+// Variant 6 confirms each RESTART ACKNOWLEDGE that it sends to call control (restart confirm,
+// activated). Whichever of the layer's allocations fails while it answers the peer's RESTART, the
+// confirm comes only with the acknowledgement: one that found no memory was confirmed all the same,
+// and the peer's next RESTART is what has it sent.
+TEST_F(PeerRestart, OnlyAnAcknowledgementThatGoesIsConfirmed) {
+  addSpan(kVariant6);
+  bringUp();
+  struct Case {
+    const char* name;
+    std::string restart;
+    std::string acknowledgement;
+  };
+  const Case cases[] = {
+      {"an idle channel", restart('0', chnl(5)), restartAck('0', chnl(5))},
+      {"the interface", restart('7'), "08 02 80 00 4E 79 01 87"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    int unanswered = 0;
+    for (U32 n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      const AllocationFaults faults(n, 1, ENT_IN);
+      receive(each.restart);
+      const auto sent = takeSent();
+      const auto confirms =
+          indications.take([](const Indication& i) { return i.kind == Cc::RstCfm; });
+      clearRecords();
+      // The confirm may find no memory of its own.
+      ASSERT_LE(confirms.size(), sent.size());
+      if (sent.empty()) ++unanswered;
+      for (const Octets& message : sent) EXPECT_EQ(toHex(message), each.acknowledgement);
+      for (const Indication& confirm : confirms) {
+        EXPECT_EQ(confirm.type, QVL_RESTART_CFM_ACTIVATED);
+      }
+      if (!faults.struck()) {
+        // The RESTART repeated once more, with memory for all
+        EXPECT_EQ(sent.size(), 1U);
+        EXPECT_EQ(confirms.size(), 1U);
+        break;
+      }
+    }
+    EXPECT_GT(unanswered, 0);
   }
 }
 
