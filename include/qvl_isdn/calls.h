@@ -270,8 +270,8 @@ QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, 
  *   2. on RESTART ACKNOWLEDGE, cc_rst_cfm: QVL_RESTART_CFM_CHANNEL for channels, or
  *      QVL_RESTART_CFM_LINK_UP for an interface, with the alarm UP; for an NFAS member both name
  *      the D channel that sent the RESTART, and not the member
- * Never acknowledged: alarm DOWN with RESTART_GIVEN_UP for channels, or RETRIES_EXHAUSTED for an
- * interface, which is then out of service.
+ * Never acknowledged, or not yet when the interface is deleted: alarm DOWN with RESTART_GIVEN_UP
+ * for channels, or RETRIES_EXHAUSTED for an interface, which is then out of service.
  * Refused: cc_sta_cfm with spInstId 0 and cause 111 for a class that the variant does not have,
  *   or an interface that the D channel does not control; with cause 100 and the element's
  *   identifier as diagnostic for a RESTART that the variant cannot write as asked, a Restart

@@ -62,6 +62,10 @@ void restartChannelsAgain(InCb& link, const InCtldPcb& ctld);
 // Sends RESTART again wherever a restart has lost its timer.
 Result inChkRstState(InCb& link);
 
+// The interface goes, and with it our restarts of it and of its channels that still await their
+// acknowledgement: each is given up, and reported so, as at its last expiry.
+void giveUpOwnRestarts(InCtldPcb& ctld);
+
 // Our restart of the channel, if there is one, is over or overtaken. The state is the caller's.
 void abandonOwnRestart(InBChan& channel);
 

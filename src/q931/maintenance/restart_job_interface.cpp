@@ -3,6 +3,7 @@
 #include "q931/core/generators.h"
 #include "q931/core/link/data_link.h"
 #include "q931/core/lookup.h"
+#include "q931/core/management/teardown.h"
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/restart_steps.h"
@@ -142,6 +143,8 @@ Result inCtldPcbTmrDisc(InCtldPcb& ctld) {
 
 // The time for clearing the calls of all interfaces is up.
 Result inCbTmrRstAck(InCb& link) {
+  // A deletion of the link that waited for the acknowledgement goes once the expiry is over.
+  deleteWhenDue(link);
   if (link.state == InCbState::Down) return inGenAlarm(alarms::kInvalidLinkState, link.suId);
 
   const InterfaceList members = interfacesOf(*link.interface);

@@ -333,6 +333,19 @@ void restartChannelsAgain(InCb& link, const InCtldPcb& ctld) {
   }
 }
 
+void giveUpOwnRestarts(InCtldPcb& ctld) {
+  const bool awaited =
+      isRunning(ctld, CtldTimer::T316) || ctld.onDChannelReturn == InCtldReturn::Restarting;
+  if (ctld.isRestarting() && awaited) {
+    inGenAlarm(alarms::kRestartGivenUp, ctld.nfas ? ctld.sigId : ctld.ctldId);
+    ctld.state = InCtldState::OutOfService;
+    ctld.rstFlg = 0;
+  }
+  for (InBChan& channel : ctld.bChan) {
+    if (awaitsRestartAck(channel) && !isLed(ctld, channel)) giveUpChannels(ctld, channel);
+  }
+}
+
 // RESTART for an interface was not acknowledged.
 Result inNetT316(InCtldPcb& ctld) {
   const InPcb* interface = findSignallingInterface(ctld);

@@ -1934,6 +1934,8 @@ TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   onInterface(kRestart, 1);
   clearRecords();
   for (const S16 id : {0, 1}) EXPECT_EQ(onInterface(QVL_ACTION_DELETE, id), kConfirmed);
+  // The restarts are given up as they go, the channel's and then the interface's
+  expectQ931Alarms({{2, 261, 10}, {3, 10, 10}});
   advanceTicks(20);
   expectQ931Alarms({});
   EXPECT_EQ(configure(config.spans[0].interface), kConfirmed);

@@ -1695,9 +1695,9 @@ TEST_F(Backup, Variant6RestartsThePrimarysSpanOnABackupThatIsRestarting) {
 
 // The primary is unbound keeping its stable calls, with our RESTART of a channel of its span
 // unanswered, and deleted while the call waits. The backup, activated at once (variant 1) or by its
-// SERVICE (variant 4), takes the call; the primary's span goes with the primary, and its channel is
-// not restarted again on the backup, where the peer's acknowledgement named an interface that is no
-// more (alarm 3/4/270).
+// SERVICE (variant 4), takes the call; the primary's span goes with the primary, and our restart of
+// its channel is given up with it (2/261/10) and not started again on the backup, where the peer's
+// acknowledgement would name an interface that is no more (alarm 3/4/270).
 class TheDeletedPrimary : public Backup, public ::testing::WithParamInterface<S16> {};
 INSTANTIATE_TEST_SUITE_P(, TheDeletedPrimary, ::testing::Values(1, 4));
 
@@ -1740,7 +1740,11 @@ TEST_P(TheDeletedPrimary, TakesTheRestartOfItsSpanAlong) {
   // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
   expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
   expectSent({}, {kPrimary});
-  expectQ931Alarms({{2, 260, 285}});  // the backup's link up
+  // The backup's link up, and our restart of channel 5, given up as the backup takes over and the
+  // span stays only for its call: variant 4 takes over with its SERVICE's acknowledgement
+  constexpr Alarm kLinkUp{2, 260, 285};
+  constexpr Alarm kGivenUp{2, 261, 10};
+  expectQ931Alarms(variant == 4 ? std::vector{kLinkUp, kGivenUp} : std::vector{kGivenUp, kLinkUp});
 }
 
 // The peer restarts a member with two calls, which this side clears one a batch (`rstBatch` 1), and

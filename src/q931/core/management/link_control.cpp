@@ -205,9 +205,13 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
   return kDone;
 }
 
-// Deletion waits for the link's calls and for a release that is under way.
+// Deletion waits for the link's calls, for a release that is under way, and for the RESTART
+// ACKNOWLEDGE that the peer's restart of all interfaces is owed once its wait is over: gone with
+// the link, it would never be sent, and the peer would repeat its RESTART unanswered until it gave
+// up.
 bool deletionWaits(const InCb& link) {
-  return link.hasCalls() || isRunning(link, LinkTimer::ReleaseRetry);
+  return link.hasCalls() || isRunning(link, LinkTimer::ReleaseRetry) ||
+         isRunning(link, LinkTimer::RestartAck);
 }
 
 bool othersRemain(const InCb& link) {

@@ -15,6 +15,7 @@
 #include "q931/core/management/group.h"
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
 #include "services/memory/region.h"
 
 namespace qvl {
@@ -78,6 +79,7 @@ InPcb* handOverGroup(const InPcb& primary) {
       member->sigId = primary.bkupId;
       continue;
     }
+    giveUpOwnRestarts(*member);
     stopAllTimers(*member);
     if (findOwnInterface(member->ctldId) == nullptr) inFreeCtldPcb(*member);
   }
@@ -145,6 +147,7 @@ bool hasCallsOn(const InCtldPcb& span) {
 // ended.
 bool keepForItsCalls(InCtldPcb& span) {
   if (!hasCallsOn(span)) return false;
+  giveUpOwnRestarts(span);
   stopAllTimers(span);
   for (InBChan& channel : span.bChan) {
     if (channel.ntc == nullptr && !channel.dChnl) channel.state = InBChanState::OutOfService;
@@ -252,6 +255,7 @@ Result inFreePcb(InPcb& interface) {
   if (ctld == nullptr) {
     return logFault(14404, interface.suId, "inFreePcb() failed, unable to access DLSAP.");
   }
+  giveUpOwnRestarts(*ctld);
   removeCtld(*ctld, kCtldFault);
   removeInterface(interface, kInterfaceFault, kLinkFault);
   return kOk;
@@ -259,6 +263,7 @@ Result inFreePcb(InPcb& interface) {
 
 Result inFreeCtldPcb(InCtldPcb& ctld) {
   static constexpr ReleaseFault kFault{14410, "inFreeCtldPcb() failed, unable to release memory."};
+  giveUpOwnRestarts(ctld);
   removeCtld(ctld, kFault);
   return kOk;
 }
