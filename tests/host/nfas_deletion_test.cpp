@@ -11,7 +11,8 @@ constexpr S16 kNetworkPrimary = 0;
 constexpr S16 kNetworkBackup = 1;
 constexpr S16 kUserPrimary = 3;
 constexpr S16 kUserBackup = 4;
-constexpr U16 kMember = 2;  // the member's interface identifier
+constexpr U16 kMember = 2;        // the member's interface identifier
+constexpr U16 kPrimarysSpan = 0;  // and that of the primary's own span
 
 constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED,
                               QVL_Q931_CAUSE_NONE};
@@ -188,6 +189,69 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     expectFrames({"00 01 01 04", "02 01 02 04 08 02 80 01 02 18 04 E9 82 83 81"}, kNetworkBackup);
     expectFrames({}, kNetworkPrimary);
     expectFrames({}, kUserPrimary);
+  }
+
+  // The steps of the tests below, with the call on channel 1 of the interface `on`.
+  void followTheGroupWithAKeptCall(U16 on) {
+    const bool byNetwork = GetParam() == Side::Network;
+    const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
+    const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
+    const auto [caller, called] = answeredCall(1, on);
+    const TestCall& ours = byNetwork ? called : caller;
+    const TestCall& theirs = byNetwork ? caller : called;
+    unbindKeepingStableCalls(unbound);
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
+                                               .subAction = QVL_SUBACTION_ELEMENT,
+                                               .sapId = unbound}),
+              kConfirmed);
+    const Indication activated = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(activated.suId, unbound);
+    EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(activated.dChan, unbound + 1);
+    for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
+      expectFrames({}, span);
+    }
+
+    // The peer's T203 poll on the deleted primary (RR, P = 1) goes unanswered, and so do its SABMEs
+    // (P = 1) once N200 polls have gone; then it makes its backup active.
+    advanceTicks(200);
+    const std::string poll = byNetwork ? "00 01 01 07" : "02 01 01 05";
+    const std::string sabme = byNetwork ? "00 01 7F" : "02 01 7F";
+    expectFrames({poll, poll, poll, poll, sabme, sabme, sabme, sabme}, peers);
+    expectFrames({}, unbound);
+    takeFrames(kNetworkBackup);  // the standbys' own polls, answered
+    takeFrames(kUserBackup);
+    const std::vector<Indication> peersHeard = heardOn(peers);
+    ASSERT_EQ(peersHeard.size(), 1U);
+    EXPECT_EQ(peersHeard[0].kind, Cc::RstCfm);
+    EXPECT_EQ(peersHeard[0].type, QVL_RESTART_CFM_ACTIVATED);
+    clearRecords();
+
+    ours.disconnect();
+    EXPECT_EQ(expectIndication(Cc::DiscInd).suId, peers);
+    theirs.release();
+    const std::vector<Indication> released = expectIndications({Cc::RelInd, Cc::RelInd});
+    EXPECT_EQ(released[0].suId, unbound);
+    EXPECT_EQ(released[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+    EXPECT_EQ(released[1].suId, peers);
+    // On the backups' link: DISCONNECT (normal clearing) in our I frame 0, the RR that takes it,
+    // RELEASE in the peer's I frame 0, its RR, RELEASE COMPLETE in our I frame 1, and its RR.
+    if (byNetwork) {
+      expectFrames({"02 01 00 00 08 02 80 01 45 08 02 80 90", "00 01 01 02",
+                    "02 01 02 02 08 02 80 01 5A 08 02 82 90"},
+                   kNetworkBackup);
+      expectFrames({"02 01 01 02", "00 01 00 02 08 02 00 01 4D 08 02 80 90", "02 01 01 04"},
+                   kUserBackup);
+    } else {
+      expectFrames({"00 01 00 00 08 02 00 01 45 08 02 80 90", "02 01 01 02",
+                    "00 01 02 02 08 02 00 01 5A 08 02 80 90"},
+                   kUserBackup);
+      expectFrames({"00 01 01 02", "02 01 00 02 08 02 80 01 4D 08 02 80 90", "00 01 01 04"},
+                   kNetworkBackup);
+    }
+    expectFrames({}, kNetworkPrimary);
+    expectFrames({}, kUserPrimary);
+    EXPECT_TRUE(isVacant());
   }
 
   // The callbacks of one side's SAP.
@@ -367,72 +431,19 @@ TEST_P(NfasDeletion, ACallOnTheStandbysSpanEndsAtItsUnbindHereAndAtThePeersClear
 }
 
 // One side unbinds its active primary keeping its stable calls, and then deletes it while the
-// backup is up as the standby: the backup takes the group over with the member's call, as from a
-// deleted active D channel, and the primary goes at once. The peer makes its own backup active once
-// its T203 poll on the primary goes unanswered, and the call stands there too, so the clearing of
-// our host reaches the peer's. Left on the deleted primary, the call waited for our host, whose
+// backup is up as the standby: the backup takes the group over with the call, as from a deleted
+// active D channel, and the primary goes at once. The peer makes its own backup active once its
+// T203 poll on the primary goes unanswered, and the call stands there too, so the clearing of our
+// host reaches the peer's. Left on the deleted primary, the call waited for our host, whose
 // clearing ended it here alone, with cause 111, while it stood at the peer until its own host
-// cleared it.
+// cleared it. The call is on a member's channel, or on one of the primary's own span, which
+// stays for it.
 TEST_P(NfasDeletion, ACallKeptByAnUnbindGoesOverToTheBackupWhenItsDChannelIsDeleted) {
-  const bool byNetwork = GetParam() == Side::Network;
-  const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
-  const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
-  const auto [caller, called] = answeredCall(1);
-  const TestCall& ours = byNetwork ? called : caller;
-  const TestCall& theirs = byNetwork ? caller : called;
-  unbindKeepingStableCalls(unbound);
-  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
-                                             .subAction = QVL_SUBACTION_ELEMENT,
-                                             .sapId = unbound}),
-            kConfirmed);
-  const Indication activated = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(activated.suId, unbound);
-  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(activated.dChan, unbound + 1);
-  for (const S16 span : {kNetworkPrimary, kNetworkBackup, kUserPrimary, kUserBackup}) {
-    expectFrames({}, span);
-  }
+  followTheGroupWithAKeptCall(kMember);
+}
 
-  // The peer's T203 poll on the deleted primary (RR, P = 1) goes unanswered, and so do its SABMEs
-  // (P = 1) once N200 polls have gone; then it makes its backup active.
-  advanceTicks(200);
-  const std::string poll = byNetwork ? "00 01 01 07" : "02 01 01 05";
-  const std::string sabme = byNetwork ? "00 01 7F" : "02 01 7F";
-  expectFrames({poll, poll, poll, poll, sabme, sabme, sabme, sabme}, peers);
-  expectFrames({}, unbound);
-  takeFrames(kNetworkBackup);  // the standbys' own polls, answered
-  takeFrames(kUserBackup);
-  const std::vector<Indication> peersHeard = heardOn(peers);
-  ASSERT_EQ(peersHeard.size(), 1U);
-  EXPECT_EQ(peersHeard[0].kind, Cc::RstCfm);
-  EXPECT_EQ(peersHeard[0].type, QVL_RESTART_CFM_ACTIVATED);
-  clearRecords();
-
-  ours.disconnect();
-  EXPECT_EQ(expectIndication(Cc::DiscInd).suId, peers);
-  theirs.release();
-  const std::vector<Indication> released = expectIndications({Cc::RelInd, Cc::RelInd});
-  EXPECT_EQ(released[0].suId, unbound);
-  EXPECT_EQ(released[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
-  EXPECT_EQ(released[1].suId, peers);
-  // On the backups' link: DISCONNECT (normal clearing) in our I frame 0, the RR that takes it,
-  // RELEASE in the peer's I frame 0, its RR, RELEASE COMPLETE in our I frame 1, and its RR.
-  if (byNetwork) {
-    expectFrames({"02 01 00 00 08 02 80 01 45 08 02 80 90", "00 01 01 02",
-                  "02 01 02 02 08 02 80 01 5A 08 02 82 90"},
-                 kNetworkBackup);
-    expectFrames({"02 01 01 02", "00 01 00 02 08 02 00 01 4D 08 02 80 90", "02 01 01 04"},
-                 kUserBackup);
-  } else {
-    expectFrames({"00 01 00 00 08 02 00 01 45 08 02 80 90", "02 01 01 02",
-                  "00 01 02 02 08 02 00 01 5A 08 02 80 90"},
-                 kUserBackup);
-    expectFrames({"00 01 01 02", "02 01 00 02 08 02 80 01 4D 08 02 80 90", "00 01 01 04"},
-                 kNetworkBackup);
-  }
-  expectFrames({}, kNetworkPrimary);
-  expectFrames({}, kUserPrimary);
-  EXPECT_TRUE(isVacant());
+TEST_P(NfasDeletion, ACallKeptByAnUnbindOnTheDeletedDChannelsSpanGoesOverToTheBackup) {
+  followTheGroupWithAKeptCall(kPrimarysSpan);
 }
 
 // Each side's primary lets one I frame out at a time (k 1).

@@ -296,10 +296,11 @@ bool keptGroupThroughUnbind(const InCb& link) {
 
 // The peer loses an unbound link only when its T203 poll goes unanswered, and then ends the calls
 // that its side does not keep through a lost link. They end here too, as the others follow the
-// group.
+// group. Unbound, the D channel carries the signalling of no call, those on its own span's channels
+// among them: they follow the group too, and the span stays for them.
 void handOverKeptCalls(InCb& link) {
   InPcb* heir = findInterface(link.interface->partnerId());
-  if (!canTakeOverGroup(heir)) return;
+  if (link.nmbCallId != 0 || !canTakeOverGroup(heir)) return;
   releaseCallsThePeerDrops(link);
   takeOverGroup(heir);
 }
@@ -320,10 +321,10 @@ Reason deleteLink(InCb& link) {
   if (!deletionWaits(link)) return removeDeletedLink(link);
   link.delPend = true;
   stopSpidTimer(link);  // a link that is to go is not initialised again
-  if (!carriedGroup || link.nmbCr == 0 || !callsCanMove(link)) return kDone;
+  if (!carriedGroup || link.nmbCr == 0) return kDone;
   if (keptGroup) {
     handOverKeptCalls(link);
-  } else if (!releaseForTakeOver(link)) {
+  } else if (callsCanMove(link) && !releaseForTakeOver(link)) {
     takeOverGroup(findInterface(link.interface->partnerId()));
   }
   return kDone;
