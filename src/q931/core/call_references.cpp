@@ -162,6 +162,9 @@ InCallRefEnt* firstCallRefFrom(const InCb& link, U32 callRef) {
 
 InCallRefEnt* inFindCallRefEnt(const InCb& link, U16 callRef) {
   if (const CallRefChains* index = link.crIndex.chains) {
+    // A new reference mostly lies above all in use: no chain is walked through other calls' blocks
+    // to learn that it is free.
+    if (index->largest == nullptr || callRef > index->largest->callRef) return nullptr;
     InCallRefEnt* entry = index->heads[CallRefChains::chainOf(callRef)];
     while (entry != nullptr && entry->callRef != callRef) entry = entry->sameChain;
     return entry;
