@@ -218,6 +218,15 @@ struct MfSource {
 // `options` are those that its message will be encoded with, so that an element that they keep
 // from being written fails the check as well.
 MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags, MfChnlOptions options = {});
+// The same for a request whose event goes out as the message `writtenAs` (a message row; any other
+// index writes nothing, and nothing is checked). The elements that the conversion into that message
+// takes are checked as that message carries them, in the variant and direction, and one that it
+// would leave out is made absent in `evnt` too; the others are left as they are, unread, as the
+// conversion leaves them. No element is missed, nor mandatory: the procedure that writes the
+// message may add what it needs, such as the channel that it settles, and its encoding refuses a
+// message that still lacks it, or has it bad.
+MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, MfMsgIdx writtenAs, U8 swtch, U32 flags,
+                    MfChnlOptions options = {});
 
 // ---- Filling and converting: each writes every octet of `dst`'s own structure (in a message
 // union, that of `dstIdx`; the rest of the union stays as it was), unless told to write only the

@@ -52,6 +52,12 @@ class Supply {
       : row_(src.idx), list_(mfRow(src.idx).elmtLst), str_(src.str), column_(column) {}
 
   const U8* take(const MfElmtDesc& wanted) {
+    const U8 found = takePlace(wanted);
+    return found == kNoPlace ? nullptr : recordAt(str_, list_[found]);
+  }
+
+  // The same as the place in the source's list, or kNoPlace.
+  U8 takePlace(const MfElmtDesc& wanted) {
     U8 found = kNoPlace;
     for (U8 at = placeOf(row_, list_, wanted); at != kNoPlace; at = list_[at].nextOfIndex) {
       const MfElmtDesc& desc = *list_[at].desc;
@@ -62,10 +68,10 @@ class Supply {
         break;
       }
     }
-    if (found == kNoPlace) return nullptr;
+    if (found == kNoPlace) return kNoPlace;
     taken_[found] = true;
     next_ = found + 1U;
-    return recordAt(str_, list_[found]);
+    return found;
   }
 
  private:
@@ -162,6 +168,19 @@ void mfCnvElmts(Target dst, MfMsgIdx dstIdx, MfSource src, VariantColumn column)
 }
 
 }  // namespace
+
+// As mfSupplyElmts takes them, which the shorter ways of mfCnvElmts take too.
+MfPlaceMap mfPlacesTaken(MfMsgIdx dstIdx, MfSource src, U8 swtch) {
+  const VariantColumn column(swtch);
+  const MfElmtLst to = mfRow(dstIdx).elmtLst;
+  MfPlaceMap taken;
+  taken.fill(kNoPlace);
+  Supply supply(src, column);
+  for (std::size_t at = 0; at < to.size(); ++at) {
+    if (!to[at].desc->is(kNotInVariant, column)) taken[at] = supply.takePlace(*to[at].desc);
+  }
+  return taken;
+}
 
 void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch, MfBlank blank) {
   mfCnvElmts(Target(&dst, dstIdx, blank), dstIdx, mode, VariantColumn(swtch));

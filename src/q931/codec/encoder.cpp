@@ -1,4 +1,6 @@
 // The encoder, and the event check that is an encode whose octets are thrown away.
+#include <bitset>
+
 #include "q931/codec/hooks.h"
 #include "q931/codec/run.h"
 #include "q931/codec/slot.h"
@@ -135,12 +137,13 @@ MfErrCode mfEncMsg(MfCb& cb, MfMsgStr& msg, MfOctets& out, MfChnlOptions options
   return mfEncElmts(run, cb.msgDesc->elmtLst, &msg);
 }
 
-MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags, MfChnlOptions options) {
-  beginRun(cb, swtch, flags);
-  MfOctets scratch;
-  MfRun run{.cb = cb, .out = &scratch, .options = options};
+namespace {
+
+// The walk of a check, over `list` and the structure that it lays out.
+MfErrCode checkElements(MfRun& run, MfElmtLst list, void* structure) {
+  MfCb& cb = run.cb;
   cb.chk = true;
-  const MfErrCode error = mfEncElmts(run, mfRow(evnt.idx).elmtLst, evnt.str);
+  const MfErrCode error = mfEncElmts(run, list, structure);
   if (error != Ok || run.setAside == Ok) return error;
 
   // Only optional elements failed: the request is refused for the first of them.
@@ -149,6 +152,44 @@ MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags, MfChnlOptions op
   cb.mfReported = true;
   cb.optionalRefused = true;
   return run.setAside;
+}
+
+}  // namespace
+
+MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags, MfChnlOptions options) {
+  beginRun(cb, swtch, flags);
+  MfOctets scratch;
+  MfRun run{.cb = cb, .out = &scratch, .options = options};
+  return checkElements(run, mfRow(evnt.idx).elmtLst, evnt.str);
+}
+
+MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, MfMsgIdx writtenAs, U8 swtch, U32 flags,
+                    MfChnlOptions options) {
+  beginRun(cb, swtch, flags);
+  if (raw(writtenAs) >= kNmbMsg) return Ok;
+  MfMsgStr msg;
+  mfCnvMsg(msg, writtenAs, evnt, swtch, MfBlank::FlagOnly);
+  const MfElmtLst written = mfRow(writtenAs).elmtLst;
+  std::bitset<kMaxPlaces> given;
+  for (std::size_t at = 0; at < written.size(); ++at) {
+    given[at] = *recordAt(&msg, written[at]) != QVL_ABSENT;
+  }
+  MfOctets scratch;
+  MfRun run{.cb = cb, .out = &scratch, .options = options, .asRequest = true};
+  const MfErrCode error = checkElements(run, written, &msg);
+
+  // What the message leaves out, the event loses, as a check of the event alone would have it.
+  std::bitset<kMaxPlaces> leftOut;
+  for (std::size_t at = 0; at < written.size(); ++at) {
+    leftOut[at] = given[at] && *recordAt(&msg, written[at]) == QVL_ABSENT;
+  }
+  if (leftOut.none()) return error;
+  const MfPlaceMap taken = mfPlacesTaken(writtenAs, evnt, swtch);
+  const MfElmtLst from = mfRow(evnt.idx).elmtLst;
+  for (std::size_t at = 0; at < written.size(); ++at) {
+    if (leftOut[at] && taken[at] != kNoPlace) *recordAt(evnt.str, from[taken[at]]) = QVL_ABSENT;
+  }
+  return error;
 }
 
 }  // namespace qvl

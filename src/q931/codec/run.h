@@ -100,9 +100,12 @@ struct MfRun {
     return 0;
   }
 
+  // A request's check of the message that it asks for: no element of it is mandatory.
+  bool asRequest = false;
+
   bool isMandatory(const MfElmtDesc& desc) const {
     if (desc.kind == MfElmtKind::Header) return true;
-    return desc.is(kMandatory, column) && desc.is(direction(), column);
+    return !asRequest && desc.is(kMandatory, column) && desc.is(direction(), column);
   }
 
   // Whether an element that fails takes its message with it, rather than being left out. Without a
@@ -110,6 +113,7 @@ struct MfRun {
   // element is missed, but one that the variant marks mandatory is still the message's own: a
   // RESTART without its Restart indicator restarts nothing that the peer could name.
   bool mustBeWritten(const MfElmtDesc& desc) const {
+    if (asRequest) return false;
     return direction() == 0 ? desc.is(kMandatory, column) : isMandatory(desc);
   }
 

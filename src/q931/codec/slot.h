@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -75,6 +76,11 @@ bool eachPlaceInUse(MfElmtLst list, const void* structure, bool mandatoryToo, Vi
   }
   return true;
 }
+
+// For each place of the row `dstIdx`, the place of the source's row whose record a conversion
+// from `src` takes for it, present or absent (mfCnvMsg, mfCnvEvnt), or kNoPlace.
+using MfPlaceMap = std::array<U8, kMaxPlaces>;
+MfPlaceMap mfPlacesTaken(MfMsgIdx dstIdx, MfSource src, U8 swtch);
 
 // The length that a string slot claims, which may be more than it can hold.
 inline std::size_t claimedLength(const U8* record, const MfTknDesc& token) {

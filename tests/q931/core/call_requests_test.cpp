@@ -432,6 +432,65 @@ TEST_F(CallRequestsTest, InformationLeavesBehindWhatItDoesNotCarry) {
   expectErrors({});
 }
 
+// An answer to a SETUP is checked as the message that it writes, in its variant and from its side:
+// a User-user that cannot go as it is filled, 130 octets of contents where the element allows 129,
+// clears the call only where that message carries it. Elsewhere it is left behind, and the message
+// goes as it would without it. It was checked as an element of any connection-status message, and
+// every answer below cleared the call both ways for it (RELEASE COMPLETE, invalid information
+// element contents naming User-user).
+TEST_F(CallRequestsTest, AnAnswerIsCheckedAsTheMessageThatItWrites) {
+  CnStEvnt overlong{};
+  overlong.userUser = {kPresent, token(QVL_USER_PROTOCOL_IA5)};
+  overlong.userUser.usrInfo.pres = QVL_PRESENT;
+  overlong.userUser.usrInfo.len = 129;
+  CnStEvnt progress = overlong;
+  progress.progInd[0] = {kPresent, token(QVL_LOCATION_USER), token(QVL_CODING_ITU),
+                         token(QVL_PROGRESS_NOT_END_TO_END_ISDN)};
+  const std::vector<Cc> cleared{Cc::RelInd, Cc::StaCfm};
+  const struct {
+    U8 variant;
+    Side side;
+    U8 message;
+    const CnStEvnt& event;
+    const char* sent;
+    std::vector<Cc> heard;
+  } cases[] = {
+      // CALL PROCEEDING and SETUP ACKNOWLEDGE carry no User-user.
+      {14, Side::User, QVL_MSG_CALL_PROCEEDING, overlong, "08 02 80 07 02", {}},
+      {14, Side::User, QVL_MSG_SETUP_ACK, overlong, "08 02 80 07 0D", {}},
+      // The network's CALL PROCEEDING names the channel that it settled: exclusive (A9), B channel
+      // units by number (83), channel 5 (85).
+      {14, Side::Network, QVL_MSG_CALL_PROCEEDING, overlong, "08 02 80 07 02 18 03 A9 83 85", {}},
+      // Variant 14's PROGRESS carries User-user only to the user: the user's goes with its
+      // Progress indicator alone, from the user, in public coding, not end to end ISDN (80 81).
+      {14, Side::User, QVL_MSG_PROGRESS, progress, "08 02 80 07 03 1E 02 80 81", {}},
+      // Where the message carries it, the call is cleared: RELEASE COMPLETE, cause 100 (E4) from
+      // the user (80) or from the public network serving the local user (82), naming User-user
+      // (7E). ALERTING carries it both ways, variant 14's PROGRESS to the user, and variant 4's
+      // both ways.
+      {14, Side::User, QVL_MSG_ALERTING, overlong, "08 02 80 07 5A 08 03 80 E4 7E", cleared},
+      {14, Side::Network, QVL_MSG_PROGRESS, progress, "08 02 80 07 5A 08 03 82 E4 7E", cleared},
+      {4, Side::User, QVL_MSG_PROGRESS, progress, "08 02 80 07 5A 08 03 80 E4 7E", cleared},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = c.side, .variant = c.variant, .line = LineType::T1});
+    const TestCall call = takeCall();
+    CnStEvnt event = c.event;
+    call.progress(c.message, event);
+    expectSent({c.sent});
+    const std::vector<Indication> heard = expectIndications(c.heard);
+    if (!heard.empty()) {
+      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+    }
+    expectErrors({});
+  }
+}
+
 // The channel element of codeset 6 carries a slot map of at most 3 octets. One longer is refused
 // before Q.931 sees it, which would send the INFORMATION without the element.
 TEST_F(CallRequestsTest, Variant8RefusesACodeset6SlotMapBeyondThreeOctets) {
@@ -753,19 +812,19 @@ TEST_P(CoupledCallRequestsTest, AClearingOrAnAnswerRefusedForAnOptionalElementLe
 // A request whose check finds an optional element that cannot go as it is filled, and then a fault
 // that no message could be sent with, is refused for the second: the call is cleared both ways, as
 // for a request with that fault alone, where it was refused for the first and went on. Here an
-// ALERTING request, whose event is checked whole, with a called number whose digits are present but
-// none, and then an empty Low layer compatibility, shorter than its contents' least length: RELEASE
-// COMPLETE with invalid information element contents naming it (80 E4 7C).
+// ALERTING request with two elements that ALERTING carries: a Facility whose contents are present
+// but none, and then an empty User-user, shorter than its contents' least length: RELEASE COMPLETE
+// with invalid information element contents naming it (80 E4 7E).
 TEST_P(CoupledCallRequestsTest, AFaultAfterABadOptionalElementClearsTheCall) {
   if (GetParam()) config.couple(Couplings::allDirect());
   bringUp({.side = Side::User});
   const TestCall call = takeCall();
-  CnStEvnt alerting{.calledNmb = calledNumber(""), .llc = {kPresent}};
-  alerting.calledNmb.nmbDigits.pres = QVL_PRESENT;
+  CnStEvnt alerting{.facilityStr = {kPresent}, .userUser = {kPresent}};
+  alerting.facilityStr.facStr.pres = QVL_PRESENT;
   call.progress(QVL_MSG_ALERTING, alerting);
   const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::StaCfm});
   EXPECT_EQ(heard[0].cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  expectSent({"08 02 80 07 5A 08 03 80 E4 7C"});
+  expectSent({"08 02 80 07 5A 08 03 80 E4 7E"});
   expectErrors({});
 }
 

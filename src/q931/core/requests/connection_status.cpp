@@ -54,15 +54,14 @@ Result inSndInfoNoCall(const StatusRequest& request) {
   if (link->isUp()) {
     const Msg message = request.message == Msg::Information ? Msg::Information : Msg::Notify;
     // Unchecked, a message that the variant lacks would not go, nor an element that the encoder
-    // cannot write, and the host would not know: each is refused as for a request about a call.
-    // The message itself is what is checked: an element of the event that it does not carry, such
-    // as User-user in an INFORMATION, is left behind unread, as the conversion leaves it.
+    // cannot write, and the host would not know: each is refused as for a request about a call,
+    // and as there, what is checked is what the message carries.
     if (!mfHasMsg(message, interface.swtch)) return request.refuse(QVL_CAUSE_INVALID_MESSAGE);
-    Pdu pdu = pduFrom(message, request.event, interface.swtch);
     IeCause refusal{};
-    if (!isClean(checkEvent(request.sap, {pdu.body, pdu.index}, kMfNoSide, refusal))) {
+    if (!isClean(checkEvent(request.sap, request.event, message, kMfNoSide, refusal))) {
       return request.refuse(refusal);
     }
+    Pdu pdu = pduFrom(message, request.event, interface.swtch);
     return inEncSendMsg(*link, dummyHeader(message), pdu.body, kMfNoSide);
   }
   if (link->state == InCbState::Down || (kAsksForLinkAgainForInformation.has(interface.swtch) &&
@@ -128,25 +127,23 @@ bool mayWaitForLink(Call call, const StatusRequest& request) {
          (call.link.state == InCbState::Establishing || call.link.state == InCbState::Down);
 }
 
-// A request is checked as what it will write. The map of every channel of a whole NFAS interface,
-// with which call control heard of the peer's call, goes back to the peer as the interface
-// identifier alone (inClrAllChnMap), which raw channel numbers do not refuse. Of an INFORMATION
-// request, as without a call, the INFORMATION is checked: an element of the event that it does not
-// carry, such as User-user, is left behind unread, as the conversion leaves it, and can neither
-// refuse the request nor clear the call.
+// A request is checked as what it will write: the elements of its event that the message it asks
+// for carries in its variant. An element that the message does not carry, such as User-user in a
+// CALL PROCEEDING or an INFORMATION, is left behind unread, as the conversion leaves it, and can
+// neither refuse the request nor clear the call. The map of every channel of a whole NFAS
+// interface, with which call control heard of the peer's call, goes back to the peer as the
+// interface identifier alone (inClrAllChnMap), which raw channel numbers do not refuse. The
+// channel procedures read the Channel identification whether or not the message carries it.
 EventFault checkStatusRequest(Call call, const StatusRequest& request, IeCause& error) {
-  if (request.message != Msg::Information) {
-    IeChnlId& chnlId = request.event.chnlId;
-    const IeChnlId named = chnlId;
-    if (call->crFlag && call->ctld != nullptr && call->ctld->nfas) {
-      inClrAllChnMap(*call->ctld, chnlId);
-    }
-    const EventFault fault = checkCallEvent(call, request.event, error);
-    chnlId = named;
-    return fault;
+  IeChnlId& chnlId = request.event.chnlId;
+  const IeChnlId named = chnlId;
+  if (call->crFlag && call->ctld != nullptr && call->ctld->nfas) {
+    inClrAllChnMap(*call->ctld, chnlId);
   }
-  Pdu pdu = pduFrom(Msg::Information, request.event, call->tsap->swtch);
-  return checkCallEvent(call, {pdu.body, pdu.index}, error);
+  const EventFault fault = checkCallEvent(call, request.event, request.message, error);
+  chnlId = named;
+  boundChannelList(chnlId);
+  return fault;
 }
 
 Result reportStatus(Call call, const StatusRequest& request) {

@@ -41,22 +41,42 @@ namespace {
 // channel numbers go out raw. (The request's channel type is learnt only once it is taken up.)
 MfChnlOptions checkedOptions() { return {.rawChanNmb = inLayer.chnlOptions.rawChanNmb}; }
 
+// What a check found, into `cause`.
+MfErrCode noteCheck(const MfCb& codec, MfErrCode error, IeCause& cause) {
+  if (!isClean(error)) inGetErrCause(codec, cause);
+  return error;
+}
+
+EventFault faultOf(const MfCb& codec, MfErrCode error, IeCause& cause) {
+  if (isClean(noteCheck(codec, error, cause))) return EventFault::None;
+  return codec.optionalRefused ? EventFault::Optional : EventFault::Clearing;
+}
+
 }  // namespace
 
 MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause) {
   MfCb codec;
-  const MfErrCode error = mfChkEvnt(codec, event, sap.swtch, flags, checkedOptions());
-  if (!isClean(error)) inGetErrCause(codec, cause);
-  return error;
+  return noteCheck(codec, mfChkEvnt(codec, event, sap.swtch, flags, checkedOptions()), cause);
+}
+
+MfErrCode checkEvent(const InTSap& sap, MfEvnt event, Msg message, U32 flags, IeCause& cause) {
+  MfCb codec;
+  return noteCheck(codec, mfChkEvnt(codec, event, message, sap.swtch, flags, checkedOptions()),
+                   cause);
 }
 
 EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause, MfErrCode* error) {
   MfCb codec;
   const MfErrCode found = mfChkEvnt(codec, event, call.tsap->swtch, call.flags, checkedOptions());
   if (error != nullptr) *error = found;
-  if (isClean(found)) return EventFault::None;
-  inGetErrCause(codec, cause);
-  return codec.optionalRefused ? EventFault::Optional : EventFault::Clearing;
+  return faultOf(codec, found, cause);
+}
+
+EventFault checkCallEvent(const InNtc& call, MfEvnt event, Msg message, IeCause& cause) {
+  MfCb codec;
+  return faultOf(codec,
+                 mfChkEvnt(codec, event, message, call.tsap->swtch, call.flags, checkedOptions()),
+                 cause);
 }
 
 Result refuseWithoutCall(InTSap& sap, U32 suInstId, StaEvnt answer) {

@@ -46,6 +46,9 @@ InNtc* requestedCall(Requester from, Complaint unknown);
 
 // Tries the event out on the encoder. What is wrong with it goes into `cause`.
 MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause);
+// The same of an event that goes out as `message`: an element that the message does not carry is
+// left behind unread, as the conversion leaves it.
+MfErrCode checkEvent(const InTSap& sap, MfEvnt event, Msg message, U32 flags, IeCause& cause);
 
 // How a request about a call failed its check.
 enum class EventFault : U8 {
@@ -61,6 +64,9 @@ enum class EventFault : U8 {
 // encoder's code into `error` if given.
 EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause,
                           MfErrCode* error = nullptr);
+// The same of an event that goes out as `message`, as checkEvent leaves behind what it does not
+// carry.
+EventFault checkCallEvent(const InNtc& call, MfEvnt event, Msg message, IeCause& cause);
 
 // For an event that is not checked: the channel procedures read this element as it stands.
 inline void boundChannelList(IeChnlId& chnlId) { mfFillElmt(chnlId, chnlId); }
