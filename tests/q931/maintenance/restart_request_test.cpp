@@ -2,6 +2,7 @@
 #include <numeric>
 
 #include "restart_fixture.h"
+#include "support/allocation_faults.h"
 #include "support/call_inspection.h"
 
 namespace qvl::test {
@@ -637,6 +638,49 @@ TEST_F(OwnRestart, AChannelIsGivenUpWhenTheLinkIsDown) {
   clearRecords();
   advanceTicks(kTicks);
   expectQ931Alarms({kChannelGivenUp});
+}
+
+// The RESTART for the channel of a call abandoned at its second T308 is told to call control as
+// sent only once it has gone, whichever of the layer's allocations fails: one that found no memory
+// goes at T316C, and the peer's acknowledgement ends the restart (channel in service).
+TEST_F(OwnRestart, TheRestartOfAnAbandonedCallIsToldOnlyOnceSent) {
+  addSpan();
+  bringUp();
+  const int t308 = config.spans[0].interface.t308.val;
+  const std::string restartOfChannel = restart('0', "18 03 A9 83 85");  // channel 5
+  int unsent = 0;
+  for (U32 n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    receiveSetup(1, chnl(5));
+    const TestCall call = callOf(expectIndication(Cc::ConInd));
+    call.progress(QVL_MSG_CALL_PROCEEDING);
+    call.release();
+    advanceTicks(t308);
+    takeSent();
+    clearRecords();
+    bool struck = false;
+    {
+      const AllocationFaults faults(n, 1, ENT_IN);
+      advanceTicks(t308);
+      struck = faults.struck();
+    }
+    const auto sent = takeSent();
+    const auto told = indications.take([](const Indication& i) { return i.kind == Cc::RstInd; });
+    ASSERT_LE(told.size(), sent.size());
+    for (const Indication& each : told) EXPECT_EQ(each.type, QVL_RESTART_IND_SENT);
+    if (sent.empty()) {
+      ++unsent;
+      advanceTicks(kTicks);
+      expectSent({restartOfChannel});
+    } else {
+      EXPECT_EQ(toHex(sent[0]), restartOfChannel);
+    }
+    receive(restartAck('0', chnl(5)));
+    expectQ931Alarms({kChannelInService});
+    clearRecords();
+    if (!struck) break;
+  }
+  EXPECT_GT(unsent, 0);
 }
 
 }  // namespace
