@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cstddef>
 #include <future>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/scope_exit.h"
 #include "services/memory/thread_slots.h"
 #include "services/stack_lock.h"
 #include "support/error_capture.h"
@@ -157,6 +159,8 @@ TEST(TableGuard, AdmitsReadersOrOneWriterAndLetsAReaderReadAgain) {
   EXPECT_THAT(takeErrorTexts(), ElementsAre("Could not lock the Semaphore"));
 }
 
+// Half of the threads count their reads in slots of their own, as the library's threads do, and the
+// others in the shared one, as the host's do.
 TEST(TableGuard, ConcurrentWritersNeitherStarveEachOtherNorShowHalfAChange) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 2000;
@@ -165,8 +169,12 @@ TEST(TableGuard, ConcurrentWritersNeitherStarveEachOtherNorShowHalfAChange) {
   int first = 0;
   int second = 0;
   std::vector<std::jthread> threads(kThreads);
-  for (std::jthread& thread : threads) {
-    thread = std::jthread([&] {
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    threads[i] = std::jthread([&, ownSlot = i % 2 == 0] {
+      if (ownSlot) takeThreadSlot();
+      const ScopeExit slotGoes([ownSlot] {
+        if (ownSlot) giveBackThreadSlot();
+      });
       for (int round = 0; round < kRounds; ++round) {
         if (const GuardedWrite writer{table}) second = ++first;
         const GuardedRead reader(table);

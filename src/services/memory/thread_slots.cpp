@@ -5,6 +5,7 @@
 #include <span>
 #include <thread>
 
+#include "platform/process_fence.h"
 #include "services/error_log.h"
 #include "services/memory/manager.h"
 #include "services/memory/region_table.h"
@@ -59,7 +60,11 @@ U32 blocksCached(Region region, std::size_t bucketIndex) {
 // its slot to the next thread. Nothing here has a destructor, so the library can be unloaded while
 // the host's threads go on.
 void takeThreadSlot() {
-  if (threadReads.own == nullptr) threadReads.own = findFree();
+  if (threadReads.own != nullptr) return;
+  threadReads.own = findFree();
+  if (threadReads.own != nullptr && platform::enableProcessFence()) {
+    threadReads.fenced = threadReads.own;
+  }
 }
 
 void giveBackThreadSlot() {
@@ -70,7 +75,12 @@ void giveBackThreadSlot() {
   }
   own->taken.store(false, std::memory_order_release);
   slotsTaken.fetch_sub(1, std::memory_order_relaxed);
-  threadReads.own = nullptr;
+  threadReads.own = threadReads.fenced = nullptr;
+}
+
+bool GuardedRead::countInLocked(const TableGuard& guard) const {
+  threadReads.slot().reads[table_].fetch_add(1, std::memory_order_seq_cst);
+  return guard.state.load(std::memory_order_seq_cst) == TableGuard::kOpen;
 }
 
 bool GuardedRead::waitForWriter(TableGuard& guard, std::atomic<U32>& reads) {
@@ -96,6 +106,7 @@ void GuardedRead::enterAfterWriter(TableGuard& guard) {
 GuardedWrite::GuardedWrite(TableGuard& guard) : guard_(guard) {
   guard.writerGate.lock();
   guard.state.fetch_or(TableGuard::kWriting, std::memory_order_seq_cst);
+  platform::processFence();  // for the readers that count themselves with plain stores
   const auto waitFor = [table = indexOf(guard.table)](const ThreadSlot& slot) {
     while (slot.reads[table].load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
   };
