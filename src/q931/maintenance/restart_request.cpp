@@ -341,6 +341,7 @@ void giveUpOwnRestarts(InCtldPcb& ctld) {
     ctld.state = InCtldState::OutOfService;
     ctld.rstFlg = 0;
   }
+  stopEvery(ctld, CtldTimer::T316);
   for (InBChan& channel : ctld.bChan) {
     if (awaitsRestartAck(channel) && !isLed(ctld, channel)) giveUpChannels(ctld, channel);
   }

@@ -1804,6 +1804,50 @@ TEST_F(Backup, ThePeersRestartOfAMemberGoesOnBatchByBatchWhenThePrimaryIsDeleted
   expectErrors({});
 }
 
+// The same with the member itself deleted after the first batch: it stays for its calls, and the
+// second batch tells call control to clear the other call, whose release ends the restart. The
+// deletion stopped the batch timer: call control never heard of the second call's end, and the
+// peer's RESTART went unanswered while the member stayed for that call.
+TEST_F(Backup, ThePeersRestartOfADeletedMemberGoesOnBatchByBatch) {
+  constexpr int kBatch = 5;
+  addGroup(1);
+  for (const S16 span : {kPrimary, kBackup}) {
+    config.spans[span].interface.rstBatch = 1;
+    config.spans[span].interface.tRstBatch = timer(kBatch);
+  }
+  prepare();
+  bind(kPrimary);
+  bind(kBackup);
+  clearRecords();
+  const TestCall first = activeCall(1);
+  const TestCall second = activeCall(2);
+  // RESTART of the third span (interface 2), single interface
+  receive("08 02 00 00 46 18 02 E8 82 79 01 86");
+  std::vector<Indication> heard = expectIndications({Cc::DiscInd, Cc::RstInd});
+  EXPECT_EQ(heard[0].suInstId, first.suInstId);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_IND_INTERFACE);
+
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 2};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  first.release();
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, first.suInstId);
+  advanceTicks(kBatch);
+  const Indication next = expectIndication(Cc::DiscInd);
+  EXPECT_EQ(next.suInstId, second.suInstId);
+  EXPECT_EQ(next.cause(), QVL_CAUSE_NORMAL_CLEARING);
+  expectSent({}, {kPrimary});
+
+  second.release();
+  // RESTART ACKNOWLEDGE of the third span
+  expectSent({"08 02 80 00 4E 18 02 E8 82 79 01 86"}, {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, second.suInstId);
+  advanceTicks(4 * kBatch);
+  expectSent({}, {kPrimary});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 // The same for the primary's own span. Its RESTART, sent again on the backup, is still unanswered
 // when the primary is bound again and its link comes up as the standby: the span takes no call
 // until the RESTART is acknowledged, where the link put it in service.

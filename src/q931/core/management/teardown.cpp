@@ -147,8 +147,10 @@ bool hasCallsOn(const InCtldPcb& span) {
 // ended.
 bool keepForItsCalls(InCtldPcb& span) {
   if (!hasCallsOn(span)) return false;
+  // Ours end here. The peer's goes on telling call control of the calls' end a batch at a time:
+  // stopped, it told the first batch alone, and its acknowledgement waited for good for the calls
+  // that call control never heard of.
   giveUpOwnRestarts(span);
-  stopAllTimers(span);
   for (InBChan& channel : span.bChan) {
     if (channel.ntc == nullptr && !channel.dChnl) channel.state = InBChanState::OutOfService;
   }
