@@ -234,6 +234,9 @@ Result fromHeap(MmRegionCb& cb, U32& size, U8*& block) {
   MmMapCount& counts = cb.mapCounts[static_cast<std::size_t>(&cell - cb.mapTbl.data())];
   if (cache != nullptr) {
     cache->bucket = &bucket;
+    // A bucket used up, every block given out or in a cache, has nothing to refill with: the heap
+    // serves the block without the bucket's lock. A block that comes back serves a later take.
+    if (bucket.numAlloc.value() >= bucket.numBlks) return fromHeap(cb, size, block);
     const U16 count = refill(bucket, counts, *cache);
     if (count == 0) return fromHeap(cb, size, block);
     block = takeCached(bucket, *cache, count);

@@ -4,6 +4,7 @@
 #include <array>
 #include <semaphore>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,8 @@
 
 namespace qvl::test {
 namespace {
+
+using ::testing::ElementsAre;
 
 class ManagerTest : public ServicesTest {
  protected:
@@ -183,6 +186,39 @@ TEST_F(ManagerTest, ABlockThatAFullCacheGaveBackGoesOutAgainAndIsFreeMeanwhile) 
   const std::vector<ErrorBlock> errors = takeErrors();
   ASSERT_EQ(errors.size(), 1U);
   EXPECT_EQ(errors[0].code, 222);
+}
+
+// A thread of the library whose bucket is used up is served from the end of the heap, and from the
+// bucket again once a block has come back to it.
+TEST_F(ManagerTest, AThreadFindingItsBucketUsedUpTakesFromTheHeapUntilABlockComesBack) {
+  ASSERT_EQ(region.init({{64, 4}}, 256 + 1024), kOk);
+  using Fixture = std::remove_pointer_t<decltype(this)>;
+  struct Taker {
+    static void run(void* self) {
+      auto& taker = *static_cast<Taker*>(self);
+      for (Grant& grant : taker.grants) grant = taker.test->take(64);
+      taker.tookAll.release();
+      taker.oneCameBack.acquire();
+      taker.again = taker.test->take(64);
+      for (const Grant& grant : taker.grants) EXPECT_EQ(taker.test->give(grant), kOk);
+    }
+    Fixture* test;
+    std::array<Grant, 5> grants{};
+    Grant again{};
+    std::binary_semaphore tookAll{0};
+    std::binary_semaphore oneCameBack{0};
+  } taker{.test = this};
+  platform::Thread thread;
+  ASSERT_TRUE(thread.start(Taker::run, &taker));
+  taker.tookAll.acquire();
+  EXPECT_THAT(taker.grants, ElementsAre(Grant(0, 64), Grant(64, 64), Grant(128, 64), Grant(192, 64),
+                                        Grant(256 + 1024 - 64, 64)));
+  EXPECT_EQ(give({64, 64}), kOk);
+  taker.oneCameBack.release();
+  thread.join();
+  EXPECT_EQ(taker.again, Grant(64, 64)) << "from the bucket, not the heap";
+  EXPECT_EQ(cmMmBlocksInUse(region.cb, 0), 0U);
+  EXPECT_EQ(region.cb.heapCb.available.value(), 1024U);
 }
 
 TEST_F(ManagerTest, TheLevelCountsOneBucketTogetherWithTheHeap) {
