@@ -120,8 +120,9 @@ const Case kCausesOfT305[]{
 // control's own USER INFORMATION in Disconnect Request is refused with message not compatible with
 // call state (101), without its User-user with mandatory information element missing (96), and in
 // variant 8, which has none, with invalid message (95); its HOLD request, which a call that clears
-// cannot have, is refused with protocol error (111), and with a Call identity whose octets are
-// present but none with invalid information element contents (100); and variant 5's ALERTING
+// cannot have, is refused with protocol error (111), with a Call identity whose octets are present
+// but none too, since HOLD carries no Call identity and leaves it behind (it was refused with
+// invalid information element contents, 100); and variant 5's ALERTING
 // request without the Signal that its network sends is refused with mandatory information element
 // missing naming it (96, 34): the RELEASE carried that cause first. Nor does a call that does not
 // clear take the cause of a refusal for its own: variant 0, which sends no PROGRESS in Overlap
@@ -176,9 +177,9 @@ const Case kUserCausesAfterStatus[]{
   {"T305AfterHoldRefused", 1,
    {placed(), connect, disconnected(16), weHold, waited(kT305)},
    {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
-  {"BadHoldRefused", 1, {placed(), connect, disconnected(16), weHoldWithEmptyIdentity}, {},
-   "StaCfm 100", 11},
-  {"T305AfterBadHoldRefused", 1,
+  {"HoldWithIdentityRefused", 1, {placed(), connect, disconnected(16), weHoldWithEmptyIdentity},
+   {}, "StaCfm 111", 11},
+  {"T305AfterHoldWithIdentityRefused", 1,
    {placed(), connect, disconnected(16), weHoldWithEmptyIdentity, waited(kT305)},
    {"4D 08 02 80 90 08 05 80 E6 33 30 35"}, "", 19},
   {"ProgressRefused", 0, {placed(), peerSends("0D CH"), weProgress}, {}, "StaCfm 111", 2},

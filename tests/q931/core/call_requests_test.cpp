@@ -777,10 +777,11 @@ TEST_P(CoupledCallRequestsTest, ARequestRefusedForAnOptionalElementLeavesItsCall
   expectErrors({});
 }
 
-// So is a request to clear the call, or to answer the peer's HOLD, where it was cleared both ways
-// with the refusal's cause: a disconnect and a release request with that User-user, and a hold
-// response with a Call identity whose octets are present but none. The call is then held and
-// cleared as asked: HOLD ACKNOWLEDGE, DISCONNECT with normal clearing.
+// So is a request to clear the call, where it was cleared both ways with the refusal's cause: a
+// disconnect and a release request with that User-user. An answer to the peer's HOLD is checked as
+// the HOLD ACKNOWLEDGE that it writes, which carries no Call identity: one whose octets are present
+// but none is left behind, where the answer was refused for it. The call is then held and cleared
+// as asked: HOLD ACKNOWLEDGE, DISCONNECT with normal clearing.
 TEST_P(CoupledCallRequestsTest, AClearingOrAnAnswerRefusedForAnOptionalElementLeavesItsCall) {
   if (GetParam()) config.couple(Couplings::allDirect());
   bringUp({.side = Side::User});
@@ -802,8 +803,7 @@ TEST_P(CoupledCallRequestsTest, AClearingOrAnAnswerRefusedForAnOptionalElementLe
   receive("08 02 80 01 24");  // HOLD
   expectIndications({Cc::SsHlInd});
   call.suspendResponse(QVL_CALL_ACTION_HOLD, {.callId = {kPresent, {QVL_PRESENT}}});
-  expectRefusedFor(call, QVL_IE_CALL_IDENTITY, QVL_CALL_STATE_ACTIVE);
-  call.suspendResponse(QVL_CALL_ACTION_HOLD);
+  expectIndications({});
   call.disconnect();
   expectSent({"08 02 00 01 28", "08 02 00 01 45 08 02 80 90"});
   expectErrors({14069});  // the release request's faulty event

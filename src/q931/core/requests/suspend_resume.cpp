@@ -17,6 +17,17 @@ bool isSuspendOrHold(S16 action) {
   return action == QVL_CALL_ACTION_SUSPEND || action == QVL_CALL_ACTION_HOLD;
 }
 
+// What a request or response of that action writes. A response with a Cause is a refusal.
+Msg requestedMessage(S16 action) {
+  return action == QVL_CALL_ACTION_HOLD ? Msg::Hold : Msg::Suspend;
+}
+
+Msg answeringMessage(S16 action, const SsHlEvnt& event) {
+  const bool hold = action == QVL_CALL_ACTION_HOLD;
+  if (isPresent(event.cause[0])) return hold ? Msg::HoldReject : Msg::SuspendReject;
+  return hold ? Msg::HoldAck : Msg::SuspendAck;
+}
+
 bool isResumeOrRetrieve(S16 action) {
   return action == QVL_CALL_ACTION_RESUME || action == QVL_CALL_ACTION_RETRIEVE;
 }
@@ -50,8 +61,10 @@ Result suspendRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, SsHlEv
     logFault(14078, 0, "InUiIntSsHlReq() failed, unable to access control block.");
     return refuseWithoutLink(*call);
   }
-  // The request is refused whatever is wrong with its event, and the call goes on with its Cause.
-  if (IeCause error{}; checkCallEvent(*call, *ssHlEvnt, error) != EventFault::None) {
+  // The request is refused whatever is wrong with what its message carries, and the call goes on
+  // with its Cause.
+  if (IeCause error{};
+      checkCallEvent(*call, *ssHlEvnt, requestedMessage(action), error) != EventFault::None) {
     return refuseWithStatus(*call, error);
   }
   if (!linkCarries(*call)) return kFailed;
@@ -80,13 +93,15 @@ Result suspendResponse(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, SsHlE
     return refuseUnknownCall({*sap, suInstId, spInstId});
   }
   if (call->cb == nullptr) return refuseWithRelease(*call, QVL_CAUSE_INVALID_CALL_REFERENCE);
-  // A response with a Cause is a refusal. The check leaves out an optional element that the variant
-  // cannot write, which for the Cause would make the refusal an acknowledgement: it tries a copy,
-  // and the answer goes as call control gave it, or, if the refusal cannot carry its Cause, is
-  // refused whole by the encoder.
+  // The answer is checked as the acknowledgement or the refusal that it writes. The check leaves
+  // out an optional element that the variant cannot write, which for the Cause would make the
+  // refusal an acknowledgement: it tries a copy, and the answer goes as call control gave it, or,
+  // if the refusal cannot carry its Cause, is refused whole by the encoder.
   SsHlEvnt checked = *ssHlEvnt;
   IeCause error{};
-  if (const EventFault fault = checkCallEvent(*call, checked, error); fault != EventFault::None) {
+  if (const EventFault fault =
+          checkCallEvent(*call, checked, answeringMessage(action, *ssHlEvnt), error);
+      fault != EventFault::None) {
     return refuseEvent(Call(*call), fault, error);
   }
   if (!linkCarries(*call)) return kFailed;
