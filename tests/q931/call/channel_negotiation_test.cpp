@@ -151,6 +151,51 @@ TEST_F(ChannelNegotiationTest, AnH0GroupIsASetOfChannels) {
   }
 }
 
+// A T1 map lists channels 17-24, 9-16, then 1-8, and an H0 group holds them from its first up: a
+// map of the group's channels names the call's channels, in whichever order.
+TEST_F(ChannelNegotiationTest, AMapNamesTheCallsChannelsInAnyOrder) {
+  const struct {
+    U8 group;
+    const char* answer;  // the Channel identification of the network's CALL PROCEEDING
+    Patterns sent;
+    std::vector<Cc> told;
+    Channels channels;
+  } cases[] = {
+      // 9-12 in the second octet, 7-8 in the third; then the same in two octets
+      {2, "A9 93 00 0F C0", {}, {Cc::CnStInd}, channelRange(7, 12)},
+      {2, "A9 93 0F C0", {}, {Cc::CnStInd}, channelRange(7, 12)},
+      {3, "A9 93 03 F0 00", {}, {Cc::CnStInd}, channelRange(13, 18)},  // 17-18, then 13-16
+      // Without channel 8: RELEASE COMPLETE, cause 6 from the user.
+      {2, "A9 93 00 0F 40", {"08 02 00 01 5A 08 02 80 86"}, {Cc::RelInd, Cc::StaCfm}, {}},
+  };
+  for (const auto& [group, map, sent, told, channels] : cases) {
+    SCOPED_TRACE(map);
+    bringUpAnew({.side = Side::User, .variant = 1, .line = LineType::T1});
+    // SETUP: unrestricted digital, Channel identification exclusive H0 group 2 or 3, 1234
+    EXPECT_EQ(place(h0Channel(group, QVL_CHAN_EXCLUSIVE)),
+              "08 02 00 01 05 04 02 88 90 18 03 A9 86 8" + std::to_string(group) +
+                  " 70 05 A1 31 32 33 34");
+    answer(kProceeding, map);
+    expectSent(sent);
+    const std::vector<Indication> heard = expectIndications(told);
+    if (heard[0].kind == Cc::CnStInd) {
+      EXPECT_EQ(contentsOf(heard[0].as<CnStEvnt>().chnlId), map);
+    } else {
+      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+    }
+    EXPECT_EQ(held(), channels);
+  }
+
+  // The host answers the peer's SETUP for H0 group 2 with the map of its channels: CONNECT with it.
+  bringUpAnew({.variant = 1, .line = LineType::T1});
+  ASSERT_EQ(offer("A9 86 82"), "A9 86 82");
+  callOf(offered).answer(
+      withChannel<CnStEvnt>(slotMap(QVL_CHAN_TYPE_B, "00 0F C0", QVL_CHAN_EXCLUSIVE)));
+  expectSent({"08 02 80 01 07 18 05 A9 93 00 0F C0"});
+  expectIndications({});
+  EXPECT_EQ(held(), channelRange(7, 12));
+}
+
 // Our SETUP prefers channel 5; the network's own SETUP takes it; the network then answers ours
 // with CONNECT and no Channel identification, which leaves our call nothing to connect.
 TEST_F(ChannelNegotiationTest, ACallThatLostItsChannelByGlareIsNotConnectedWithoutAnother) {

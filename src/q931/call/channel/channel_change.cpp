@@ -46,7 +46,10 @@ Result negotiateUnits(Call call, IeChnlId& chnlId, InCtldPcb& target) {
     return refuse(call, QVL_CAUSE_INVALID_IE_CONTENTS);
   }
   if (call->crFlag && target.nfas) inClrAllChnMap(target, chnlId);
-  if (holdsChannelsOn(call, target) && agreeSomewhere(call->channels, named.list)) return kOk;
+  if (holdsChannelsOn(call, target) &&
+      agreeSomewhere(ascending(call->channels), ascending(named.list))) {
+    return kOk;
+  }
   if (call->prefExc) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
 
   inRelChan(call);

@@ -70,6 +70,13 @@ inline InChnAllocTbl oneChannel(U8 number) { return {1, {number}}; }
 inline bool sameChannels(const InChnAllocTbl& first, const InChnAllocTbl& second) {
   return std::ranges::is_permutation(first, second);
 }
+// The same channels from the lowest up. A call holds its channels in the order that took them, a
+// group's from its first or a map's by octet, so lists are compared position by position only in
+// this order.
+inline InChnAllocTbl ascending(InChnAllocTbl list) {
+  std::sort(list.chnl.begin(), list.chnl.begin() + list.size());
+  return list;
+}
 
 // The channels of group `number` (from 1) of an H0, H11 or H12 `chanType`; none if there is no
 // such group.

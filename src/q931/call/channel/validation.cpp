@@ -29,28 +29,23 @@ bool beginsWith(const InChnAllocTbl& list, const InChnAllocTbl& start) {
   return start.size() <= list.size() && std::equal(start.begin(), start.end(), list.begin());
 }
 
-// An H channel is a set of slots (Q.931 4.5.13): the call may hold them in the order of the map
-// that took them, which lists a 24-channel interface from channels 17-24 down to 1-8.
-bool beginsWithGroup(const InChnAllocTbl& held, const InChnAllocTbl& group) {
-  return group.size() <= held.size() &&
-         std::is_permutation(group.begin(), group.end(), held.begin());
-}
-
-Result validateSlotMap(Call call, IeChnlId& chnlId, IeCause& refusal) {
+// `held` is in ascending order.
+Result validateSlotMap(Call call, const InChnAllocTbl& held, IeChnlId& chnlId, IeCause& refusal) {
   InChnAllocTbl mapped;
   IeCause error{};
   inGetChnAllocTbl(mapped, chnlId, error, *call->ctld);
   if (isPresent(error.causeVal)) return reject(refusal, error.causeVal.val);
 
   include(refusal);
-  if (!beginsWith(mapped, call->channels)) return reject(refusal, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  if (!beginsWith(ascending(mapped), held)) return reject(refusal, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   if (call->crFlag && call->ctld->nfas) inClrAllChnMap(*call->ctld, chnlId);
   return kOk;
 }
 
 Result validatePrimaryRate(Call call, IeChnlId& chnlId, IeCause& refusal) {
   const InCtldPcb& ctld = *call->ctld;
-  const InChnAllocTbl& held = call->channels;
+  // The channels of a map, of an H channel or of a call are a set (Q.931 4.5.13).
+  const InChnAllocTbl held = ascending(call->channels);
   if (ctld.nfas) {
     if (namesInterface(chnlId) && chnlId.intIdent.val != ctld.intfId) {
       return rejectOtherChannel(call, refusal);
@@ -60,16 +55,15 @@ Result validatePrimaryRate(Call call, IeChnlId& chnlId, IeCause& refusal) {
 
   switch (const U8 chanType = channelTypeOf(chnlId)) {
     case QVL_CHAN_TYPE_B:
-      if (hasSlotMap(chnlId)) return validateSlotMap(call, chnlId, refusal);
+      if (hasSlotMap(chnlId)) return validateSlotMap(call, held, chnlId, refusal);
       return firstNumberOf(chnlId) == held.chnl[0] ? kOk : rejectOtherChannel(call, refusal);
     case QVL_CHAN_TYPE_H0:
       return acceptIf(refusal, held.size() == kH0Channels &&
                                    sameChannels(held, h0ChannelsOf(call.interface, ctld, chnlId)));
     case QVL_CHAN_TYPE_H11:
     case QVL_CHAN_TYPE_H12:
-      return acceptIf(refusal,
-                      firstNumberOf(chnlId) <= 1 &&
-                          beginsWithGroup(held, channelsOfGroup(call.interface, chanType, 1)));
+      return acceptIf(refusal, firstNumberOf(chnlId) <= 1 &&
+                                   beginsWith(held, channelsOfGroup(call.interface, chanType, 1)));
     default: return reject(refusal, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   }
 }
