@@ -177,6 +177,27 @@ MfErrCode eachKnownToken(MfRun& run, Step step) {
   return error;
 }
 
+// The same, up to a token from which on `restIsIdle` says that the steps would all answer Ok and
+// change nothing, as eachToken does.
+template <const auto& tknLst, typename Step, typename RestIsIdle>
+MfErrCode eachKnownToken(MfRun& run, Step step, RestIsIdle restIsIdle) {
+  U8& tknIdx = currentErr(run.cb).tknIdx;
+  U8 done = 0;
+  MfErrCode error = MfErrCode::Ok;
+  const auto next = [&](const MfTknDesc& token) {
+    if (restIsIdle(token)) return false;
+    error = step(token);
+    if (error != MfErrCode::Ok) return false;
+    ++done;
+    return true;
+  };
+  [&]<std::size_t... At>(std::index_sequence<At...>) {
+    (next(tknLst[At]) && ...);
+  }(std::make_index_sequence<tknLst.size()>{});
+  tknIdx = error == MfErrCode::Ok ? static_cast<U8>(tknLst.size()) : done;
+  return error;
+}
+
 // Makes the element the one that an error is blamed on.
 inline void noteElement(MfCb& cb, const MfElmtDesc& desc, U16 elmtId) {
   currentErr(cb).elmtId = elmtId;

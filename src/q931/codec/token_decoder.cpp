@@ -5,6 +5,7 @@
 
 #include "q931/codec/catalogue/call_tokens.h"
 #include "q931/codec/hooks.h"
+#include "q931/codec/known_lists.h"
 #include "q931/codec/run.h"
 #include "q931/codec/slot.h"
 #include "qvl_isdn/element_values.h"
@@ -288,17 +289,33 @@ bool decodeUsualHeader(MfRun& run, U8* record) {
       run, [&](const MfTknDesc& token) { return decodeToken(run, token, record); });
 }
 
-}  // namespace
-
 // Once the element's octets have run out, the tokens left are visited only when one of them is
 // missed, to find the first.
+bool restIsIdle(const MfRun& run, const MfTknDesc& token) {
+  return run.cb.elmtLen == 0 && !(run.cb.chk && isAnyPromised(run.tokens, token));
+}
+
+// Each call into the walk of a known list, apart, so that the usual walk does not pay for its
+// frame.
+template <const auto& tknLst>
+[[gnu::flatten, gnu::noinline]] MfErrCode readKnownTokens(MfRun& run, U8* record) {
+  return eachKnownToken<tknLst>(
+      run, [&](const MfTknDesc& token) { return decodeToken(run, token, record); },
+      [&](const MfTknDesc& token) { return restIsIdle(run, token); });
+}
+
+}  // namespace
+
 MfErrCode mfDecTkns(MfRun& run, std::span<const MfTknDesc> tknLst, U8* record) {
   run.tokens = kFreshTokens;
+  MfErrCode result = Ok;
+  const auto readKnown = [&]<const auto & known>() {
+    result = readKnownTokens<known>(run, record);
+  };
+  if (walkAsKnownList(tknLst, readKnown)) return result;
   return eachToken(
       run, tknLst, [&](const MfTknDesc& token) { return decodeToken(run, token, record); },
-      [&](const MfTknDesc& token) {
-        return run.cb.elmtLen == 0 && !(run.cb.chk && isAnyPromised(run.tokens, token));
-      });
+      [&](const MfTknDesc& token) { return restIsIdle(run, token); });
 }
 
 MfErrCode mfDecHdrTkns(MfRun& run, U8* record) {

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "q931/codec/catalogue/call_tokens.h"
+#include "q931/codec/known_lists.h"
 #include "q931/codec/run.h"
 #include "q931/codec/slot.h"
 
@@ -326,6 +327,30 @@ bool leftOutQuietly(const MfRun& run, const MfTknDesc& token, const MfOpenOctet&
          (promises.rings & run.tokens.mfValRing) == 0;
 }
 
+// The walk of one element's tokens, and where it may end: only absent tokens are left that it
+// would pass by.
+struct MfTokenWalk {
+  MfRun& run;
+  const U8* record;
+  MfValueChecks checks;
+  MfOpenOctet open;
+  const MfTknDesc* absentTail;
+
+  MfErrCode step(const MfTknDesc& token) { return encodeToken(run, token, record, checks, open); }
+  bool restIsIdle(const MfTknDesc& token) const {
+    return &token >= absentTail && leftOutQuietly(run, token, open);
+  }
+};
+
+// Each call into the walk of a known list, apart, so that the usual walk does not pay for its
+// frame.
+template <const auto& tknLst>
+[[gnu::flatten, gnu::noinline]] MfErrCode walkKnownTokens(MfTokenWalk& walk) {
+  return eachKnownToken<tknLst>(
+      walk.run, [&](const MfTknDesc& token) { return walk.step(token); },
+      [&](const MfTknDesc& token) { return walk.restIsIdle(token); });
+}
+
 }  // namespace
 
 // The checks are looked up once for the element, and the octet that its bit fields put together
@@ -334,19 +359,21 @@ bool leftOutQuietly(const MfRun& run, const MfTknDesc& token, const MfOpenOctet&
 MfErrCode mfEncTkns(MfRun& run, std::span<const MfTknDesc> tknLst, const U8* record, U8 firstBits) {
   run.tokens = kFreshTokens;
   run.mfSelVal = MfErr::kNone;  // no element's protocol chooses the form of another's octet 5b
-  const MfValueChecks checks(run);
   // A single-octet element goes out whole: its value takes the variant's default when it is open.
-  MfOpenOctet open{.bits = firstBits,
-                   .given = firstBits != 0,
-                   .end = tknLst.data() + tknLst.size(),
-                   .quietEnd = tknLst.data()};
-  const MfTknDesc* absentTail = firstOfAbsentTail(tknLst, record);
+  MfTokenWalk walk{.run = run,
+                   .record = record,
+                   .checks = MfValueChecks(run),
+                   .open = {.bits = firstBits,
+                            .given = firstBits != 0,
+                            .end = tknLst.data() + tknLst.size(),
+                            .quietEnd = tknLst.data()},
+                   .absentTail = firstOfAbsentTail(tknLst, record)};
+  MfErrCode result = MfErrCode::Ok;
+  const auto walkKnown = [&]<const auto & known>() { result = walkKnownTokens<known>(walk); };
+  if (walkAsKnownList(tknLst, walkKnown)) return result;
   return eachToken(
-      run, tknLst,
-      [&](const MfTknDesc& token) { return encodeToken(run, token, record, checks, open); },
-      [&](const MfTknDesc& token) {
-        return &token >= absentTail && leftOutQuietly(run, token, open);
-      });
+      run, tknLst, [&](const MfTknDesc& token) { return walk.step(token); },
+      [&](const MfTknDesc& token) { return walk.restIsIdle(token); });
 }
 
 [[gnu::flatten]] MfErrCode mfEncHdrTkns(MfRun& run, const U8* record) {
