@@ -525,16 +525,23 @@ TEST_F(CallRequestsTest, Variant8FillsAFieldLeftOpenInItsCodeset6Channel) {
   expectIndications({});
 }
 
+// A Signal whose value the variant does not list (0A) is left out of the ALERTING, and so out of
+// the request, which is refused as one without a Signal.
 TEST_F(CallRequestsTest, Variant5AlertsOnlyWithASignal) {
+  constexpr U8 kUnlistedSignal = 0x0A;
   bringUp({.variant = 5, .line = LineType::BasicRate});
   const TestCall call = takeCall("08 01 07 05 04 03 80 90 A2 18 01 89 2C 01 31");
   call.progress(QVL_MSG_CALL_PROCEEDING, withChannel<CnStEvnt>(basicChannel(QVL_CHAN_SEL_B1)));
   takeSent();
 
-  call.progress(QVL_MSG_ALERTING);
-  const Indication answer = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(answer.cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
-  EXPECT_EQ(stringOf(answer.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_SIGNAL});
+  for (const CnStEvnt& alerting :
+       {CnStEvnt{}, CnStEvnt{.signal = {kPresent, token(kUnlistedSignal)}}}) {
+    call.progress(QVL_MSG_ALERTING, alerting);
+    const Indication answer = expectIndication(Cc::StaCfm);
+    EXPECT_EQ(answer.cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
+    EXPECT_EQ(stringOf(answer.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_SIGNAL});
+    expectSent({});
+  }
   call.progress(QVL_MSG_ALERTING, {.signal = {kPresent, token(QVL_SIGNAL_RING_BACK_TONE)}});
   expectSent({"08 01 87 01 *"});
 }
