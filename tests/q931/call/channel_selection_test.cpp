@@ -460,5 +460,20 @@ TEST_F(ChannelSelectionTest, Variant18RefusesAMissingChannelAsUnavailable) {
   EXPECT_EQ(held(), Channels{});  // the call is gone, and its channel with it
 }
 
+// Variant 18's Channel identification has B channels by number alone: an offer of an H channel or
+// of a map is refused for its contents (100), whether or not the interface has what it names.
+TEST_F(ChannelSelectionTest, Variant18KnowsNoHChannelsNorMaps) {
+  bringUp({.variant = 18, .line = LineType::T1});
+  receive("08 02 00 01 05 04 02 88 90 18 03 A9 86 81 70 05 A1 31 32 33 34");  // H0 group 1
+  // RELEASE COMPLETE, cause 100 from the public network serving the local user
+  expectSent({"08 02 80 01 5A 08 02 82 E4"});
+  expectIndications({});
+  expectOutcomes({{"A9 86 85", "cause 100"},  // a fifth H0 group, which T1 lacks
+                  {"A9 88 81", "cause 100"},  // H11
+                  {"A9 88 82", "cause 100"},  // a second H11 channel
+                  {"A9 93 01", "cause 100"},  // channel 1 in a map
+                  {"A9 83 81", "A9 83 81"}});
+}
+
 }  // namespace
 }  // namespace qvl::test
