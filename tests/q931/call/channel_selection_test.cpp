@@ -423,6 +423,26 @@ TEST_F(NfasSelectionTest, AnAnswerMovesAPreferredCallToAnotherInterface) {
   EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm})[0].cause(), 6);
 }
 
+// Our H11 call on interface 2 holds channels 1-24 in order; the network's answer names them by the
+// interface alone, which stands for the map of all of its channels, or by that map, which lists
+// channels 17-24 first. Either names the call's channels, which the check wanted in the map's order
+// and cleared the call with cause 6.
+TEST_F(NfasSelectionTest, AnAnswerNamesAWholeInterfaceAsASet) {
+  IeChnlId h11 = primaryChannel(1, QVL_CHAN_EXCLUSIVE, 2);
+  h11.chanType = token(QVL_CHAN_TYPE_H11);
+  for (const char* proceeding : {"E9 82", "E9 82 93 FF FF FF"}) {
+    SCOPED_TRACE(proceeding);
+    startOver();
+    bringUpGroup(Side::User);
+    // SETUP: unrestricted digital, Channel identification interface 2, exclusive, H11; 1234
+    EXPECT_EQ(place(h11), "08 02 00 01 05 04 02 88 90 18 04 E9 82 88 81 70 05 A1 31 32 33 34");
+    answer("02", proceeding);
+    expectSent({});
+    EXPECT_EQ(contentsOf(expectIndication(Cc::CnStInd).as<CnStEvnt>().chnlId), "E9 82 93 FF FF FF");
+    EXPECT_EQ(held(2), channelRange(1, 24));
+  }
+}
+
 // An H0 group on another interface: the call takes it there, and leaves its channel here.
 TEST_F(NfasSelectionTest, AnH0AnswerMovesAPreferredCallToItsGroup) {
   bringUpGroup(Side::User);
