@@ -148,7 +148,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
 
 /* Begins to clear a call (DISCONNECT). spInstId may be 0 before a callback has given it. The event
  * needs a Cause, which DISCONNECT must carry: without one the call is cleared both ways with cause
- * 96, and the peer gets RELEASE or RELEASE COMPLETE with that cause in place of DISCONNECT.
+ * 96, and the peer gets RELEASE or RELEASE COMPLETE with that cause in place of DISCONNECT. Where
+ * RELEASE or RELEASE COMPLETE carries the Cause, after DISCONNECT or in its place, a diagnostic
+ * longer than those messages hold (five octets, four beside a recommendation) is left out of it.
  *   1. cc_rel_ind when the clearing is over: the peer's RELEASE has been answered with RELEASE
  *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
@@ -168,6 +170,9 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *      by cc_sta_cfm with QVL_CALL_STATE_RELEASE_DONE, as above
  *   An incoming call that has had no answer yet, and one cleared with RELEASE COMPLETE, end at
  *   once without a callback.
+ * A Cause with a value that the variant does not have is left out without a word, as such a value
+ * is from any optional element; a peer takes a RELEASE or RELEASE COMPLETE that begins the clearing
+ * without a Cause for one with cause 31 (normal, unspecified; Q.931 5.8.6.1).
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
  *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 111, the call
