@@ -1,7 +1,9 @@
 // The GoogleTest fixture of the whole stack.
 #include "support/host_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "host/life_cycle.h"
 #include "support/call_inspection.h"
@@ -29,10 +31,51 @@ void expectOctets(const Patterns& expected, const std::vector<Octets>& actual,
   failAt(where, expected, printed);
 }
 
+// All that a status confirm says, as a refusal reads it.
+struct Refusal {
+  bool operator==(const Refusal&) const = default;
+  U16 sap;
+  U32 suInstId;
+  U32 spInstId;
+  int state;  // -1 without a Call state
+  int cause;  // -1 without a Cause
+  Octets diagnostic;
+  int moreCauses;
+  bool congestionLevel;
+  bool display;
+};
+
+std::ostream& operator<<(std::ostream& out, const Refusal& refusal) {
+  return out << "(SAP " << refusal.sap << ", call " << refusal.suInstId << '/' << refusal.spInstId
+             << ", state " << refusal.state << ", cause " << refusal.cause << " naming \""
+             << toHex(refusal.diagnostic) << "\", " << refusal.moreCauses << " more Causes"
+             << (refusal.congestionLevel ? ", a Congestion level" : "")
+             << (refusal.display ? ", a Display" : "") << ')';
+}
+
+Refusal refusalOf(const Indication& confirm) {
+  const StaEvnt& status = confirm.as<StaEvnt>();
+  const auto more =
+      std::ranges::count_if(std::span(status.cause).subspan(1),
+                            [](const IeCause& cause) { return cause.eh.pres != QVL_ABSENT; });
+  return {.sap = confirm.suId,
+          .suInstId = confirm.suInstId,
+          .spInstId = confirm.spInstId,
+          .state = status.callState.eh.pres ? int{status.callState.callState.val} : -1,
+          .cause = confirm.cause(),
+          .diagnostic = stringOf(status.cause[0].dgnVal),
+          .moreCauses = static_cast<int>(more),
+          .congestionLevel = status.congLevel.eh.pres != QVL_ABSENT,
+          .display = status.display.eh.pres != QVL_ABSENT};
+}
+
+Octets diagnosticNaming(std::optional<U8> element) { return element ? Octets{*element} : Octets{}; }
+
 template <typename Report>
 void expectAlarms(const std::vector<Alarm>& expected, const std::vector<Report>& reports,
                   const std::source_location& where) {
   std::vector<Alarm> actual;
+  actual.reserve(reports.size());
   for (const Report& report : reports) {
     actual.push_back({report.alarm.category, report.alarm.event, report.alarm.cause});
   }
@@ -84,6 +127,27 @@ std::vector<Indication> HostTest::expectIndications(const std::vector<Cc>& expec
 
 Indication HostTest::expectIndication(Cc expected, Where where) {
   return expectIndications({expected}, where).front();
+}
+
+void HostTest::expectRefusal(const TestCall& call, U8 state, U8 cause, std::optional<U8> element,
+                             Where where) {
+  const Refusal expected{.sap = static_cast<U16>(call.sap),
+                         .suInstId = call.suInstId,
+                         .spInstId = state == QVL_CALL_STATE_NULL ? 0 : call.providerId(),
+                         .state = state,
+                         .cause = cause,
+                         .diagnostic = diagnosticNaming(element)};
+  const Refusal actual = refusalOf(expectIndication(Cc::StaCfm, where));
+  if (actual != expected) failAt(where, expected, actual);
+}
+
+void HostTest::expectRefusal(U8 cause, std::optional<U8> element, U16 sap, Where where) {
+  const Refusal expected{.sap = sap,
+                         .state = QVL_CALL_STATE_NULL,
+                         .cause = cause,
+                         .diagnostic = diagnosticNaming(element)};
+  const Refusal actual = refusalOf(expectIndication(Cc::StaCfm, where));
+  if (actual != expected) failAt(where, expected, actual);
 }
 
 void HostTest::expectLapdAlarms(const std::vector<Alarm>& expected, Where where) {

@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <source_location>
 
 #include "support/error_capture.h"
@@ -54,6 +55,17 @@ class HostTest : public ::testing::Test, public TestHost {
   std::vector<Indication> expectIndications(const std::vector<Cc>& expected,
                                             Where where = Where::current());
   Indication expectIndication(Cc expected, Where where = Where::current());
+
+  // A request of call control's refused: a status confirm, the only callback, checked whole. It is
+  // for `call`, in the `state` that the call stays in (where that is Null, the call has ended and
+  // the confirm has no spInstId), with one Cause, of value `cause`, whose diagnostic is `element`,
+  // the identifier of the element at fault (none without one), and no other element.
+  void expectRefusal(const TestCall& call, U8 state, U8 cause, std::optional<U8> element,
+                     Where where = Where::current());
+  // The same for a request outside any call, such as a RESTART, on `sap`: neither call id, and
+  // the Null state.
+  void expectRefusal(U8 cause, std::optional<U8> element, U16 sap = 0,
+                     Where where = Where::current());
 
   void expectLapdAlarms(const std::vector<Alarm>& expected, Where where = Where::current());
   void expectQ931Alarms(const std::vector<Alarm>& expected, Where where = Where::current());

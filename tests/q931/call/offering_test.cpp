@@ -911,9 +911,8 @@ TEST_F(OfferingTest, ANotifyThatCannotBeWrittenGoesToNoTerminalAndIsRefused) {
 
   call.ces = kA.ces;
   EXPECT_EQ(call.progress(QVL_MSG_NOTIFY, notification), 0);
-  const Indication refusal = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(refusal.cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
-  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_NOTIFICATION});
+  expectRefusal(call, QVL_CALL_STATE_CALL_RECEIVED, QVL_CAUSE_MANDATORY_IE_MISSING,
+                QVL_IE_NOTIFICATION);
   for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
   EXPECT_EQ(interfaceStatistics().notifyTx, 0);
   expectIndications({});
@@ -945,9 +944,8 @@ TEST_F(OfferingTest, ACallGivenWithAnAcknowledgementThatCannotBeWrittenIsGivenTo
   empty.chnlId.eh = kPresent;
   call.ces = kB.ces;
   call.complete(empty);
-  const Indication refusal = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(refusal.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CHANNEL_ID});
+  expectRefusal(call, QVL_CALL_STATE_CONNECT_REQUEST, QVL_CAUSE_INVALID_IE_CONTENTS,
+                QVL_IE_CHANNEL_ID);
   for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
   const InSts counters = interfaceStatistics();
   EXPECT_EQ(counters.connAckTx, 0);

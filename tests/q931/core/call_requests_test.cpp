@@ -375,14 +375,14 @@ TEST_F(CallRequestsTest, InformationWithoutACallThatCannotGoAsAskedIsRefused) {
     U8 variant;
     CnStEvnt event;
     U8 cause;
-    Octets diagnostic;
+    std::optional<U8> element;
   };
   CnStEvnt noDigits{.calledNmb = calledNumber("")};
   noDigits.calledNmb.nmbDigits.pres = QVL_PRESENT;
   const Case cases[]{
-      {6, withDigit(), QVL_CAUSE_INVALID_MESSAGE, {}},
-      {18, withDigit(), QVL_CAUSE_INVALID_MESSAGE, {}},
-      {14, noDigits, QVL_CAUSE_INVALID_IE_CONTENTS, {QVL_IE_CALLED_NUMBER}},
+      {6, withDigit(), QVL_CAUSE_INVALID_MESSAGE, std::nullopt},
+      {18, withDigit(), QVL_CAUSE_INVALID_MESSAGE, std::nullopt},
+      {14, noDigits, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CALLED_NUMBER},
   };
   for (Case c : cases) {
     SCOPED_TRACE(static_cast<int>(c.variant));
@@ -392,11 +392,7 @@ TEST_F(CallRequestsTest, InformationWithoutACallThatCannotGoAsAskedIsRefused) {
     config = {};
     bringUp({.side = Side::User, .variant = c.variant, .line = LineType::T1});
     EXPECT_EQ(qvl_isdn_con_status(0, 0, 0, &c.event, QVL_MSG_INFORMATION, 0, 0), QVL_ISDN_SENT);
-    const Indication answer = expectIndications({Cc::StaCfm})[0];
-    EXPECT_EQ(answer.suInstId, 0U);
-    EXPECT_EQ(answer.spInstId, 0U);
-    EXPECT_EQ(answer.cause(), c.cause);
-    EXPECT_EQ(stringOf(answer.as<StaEvnt>().cause[0].dgnVal), c.diagnostic);
+    expectRefusal(c.cause, c.element);
     expectSent({});
     expectNothingHeld();
   }
@@ -537,9 +533,8 @@ TEST_F(CallRequestsTest, Variant5AlertsOnlyWithASignal) {
   for (const CnStEvnt& alerting :
        {CnStEvnt{}, CnStEvnt{.signal = {kPresent, token(kUnlistedSignal)}}}) {
     call.progress(QVL_MSG_ALERTING, alerting);
-    const Indication answer = expectIndication(Cc::StaCfm);
-    EXPECT_EQ(answer.cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
-    EXPECT_EQ(stringOf(answer.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_SIGNAL});
+    expectRefusal(call, QVL_CALL_STATE_OUTGOING_PROCEEDING, QVL_CAUSE_MANDATORY_IE_MISSING,
+                  QVL_IE_SIGNAL);
     expectSent({});
   }
   call.progress(QVL_MSG_ALERTING, {.signal = {kPresent, token(QVL_SIGNAL_RING_BACK_TONE)}});
@@ -744,13 +739,7 @@ class CoupledCallRequestsTest : public CallRequestsTest,
   // A status confirm in `state`: invalid element contents, naming `element`.
   void expectRefusedFor(const TestCall& call, U8 element, U8 state,
                         Where where = Where::current()) {
-    SCOPED_TRACE(where.line());
-    const Indication answer = expectIndications({Cc::StaCfm}, where)[0];
-    EXPECT_EQ(answer.suInstId, call.suInstId);
-    const StaEvnt& status = answer.as<StaEvnt>();
-    EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-    EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{element});
-    EXPECT_EQ(status.callState.callState.val, state);
+    expectRefusal(call, state, QVL_CAUSE_INVALID_IE_CONTENTS, element, where);
     expectSent({}, {}, where);
   }
 };
@@ -900,9 +889,8 @@ TEST_F(CallRequestsTest, ARawChannelListOfSeveralOctetsIsRefused) {
     const TestCall call = takeCall("08 02 00 " + toHex({c.callRef}) +
                                    " 05 04 03 80 90 A2 18 03 A9 83 01 70 02 81 31");
     call.progress(c.message, withChannel<CnStEvnt>(map));
-    const Indication answer = expectIndication(Cc::StaCfm);
-    EXPECT_EQ(answer.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-    EXPECT_EQ(stringOf(answer.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CHANNEL_ID});
+    expectRefusal(call, QVL_CALL_STATE_CALL_INITIATED, QVL_CAUSE_INVALID_IE_CONTENTS,
+                  QVL_IE_CHANNEL_ID);
     expectSent({});
 
     call.progress(c.message, withChannel<CnStEvnt>(primaryChannel(1)));

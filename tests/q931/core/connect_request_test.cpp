@@ -27,17 +27,11 @@ class ConnectRequestTest : public HostTest {
 
   // By the same status confirm, in the Null state, naming the element at fault, for a request that
   // was sent.
-  void expectRefusedNaming(const TestCall& call, const ConEvnt& setup, int cause, U8 element,
+  void expectRefusedNaming(const TestCall& call, const ConEvnt& setup, U8 cause, U8 element,
                            Where where = Where::current()) {
     SCOPED_TRACE(where.line());
     EXPECT_EQ(call.setup(setup), QVL_ISDN_SENT);
-    const Indication answer = expectIndication(Cc::StaCfm, where);
-    EXPECT_EQ(answer.suInstId, call.suInstId);
-    EXPECT_EQ(answer.spInstId, 0U);
-    const StaEvnt& status = answer.as<StaEvnt>();
-    EXPECT_EQ(status.callState.callState.val, QVL_CALL_STATE_NULL);
-    EXPECT_EQ(answer.cause(), cause);
-    EXPECT_EQ(stringOf(status.cause[0].dgnVal), Octets{element});
+    expectRefusal(call, QVL_CALL_STATE_NULL, cause, element, where);
     expectSent({}, {call.dChan});
     expectIndications({}, where);
     expectNothingHeld(where);

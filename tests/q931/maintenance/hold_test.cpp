@@ -145,9 +145,7 @@ TEST_F(HoldTest, ARefusalThatCannotBeWrittenLeavesTheRetrieveWaiting) {
   auto refusal = withCause<RmRtEvnt>(QVL_CAUSE_FACILITY_REJECTED);
   refusal.cause[0].causeVal = {};
   call_.resumeResponse(kRetrieve, refusal);
-  const Indication told = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(told.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  EXPECT_EQ(stringOf(told.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CAUSE});
+  expectRefusal(call_, QVL_CALL_STATE_ACTIVE, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CAUSE);
   expectSent({});
   EXPECT_FALSE(isFree(7));
 
@@ -179,9 +177,7 @@ TEST_F(HoldTest, ARefusalWhoseCauseCannotBeWrittenIsNoAcknowledgement) {
     SsHlEvnt refusal{};
     refusal.cause[0] = cause;
     call_.suspendResponse(kHold, refusal);
-    const Indication told = expectIndication(Cc::StaCfm);
-    EXPECT_EQ(told.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-    EXPECT_EQ(stringOf(told.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CAUSE});
+    expectRefusal(call_, QVL_CALL_STATE_ACTIVE, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CAUSE);
     expectSent({});
     EXPECT_FALSE(isFree(5));
 
@@ -267,9 +263,7 @@ TEST_F(HoldTest, AnAcknowledgementWithoutAChannelLeavesTheCallsCause) {
   EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
 
   call_.suspend(kHold);
-  const Indication refusal = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(refusal.cause(), QVL_CAUSE_PROTOCOL_ERROR);
-  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{});
+  expectRefusal(call_, QVL_CALL_STATE_ACTIVE, QVL_CAUSE_PROTOCOL_ERROR, std::nullopt);
   expectSent({});
 }
 

@@ -145,9 +145,7 @@ TEST_F(OwnRestart, ARestartThatCannotBeWrittenIsRefusedBeforeAnyChannelWaits) {
   std::iota(numbers.begin(), numbers.end(), U8{1});
   setString(channels.chanNmbSlotMap, numbers);
   request(QVL_RESTART_CLASS_CHANNELS, channels);
-  const Indication refusal = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(refusal.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CHANNEL_ID});
+  expectRefusal(QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
   expectSent({});
   EXPECT_EQ(interfaceStatistics().rstTx, 0);
   advanceTicks(kTicks);
@@ -167,9 +165,7 @@ TEST_F(OwnRestart, ARestartOfChannelsIsRefusedWithoutItsChannelIdentification) {
   IeChnlId channel = primaryChannel(5);
   channel.codingStd = token(2);
   request(QVL_RESTART_CLASS_CHANNELS, channel);
-  const Indication refusal = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(refusal.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_CHANNEL_ID});
+  expectRefusal(QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
   expectSent({});
   EXPECT_EQ(interfaceStatistics().rstTx, 0);
   advanceTicks(4 * kTicks);
@@ -190,9 +186,7 @@ TEST_F(OwnRestart, ARestartThatLeavesItsClassAsAskedIsRefusedWhereTheVariantLack
   expectSent({ofMember});
   clearRecords();
   requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
-  const Indication refusal = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(refusal.cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-  EXPECT_EQ(stringOf(refusal.as<StaEvnt>().cause[0].dgnVal), Octets{QVL_IE_RESTART_INDICATOR});
+  expectRefusal(QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_RESTART_INDICATOR);
   expectSent({});
   EXPECT_EQ(interfaceStatistics().rstTx, 1);
   advanceTicks(kTicks);
