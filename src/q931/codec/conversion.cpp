@@ -2,9 +2,11 @@
 #include <array>
 #include <bitset>
 #include <cstring>
+#include <utility>
 
 #include "q931/codec/codec.h"
 #include "q931/codec/descriptor.h"
+#include "q931/codec/known_lists.h"
 #include "q931/codec/slot.h"
 
 namespace qvl {
@@ -23,17 +25,29 @@ void mfFillTkns(const MfElmtDesc& desc, U8* dst, VariantColumn column) {
   }
 }
 
+void copyToken(const MfTknDesc& token, U8* dst, const U8* src) {
+  const U8 pres = presenceOf(src, token);
+  if (pres == QVL_ABSENT) return;
+  if (token.route == MfTknRoute::String) {
+    storeString(dst, token, pres, loadString(src, token));
+  } else if (isPresentFlag(pres) || token.route != MfTknRoute::Bits) {
+    storeValue(dst, token, pres, loadValue(src, token));
+  }
+}
+
+// Over a list that the compiler knows, the tests of each token's route and size drop out.
+template <const auto& tknLst>
+[[gnu::flatten, gnu::noinline]] void copyKnownTokens(U8* dst, const U8* src) {
+  [&]<std::size_t... At>(std::index_sequence<At...>) {
+    (copyToken(tknLst[At], dst, src), ...);
+  }(std::make_index_sequence<tknLst.size()>{});
+}
+
 void mfFillTkns(const MfElmtDesc& desc, U8* dst, const U8* src) {
   *dst = *src;
-  for (const MfTknDesc& token : desc.tknLst) {
-    const U8 pres = presenceOf(src, token);
-    if (pres == QVL_ABSENT) continue;
-    if (token.route == MfTknRoute::String) {
-      storeString(dst, token, pres, loadString(src, token));
-    } else if (isPresentFlag(pres) || token.route != MfTknRoute::Bits) {
-      storeValue(dst, token, pres, loadValue(src, token));
-    }
-  }
+  const auto copyKnown = [&]<const auto & known>() { copyKnownTokens<known>(dst, src); };
+  if (walkAsKnownList(desc.tknLst, copyKnown)) return;
+  for (const MfTknDesc& token : desc.tknLst) copyToken(token, dst, src);
 }
 
 // The place of `wanted` in a row's list, the first if it has several, or kNoPlace.
