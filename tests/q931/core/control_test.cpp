@@ -453,6 +453,27 @@ TEST_F(ControlTest, OnlyAStatusThatGoesGivesTheLastCauseSent) {
   call.disconnect();
 }
 
+// The user's DISCONNECT crosses ours with a diagnostic of eight octets, which a DISCONNECT may
+// carry and our RELEASE may not: the RELEASE carries its cause without it (4D 08 02 80 91), so the
+// last diagnostic sent stays none, while the last one received is the user's first octet.
+TEST_F(ControlTest, ADiagnosticLeftOutIsNotTheLastSent) {
+  bringUp();
+  const TestCall call = connect();
+  call.disconnect();
+  expectSent({"08 02 00 01 45 08 02 80 90"});
+  statistics(QVL_STATISTICS_CLEAR);
+
+  receive("08 02 80 01 45 08 0A 80 91 01 02 03 04 05 06 07 08");  // DISCONNECT, user busy
+  expectSent({"08 02 00 01 4D 08 02 80 91"});
+  EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), QVL_CAUSE_USER_BUSY);
+  const InSts counted = statistics(QVL_STATISTICS_KEEP).body.sts;
+  EXPECT_EQ(counted.lastCauseTx, QVL_CAUSE_USER_BUSY);
+  EXPECT_EQ(counted.lastDgnTx, 0);
+  EXPECT_EQ(counted.lastDgnRx, 0x01);
+  receive("08 02 80 01 5A");  // RELEASE COMPLETE
+  expectIndications({});
+}
+
 // Of the resumption the statistics count only the RESUME and RESUME REJECT that we send, and of
 // the call-independent messages only those we send: what the terminal sends of them leaves its
 // counter at 0, and our answer is counted. The active call is ours, call reference 1; the others
