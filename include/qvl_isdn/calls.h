@@ -274,7 +274,9 @@ QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, 
  *      host gets cc_disc_ind for them, and the peer acknowledges once it has released them)
  *   2. on RESTART ACKNOWLEDGE, cc_rst_cfm: QVL_RESTART_CFM_CHANNEL for channels, or
  *      QVL_RESTART_CFM_LINK_UP for an interface, with the alarm UP; for an NFAS member both name
- *      the D channel that sent the RESTART, and not the member
+ *      the D channel that sent the RESTART, and not the member. An interface's RESTART whose data
+ *      link is lost first starts again once the link is back, and the link's return is not
+ *      reported: this confirm comes with the acknowledgement
  * Never acknowledged, or not yet when the interface is deleted: alarm DOWN with RESTART_GIVEN_UP
  * for channels, or RETRIES_EXHAUSTED for an interface, which is then out of service.
  * Refused: cc_sta_cfm with spInstId 0 and cause 111 for a class that the variant does not have,

@@ -90,6 +90,14 @@ TEST_F(RestartAtDeletion, OurRestartsAreGivenUpWithTheirInterface) {
          EXPECT_EQ(deleteLink(span), kConfirmed);
        },
        kRetriesExhausted},
+      {"the host's restart of the interface, held by the loss of its link, deleted meanwhile",
+       [&](S16 span) {
+         requestRestart(span, QVL_RESTART_CLASS_INTERFACE);
+         expectSent({"08 02 00 00 46 79 01 86"}, {span});  // RESTART, this interface
+         peer(span).drop();
+         EXPECT_EQ(deleteLink(span), kConfirmed);
+       },
+       kRetriesExhausted},
       {"the host's restart of channel 5, deleted with a call on channel 6 that ends after",
        [&](S16 span) {
          const TestCall call = activeCallOn(6, span);

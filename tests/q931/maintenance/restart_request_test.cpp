@@ -677,5 +677,60 @@ TEST_F(OwnRestart, TheRestartOfAnAbandonedCallIsToldOnlyOnceSent) {
   EXPECT_GT(unsent, 0);
 }
 
+// The peer releases the link while our RESTART of the interface awaits its acknowledgement, and
+// the link comes straight back: the restart starts again there with its first RESTART, and the
+// interface takes no call until it ends, acknowledged or given up. Put back in service with the
+// link, the interface was reported up to the host as if the peer had acknowledged, and the RESTART
+// was never repeated.
+struct CutShortRow {
+  Side side;
+  bool acknowledged;
+};
+class RestartCutShortByTheLink : public OwnRestart,
+                                 public ::testing::WithParamInterface<CutShortRow> {};
+INSTANTIATE_TEST_SUITE_P(, RestartCutShortByTheLink,
+                         ::testing::Values(CutShortRow{Side::Network, true},
+                                           CutShortRow{Side::User, false}),
+                         [](const auto& row) {
+                           return row.param.acknowledged ? "AcknowledgedByTheUser"
+                                                         : "UnansweredByTheNetwork";
+                         });
+
+TEST_P(RestartCutShortByTheLink, StartsAgainWhenTheLinkReturns) {
+  const bool byNetwork = GetParam().side == Side::Network;
+  addSpan({.side = GetParam().side, .variant = 1});
+  bringUp();
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({"08 02 00 00 46 79 01 86"});  // RESTART, single interface
+  clearRecords();
+
+  peer().release();
+  // RESTART again, naming the interface (primary rate, no channel), single interface
+  const std::string again = "08 02 00 00 46 18 01 A8 79 01 86";
+  // UA to the peer's DISC, our SABME, which the peer answers, and the RESTART in I frame 0: C/R is
+  // 1 in the network's commands and the user's responses
+  if (byNetwork) {
+    expectFrames({"00 01 73", "02 01 7F", "02 01 00 00 " + again});
+  } else {
+    expectFrames({"02 01 73", "00 01 7F", "00 01 00 00 " + again});
+  }
+  expectSent({again});
+  expectIndications({});
+  expectQ931Alarms({});
+  EXPECT_FALSE(takesCalls(3));
+
+  if (GetParam().acknowledged) {
+    receive("08 02 80 00 4E 18 01 A8 79 01 86");  // RESTART ACKNOWLEDGE
+    expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+    expectQ931Alarms({kLinkInService});
+    EXPECT_TRUE(takesCalls(3));
+  } else {
+    advanceTicks(3 * kTicks);
+    expectSent(Patterns(2, again));
+    expectIndications({});
+    expectQ931Alarms({{3, 10, 10}});  // retries exhausted
+  }
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -71,8 +71,12 @@ Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCal
   switch (link.state) {
     case InCbState::Down: return kAlreadyReleased;
     case InCbState::Restarting:
-      // Our RESTART is unanswered, but the initialisation may have begun with the link.
+      // Our RESTART is unanswered, but the initialisation may have begun with the link. Our restart
+      // of an interface that has the link to itself is held without T316 until the link is back.
       stopSpidTimer(link);
+      if (!own.nfas && own.isRestarting() && isRunning(own, CtldTimer::T316)) {
+        own.onDChannelReturn = InCtldReturn::Restarting;
+      }
       stopEvery(own, CtldTimer::T316);
       return kOk;
     case InCbState::Establishing:

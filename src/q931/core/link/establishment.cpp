@@ -1,4 +1,6 @@
 // A data link comes up, at our request or at the peer's, or fails to.
+#include <utility>
+
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
@@ -184,12 +186,21 @@ void restartOnCarrier(const InCb& link, InCtldPcb& own) {
 
 Result linkEstablished(InCb& link, InCtldPcb& own) {
   const InPcb& interface = *link.interface;
+  // Our RESTART of an interface whose link was lost before its acknowledgement starts again with
+  // the link, which the restart option restarts in any case, and the interface takes no call until
+  // it is acknowledged (Q.931 5.5.1). Put back in service, it was reported up as by the
+  // acknowledgement, though the peer may never have had the RESTART, and may hold the calls that
+  // ended here with it.
+  const bool resumesRestart =
+      !own.nfas &&
+      std::exchange(own.onDChannelReturn, InCtldReturn::Stays) == InCtldReturn::Restarting &&
+      !(interface.isNetwork() && interface.dlOpt);
   // In a group, the span of a D channel whose unbind cut its restart short is restarted again once
   // the group is active, as any other; one whose RESTART is still repeated, on the other D channel
   // or under a T316 that counts the link's absence, takes no call until it is acknowledged.
   if (own.onDChannelReturn == InCtldReturn::Restarting) restartOnCarrier(link, own);
   const bool restarts = own.nfas && own.isRestarting() && isRunning(own, CtldTimer::T316);
-  if (own.onDChannelReturn != InCtldReturn::Restarting && !restarts) {
+  if (own.onDChannelReturn != InCtldReturn::Restarting && !restarts && !resumesRestart) {
     own.state = InCtldState::InService;
   }
   if (link.isUp()) reportUp(link);
@@ -197,6 +208,10 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
 
   takeIntoUse(link, own);
   if (interface.isNetwork() && interface.dlOpt) return openWithRestart(link, own);
+  if (resumesRestart) {
+    link.state = InCbState::Restarting;
+    restartAgain(link, own);
+  }
 
   if (interface.isNetwork() || (interface.nfas && link.bkupState != InDChBkupState::Active)) {
     forEachCall(link, sendKeptRegister);
