@@ -226,16 +226,26 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     EXPECT_EQ(peersHeard[0].kind, Cc::RstCfm);
     EXPECT_EQ(peersHeard[0].type, QVL_RESTART_CFM_ACTIVATED);
     clearRecords();
+    clearOnTheBackups(ours, theirs, GetParam());
+  }
 
-    ours.disconnect();
-    EXPECT_EQ(expectIndication(Cc::DiscInd).suId, peers);
-    theirs.release();
+  // The answered call, once both groups are on their backups, is cleared by the host of the side
+  // `clearing` and released by the other's. On the backups' link: DISCONNECT (normal clearing) in
+  // the clearing side's I frame 0, the RR that takes it, RELEASE in the other's I frame 0, its RR,
+  // RELEASE COMPLETE in the clearing side's I frame 1, and its RR.
+  void clearOnTheBackups(const TestCall& clearer, const TestCall& other, Side clearing) {
+    const bool byNetwork = clearing == Side::Network;
+    const S16 clearersPrimary = byNetwork ? kNetworkPrimary : kUserPrimary;
+    const S16 othersPrimary = byNetwork ? kUserPrimary : kNetworkPrimary;
+    clearer.disconnect();
+    const Indication disconnected = expectIndication(Cc::DiscInd);
+    EXPECT_EQ(disconnected.suId, othersPrimary);
+    EXPECT_EQ(disconnected.cause(), QVL_CAUSE_NORMAL_CLEARING);
+    other.release();
     const std::vector<Indication> released = expectIndications({Cc::RelInd, Cc::RelInd});
-    EXPECT_EQ(released[0].suId, unbound);
+    EXPECT_EQ(released[0].suId, clearersPrimary);
     EXPECT_EQ(released[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
-    EXPECT_EQ(released[1].suId, peers);
-    // On the backups' link: DISCONNECT (normal clearing) in our I frame 0, the RR that takes it,
-    // RELEASE in the peer's I frame 0, its RR, RELEASE COMPLETE in our I frame 1, and its RR.
+    EXPECT_EQ(released[1].suId, othersPrimary);
     if (byNetwork) {
       expectFrames({"02 01 00 00 08 02 80 01 45 08 02 80 90", "00 01 01 02",
                     "02 01 02 02 08 02 80 01 5A 08 02 82 90"},
@@ -297,24 +307,7 @@ TEST_P(NfasDeletion, TheActiveDChannelsDeletionMovesTheGroupOnBothSides) {
     EXPECT_EQ(heard[0].dChan, sap + 1);
   }
   expectQ931Alarms({kLinkReleased});
-
-  caller.disconnect();
-  EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), QVL_CAUSE_NORMAL_CLEARING);
-  called.release();
-  const std::vector<Indication> released = expectIndications({Cc::RelInd, Cc::RelInd});
-  EXPECT_EQ(released[0].suId, kUserPrimary);
-  EXPECT_EQ(released[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
-  EXPECT_EQ(released[1].suId, kNetworkPrimary);
-  // On the backups' link: DISCONNECT (normal clearing) in I frame 0, the RR that takes it, RELEASE
-  // in the network's I frame 0, its RR, RELEASE COMPLETE in I frame 1, and its RR.
-  expectFrames({"00 01 00 00 08 02 00 01 45 08 02 80 90", "02 01 01 02",
-                "00 01 02 02 08 02 00 01 5A 08 02 80 90"},
-               kUserBackup);
-  expectFrames({"00 01 01 02", "02 01 00 02 08 02 80 01 4D 08 02 80 90", "00 01 01 04"},
-               kNetworkBackup);
-  expectFrames({}, kNetworkPrimary);
-  expectFrames({}, kUserPrimary);
-  EXPECT_TRUE(isVacant());
+  clearOnTheBackups(caller, called, Side::User);
 }
 
 // The peer takes the release as the loss of its link, and there a call that is not yet active does
