@@ -208,6 +208,31 @@ class Backup : public HostTest {
     receive(kRestartOfAllAck, {kBackup});
     expectIndications({});
   }
+
+  // A group of variant 1 that clears a restarted member's calls one a batch (`rstBatch` 1), a
+  // batch every `batch` ticks, with both D channels up and two active calls on the member: the
+  // peer restarts the member's span, and call control is told to clear the first call.
+  std::pair<TestCall, TestCall> restartAMemberWithTwoCalls(int batch) {
+    addGroup(1);
+    for (const S16 span : {kPrimary, kBackup}) {
+      config.spans[span].interface.rstBatch = 1;
+      config.spans[span].interface.tRstBatch = timer(batch);
+    }
+    prepare();
+    bind(kPrimary);
+    bind(kBackup);
+    EXPECT_TRUE(peer(kBackup).isEstablished());
+    clearRecords();
+    const TestCall first = activeCall(1);
+    const TestCall second = activeCall(2);
+    // RESTART of the third span (interface 2), single interface
+    receive("08 02 00 00 46 18 02 E8 82 79 01 86");
+    const std::vector<Indication> heard = expectIndications({Cc::DiscInd, Cc::RstInd});
+    EXPECT_EQ(heard[0].suInstId, first.suInstId);
+    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+    EXPECT_EQ(heard[1].type, QVL_RESTART_IND_INTERFACE);
+    return {first, second};
+  }
 };
 
 TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
@@ -1756,30 +1781,13 @@ TEST_P(TheDeletedPrimary, TakesTheRestartOfItsSpanAlong) {
 // failure into it, though it did not fail.
 TEST_F(Backup, ThePeersRestartOfAMemberGoesOnBatchByBatchWhenThePrimaryIsDeleted) {
   constexpr int kBatch = 5;
-  addGroup(1);
-  for (const S16 span : {kPrimary, kBackup}) {
-    config.spans[span].interface.rstBatch = 1;
-    config.spans[span].interface.tRstBatch = timer(kBatch);
-  }
-  prepare();
-  bind(kPrimary);
-  bind(kBackup);
-  ASSERT_TRUE(peer(kBackup).isEstablished());
-  clearRecords();
-  const TestCall first = activeCall(1);
-  const TestCall second = activeCall(2);
-  // RESTART of the third span (interface 2), single interface
-  receive("08 02 00 00 46 18 02 E8 82 79 01 86");
-  std::vector<Indication> heard = expectIndications({Cc::DiscInd, Cc::RstInd});
-  EXPECT_EQ(heard[0].suInstId, first.suInstId);
-  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
-  EXPECT_EQ(heard[1].type, QVL_RESTART_IND_INTERFACE);
+  const auto [first, second] = restartAMemberWithTwoCalls(kBatch);
 
   const InCntrl deletion{
       .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
   // The call that call control was clearing ends as the peer ends it on losing the link
-  heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
   EXPECT_EQ(heard[0].suInstId, first.suInstId);
   EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
   EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_ACTIVATED);
@@ -1810,22 +1818,7 @@ TEST_F(Backup, ThePeersRestartOfAMemberGoesOnBatchByBatchWhenThePrimaryIsDeleted
 // peer's RESTART went unanswered while the member stayed for that call.
 TEST_F(Backup, ThePeersRestartOfADeletedMemberGoesOnBatchByBatch) {
   constexpr int kBatch = 5;
-  addGroup(1);
-  for (const S16 span : {kPrimary, kBackup}) {
-    config.spans[span].interface.rstBatch = 1;
-    config.spans[span].interface.tRstBatch = timer(kBatch);
-  }
-  prepare();
-  bind(kPrimary);
-  bind(kBackup);
-  clearRecords();
-  const TestCall first = activeCall(1);
-  const TestCall second = activeCall(2);
-  // RESTART of the third span (interface 2), single interface
-  receive("08 02 00 00 46 18 02 E8 82 79 01 86");
-  std::vector<Indication> heard = expectIndications({Cc::DiscInd, Cc::RstInd});
-  EXPECT_EQ(heard[0].suInstId, first.suInstId);
-  EXPECT_EQ(heard[1].type, QVL_RESTART_IND_INTERFACE);
+  const auto [first, second] = restartAMemberWithTwoCalls(kBatch);
 
   const InCntrl deletion{
       .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 2};
