@@ -66,6 +66,10 @@ Result inChkRstState(InCb& link);
 // acknowledgement: each is given up, and reported so, as at its last expiry.
 void giveUpOwnRestarts(InCtldPcb& ctld);
 
+// Our restart of the interface that still awaits its acknowledgement is given up, and reported so,
+// as at its last T316: the interface is out of service.
+void giveUpInterfaceRestart(InCtldPcb& ctld);
+
 // Our restart of the channel, if there is one, is over or overtaken. The state is the caller's.
 void abandonOwnRestart(InBChan& channel);
 

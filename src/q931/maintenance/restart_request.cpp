@@ -333,15 +333,22 @@ void restartChannelsAgain(InCb& link, const InCtldPcb& ctld) {
   }
 }
 
-void giveUpOwnRestarts(InCtldPcb& ctld) {
+void giveUpInterfaceRestart(InCtldPcb& ctld) {
   const bool awaited =
       isRunning(ctld, CtldTimer::T316) || ctld.onDChannelReturn == InCtldReturn::Restarting;
   if (ctld.isRestarting() && awaited) {
     inGenAlarm(alarms::kRestartGivenUp, ctld.nfas ? ctld.sigId : ctld.ctldId);
     ctld.state = InCtldState::OutOfService;
     ctld.rstFlg = 0;
+    if (ctld.onDChannelReturn == InCtldReturn::Restarting) {
+      ctld.onDChannelReturn = InCtldReturn::Stays;
+    }
   }
   stopEvery(ctld, CtldTimer::T316);
+}
+
+void giveUpOwnRestarts(InCtldPcb& ctld) {
+  giveUpInterfaceRestart(ctld);
   for (InBChan& channel : ctld.bChan) {
     if (awaitsRestartAck(channel) && !isLed(ctld, channel)) giveUpChannels(ctld, channel);
   }

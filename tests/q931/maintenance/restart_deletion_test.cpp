@@ -1,4 +1,4 @@
-// Restarts under way when their interface is deleted.
+// Restarts under way when their interface is deleted, or configured again.
 #include <functional>
 
 #include "q931/core/management_fixture.h"
@@ -142,6 +142,30 @@ TEST_F(RestartAtDeletion, OurRestartsAreGivenUpWithTheirInterface) {
     expectIndications({});
     expectQ931Alarms({});
   }
+}
+
+// A configuration of a member of an NFAS group while our RESTART of it awaits its acknowledgement
+// ends the restart, which is given up as at its last T316: RETRIES_EXHAUSTED, and nothing more on
+// the wire. It ended without a word, and the host never heard how its restart ended.
+TEST_F(RestartAtDeletion, AConfigurationThatEndsOurRestartOfAMemberGivesItUp) {
+  config.addNfasGroup({.variant = 1}, 2, false);
+  for (SpanConfig& span : config.spans) {
+    span.interface.t316 = timer(kTicks);
+    span.interface.nmbRstRetry = 3;
+  }
+  bringUp();
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(1));
+  expectSent({"08 02 00 00 46 18 02 E8 81 79 01 86"});  // RESTART, interface 1
+  advanceTicks(kTicks);
+  expectSent({"08 02 00 00 46 18 02 E8 81 79 01 86"});  // again at T316
+  expectQ931Alarms({});
+
+  EXPECT_EQ(configureMember(config.spans[1].interface), kConfirmed);
+  expectQ931Alarms({kRetriesExhausted});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({});
 }
 
 }  // namespace

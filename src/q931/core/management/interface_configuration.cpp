@@ -9,6 +9,7 @@
 #include "q931/core/management/signalling_interface.h"
 #include "q931/core/management/teardown.h"
 #include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
 
 namespace qvl {
 namespace {
@@ -89,6 +90,9 @@ void returnIdleChannels(const InDlSapCfg& cfg, InCtldPcb& ctld) {
 
 void inCtldPcbCfgHandler(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew,
                          FormerDChannels former) {
+  // The configuration ends our restart of the interface: the host that asked for it hears of its
+  // end as at its last expiry. Restarts of its channels go on.
+  giveUpInterfaceRestart(ctld);
   stopAllTimers(ctld);
   ctld.state = InCtldState::InService;
   ctld.rstFlg = 0;
