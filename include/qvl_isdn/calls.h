@@ -274,9 +274,9 @@ QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, 
  *      host gets cc_disc_ind for them, and the peer acknowledges once it has released them)
  *   2. on RESTART ACKNOWLEDGE, cc_rst_cfm: QVL_RESTART_CFM_CHANNEL for channels, or
  *      QVL_RESTART_CFM_LINK_UP for an interface, with the alarm UP; for an NFAS member both name
- *      the D channel that sent the RESTART, and not the member. An interface's RESTART whose data
- *      link is lost first starts again once the link is back, and the link's return is not
- *      reported: this confirm comes with the acknowledgement
+ *      the D channel that sent the RESTART, and not the member. Outside NFAS, an interface's
+ *      RESTART whose data link is lost first starts again once the link is back, and the link's
+ *      return is not reported: this confirm comes with the acknowledgement
  * Never acknowledged, or not yet when the interface is deleted: alarm DOWN with RESTART_GIVEN_UP
  * for channels, or RETRIES_EXHAUSTED for an interface, which is then out of service. An NFAS
  * member configured again (QVL_Q931_ELMNT_CONTROLLED_INTERFACE) ends its own restart likewise,
