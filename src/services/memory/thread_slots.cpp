@@ -30,8 +30,10 @@ ThreadSlot* findFree() {
     }
     slotsTaken.fetch_add(1, std::memory_order_relaxed);
     // Every operation on highWater is seq_cst, and this load comes before the thread's first read
-    // count. So a writer that this thread, reading, does not see has read highWater later in their
-    // one total order, and walks this slot, whether this thread raised highWater or found it so.
+    // count. So a writer that this thread, reading, does not see reads highWater after this load,
+    // and walks this slot, whether this thread raised highWater or found it so: later in their one
+    // total order where the count is a locked add, and after the barrier that the writer's process
+    // fence ran on this thread where the count is a plain store.
     U32 high = highWater.load(std::memory_order_seq_cst);
     while (high <= i && !highWater.compare_exchange_weak(high, static_cast<U32>(i + 1),
                                                          std::memory_order_seq_cst)) {
