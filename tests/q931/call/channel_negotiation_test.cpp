@@ -196,6 +196,36 @@ TEST_F(ChannelNegotiationTest, AMapNamesTheCallsChannelsInAnyOrder) {
   EXPECT_EQ(held(), channelRange(7, 12));
 }
 
+// A number names the channel that a call took first. Our call takes channels 7-12 by a T1 map,
+// which lists 9-12 before 7 and 8: the network's answer that names channel 9 by number is taken,
+// and one that names channel 7, the lowest, is refused.
+TEST_F(ChannelNegotiationTest, ANumberNamesTheChannelThatTheCallTookFirst) {
+  const struct {
+    const char* answer;  // the Channel identification of the network's CALL PROCEEDING
+    Patterns sent;
+    std::vector<Cc> told;
+    Channels channels;
+  } cases[] = {
+      {"A9 83 89", {}, {Cc::CnStInd}, channelRange(7, 12)},
+      // RELEASE COMPLETE, cause 6 from the user.
+      {"A9 83 87", {"08 02 00 01 5A 08 02 80 86"}, {Cc::RelInd, Cc::StaCfm}, {}},
+  };
+  for (const auto& [number, sent, told, channels] : cases) {
+    SCOPED_TRACE(number);
+    bringUpAnew({.side = Side::User, .variant = 1, .line = LineType::T1});
+    // SETUP: unrestricted digital, Channel identification exclusive, B channels by map 7-12; 1234
+    EXPECT_EQ(place(slotMap(QVL_CHAN_TYPE_B, "00 0F C0", QVL_CHAN_EXCLUSIVE)),
+              "08 02 00 01 05 04 02 88 90 18 05 A9 93 00 0F C0 70 05 A1 31 32 33 34");
+    answer(kProceeding, number);
+    expectSent(sent);
+    const std::vector<Indication> heard = expectIndications(told);
+    if (heard[0].kind == Cc::RelInd) {
+      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+    }
+    EXPECT_EQ(held(), channels);
+  }
+}
+
 // Our SETUP prefers channel 5; the network's own SETUP takes it; the network then answers ours
 // with CONNECT and no Channel identification, which leaves our call nothing to connect.
 TEST_F(ChannelNegotiationTest, ACallThatLostItsChannelByGlareIsNotConnectedWithoutAnother) {

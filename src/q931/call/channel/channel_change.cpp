@@ -37,19 +37,22 @@ bool agreeSomewhere(const InChnAllocTbl& first, const InChnAllocTbl& second) {
   return place != first.end() && other != second.end();
 }
 
+// A map names a set of channels, and a number the channel that the call took first.
+bool agreeWith(const InNtc& call, const InChnAllocTbl& named, bool byMap) {
+  if (!byMap) return agreeSomewhere(call.channels, named);
+  return agreeSomewhere(ascending(call.channels), ascending(named));
+}
+
 Result negotiateUnits(Call call, IeChnlId& chnlId, InCtldPcb& target) {
-  const NamedChannels named = hasSlotMap(chnlId)
-                                  ? channelsNamedBy(call.interface, target, chnlId)
-                                  : existingChannels(target, oneChannel(firstNumberOf(chnlId)));
+  const bool byMap = hasSlotMap(chnlId);
+  const NamedChannels named = byMap ? channelsNamedBy(call.interface, target, chnlId)
+                                    : existingChannels(target, oneChannel(firstNumberOf(chnlId)));
   if (!named.isValid()) return refuse(call, named.cause);
   if (selectionOf(chnlId) != QVL_CHAN_SEL_INDICATED) {
     return refuse(call, QVL_CAUSE_INVALID_IE_CONTENTS);
   }
   if (call->crFlag && target.nfas) inClrAllChnMap(target, chnlId);
-  if (holdsChannelsOn(call, target) &&
-      agreeSomewhere(ascending(call->channels), ascending(named.list))) {
-    return kOk;
-  }
+  if (holdsChannelsOn(call, target) && agreeWith(call, named.list, byMap)) return kOk;
   if (call->prefExc) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
 
   inRelChan(call);

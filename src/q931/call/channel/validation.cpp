@@ -56,7 +56,9 @@ Result validatePrimaryRate(Call call, IeChnlId& chnlId, IeCause& refusal) {
   switch (const U8 chanType = channelTypeOf(chnlId)) {
     case QVL_CHAN_TYPE_B:
       if (hasSlotMap(chnlId)) return validateSlotMap(call, held, chnlId, refusal);
-      return firstNumberOf(chnlId) == held.chnl[0] ? kOk : rejectOtherChannel(call, refusal);
+      // A number names the channel that the call took first.
+      return firstNumberOf(chnlId) == call->channels.chnl[0] ? kOk
+                                                             : rejectOtherChannel(call, refusal);
     case QVL_CHAN_TYPE_H0:
       return acceptIf(refusal, held.size() == kH0Channels &&
                                    sameChannels(held, h0ChannelsOf(call.interface, ctld, chnlId)));
