@@ -100,7 +100,11 @@ bool isRequestOutstanding(const InCb& link) {
 // outstanding, a terminal's repeated offer is answered with the request again, but TSPID and its
 // count go on: were each offer to start the request afresh, a terminal that starts again whenever
 // the network asks would trade requests with the network for ever.
+//
+// A deleted link stays for its calls alone: the network assigns its terminal nothing, as it asks
+// for nothing there.
 Result onInitialise(InCb& link, const IeCs6Id7A& mim) {
+  if (link.delPend) return kOk;
   if (!link.isNetwork() && link.epState == InEpState::SpidSent) return kOk;
   const bool repeated = link.isNetwork() && isRequestOutstanding(link);
   if (link.isNetwork() && inMimCmpId(link, mim.paramVal)) {
@@ -191,7 +195,8 @@ Result onAssignment(InCb& link, const IeCs6Id7A& mim) {
     return inGenMimRej(link, MimRejection::Unexpected);
   }
   if (!link.isNetwork()) {
-    if (!is(mim.paramId, MimParameter::Identifiers)) return kOk;
+    // A deleted link stays for its calls alone, and its terminal is initialised no more.
+    if (!is(mim.paramId, MimParameter::Identifiers) || link.delPend) return kOk;
     return takeIdentifiers(link, octetsOf(mim.paramVal));
   }
 

@@ -1141,7 +1141,9 @@ TEST_P(StandingCallDuringInitialisation, IsClearedByThePeer) {
 
 // The host deletes the link, which stays for its call: the peer's request to start the
 // initialisation again goes unanswered, since the link is not to be initialised again, and no
-// TSPID runs on it. The call is cleared as before.
+// TSPID runs on it. Nor does the terminal's SPID draw identifiers from the network, or the
+// network's identifiers initialise the terminal: the deleted terminal was assigned them again, and
+// acknowledged them with an ENDPOINT_ASSIGNED alarm. The call is cleared as before.
 class StandingCallOfDeletedLink : public StandingCallOnEitherSide {};
 INSTANTIATE_TEST_SUITE_P(OnBothSides, StandingCallOfDeletedLink,
                          ::testing::Values(Side::User, Side::Network), sideName);
@@ -1153,6 +1155,7 @@ TEST_P(StandingCallOfDeletedLink, StartsNoInitialisation) {
             kConfirmed);
 
   receive(asked("81 81"));
+  receive(asked(user() ? kAssign : kOfferSpid));
   advanceTicks(20);
   expectSent({});
   expectQ931Alarms({});
