@@ -5,6 +5,8 @@
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 namespace qvl::platform {
@@ -32,8 +34,11 @@ bool enableProcessFence() {
 
 void processFence() {
 #if defined(__linux__)
-  // Once registered, the command fails only for a process that is not.
-  if (enableProcessFence()) membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+  if (!enableProcessFence()) return;
+  // The readers count themselves with plain stores only because this barrier runs, so a command
+  // that the kernel could not carry out (it may find no memory for its set of processors) is
+  // asked for again rather than let the writer read their counts unfenced.
+  while (membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0) std::this_thread::yield();
 #endif
 }
 
