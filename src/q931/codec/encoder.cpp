@@ -37,6 +37,7 @@ MfErrCode dropOrFail(MfRun& run, U8* record, MfErrCode error, MfFault fault) {
   if (failsRequest) return setAside(run, error);
   forgiveError(run.cb);
   *record = QVL_ABSENT;
+  run.leftOut = true;
   return Ok;
 }
 
@@ -89,7 +90,10 @@ MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure) {
   eachPlaceInUse(list, structure, true, [&](const MfPlace& place, std::size_t /*at*/) {
     U8* record = recordAt(structure, place);
     const MfElmtDesc& desc = *place.desc;
-    if (desc.is(kNotInVariant, run.column)) *record = QVL_ABSENT;
+    if (desc.is(kNotInVariant, run.column)) {
+      run.leftOut = run.leftOut || *record != QVL_ABSENT;
+      *record = QVL_ABSENT;
+    }
     if (*record == QVL_ABSENT && !run.isMandatory(desc)) return true;
 
     run.elmtDesc = &desc;
@@ -170,24 +174,18 @@ MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, MfMsgIdx writtenAs, U8 swtch, U32 fla
   MfMsgStr msg;
   mfCnvMsg(msg, writtenAs, evnt, swtch, MfBlank::FlagOnly);
   const MfElmtLst written = mfRow(writtenAs).elmtLst;
-  std::bitset<kMaxPlaces> given;
-  for (std::size_t at = 0; at < written.size(); ++at) {
-    given[at] = *recordAt(&msg, written[at]) != QVL_ABSENT;
-  }
   MfOctets scratch;
   MfRun run{.cb = cb, .out = &scratch, .options = options, .asRequest = true};
   const MfErrCode error = checkElements(run, written, &msg);
+  if (!run.leftOut) return error;
 
-  // What the message leaves out, the event loses, as a check of the event alone would have it.
-  std::bitset<kMaxPlaces> leftOut;
-  for (std::size_t at = 0; at < written.size(); ++at) {
-    leftOut[at] = given[at] && *recordAt(&msg, written[at]) == QVL_ABSENT;
-  }
-  if (leftOut.none()) return error;
+  // What the message leaves out, the event loses, as a check of the event alone would have it. A
+  // place of the message was given the record that its conversion took, present or absent.
   const MfPlaceMap taken = mfPlacesTaken(writtenAs, evnt, swtch);
   const MfElmtLst from = mfRow(evnt.idx).elmtLst;
   for (std::size_t at = 0; at < written.size(); ++at) {
-    if (leftOut[at] && taken[at] != kNoPlace) *recordAt(evnt.str, from[taken[at]]) = QVL_ABSENT;
+    if (taken[at] == kNoPlace || *recordAt(&msg, written[at]) != QVL_ABSENT) continue;
+    *recordAt(evnt.str, from[taken[at]]) = QVL_ABSENT;
   }
   return error;
 }

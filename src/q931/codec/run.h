@@ -102,6 +102,8 @@ struct MfRun {
 
   // A request's check of the message that it asks for: no element of it is mandatory.
   bool asRequest = false;
+  // Whether the walk left out an element that it found present.
+  bool leftOut = false;
 
   bool isMandatory(const MfElmtDesc& desc) const {
     if (desc.kind == MfElmtKind::Header) return true;
