@@ -108,14 +108,24 @@ struct Target {
     for (const MfPlace& place : mfRow(idx).elmtLst) *recordAt(structure, place) = QVL_ABSENT;
   }
 
+  // One whose places are written only as they are filled, each noted in `filled`.
+  Target(void* structure, MfMsgIdx idx, MfPlaceSet& filled)
+      : str(structure),
+        blank(MfBlank::FlagOnly),
+        places(mfRow(idx).elmtLst.data()),
+        noted(&filled) {}
+
   U8* toFill(const MfPlace& place) const {
     U8* record = recordAt(str, place);
     if (blank == MfBlank::FlagOnly) std::memset(record, 0, place.desc->size);
+    if (noted != nullptr) noted->add(static_cast<std::size_t>(&place - places));
     return record;
   }
 
   void* str;
   MfBlank blank;
+  const MfPlace* places = nullptr;
+  MfPlaceSet* noted = nullptr;
 };
 
 // These fill the places of a target. The variant's column is worked out once for all the places.
@@ -202,6 +212,12 @@ void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfMode mode, U8 swtch, MfBlank bla
 
 void mfCnvMsg(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch, MfBlank blank) {
   mfCnvElmts(Target(&dst, dstIdx, blank), dstIdx, src, VariantColumn(swtch));
+}
+
+MfPlaceSet mfCnvPlaces(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch) {
+  MfPlaceSet filled;
+  mfCnvElmts(Target(&dst, dstIdx, filled), dstIdx, src, VariantColumn(swtch));
+  return filled;
 }
 
 // An event goes to a reader who may look at any octet of it.

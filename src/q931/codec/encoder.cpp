@@ -1,6 +1,4 @@
 // The encoder, and the event check that is an encode whose octets are thrown away.
-#include <bitset>
-
 #include "q931/codec/hooks.h"
 #include "q931/codec/run.h"
 #include "q931/codec/slot.h"
@@ -81,6 +79,18 @@ MfErrCode encodeElement(MfRun& run, U8* record) {
   return error == Ok ? Ok : dropOrFail(run, record, error, MfFault::Contents);
 }
 
+// Writes the element of a present record, or leaves it out, and ends the step of a walk.
+MfErrCode encodePresent(MfRun& run, const MfElmtDesc& desc, U8* record) {
+  MfCb& cb = run.cb;
+  run.elmtDesc = &desc;
+  noteElement(cb, desc, static_cast<U8>(desc.elmtId));
+  const std::size_t start = run.out->size();
+  const MfErrCode error = encodeElement(run, record);
+  if (error != Ok || *record == QVL_ABSENT) run.out->rollBackTo(start);
+  cb.octIdx = static_cast<U16>(run.out->size());
+  return error;
+}
+
 }  // namespace
 
 MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure) {
@@ -95,18 +105,13 @@ MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure) {
       *record = QVL_ABSENT;
     }
     if (*record == QVL_ABSENT && !run.isMandatory(desc)) return true;
-
-    run.elmtDesc = &desc;
-    noteElement(cb, desc, static_cast<U8>(desc.elmtId));
     if (*record == QVL_ABSENT) {
+      run.elmtDesc = &desc;
+      noteElement(cb, desc, static_cast<U8>(desc.elmtId));
       error = mfMsgRet(cb, MandatoryMissing);
       return false;
     }
-
-    const std::size_t start = run.out->size();
-    error = encodeElement(run, record);
-    if (error != Ok || *record == QVL_ABSENT) run.out->rollBackTo(start);
-    cb.octIdx = static_cast<U16>(run.out->size());
+    error = encodePresent(run, desc, record);
     return error == Ok;
   });
   return error;
@@ -143,11 +148,10 @@ MfErrCode mfEncMsg(MfCb& cb, MfMsgStr& msg, MfOctets& out, MfChnlOptions options
 
 namespace {
 
-// The walk of a check, over `list` and the structure that it lays out.
-MfErrCode checkElements(MfRun& run, MfElmtLst list, void* structure) {
+// What a check's walk found. One that went to its end having set an optional element aside is
+// refused for that element.
+MfErrCode checkEnded(MfRun& run, MfErrCode error) {
   MfCb& cb = run.cb;
-  cb.chk = true;
-  const MfErrCode error = mfEncElmts(run, list, structure);
   if (error != Ok || run.setAside == Ok) return error;
 
   // Only optional elements failed: the request is refused for the first of them.
@@ -164,29 +168,42 @@ MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags, MfChnlOptions op
   beginRun(cb, swtch, flags);
   MfOctets scratch;
   MfRun run{.cb = cb, .out = &scratch, .options = options};
-  return checkElements(run, mfRow(evnt.idx).elmtLst, evnt.str);
+  cb.chk = true;
+  return checkEnded(run, mfEncElmts(run, mfRow(evnt.idx).elmtLst, evnt.str));
 }
 
+// No element of the message is mandatory for the check, so its walk visits only the places that
+// the conversion filled, in their order, as a walk of the whole message would.
 MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, MfMsgIdx writtenAs, U8 swtch, U32 flags,
                     MfChnlOptions options) {
   beginRun(cb, swtch, flags);
   if (raw(writtenAs) >= kNmbMsg) return Ok;
   MfMsgStr msg;
-  mfCnvMsg(msg, writtenAs, evnt, swtch, MfBlank::FlagOnly);
+  const MfPlaceSet filled = mfCnvPlaces(msg, writtenAs, evnt, swtch);
   const MfElmtLst written = mfRow(writtenAs).elmtLst;
   MfOctets scratch;
   MfRun run{.cb = cb, .out = &scratch, .options = options, .asRequest = true};
-  const MfErrCode error = checkElements(run, written, &msg);
+  cb.chk = true;
+  MfErrCode walked = Ok;
+  // A place filled is present and in the variant, and none is mandatory: it is written, or left
+  // out, as the walk of the whole message would.
+  filled.each([&](std::size_t at) {
+    const MfPlace& place = written[at];
+    walked = encodePresent(run, *place.desc, recordAt(&msg, place));
+    return walked == Ok;
+  });
+  const MfErrCode error = checkEnded(run, walked);
   if (!run.leftOut) return error;
 
-  // What the message leaves out, the event loses, as a check of the event alone would have it. A
-  // place of the message was given the record that its conversion took, present or absent.
+  // What the message leaves out, the event loses, as a check of the event alone would have it.
   const MfPlaceMap taken = mfPlacesTaken(writtenAs, evnt, swtch);
   const MfElmtLst from = mfRow(evnt.idx).elmtLst;
-  for (std::size_t at = 0; at < written.size(); ++at) {
-    if (taken[at] == kNoPlace || *recordAt(&msg, written[at]) != QVL_ABSENT) continue;
-    *recordAt(evnt.str, from[taken[at]]) = QVL_ABSENT;
-  }
+  filled.each([&](std::size_t at) {
+    if (taken[at] != kNoPlace && *recordAt(&msg, written[at]) == QVL_ABSENT) {
+      *recordAt(evnt.str, from[taken[at]]) = QVL_ABSENT;
+    }
+    return true;
+  });
   return error;
 }
 

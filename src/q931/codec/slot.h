@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "q931/codec/descriptor.h"
@@ -81,6 +83,33 @@ bool eachPlaceInUse(MfElmtLst list, const void* structure, bool mandatoryToo, Vi
 // from `src` takes for it, present or absent (mfCnvMsg, mfCnvEvnt), or kNoPlace.
 using MfPlaceMap = std::array<U8, kMaxPlaces>;
 MfPlaceMap mfPlacesTaken(MfMsgIdx dstIdx, MfSource src, U8 swtch);
+
+// The places of a row that a conversion filled.
+class MfPlaceSet {
+ public:
+  void add(std::size_t at) { words_[at / kWordBits] |= U64{1} << (at % kWordBits); }
+
+  // Calls `visit(at)` on each place in the set, in the row's order, until it answers false.
+  template <typename Visit>
+  bool each(Visit visit) const {
+    for (std::size_t word = 0; word < words_.size(); ++word) {
+      for (U64 left = words_[word]; left != 0; left &= left - 1) {
+        if (!visit((word * kWordBits) + static_cast<std::size_t>(std::countr_zero(left)))) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kWordBits = std::numeric_limits<U64>::digits;
+  std::array<U64, (kMaxPlaces + kWordBits - 1) / kWordBits> words_{};
+};
+// mfCnvMsg, writing only the places that it fills, each whole as with MfBlank::FlagOnly, and
+// saying which: the others keep what the memory held, present flag too, and only a walk of the
+// places filled may read the message.
+MfPlaceSet mfCnvPlaces(MfMsgStr& dst, MfMsgIdx dstIdx, MfSource src, U8 swtch);
 
 // The length that a string slot claims, which may be more than it can hold.
 inline std::size_t claimedLength(const U8* record, const MfTknDesc& token) {
