@@ -45,4 +45,12 @@ Result refuseUnexpectedMessage(Call call, CallState reported);
 // True, with an alarm, if the interface of the call's channels is restarting.
 bool refusedDuringRestart(Call call);
 
+// Whether the peer's SETUP has had no answer from us yet (Call Initiated on the network side, Call
+// Present on the user side), so a release request refuses it outright (Q.931 5.3.2).
+bool awaitsOurAnswer(Call call);
+// Whether the cell of a disconnect or release request ends the call at once with RELEASE COMPLETE,
+// where any other writes the request's own message: in Null, where the peer's SETUP has had no
+// answer yet, and for a disconnect request on the network side once the user has sent DISCONNECT.
+bool clearsWithReleaseComplete(Call call, Request request);
+
 }  // namespace qvl

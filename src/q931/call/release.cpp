@@ -158,6 +158,16 @@ Result inNetE16SND(Call call) {
   return inRelCalRef(call);
 }
 
+bool awaitsOurAnswer(Call call) {
+  return call->state == (call.interface.isNetwork() ? CallInitiated : CallPresent);
+}
+
+bool clearsWithReleaseComplete(Call call, Request request) {
+  if (call->state == Null || awaitsOurAnswer(call)) return true;
+  return request == Request::Disconnect && call.interface.isNetwork() &&
+         call->state == DisconnectRequest;
+}
+
 // Release request.
 Result inNetE31SND(Call call) {
   auto& request = call.request<RelEvnt>();
@@ -165,10 +175,7 @@ Result inNetE31SND(Call call) {
   if (isAnsweredOffer(call)) return withdrawOffer(call, request.cause[0]);
   if (releaseRestartedCall(call)) return kOk;
 
-  // A SETUP that has had no answer yet is refused outright (Q.931 5.3.2).
-  if (call->state == (call.interface.isNetwork() ? CallInitiated : CallPresent)) {
-    return inGenRelClw(call, request.cause[0]);
-  }
+  if (awaitsOurAnswer(call)) return inGenRelClw(call, request.cause[0]);
 
   stopCallTimers(call);
   enter(call, ReleaseRequest);

@@ -487,6 +487,104 @@ TEST_F(CallRequestsTest, AnAnswerIsCheckedAsTheMessageThatItWrites) {
   }
 }
 
+// A clearing request is checked as the message that its state writes. Where the call ends at once
+// with RELEASE COMPLETE, an element that RELEASE COMPLETE does not carry is left behind, present
+// with none of its fields, and the call ends with call control's own cause, normal clearing:
+// RELEASE COMPLETE, cause 16 (90) as the host gave it, from the user (80), or from the public
+// network serving the local user (82) where the release request's cause is set anew. Each was
+// checked as DISCONNECT or RELEASE, which carry it: a disconnect request cleared the call both ways
+// with cause 100 naming the element (RELEASE COMPLETE 08 03 80 E4 ..), and a release request's
+// Facility string, present but empty, was refused with a status confirm and the call stayed.
+TEST_F(CallRequestsTest, AClearingIsCheckedAsTheReleaseCompleteThatItWrites) {
+  DiscEvnt progress = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  progress.progInd[0] = {kPresent};
+  DiscEvnt notification = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  notification.notifInd = {kPresent};
+  DiscEvnt switchhook = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  switchhook.switchhook = {kPresent};
+  RelEvnt facility = withCause<RelEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  facility.facilityStr = {kPresent};
+  facility.facilityStr.facStr.pres = QVL_PRESENT;
+  const struct {
+    Side side;
+    bool theirDisconnect;  // the user's DISCONNECT (normal clearing) comes first
+    const DiscEvnt* disconnect;
+    const RelEvnt* release;
+    const char* sent;
+    std::vector<Cc> heard;
+  } cases[] = {
+      // The network, in Call Initiated: the user's SETUP is refused.
+      {Side::Network, false, &progress, nullptr, "08 02 80 07 5A 08 02 80 90", {}},
+      {Side::Network, false, &switchhook, nullptr, "08 02 80 07 5A 08 02 80 90", {}},
+      {Side::Network, false, nullptr, &facility, "08 02 80 07 5A 08 02 82 90", {}},
+      // The network, in Disconnect Request: the user's DISCONNECT is answered, and call control
+      // hears of the release.
+      {Side::Network, true, &notification, nullptr, "08 02 80 07 5A 08 02 80 90", {Cc::RelInd}},
+      // The user, in Call Present: the network's SETUP is refused.
+      {Side::User, false, &progress, nullptr, "08 02 80 07 5A 08 02 80 90", {}},
+      {Side::User, false, nullptr, &facility, "08 02 80 07 5A 08 02 80 90", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.side == Side::User ? "user " : "network ")
+                 << (c.disconnect != nullptr ? "disconnect " : "release ") << c.sent);
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = c.side});
+    const TestCall call = takeCall();
+    if (c.theirDisconnect) {
+      receive("08 02 00 07 45 08 02 80 90");
+      expectIndications({Cc::DiscInd});
+    }
+    if (c.disconnect != nullptr) {
+      call.disconnect(*c.disconnect);
+    } else {
+      call.release(*c.release);
+    }
+    expectSent({c.sent});
+    const std::vector<Indication> heard = expectIndications(c.heard);
+    if (!heard.empty()) {
+      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+    }
+    expectNothingHeld();
+    expectErrors({});
+  }
+}
+
+// What the written message carries is still checked as before. In Call Initiated, a disconnect
+// request's User-user without its protocol discriminator is refused, for RELEASE COMPLETE carries
+// it, and so is one without a Cause, which the DISCONNECT asked for must carry: RELEASE COMPLETE,
+// mandatory information element missing (E0) naming Cause (08), from the public network (82). In
+// Disconnect Request a release request writes RELEASE, which carries the Facility string.
+TEST_F(CallRequestsTest, AClearingIsRefusedForWhatItsMessageCarries) {
+  bringUp();
+  const TestCall refused = takeCall();
+  DiscEvnt userUser = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  userUser.userUser = {kPresent, {}};
+  setString(userUser.userUser.usrInfo, hex("41 42"));
+  refused.disconnect(userUser);
+  expectRefusal(refused, QVL_CALL_STATE_CALL_INITIATED, QVL_CAUSE_INVALID_IE_CONTENTS,
+                QVL_IE_USER_USER);
+  refused.disconnect(DiscEvnt{});
+  expectSent({"08 02 80 07 5A 08 03 82 E0 08"});
+  EXPECT_EQ(expectIndications({Cc::RelInd, Cc::StaCfm})[0].cause(), QVL_CAUSE_MANDATORY_IE_MISSING);
+
+  const TestCall disconnected =
+      takeCall("08 02 00 08 05 A1 04 03 80 90 A3 18 03 A9 83 86 70 02 81 31");
+  receive("08 02 00 08 45 08 02 80 90");
+  expectIndications({Cc::DiscInd});
+  RelEvnt facility = withCause<RelEvnt>(QVL_CAUSE_NORMAL_CLEARING);
+  facility.facilityStr = {kPresent};
+  facility.facilityStr.facStr.pres = QVL_PRESENT;
+  disconnected.release(facility);
+  expectRefusal(disconnected, QVL_CALL_STATE_DISCONNECT_REQUEST, QVL_CAUSE_INVALID_IE_CONTENTS,
+                QVL_IE_FACILITY);
+  expectSent({});
+  expectErrors({14069});
+}
+
 // The channel element of codeset 6 carries a slot map of at most 3 octets. One longer is refused
 // before Q.931 sees it, which would send the INFORMATION without the element.
 TEST_F(CallRequestsTest, Variant8RefusesACodeset6SlotMapBeyondThreeOctets) {

@@ -1,4 +1,6 @@
 // The disconnect request and the release request.
+#include <algorithm>
+
 #include "q931/call/common_handlers.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
@@ -59,13 +61,38 @@ bool isWithoutDisconnect(Call call) {
          call->ctld != nullptr && kNeverDisconnectsDChannelCalls.has(call->ctld->swtch);
 }
 
+// A clearing request is checked as the message that its cell writes. Where that is RELEASE
+// COMPLETE, an element of the event that it does not carry, such as a disconnect request's Progress
+// indicator or a release request's Facility as one string, is left behind unread, as the conversion
+// leaves it, and can neither refuse the request nor clear the call in place of call control's own
+// cause. Its Causes are checked as the request's own all the same: a disconnect request must give
+// one, as the DISCONNECT that it asks for must carry it, and a diagnostic longer than RELEASE
+// COMPLETE holds is left out as it goes (sendClearing). Elsewhere the message is laid out as the
+// event.
+template <typename Event>
+EventFault checkClearing(Call call, Request request, Event& event, IeCause& error,
+                         MfErrCode* code = nullptr) {
+  if (!clearsWithReleaseComplete(call, request)) return checkCallEvent(call, event, error, code);
+  Event causes{};
+  std::ranges::copy(event.cause, causes.cause);
+  if (const EventFault fault = checkCallEvent(call, causes, error, code);
+      fault != EventFault::None) {
+    return fault;
+  }
+  std::ranges::fill(event.cause, IeCause{});
+  const EventFault fault = checkCallEvent(call, event, Msg::ReleaseComplete, error, code);
+  std::ranges::copy(causes.cause, event.cause);
+  return fault;
+}
+
 Result disconnect(Call call, DiscEvnt& event) {
   if (isWithoutDisconnect(call)) {
     inNetEVTINV(call);
     return kFailed;
   }
   IeCause error{};
-  if (const EventFault fault = checkCallEvent(call, event, error); fault != EventFault::None) {
+  if (const EventFault fault = checkClearing(call, Request::Disconnect, event, error);
+      fault != EventFault::None) {
     return refuseEvent(call, fault, error);
   }
   if (!canBeCleared(call)) return refuseClearing(call);
@@ -96,7 +123,7 @@ Result disconnectRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, Dis
 Result release(Call call, RelEvnt& event) {
   MfErrCode code{};
   IeCause error{};
-  if (const EventFault fault = checkCallEvent(call, event, error, &code);
+  if (const EventFault fault = checkClearing(call, Request::Release, event, error, &code);
       fault != EventFault::None) {
     logBadParameter(14069, raw(code), "InUiIntRelReq() Invalid event parameter.");
     return refuseEvent(call, fault, error);

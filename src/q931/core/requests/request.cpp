@@ -72,11 +72,13 @@ EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause, MfErr
   return faultOf(codec, found, cause);
 }
 
-EventFault checkCallEvent(const InNtc& call, MfEvnt event, Msg message, IeCause& cause) {
+EventFault checkCallEvent(const InNtc& call, MfEvnt event, Msg message, IeCause& cause,
+                          MfErrCode* error) {
   MfCb codec;
-  return faultOf(codec,
-                 mfChkEvnt(codec, event, message, call.tsap->swtch, call.flags, checkedOptions()),
-                 cause);
+  const MfErrCode found =
+      mfChkEvnt(codec, event, message, call.tsap->swtch, call.flags, checkedOptions());
+  if (error != nullptr) *error = found;
+  return faultOf(codec, found, cause);
 }
 
 Result refuseWithoutCall(InTSap& sap, U32 suInstId, StaEvnt answer) {

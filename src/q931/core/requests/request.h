@@ -66,7 +66,8 @@ EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause,
                           MfErrCode* error = nullptr);
 // The same of an event that goes out as `message`, as checkEvent leaves behind what it does not
 // carry.
-EventFault checkCallEvent(const InNtc& call, MfEvnt event, Msg message, IeCause& cause);
+EventFault checkCallEvent(const InNtc& call, MfEvnt event, Msg message, IeCause& cause,
+                          MfErrCode* error = nullptr);
 
 // For an event that is not checked: the channel procedures read this element as it stands.
 inline void boundChannelList(IeChnlId& chnlId) { mfFillElmt(chnlId, chnlId); }
