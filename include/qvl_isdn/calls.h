@@ -141,7 +141,9 @@ QVL_ISDN_API uint16_t qvl_isdn_con_response(uint32_t spId, uint32_t suInstId, ui
  *   keepLnk, which waits for the link; cc_sta_cfm with cause 100 naming the element, the call
  *   going on, for an optional element that cannot go out as it is filled (a number whose digits
  *   are present but none); clearing both ways for a faulty event, or for SETUP ACKNOWLEDGE (and
- *   a user's PROGRESS) in variant 8. */
+ *   a user's PROGRESS) in variant 8. Of the event, only what the message carries in its variant
+ *   and from its side is checked: an element that it does not carry, such as User-user in CALL
+ *   PROCEEDING, is left behind and refuses nothing. */
 QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                           CnStEvnt* cnStEvnt, uint8_t evntType, int16_t dChan,
                                           uint8_t ces);
@@ -197,7 +199,8 @@ QVL_ISDN_API uint16_t qvl_isdn_info_request(uint32_t spId, uint32_t suInstId, ui
  *      free; with the peer's Cause on HOLD REJECT
  * Refused: cc_sta_cfm with cause 111 when the call is not active, is on hold or being held
  *   already, or its data link is gone, or with the cause found in a faulty event; cc_rel_ind with
- *   cause 27 when its data link is down. */
+ *   cause 27 when its data link is down. Only what HOLD carries is checked: an element that it
+ *   does not carry, such as a Call identity, is left behind. */
 QVL_ISDN_API uint16_t qvl_isdn_suspend_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                SsHlEvnt* ssHlEvnt, uint8_t action);
 
@@ -205,8 +208,9 @@ QVL_ISDN_API uint16_t qvl_isdn_suspend_request(uint32_t spId, uint32_t suInstId,
  * Nothing answers it. Refused: cc_sta_cfm with cause 111 when no HOLD is waiting; cc_rel_ind
  * with cause 81 for an unknown call, or 27 when its data link is down; cc_sta_cfm with cause 100
  * naming the element, the call going on, for an optional element that cannot go out as it is
- * filled (a Call identity whose octets are present but none); clearing both ways for another
- * faulty event. */
+ * filled; clearing both ways for another faulty event. Only what HOLD ACKNOWLEDGE, or with a Cause
+ * HOLD REJECT, carries is checked: an element that it does not carry, such as a Call identity, is
+ * left behind. */
 QVL_ISDN_API uint16_t qvl_isdn_suspend_response(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                 SsHlEvnt* ssHlEvnt, uint8_t action);
 
