@@ -159,28 +159,9 @@ MfErrCode eachToken(MfRun& run, std::span<const MfTknDesc> tknLst, Step step) {
 }
 
 // The same over a list that the compiler knows, each token a constant, so that the tests of flags
-// that a token does not have drop out where `step` is inlined. The count is written once, as above:
-// a store through the record would oblige the compiler to read again all that it might alias.
-template <const auto& tknLst, typename Step>
-MfErrCode eachKnownToken(MfRun& run, Step step) {
-  U8& tknIdx = currentErr(run.cb).tknIdx;
-  U8 done = 0;
-  MfErrCode error = MfErrCode::Ok;
-  const auto next = [&](const MfTknDesc& token) {
-    error = step(token);
-    if (error != MfErrCode::Ok) return false;
-    ++done;
-    return true;
-  };
-  [&]<std::size_t... At>(std::index_sequence<At...>) {
-    (next(tknLst[At]) && ...);
-  }(std::make_index_sequence<tknLst.size()>{});
-  tknIdx = done;
-  return error;
-}
-
-// The same, up to a token from which on `restIsIdle` says that the steps would all answer Ok and
-// change nothing, as eachToken does.
+// that a token does not have drop out where `step` and `restIsIdle` are inlined. The count is
+// written once, as above: a store through the record would oblige the compiler to read again all
+// that it might alias.
 template <const auto& tknLst, typename Step, typename RestIsIdle>
 MfErrCode eachKnownToken(MfRun& run, Step step, RestIsIdle restIsIdle) {
   U8& tknIdx = currentErr(run.cb).tknIdx;
@@ -198,6 +179,11 @@ MfErrCode eachKnownToken(MfRun& run, Step step, RestIsIdle restIsIdle) {
   }(std::make_index_sequence<tknLst.size()>{});
   tknIdx = error == MfErrCode::Ok ? static_cast<U8>(tknLst.size()) : done;
   return error;
+}
+
+template <const auto& tknLst, typename Step>
+MfErrCode eachKnownToken(MfRun& run, Step step) {
+  return eachKnownToken<tknLst>(run, step, [](const MfTknDesc& /*token*/) { return false; });
 }
 
 // Makes the element the one that an error is blamed on.
