@@ -169,6 +169,14 @@ void giveUpChannels(const InCtldPcb& ctld, const InBChan& lead) {
   });
 }
 
+// Our RESTART of the interface is never to be acknowledged: the interface stays out of service,
+// reported with the D channel `suId`.
+void markGivenUp(InCtldPcb& ctld, U16 suId) {
+  inGenAlarm(alarms::kRestartGivenUp, suId);
+  ctld.state = InCtldState::OutOfService;
+  ctld.rstFlg = 0;
+}
+
 // A standby D channel whose own RESTART of all interfaces went unanswered while the other D channel
 // carries the group's signalling. The peer drops a RESTART on its standby then, and one that took
 // it would restart the interfaces whose calls run on the other D channel: the restart ends
@@ -337,9 +345,7 @@ void giveUpInterfaceRestart(InCtldPcb& ctld) {
   const bool awaited =
       isRunning(ctld, CtldTimer::T316) || ctld.onDChannelReturn == InCtldReturn::Restarting;
   if (ctld.isRestarting() && awaited) {
-    inGenAlarm(alarms::kRestartGivenUp, ctld.nfas ? ctld.sigId : ctld.ctldId);
-    ctld.state = InCtldState::OutOfService;
-    ctld.rstFlg = 0;
+    markGivenUp(ctld, ctld.nfas ? ctld.sigId : ctld.ctldId);
     if (ctld.onDChannelReturn == InCtldReturn::Restarting) {
       ctld.onDChannelReturn = InCtldReturn::Stays;
     }
@@ -363,9 +369,7 @@ Result inNetT316(InCtldPcb& ctld) {
   if (ctld.rstFlg < interface->rstRetryMax) return repeatInterfaceRestart(link, ctld);
 
   const bool restartsDChannel = link != nullptr && isRestarting(*link);
-  inGenAlarm(alarms::kRestartGivenUp, restartsDChannel ? link->suId : interface->suId);
-  ctld.state = InCtldState::OutOfService;
-  ctld.rstFlg = 0;
+  markGivenUp(ctld, restartsDChannel ? link->suId : interface->suId);
   // Only the interface whose D channel went unanswered takes that D channel with it; a member of a
   // group without one of its own leaves the group's signalling alone.
   return link != nullptr && link->suId == ctld.ctldId ? giveUpDChannel(*link) : kOk;
