@@ -264,7 +264,6 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     EXPECT_TRUE(isVacant());
   }
 
-  // The callbacks of one side's SAP.
   // The D channel is unbound keeping its stable calls, which leaves its link to LAPD and the peer.
   void unbindKeepingStableCalls(S16 sapId) {
     const InCntrl unbind{.action = QVL_ACTION_UNBIND,
@@ -274,6 +273,7 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
   }
 
+  // The callbacks of one side's SAP.
   std::vector<Indication> heardOn(S16 sap) {
     return indications.take([&](const Indication& one) { return one.suId == sap; });
   }
