@@ -70,6 +70,12 @@ struct CallNeighbours {
   InNtc* next = nullptr;
 };
 
+// A call of a bin by `suInstId`, with its id, so that a walk passes it without reading its block.
+struct SuInstIdLink {
+  InNtc* call = nullptr;
+  U32 suInstId = 0;
+};
+
 // For the accounting report.
 struct SavedNumber {
   U8 len = 0;
@@ -139,7 +145,7 @@ struct InNtc {
   InCallRefEnt callRefEnt;
   InCallIdEnt callIdEnt;
   CallNeighbours inLayerList;
-  CallNeighbours inSuInstIdBin;
+  SuInstIdLink inSuInstIdBin;  // the next call in its bin
   Retirement retirement;
 
   bool isIn(std::same_as<InCallState> auto... states) const { return ((state == states) || ...); }

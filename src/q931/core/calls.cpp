@@ -37,9 +37,38 @@ struct CallChain {
 
 constinit CallChain<&InNtc::inLayerList> allCalls;
 
-// Holds the calls that are in their SAP's hash list and have a `suInstId`.
+// The calls that are in their SAP's hash list and have a `suInstId`, in bins by it. A new call goes
+// first in its bin, and each place holds the id of the call it leads to, so that adding a call,
+// taking away the newest and looking in a bin of one call for an id it does not hold touch no other
+// call's block.
+struct SuInstIdBin {
+  void add(InNtc& call) {
+    call.inSuInstIdBin = first;
+    first = {&call, call.suInstId};
+    ++size;
+  }
+
+  void remove(InNtc& call) {
+    SuInstIdLink* place = &first;
+    while (place->call != &call) place = &place->call->inSuInstIdBin;
+    *place = call.inSuInstIdBin;
+    --size;
+  }
+
+  InNtc* find(const InTSap& sap, U32 suInstId) const {
+    const SuInstIdLink* place = &first;
+    for (U32 left = size; left > 0; --left, place = &place->call->inSuInstIdBin) {
+      if (place->suInstId == suInstId && place->call->tsap == &sap) return place->call;
+    }
+    return nullptr;
+  }
+
+  SuInstIdLink first;
+  U32 size = 0;
+};
+
 constexpr unsigned kSuInstIdBinBits = 10;
-constinit std::array<CallChain<&InNtc::inSuInstIdBin>, 1U << kSuInstIdBinBits> suInstIdBins;
+constinit std::array<SuInstIdBin, 1U << kSuInstIdBinBits> suInstIdBins;
 
 auto& binOf(U32 suInstId) {
   constexpr U32 kGoldenRatio = 0x9E3779B9;  // spreads ids that differ in any of their bits
@@ -155,11 +184,7 @@ InNtc* findCallBySpInstId(const InTSap& sap, U32 spInstId) {
 }
 
 InNtc* findCallBySuInstId(const InTSap& sap, U32 suInstId) {
-  InNtc* call = binOf(suInstId).first;
-  while (call != nullptr && (call->suInstId != suInstId || call->tsap != &sap)) {
-    call = call->inSuInstIdBin.next;
-  }
-  return call;
+  return binOf(suInstId).find(sap, suInstId);
 }
 
 InNtc* inFindNtc(InTSap& sap, U32 suInstId, U32 spInstId) {

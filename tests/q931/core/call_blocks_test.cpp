@@ -1,4 +1,7 @@
 // The lists and ids by which a call is found, and the layer's door.
+#include <algorithm>
+#include <map>
+
 #include "interfaces/dat/dat.h"
 #include "interfaces/int/int.h"
 #include "interfaces/lin/lin.h"
@@ -170,6 +173,47 @@ TEST_F(CallBlocks, ACallIsFoundByItsPresentIdsAlone) {
     freeCall(call);
     freeCall(call);
     EXPECT_EQ(findCallBySuInstId(sap(), 100), nullptr);
+  });
+}
+
+// Enough calls that many share a bin of their `suInstId`: each is found by its id, whichever of its
+// neighbours has gone, until it goes itself.
+TEST_F(CallBlocks, CallsThatShareABinOfTheirIdAreEachFoundUntilFreedInAnyOrder) {
+  inLayerDo([] {
+    constexpr U32 kCalls = 300;
+    constexpr U32 kIdStep = 7919;
+    std::map<U32, InNtc*> standing;  // by suInstId
+    for (U32 n = 1; n <= kCalls; ++n) {
+      InNtc* call = inGetNtc(sap(), n);
+      ASSERT_NE(call, nullptr);
+      setSuInstId(*call, n * kIdStep);
+      inInsInstIdEnt(sap(), *call);
+      standing[n * kIdStep] = call;
+    }
+    const auto expectEachFound = [&] {
+      for (const auto& [suInstId, call] : standing) {
+        ASSERT_EQ(findCallBySuInstId(sap(), suInstId), call) << suInstId;
+      }
+    };
+    expectEachFound();
+
+    // The first of each step of three, then the rest from the newest down, with one id changed.
+    std::vector<U32> order;
+    for (U32 n = 1; n <= kCalls; n += 3) order.push_back(n * kIdStep);
+    for (U32 n = kCalls; n >= 1; --n) {
+      if (n % 3 != 1) order.push_back(n * kIdStep);
+    }
+    setSuInstId(*standing[kCalls / 2 * kIdStep], 1);
+    standing[1] = standing.extract(kCalls / 2 * kIdStep).mapped();
+    std::ranges::replace(order, kCalls / 2 * kIdStep, 1U);
+    EXPECT_EQ(findCallBySuInstId(sap(), kCalls / 2 * kIdStep), nullptr);
+    expectEachFound();
+
+    for (const U32 suInstId : order) {
+      freeCall(*standing.extract(suInstId).mapped());
+      EXPECT_EQ(findCallBySuInstId(sap(), suInstId), nullptr);
+      expectEachFound();
+    }
   });
 }
 
