@@ -162,9 +162,12 @@ InCallRefEnt* firstCallRefFrom(const InCb& link, U32 callRef) {
 
 InCallRefEnt* inFindCallRefEnt(const InCb& link, U16 callRef) {
   if (const CallRefChains* index = link.crIndex.chains) {
-    // A new reference mostly lies above all in use: no chain is walked through other calls' blocks
-    // to learn that it is free.
-    if (index->largest == nullptr || callRef > index->largest->callRef) return nullptr;
+    // A new reference mostly lies above all in use, and the newest call mostly has the largest: no
+    // chain is walked through other calls' blocks to learn that a reference is free, nor the
+    // chains' heads read to find the newest call.
+    const InCallRefEnt* largest = index->largest;
+    if (largest == nullptr || callRef > largest->callRef) return nullptr;
+    if (callRef == largest->callRef) return index->largest;
     InCallRefEnt* entry = index->heads[CallRefChains::chainOf(callRef)];
     while (entry != nullptr && entry->callRef != callRef) entry = entry->sameChain;
     return entry;
