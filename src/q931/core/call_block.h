@@ -70,10 +70,12 @@ struct CallNeighbours {
   InNtc* next = nullptr;
 };
 
-// A call of a bin by `suInstId`, with its id, so that a walk passes it without reading its block.
+// A call of a bin by `suInstId`, with its id and whether it ends the bin, so that a walk passes it
+// without reading its block.
 struct SuInstIdLink {
   InNtc* call = nullptr;
   U32 suInstId = 0;
+  bool callIsLast = false;
 };
 
 // For the accounting report.

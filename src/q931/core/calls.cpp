@@ -44,27 +44,25 @@ constinit CallChain<&InNtc::inLayerList> allCalls;
 struct SuInstIdBin {
   void add(InNtc& call) {
     call.inSuInstIdBin = first;
-    first = {&call, call.suInstId};
-    ++size;
+    first = {.call = &call, .suInstId = call.suInstId, .callIsLast = first.call == nullptr};
   }
 
   void remove(InNtc& call) {
     SuInstIdLink* place = &first;
     while (place->call != &call) place = &place->call->inSuInstIdBin;
     *place = call.inSuInstIdBin;
-    --size;
   }
 
   InNtc* find(const InTSap& sap, U32 suInstId) const {
-    const SuInstIdLink* place = &first;
-    for (U32 left = size; left > 0; --left, place = &place->call->inSuInstIdBin) {
+    for (const SuInstIdLink* place = &first; place->call != nullptr;
+         place = &place->call->inSuInstIdBin) {
       if (place->suInstId == suInstId && place->call->tsap == &sap) return place->call;
+      if (place->callIsLast) break;
     }
     return nullptr;
   }
 
   SuInstIdLink first;
-  U32 size = 0;
 };
 
 constexpr unsigned kSuInstIdBinBits = 10;
