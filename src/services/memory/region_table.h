@@ -52,9 +52,8 @@ inline U32 poolSize(Region region, Pool pool) {
 // with the caller's codes, when the table is closed or the region is not registered.
 class [[nodiscard]] RegionReader {
  public:
-  // Inline, as nearly every memory call reads the table.
-  [[gnu::always_inline]] RegionReader(Region region, S32 closedCode, S32 unregisteredCode,
-                                      std::source_location where = std::source_location::current())
+  RegionReader(Region region, S32 closedCode, S32 unregisteredCode,
+               std::source_location where = std::source_location::current())
       : reader_(regionTable.lock, GuardedRead::Deferred{}), entry_(regionTable.entries[region]) {
     if (!reader_.enterAtOnce(regionTable.lock) || !entry_.used) [[unlikely]] {
       admitSlowly(region, closedCode, unregisteredCode, where);
@@ -63,7 +62,7 @@ class [[nodiscard]] RegionReader {
 
   // Reports nothing when it fails: for a caller that then takes the road that reports.
   struct Quietly {};
-  [[gnu::always_inline]] RegionReader(Region region, Quietly)
+  RegionReader(Region region, Quietly)
       : reader_(regionTable.lock, GuardedRead::Deferred{}), entry_(regionTable.entries[region]) {
     if (!reader_.enterAtOnce(regionTable.lock) || !entry_.used) [[unlikely]] {
       admitQuietly();

@@ -5,7 +5,6 @@
 #include <span>
 #include <thread>
 
-#include "platform/process_fence.h"
 #include "services/error_log.h"
 #include "services/memory/manager.h"
 #include "services/memory/region_table.h"
@@ -30,10 +29,8 @@ ThreadSlot* findFree() {
     }
     slotsTaken.fetch_add(1, std::memory_order_relaxed);
     // Every operation on highWater is seq_cst, and this load comes before the thread's first read
-    // count. So a writer that this thread, reading, does not see reads highWater after this load,
-    // and walks this slot, whether this thread raised highWater or found it so: later in their one
-    // total order where the count is a locked add, and after the barrier that the writer's process
-    // fence ran on this thread where the count is a plain store.
+    // count. So a writer that this thread, reading, does not see has read highWater later in their
+    // one total order, and walks this slot, whether this thread raised highWater or found it so.
     U32 high = highWater.load(std::memory_order_seq_cst);
     while (high <= i && !highWater.compare_exchange_weak(high, static_cast<U32>(i + 1),
                                                          std::memory_order_seq_cst)) {
@@ -62,11 +59,7 @@ U32 blocksCached(Region region, std::size_t bucketIndex) {
 // its slot to the next thread. Nothing here has a destructor, so the library can be unloaded while
 // the host's threads go on.
 void takeThreadSlot() {
-  if (threadReads.own != nullptr) return;
-  threadReads.own = findFree();
-  if (threadReads.own != nullptr && platform::enableProcessFence()) {
-    threadReads.fenced = threadReads.own;
-  }
+  if (threadReads.own == nullptr) threadReads.own = findFree();
 }
 
 void giveBackThreadSlot() {
@@ -77,12 +70,7 @@ void giveBackThreadSlot() {
   }
   own->taken.store(false, std::memory_order_release);
   slotsTaken.fetch_sub(1, std::memory_order_relaxed);
-  threadReads.own = threadReads.fenced = nullptr;
-}
-
-bool GuardedRead::countInLocked(const TableGuard& guard) const {
-  threadReads.slot().reads[table_].fetch_add(1, std::memory_order_seq_cst);
-  return guard.state.load(std::memory_order_seq_cst) == TableGuard::kOpen;
+  threadReads.own = nullptr;
 }
 
 bool GuardedRead::waitForWriter(TableGuard& guard, std::atomic<U32>& reads) {
@@ -108,7 +96,6 @@ void GuardedRead::enterAfterWriter(TableGuard& guard) {
 GuardedWrite::GuardedWrite(TableGuard& guard) : guard_(guard) {
   guard.writerGate.lock();
   guard.state.fetch_or(TableGuard::kWriting, std::memory_order_seq_cst);
-  platform::processFence();  // for the readers that count themselves with plain stores
   const auto waitFor = [table = indexOf(guard.table)](const ThreadSlot& slot) {
     while (slot.reads[table].load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
   };

@@ -71,9 +71,6 @@ extern ThreadSlot spareSlot;
 // and on the library's beyond the slots, which share the spare one.
 struct ThreadReads {
   ThreadSlot* own = nullptr;
-  // The own slot, where the system gives the process fence: its counts are then written with plain
-  // stores, and each writer runs the fence for them.
-  ThreadSlot* fenced = nullptr;
   std::array<U32, kSharedTables> depth{};  // of the thread's reads under way, for each table
 
   ThreadSlot& slot() const { return own != nullptr ? *own : spareSlot; }
@@ -122,7 +119,10 @@ class [[nodiscard]] GuardedRead {
   bool enterAtOnce(TableGuard& guard) {
     U32& depth = threadReads.depth[table_];
     const U32 outer = depth;  // read once: the fence below makes the compiler read it again
-    if (outer == 0 && !countIn(guard)) return false;
+    if (outer == 0) {
+      threadReads.slot().reads[table_].fetch_add(1, std::memory_order_seq_cst);
+      if (guard.state.load(std::memory_order_seq_cst) != TableGuard::kOpen) return false;
+    }
     depth = outer + 1;
     reading_ = true;
     return true;
@@ -147,20 +147,6 @@ class [[nodiscard]] GuardedRead {
   }
 
  private:
-  // Takes the thread's count; true when the guard is open and no writer has it or waits for it.
-  bool countIn(const TableGuard& guard) const {
-    ThreadSlot* fenced = threadReads.fenced;
-    if (fenced == nullptr) return countInLocked(guard);
-    // Only the owner writes its count, and the writer's process fence stands in for a locked add:
-    // either the writer sees this count, or this thread sees the writer.
-    std::atomic<U32>& reads = fenced->reads[table_];
-    reads.store(reads.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    return guard.state.load(std::memory_order_acquire) == TableGuard::kOpen;
-  }
-  // The same by a locked add, which no writer can miss: for a slot that others share, or a system
-  // without the fence.
-  bool countInLocked(const TableGuard& guard) const;
   // With the thread's count taken: false, the count given back, when the guard is not open.
   static bool waitForWriter(TableGuard& guard, std::atomic<U32>& reads);
 
