@@ -153,6 +153,10 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  * 96, and the peer gets RELEASE or RELEASE COMPLETE with that cause in place of DISCONNECT. Where
  * RELEASE or RELEASE COMPLETE carries the Cause, after DISCONNECT or in its place, a diagnostic
  * longer than those messages hold (five octets, four beside a recommendation) is left out of it.
+ * Where the call may end at once with RELEASE COMPLETE (an incoming call not yet answered, or, on
+ * the network side, one whose user has sent DISCONNECT), only what RELEASE COMPLETE carries is
+ * checked, its Cause as DISCONNECT's: an element that it does not carry, such as a Progress
+ * indicator, is left behind and refuses nothing.
  *   1. cc_rel_ind when the clearing is over: the peer's RELEASE has been answered with RELEASE
  *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
@@ -172,6 +176,8 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *      by cc_sta_cfm with QVL_CALL_STATE_RELEASE_DONE, as above
  *   An incoming call that has had no answer yet, and one cleared with RELEASE COMPLETE, end at
  *   once without a callback.
+ * Where it writes RELEASE COMPLETE, only what RELEASE COMPLETE carries is checked: an element that
+ * it does not carry, such as a Facility string, is left behind and refuses nothing.
  * A Cause with a value that the variant does not have is left out without a word, as such a value
  * is from any optional element; a peer takes a RELEASE or RELEASE COMPLETE that begins the clearing
  * without a Cause for one with cause 31 (normal, unspecified; Q.931 5.8.6.1).
