@@ -553,6 +553,56 @@ TEST_F(CallRequestsTest, AClearingIsCheckedAsTheReleaseCompleteThatItWrites) {
   }
 }
 
+// An interface may give its calls to a fixed SAP of another variant. A request about such a call
+// is checked as the interface's variant writes its message. Variant 14 takes a Cause in national
+// coding, variant 6 only in ITU-T coding. The user's SETUP: speech, 64 kbit/s, the law of the
+// variant's lines, channel 5 exclusive, called number 1.
+TEST_F(CallRequestsTest, ARequestIsCheckedInTheVariantOfItsInterface) {
+  DiscEvnt national = withCause<DiscEvnt>(QVL_CAUSE_NORMAL_CLEARING, QVL_LOCATION_PUBLIC_LOCAL);
+  national.cause[0].codingStd = token(QVL_CODING_NATIONAL);
+  const struct {
+    S16 interface;
+    S16 sap;
+    const char* setup;
+    const char* sent;
+    std::vector<Cc> heard;
+  } cases[] = {
+      // The Cause cannot be written: the call is cleared, with RELEASE COMPLETE, cause 100 (E4)
+      // naming Cause (08), from the public network serving the local user in ITU-T coding with
+      // octet 3a (02), recommendation Q.931 (80); call control hears of the release.
+      {6,
+       14,
+       "08 02 00 07 05 04 03 80 90 A2 18 03 A9 83 85 70 02 81 31",
+       "08 02 80 07 5A 08 04 02 80 E4 08",
+       {Cc::RelInd, Cc::StaCfm}},
+      // The Cause goes as asked: national coding, public network serving the local user (C2),
+      // normal clearing (90).
+      {14,
+       6,
+       "08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31",
+       "08 02 80 07 5A 08 02 C2 90",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interface);
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    config.addSpan({.variant = c.interface}).upperSap.swtch = c.sap;
+    bringUp();
+    const TestCall call = takeCall(c.setup);
+    call.disconnect(national);
+    expectSent({c.sent});
+    const std::vector<Indication> heard = expectIndications(c.heard);
+    if (!heard.empty()) {
+      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
+    }
+    expectNothingHeld();
+    expectErrors({});
+  }
+}
+
 // What the written message carries is still checked as before. In Call Initiated, a disconnect
 // request's User-user without its protocol discriminator is refused, for RELEASE COMPLETE carries
 // it, and so is one without a Cause, which the DISCONNECT asked for must carry: RELEASE COMPLETE,

@@ -49,7 +49,7 @@ Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt*
   // USER INFORMATION may be asked for while the call clears: its refusal goes on a copy of the
   // call's cause, which stays the one that T305's RELEASE carries again (Q.931 5.3.3, 5.3.4).
   IeCause refusal = call->cause;
-  if (!isClean(checkEvent(*sap, *infoEvnt, call->flags, refusal))) {
+  if (checkCallEvent(*call, *infoEvnt, refusal) != EventFault::None) {
     return refuseWithStatus(*call, refusal);
   }
   if (call->cb == nullptr) return refuseWithRelease(*call, QVL_CAUSE_INVALID_CALL_REFERENCE);

@@ -52,6 +52,13 @@ EventFault faultOf(const MfCb& codec, MfErrCode error, IeCause& cause) {
   return codec.optionalRefused ? EventFault::Optional : EventFault::Clearing;
 }
 
+// The variant whose encoder writes the call's messages: its interface's. That may differ from its
+// SAP's, as for a call that its interface gives to a fixed SAP of another variant. A call without a
+// data link has written nothing yet, and is checked as its SAP has it.
+U8 writingVariant(const InNtc& call) {
+  return call.cb != nullptr ? call.cb->interface->swtch : call.tsap->swtch;
+}
+
 }  // namespace
 
 MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause) {
@@ -67,7 +74,8 @@ MfErrCode checkEvent(const InTSap& sap, MfEvnt event, Msg message, U32 flags, Ie
 
 EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause, MfErrCode* error) {
   MfCb codec;
-  const MfErrCode found = mfChkEvnt(codec, event, call.tsap->swtch, call.flags, checkedOptions());
+  const MfErrCode found =
+      mfChkEvnt(codec, event, writingVariant(call), call.flags, checkedOptions());
   if (error != nullptr) *error = found;
   return faultOf(codec, found, cause);
 }
@@ -76,7 +84,7 @@ EventFault checkCallEvent(const InNtc& call, MfEvnt event, Msg message, IeCause&
                           MfErrCode* error) {
   MfCb codec;
   const MfErrCode found =
-      mfChkEvnt(codec, event, message, call.tsap->swtch, call.flags, checkedOptions());
+      mfChkEvnt(codec, event, message, writingVariant(call), call.flags, checkedOptions());
   if (error != nullptr) *error = found;
   return faultOf(codec, found, cause);
 }

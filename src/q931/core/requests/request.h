@@ -60,8 +60,9 @@ enum class EventFault : U8 {
   // leaves out, or any element without the lenient profile. The call is cleared.
   Clearing,
 };
-// Tries the event out with the call's flags. What is wrong with it goes into `cause`, and the
-// encoder's code into `error` if given.
+// Tries the event out with the call's flags, in the variant of the interface that writes its
+// messages, whatever its SAP's. What is wrong with it goes into `cause`, and the encoder's code
+// into `error` if given.
 EventFault checkCallEvent(const InNtc& call, MfEvnt event, IeCause& cause,
                           MfErrCode* error = nullptr);
 // The same of an event that goes out as `message`, as checkEvent leaves behind what it does not
