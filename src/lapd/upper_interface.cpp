@@ -61,11 +61,10 @@ void establish(BdDlcCb& dlc) {
     return;
   }
   if (dlc.estRep && dlc.state == BdDlcState::Established) {
-    // A release that waited for the window is withdrawn with the link kept.
-    if (std::exchange(dlc.relOnceSent, false)) {
-      dlc.l3RelReq = false;
-      dlc.relReason = 0;
-    }
+    // A release that waited for the window is withdrawn with the link kept, and so is a refusal
+    // that waited for the link's release.
+    if (std::exchange(dlc.relOnceSent, false)) dlc.l3RelReq = false;
+    dlc.relReason = 0;
     return bdConCfm(dlc);
   }
   // Q.921 carries out a DL-ESTABLISH-REQUEST made while a release is under way once the release
@@ -173,6 +172,11 @@ Result LdUiDatDiscReq(Pst*, S16 lnkNmb, U8 sapi, U8 ces, S16 reason) {
       findSap(findLinkBoundOrBinding(lnkNmb, kDiscReqFaults.link), sapi, kDiscReqFaults.sap), ces,
       kDiscReqFaults.badCes);
   if (dlc == nullptr) return kFailed;
+  // The connection stays as it is, and its release, whenever it comes, is indicated as any other.
+  if (reason == raw(DatRelReqReason::RefuseOnceReleased)) {
+    dlc->relReason = kReleaseAndRefuse;
+    return kOk;
+  }
   dlc->l3RelReq = true;
   dlc->l3EstReq = false;
   // Nor is an establishment asked for before carried out when the line comes up.

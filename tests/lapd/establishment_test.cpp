@@ -237,6 +237,29 @@ TEST_F(Establishment, ByThePeerIsRefusedAfterReason3AndAnsweredWithRnrWhileBusy)
   onFrame("02 01 7F", {"02 01 73", "02 01 05 00", "02 01 05 00"}, {"DiscCfm", "ConInd"});
 }
 
+// Layer 3 keeps a deleted link for its last calls, but does not want it back once it is released:
+// the connection stays up, its release by the peer is indicated, and only then is the peer's SABME
+// refused. Asking for the link again withdraws the refusal, whether the link is up or released.
+TEST_F(Establishment, ByThePeerIsRefusedOnceReleasedAfterReason5) {
+  startEstablished();
+  release(raw(DatRelReqReason::RefuseOnceReleased));
+  expect({});
+  send("08 01 01 7D");
+  expect({"00 01 00 00 08 01 01 7D"});  // I, N(S) 0 N(R) 0: the link still carries messages
+  onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});  // DISC, P = 1; UA, F = 1
+  onFrame("02 01 7F", {"02 01 1F"});                 // SABME, P = 1; DM, F = 1
+  establish();
+  expect({"00 01 7F"});
+  onFrame("00 01 73", {}, {"ConCfm"});
+
+  release(raw(DatRelReqReason::RefuseOnceReleased));
+  establish();
+  expect({}, {"ConCfm"});
+  onFrame("02 01 53", {"02 01 73"}, {"DiscInd 9"});
+  onFrame("02 01 7F", {"02 01 73"}, {"ConInd"});
+  expectErrors({});
+}
+
 // An establishment asked for while our DISC is unconfirmed is not refused: the release goes on to
 // its last T200 and its confirm, and the establishment follows once the physical layer has
 // confirmed the last DISC. The credit of the first three has long been written off.

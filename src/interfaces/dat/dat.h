@@ -43,7 +43,15 @@ enum class DatStaAction : S16 { ReportFlow = 7, Flush = 8 };
 // establish it until layer 3 asks for it again. RefuseOnceSent: the same, once the I frames that
 // the window still holds back have been sent, so that layer 3's last messages, such as the clearing
 // of the link's calls, go out before the DISC; Q.921's release discards them with the queue.
-enum class DatRelReqReason : S16 { Normal = 0, Refuse = 3, RefuseOnceSent = 4 };
+// RefuseOnceReleased: nothing is released now, for the link still carries layer 3's last calls,
+// but once the peer or the line releases it the peer is refused as after Refuse; a release that
+// layer 3 asks for later takes its own reason.
+enum class DatRelReqReason : S16 {
+  Normal = 0,
+  Refuse = 3,
+  RefuseOnceSent = 4,
+  RefuseOnceReleased = 5
+};
 
 // The `reason` of a release indication.
 enum class BdRelReason : S16 { Shutdown = 0, TeiDropped = 1, Congestion = 5, Other = 9 };

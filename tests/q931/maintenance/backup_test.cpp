@@ -2288,5 +2288,54 @@ TEST_F(Backup, AMemberIsRefusedWhileBothDChannelsStayOnlyForWhatTheyFinish) {
   expectQ931Alarms({});
 }
 
+// The peer moves the group off the deleted active backup as this library does: it releases the
+// backup's link and asks for it again as its standby. Its SABME reaches LAPD ahead of the unbind
+// that the release leads to, or after it. Ahead of it, LAPD answered UA, and the unbind then left
+// the peer an established link with nothing behind it; now it answers DM, as it does once the
+// interface is unbound.
+class TheDeletedBackupsRelease : public Backup, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(, TheDeletedBackupsRelease, ::testing::Bool());
+
+TEST_P(TheDeletedBackupsRelease, LeavesThePeerNoLinkToEstablishAgain) {
+  const bool sabmeAhead = GetParam();
+  config.couple({.management = true});  // Q.931's alarms come on its own thread
+  bringUpGroup(4);
+  switchToTheBackupAndBack();
+  expectErrors({4205});  // the lost primary's bind as the standby, before LAPD was configured again
+  const TestCall call = activeCall(1, kBackup);
+  deleteTheBackup();
+  expectSent({service(kPrimary)}, {kPrimary});
+  takeFrames(kBackup);
+  peer(kBackup).mode = Q921Peer::Mode::Silent;
+
+  if (sabmeAhead) {
+    // Q.931 is held in an alarm while LAPD takes the DISC and the SABME, so it unbinds only after.
+    Gate q931;
+    std::atomic<bool> holding{true};
+    q931Alarms.hook = [&](const InStaInd&) {
+      if (holding.exchange(false)) q931.hold();
+    };
+    receive("08 02 00 01 75", {kPrimary});  // STATUS ENQUIRY, dropped on the standby: (1, 2, 5)
+    injectFrame(kBackup, hex("00 01 53"));  // DISC, P = 1
+    injectFrame(kBackup, hex("00 01 7F"));  // SABME, P = 1
+    waitUntilIdle();
+    q931.open();
+    expectQ931Alarms({{1, 2, 5}});
+    expectFrames({"00 01 73", "00 01 1F"}, kBackup);  // UA, F = 1; DM, F = 1
+  } else {
+    receiveFrame("00 01 53", kBackup);
+    receiveFrame("00 01 7F", kBackup);
+    expectFrames({"00 01 73"}, kBackup);
+  }
+
+  receive(serviceAck(kPrimary), {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  clearCall(call, kPrimary);
+  receiveFrame("00 01 7F", kBackup);  // the peer tries again, and LAPD has no DLSAP for it
+  expectFrames({}, kBackup);
+  expectQ931Alarms({});
+  expectErrors({});
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -46,6 +46,12 @@ void requestRelease(InCb& link, ReleaseReason reason) {
   if (posted != kOk && !isRunning(link, LinkTimer::ReleaseRetry)) endUnheardRelease(link);
 }
 
+void refusePeerOnceReleased(InCb& link) {
+  if (link.interface->unboundFromLapd) return;
+  InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces,
+                 raw(DatRelReqReason::RefuseOnceReleased));
+}
+
 void requestBind(InPcb& interface) {
   interface.state = InPcbState::Binding;
   interface.unboundFromLapd = false;

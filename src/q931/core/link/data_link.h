@@ -32,6 +32,9 @@ void requestLink(InCb& link);
 void establishLink(InCb& link);
 // Asks LAPD to release the link, under the release retry timer. The caller sets the link's states.
 void requestRelease(InCb& link, ReleaseReason reason);
+// LAPD leaves the link up for the calls that it still carries, and refuses the peer's SABM(E) once
+// the link has been released, until the link is asked for again.
+void refusePeerOnceReleased(InCb& link);
 
 // Each sets the interface's state and sends the request; a bind is supervised. LAPD deletes the
 // DLSAP that is unbound, so an interface is unbound from it once until it is bound again; an

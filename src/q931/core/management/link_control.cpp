@@ -321,6 +321,10 @@ Reason deleteLink(InCb& link) {
   if (!deletionWaits(link)) return removeDeletedLink(link);
   link.delPend = true;
   stopSpidTimer(link);  // a link that is to go is not initialised again
+  // Once the peer releases it, as it does when it moves the group to the other D channel, the link
+  // stays down: LAPD would otherwise take the peer's SABME again, which reaches it ahead of the
+  // unbind, and leave the peer an established link with nothing behind it.
+  if (link.interface->nfas) refusePeerOnceReleased(link);
   if (!carriedGroup || link.nmbCr == 0) return kDone;
   if (keptGroup) {
     handOverKeptCalls(link);
