@@ -23,8 +23,16 @@
  *                          memory for the message, or a post that reaches no task (route
  *                          QVL_ROUTE_NONE, an unknown dstEnt or dstInst: an error block says
  *                          which).
- *   QVL_STATUS_NO_CONFIRM  none came in time, though a late request still takes effect; and a call
- *                          after qvl_isdn_free or after 500 s of waiting for start-up.
+ *   QVL_STATUS_NO_CONFIRM  none came in time, though a late request still takes effect. So too,
+ *                          once the whole wait is over (100 s for a control), when the post or
+ *                          the response block went astray and nothing will come: a dstEnt of
+ *                          another layer, which drops the request; a srcEnt of another task than
+ *                          ENT_SM, which gets the confirm; a response whose route is
+ *                          QVL_ROUTE_NONE or, for Q.921 and the physical layer, whose pool is
+ *                          beyond QVL_POOL_1600; a prior beyond QVL_PRIORITY_3 for Q.921. Some of
+ *                          these leave an error block on standard output, others nothing. Also,
+ *                          at once, a call before qvl_isdn_init or after qvl_isdn_free; and one
+ *                          after 500 s of waiting for start-up.
  *
  * Do not make these calls from a callback: it may be running on the thread that has to deliver the
  * confirm. From a callback that Q.921 or Q.931 runs directly they do not wait: unless the confirm

@@ -11,7 +11,8 @@ enum { QVL_ISDN_VERSION_MAJOR = 2, QVL_ISDN_VERSION_MINOR = 0, QVL_ISDN_VERSION_
 
 /* The host's first call. Copies the table (null stands for a table of null slots), logs the banner
  * and returns while a thread of the library starts the layers. That thread logs "Stack is ready\n"
- * last. A configuration call made before then waits, so the host need not.
+ * last. A configuration or control call made before then waits, so the host need not; one made
+ * before qvl_isdn_init returns QVL_STATUS_NO_CONFIRM at once (layers.h).
  *
  * Returns 0 whatever happened: failures are logged and reported as critical errors. A second call
  * does nothing, even after qvl_isdn_free. */

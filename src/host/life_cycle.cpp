@@ -123,6 +123,7 @@ void stopTask(const LayerTask& task) {
 
 }  // namespace
 
+bool stackIsStarted() { return initCalled; }
 bool stackIsReady() { return ready; }
 bool stackIsFreed() { return freed; }
 

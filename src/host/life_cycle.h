@@ -3,6 +3,9 @@
 
 namespace qvl {
 
+// qvl_isdn_init has been called. It stays so after qvl_isdn_free.
+bool stackIsStarted();
+
 // The five layer tasks have been set up. It stays so after qvl_isdn_free.
 bool stackIsReady();
 

@@ -19,6 +19,9 @@ SsLock counterLock;
 U32 lastHandedOut = kNoTransId;
 
 bool awaitStack() {
+  // Before qvl_isdn_init nothing is starting that could be waited for, and there is no log_msg to
+  // say why the wait would be so long.
+  if (!stackIsStarted()) return false;
   for (int waits = 0; !stackIsReady(); ++waits) {
     if (stackIsFreed()) return false;
     if (waits == kMaxWaitsForStack) {

@@ -168,13 +168,31 @@ TEST_F(StartUp, IsAwaitedByAnEarlyFree) {
   EXPECT_THAT(criticalErrors.take(), IsEmpty());
 }
 
-TEST_F(StartUp, ARequestGivesUpOnAStackThatNeverStarts) {
-  adoptCallbacks(table);
+// Here the start-up thread is held before the tasks are set up.
+TEST_F(StartUp, ARequestGivesUpOnAStackThatNeverBecomesReady) {
+  Gate startUp;
+  logLines.hook = [&startUp](const LogLine& line) {
+    if (line.text == "Successfully registered Stack Manager\n") startUp.hold();
+  };
+  qvl_isdn_init(&table);
+
   EXPECT_EQ(createSpans(), QVL_STATUS_NO_CONFIRM);
-  EXPECT_EQ(std::ranges::count(logLines.take(), LogLine{1, "Waiting for stack to initialize\n"}),
-            1001);
   EXPECT_THAT(criticalErrors.take(),
               ElementsAre("Timed-out to get transaction ID because stack is not ready\n"));
+  startUp.open();
+  EXPECT_EQ(std::ranges::count(logLines.take(), LogLine{1, "Waiting for stack to initialize\n"}),
+            1001);
+}
+
+// Before qvl_isdn_init nothing is starting: the request neither waits nor spoils the start.
+TEST_F(StartUp, ARequestBeforeInitReturnsAtOnce) {
+  adoptCallbacks(table);
+  EXPECT_EQ(createSpans(), QVL_STATUS_NO_CONFIRM);
+  EXPECT_THAT(logLines.take(), IsEmpty());
+  EXPECT_THAT(criticalErrors.take(), IsEmpty());
+
+  qvl_isdn_init(&table);
+  EXPECT_EQ(createSpans(), QVL_STATUS_OK);
 }
 
 }  // namespace
