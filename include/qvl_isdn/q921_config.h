@@ -73,11 +73,16 @@ enum {
  * alarm and trace is posted to no task and lost, with the error "Unknown task" on standard output.
  * The memory level runs from 0 (none free) to 10 (all free). */
 typedef struct BdGenCfg {
-  int32_t nmbLnks;    /* physical links, 0..QVL_Q921_MAX_LINKS; lnkNmb runs from 0 to nmbLnks - 1 */
-  int16_t nmbMptLnks; /* links whose SAPs may have more than one connection, 0..nmbLnks */
-  int16_t nmbDlcs;    /* connections of all SAPs together, broadcast ones not counted; 0 or more */
-  int16_t nmbTeiLsts; /* TEI lists, one for each network-side link, 0..nmbMptLnks */
-  int16_t memLoThr;   /* memory level below which a link is congested; at most memUpThr */
+  int32_t nmbLnks; /* physical links, 0..QVL_Q921_MAX_LINKS; lnkNmb runs from 0 to nmbLnks - 1 */
+  /* Links whose SAPs have more than one connection, 0..nmbLnks. It only sizes the memory
+   * reservation: no link is checked against it. */
+  int16_t nmbMptLnks;
+  int16_t nmbDlcs; /* connections of all SAPs together, broadcast ones not counted; 0 or more */
+  /* TEI lists of the network-side links, 0..nmbMptLnks. It only sizes the memory reservation:
+   * every network-side link takes its list when it is configured, so a host with more
+   * network-side links than nmbMptLnks gives it nmbMptLnks. */
+  int16_t nmbTeiLsts;
+  int16_t memLoThr; /* memory level below which a link is congested; at most memUpThr */
   /* Memory level above which the congestion ends. T200, T203, T201 and the TEI check count down
    * only above it, so keep it low. */
   int16_t memUpThr;
