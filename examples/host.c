@@ -133,7 +133,22 @@ static void on_release(uint16_t sap, uint32_t own_id, uint32_t call, RelEvnt* ev
   report_clearing(sap, RELEASED, call, "cc_rel_ind", &event->cause[0]);
 }
 
+/* Q.931 refuses a request through a callback, never through the request's result (calls.h). */
+static void on_status(uint16_t sap, uint32_t own_id, uint32_t call, StaEvnt* event) {
+  (void)own_id, (void)call;
+  report_clearing(sap, STATUS, 0, "cc_sta_cfm", &event->cause[0]);
+}
+
 /* Diagnostics. */
+
+/* A request on a SAP that is not bound, or with a dChan or ces out of range, gets no callback at
+ * all: only this alarm. */
+static void on_q931_alarm(InMngmt* alarm) {
+  const InStaInd* report = &alarm->body.usta;
+  if (report->alarm.event != QVL_Q931_EVENT_UPPER_PRIMITIVE) return;
+  fprintf(stderr, "q931_sta_ind: a request of SAP or interface %d was refused, cause %u\n",
+          report->alarmVal, report->alarm.cause);
+}
 
 static void on_log(int level, const char* format, ...) {
   if (level < QVL_LOG_ERROR) return;
@@ -158,8 +173,10 @@ const qvl_isdn_callbacks host_callbacks = {
     .cc_cnst_ind = on_progress,
     .cc_disc_ind = on_disconnect,
     .cc_rel_ind = on_release,
+    .cc_sta_cfm = on_status,
     .cc_rst_cfm = on_link,
     .phy_sta_ind = on_line_status,
+    .q931_sta_ind = on_q931_alarm,
     .log_msg = on_log,
     .critical_error = on_critical_error,
     .phy_data_req = on_transmit,

@@ -17,6 +17,7 @@ typedef enum Event {
   CONNECTED,
   DISCONNECTED,
   RELEASED,
+  STATUS,
   EVENTS
 } Event;
 
