@@ -102,6 +102,8 @@ Result L1UiMacUbndReq(Pst*, S16 /*spId*/, S16 /*reason*/) { return kOk; }
 Result L1UiMacConReq(Pst*, S16 spId, MacConParm*) {
   L1SpanCb* span = findSpan(spId);
   if (span == nullptr || !span->configured) {
+    // The critical error's text names no span, and a host with many has to know which.
+    logMsg(QVL_LOG_ERROR, "s%d: ConReq on a span without QVL_L1_ELMNT_SPAN_CFG\n", spId);
     criticalError(__func__, "ConReq on unconfigured span");
     return kFailed;
   }

@@ -10,7 +10,9 @@ namespace qvl::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::FieldsAre;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 using Codes = std::vector<LineCode>;
 using Lines = std::vector<LogLine>;
 
@@ -256,6 +258,18 @@ TEST_F(Physical, IgnoresSpansThatDoNotExist) {
   qvl_isdn_event_ind(0, nullptr);
   EXPECT_THAT(lineStatus.take(), IsEmpty());
   EXPECT_THAT(lineCommands.take(), IsEmpty());
+}
+
+// LAPD gets no answer, and the host is told which span lacks its configuration.
+TEST_F(Physical, NamesTheUnconfiguredSpanWhoseLineIsAskedFor) {
+  bind(2);
+  cmPkMacConReq(&post, 2, nullptr);
+  EXPECT_THAT(lapd.take(), IsEmpty());
+  EXPECT_THAT(
+      logLines.take(),
+      ElementsAre(LogLine{6, "s2: ConReq on a span without QVL_L1_ELMNT_SPAN_CFG\n"},
+                  FieldsAre(6, MatchesRegex("\nCritical error \\(L1UiMacConReq:[0-9]+\\)\n"))));
+  EXPECT_THAT(criticalErrors.take(), ElementsAre("ConReq on unconfigured span"));
 }
 
 // All of these go out on the span's one post, into which each packer writes its event code.
