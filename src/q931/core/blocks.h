@@ -170,7 +170,10 @@ struct InCtldPcb {
   U16 nmbChnl = 0;
   OwnedTable<InBChan> bChan;  // `nmbChnl` of them. Index it through `findChannel`.
   U8 rstFlg = 0;              // RESTART messages sent in the running restart
-  bool delPend = false;       // its D channel is deleted: it goes with the last call on it
+  // The RESTART that began our running restart of the interface, as it went: its repetitions are
+  // the same message (Q.931 5.5.1). Its Restart indicator is absent while none has gone.
+  RstEvnt rstSent{};
+  bool delPend = false;  // its D channel is deleted: it goes with the last call on it
   InCtldReturn onDChannelReturn = InCtldReturn::Stays;
   TimerSlots<3> tmr;
   Retirement retirement;

@@ -109,7 +109,7 @@ void inRstIntDone(Restarted what, const InCtldPcb& ctld, InCb& link, U8 rstClass
 void endInterfaceRestart(InCb& link, InCtldPcb& ctld, U8 rstClass) {
   if (!ctld.isRestarting() || !stop(ctld, CtldTimer::T316)) return;
   ctld.state = InCtldState::InService;
-  if (rstClass == QVL_RESTART_CLASS_INTERFACE) ctld.rstFlg = 0;
+  ctld.rstFlg = 0;
   inRstIntDone(Restarted::Interface, ctld, link, rstClass, link);
   inMkBChnAvailable(*link.interface, ctld, rstClass);
 }

@@ -49,6 +49,7 @@ Result transmit(InCb& link, Msg message, bool crFlag, const RestartMsg& body) {
 RestartMsg beginInterfaceRestart(const InCb& link, InCtldPcb& ctld, U8 rstClass) {
   stopEvery(ctld, CtldTimer::T316);
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
+  ctld.rstSent = {};
   if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES) return restartOfClass(rstClass);
 
   U8 oneInterface = QVL_RESTART_CLASS_INTERFACE;
@@ -167,15 +168,24 @@ void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& resta
   if (sendRestart(link, ctld, restart) == kOk) inGenRstInd(link, QVL_RESTART_IND_SENT, 0, restart);
 }
 
+void keepFirstRestart(InCtldPcb& ctld, const RestartMsg& restart) { ctld.rstSent = restart; }
+
+// The first RESTART counts as one of the restart's attempts, as that of any other restart: counted
+// from whatever an earlier restart had left, the repetitions were one more than configured, or
+// fewer.
 void sendOpeningRestart(InCb& link, InCtldPcb& ctld, U8 rstClass) {
   RestartMsg restart = beginInterfaceRestart(link, ctld, rstClass);
+  ctld.rstFlg = 1;
   sendAndIndicateRestart(link, ctld, restart);
+  keepFirstRestart(ctld, restart);
 }
 
 Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass) {
   RestartMsg restart = beginInterfaceRestart(link, ctld, rstClass);
   ++ctld.rstFlg;
-  return sendRestart(link, ctld, restart);
+  const Result sent = sendRestart(link, ctld, restart);
+  keepFirstRestart(ctld, restart);
+  return sent;
 }
 
 // This one RESTART goes out as it is in every variant.

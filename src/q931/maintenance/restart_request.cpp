@@ -59,6 +59,7 @@ Result inRstIntCalls(const InCtldPcb& ctld, const InCb& link) {
 
 void superviseFirstRestart(InCtldPcb& ctld) {
   ctld.rstFlg = 1;
+  ctld.rstSent = {};
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
 }
 
@@ -98,18 +99,28 @@ InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
   return activeLinkOf(interface);
 }
 
+// The RESTART is retransmitted (Q.931 5.5.1): the repetitions are the message that began the
+// restart, with the elements that call control gave it. Built anew, they named the interface where
+// the first did not, or in another class, and a peer could take them for another restart.
+RestartMsg repetitionOf(const InCtldPcb& ctld, U8 swtch) {
+  if (isPresent(ctld.rstSent.restartInd)) return ctld.rstSent;
+  RestartMsg restart = restartOfClass(interfaceRestartClass(ctld, swtch));
+  restart.chnlId = restartedInterfaceChnlId(ctld);
+  return restart;
+}
+
 // With no D channel to carry the group's signalling the attempt counts all the same, as a RESTART
 // unanswered, and the next goes out on the D channel that returns: else the restart would never be
-// given up.
+// given up. While the D channel's own RESTART of all interfaces is outstanding, that one stands for
+// a member's.
 Result repeatInterfaceRestart(InCb* link, InCtldPcb& ctld) {
-  if (link != nullptr && ctld.nfas && isRestarting(*link)) {
-    return inGenRstInt(*link, ctld, QVL_RESTART_CLASS_ALL_INTERFACES);
-  }
   ++ctld.rstFlg;
+  stopEvery(ctld, CtldTimer::T316);
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
   if (link == nullptr) return kOk;
-  RestartMsg restart = restartOfClass(interfaceRestartClass(ctld, link->swtch));
-  restart.chnlId = restartedInterfaceChnlId(ctld);
+  RestartMsg restart = ctld.nfas && isRestarting(*link)
+                           ? restartOfClass(QVL_RESTART_CLASS_ALL_INTERFACES)
+                           : repetitionOf(ctld, link->swtch);
   return sendRestart(*link, ctld, restart);
 }
 

@@ -32,13 +32,47 @@ class OwnRestart : public RestartTest {
   }
 };
 
-TEST_F(OwnRestart, AnInterfaceIsGivenUpAfterTheLastRepetition) {
-  addSpan();
-  bringUp();
-  request(QVL_RESTART_CLASS_INTERFACE);
-  expectSent({"08 02 00 00 46 79 01 86"});
+// Our RESTART of an interface is retransmitted at T316 (Q.931 5.5.1) as it first went, call
+// control's elements and all, until it has gone the configured three times; the next expiry gives
+// the restart up. The repetitions were built anew: they named the interface (18 01 A8) where the
+// first did not, and in class 7 where variant 8 opens with class 6; and the RESTART that opens the
+// link went a fourth time, its first sending not counted.
+struct RepetitionRow {
+  const char* name;
+  S16 variant;
+  bool opensLink;   // else call control asks for the restart, with `chnlId`
+  IeChnlId chnlId;  // which variant 8 keeps in its RESTART of all interfaces
+  std::string restart;
+};
+class InterfaceRestartRepetition : public RestartTest,
+                                   public ::testing::WithParamInterface<RepetitionRow> {};
+INSTANTIATE_TEST_SUITE_P(
+    , InterfaceRestartRepetition,
+    ::testing::Values(
+        RepetitionRow{"RequestWithoutChannelIdentification", 1, false, {}, restart('6')},
+        RepetitionRow{"RequestNamingAChannel", 8, false, primaryChannel(5), restart('7', chnl(5))},
+        RepetitionRow{"OpeningOfAllInterfaces", 5, true, {}, restart('7')},
+        RepetitionRow{"OpeningOfOneInterface", 8, true, {}, restart('6', "18 01 A8")},
+        RepetitionRow{"OpeningAsRepeatedBefore", 1, true, {}, restart('6', "18 01 A8")}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(InterfaceRestartRepetition, IsTheFirstRestartAgainUntilGivenUp) {
+  const RepetitionRow& row = GetParam();
+  addSpan({.variant = row.variant, .line = LineType::T1}).rstOpt = row.opensLink ? 1 : 0;
+  if (row.opensLink) {
+    configureAll();
+    bindLapd();
+    bindQ931();
+    clearRecords();
+    peer().mode = Q921Peer::Mode::Automatic;
+    peer().receive(hex("02 01 7F"));  // the SABME that it had let pass
+  } else {
+    bringUp();
+    request(QVL_RESTART_CLASS_INTERFACE, row.chnlId);
+  }
+  expectSent({row.restart});
   advanceTicks(2 * kTicks);
-  expectSent(Patterns(2, "08 02 00 00 46 18 01 A8 79 01 86"));
+  expectSent(Patterns(2, row.restart));
   expectQ931Alarms({});
   advanceTicks(kTicks);
   expectSent({});
@@ -678,10 +712,10 @@ TEST_F(OwnRestart, TheRestartOfAnAbandonedCallIsToldOnlyOnceSent) {
 }
 
 // The peer releases the link while our RESTART of the interface awaits its acknowledgement, and
-// the link comes straight back: the restart starts again there with its first RESTART, and the
-// interface takes no call until it ends, acknowledged or given up. Put back in service with the
-// link, the interface was reported up to the host as if the peer had acknowledged, and the RESTART
-// was never repeated.
+// the link comes straight back: the restart starts again there with its first RESTART, as call
+// control asked for it, without Channel identification, and the interface takes no call until it
+// ends, acknowledged or given up. Put back in service with the link, the interface was reported up
+// to the host as if the peer had acknowledged, and the RESTART was never repeated.
 struct CutShortRow {
   Side side;
   bool acknowledged;
@@ -705,8 +739,8 @@ TEST_P(RestartCutShortByTheLink, StartsAgainWhenTheLinkReturns) {
   clearRecords();
 
   peer().release();
-  // RESTART again, naming the interface (primary rate, no channel), single interface
-  const std::string again = "08 02 00 00 46 18 01 A8 79 01 86";
+  // RESTART again, single interface
+  const std::string again = "08 02 00 00 46 79 01 86";
   // UA to the peer's DISC, our SABME, which the peer answers, and the RESTART in I frame 0: C/R is
   // 1 in the network's commands and the user's responses
   if (byNetwork) {
@@ -720,7 +754,7 @@ TEST_P(RestartCutShortByTheLink, StartsAgainWhenTheLinkReturns) {
   EXPECT_FALSE(takesCalls(3));
 
   if (GetParam().acknowledged) {
-    receive("08 02 80 00 4E 18 01 A8 79 01 86");  // RESTART ACKNOWLEDGE
+    receive("08 02 80 00 4E 79 01 86");  // RESTART ACKNOWLEDGE
     expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
     expectQ931Alarms({kLinkInService});
     EXPECT_TRUE(takesCalls(3));

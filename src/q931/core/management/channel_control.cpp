@@ -127,6 +127,7 @@ Reason inCntrlRstInt(const InPcb& interface, InCtldPcb& ctld, U8 ces) {
   }
   restart.chnlId = wholeInterface(ctld);
   sendAndIndicateRestart(*link, ctld, restart);
+  keepFirstRestart(ctld, restart);
   return kDone;
 }
 

@@ -75,10 +75,11 @@ InCtldPcb* restartTarget(const InPcb& interface, InCtldPcb& own, const IeChnlId&
 
 // Without NFAS "all interfaces" means the one there is, though the peer is told the class asked
 // for.
-void restartOnlyInterface(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
+Result restartOnlyInterface(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
   event.restartInd.rstClass.val = QVL_RESTART_CLASS_INTERFACE;
-  inRstReqInt(ctld, link, reqType, event);
+  const Result result = inRstReqInt(ctld, link, reqType, event);
   event.restartInd.rstClass.val = QVL_RESTART_CLASS_ALL_INTERFACES;
+  return result;
 }
 
 // Call control hears why its RESTART cannot go: the element that the codec refuses.
@@ -141,13 +142,17 @@ Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqTyp
     return refuseUnwritableRestart(sap, refusal);
   }
 
-  // A channel or an interface that is restarting already gets its RESTART all the same.
+  // A channel or an interface that is restarting already gets its RESTART all the same. One that
+  // begins to restart here is repeated as it goes.
+  bool beginsInterfaceRestart = false;
   switch (rstClass) {
     case QVL_RESTART_CLASS_CHANNELS: inRstReqChnl(*target, sap, reqType, event, link); break;
-    case QVL_RESTART_CLASS_INTERFACE: inRstReqInt(*target, link, reqType, event); break;
+    case QVL_RESTART_CLASS_INTERFACE:
+      beginsInterfaceRestart = inRstReqInt(*target, link, reqType, event) == kOk;
+      break;
     case QVL_RESTART_CLASS_ALL_INTERFACES:
       if (!interface.nfas) {
-        restartOnlyInterface(*target, link, reqType, event);
+        beginsInterfaceRestart = restartOnlyInterface(*target, link, reqType, event) == kOk;
       } else if (inRstReqAllInt(link, reqType) != kOk) {
         return kOk;
       }
@@ -156,7 +161,9 @@ Result restart(InTSap& sap, InCb& link, InCtldPcb& own, RstEvnt event, U8 reqTyp
   }
   if (reqType != QVL_RESTART_REQ_SEND) return kOk;
   Pdu pdu = pduFrom(Msg::Restart, event, interface.swtch);
-  return sendRequestedRestart(sap, link, *target, pdu.body.restart);
+  const Result sent = sendRequestedRestart(sap, link, *target, pdu.body.restart);
+  if (beginsInterfaceRestart) keepFirstRestart(*target, pdu.body.restart);
+  return sent;
 }
 
 Result restartRequest(Pst* /*pst*/, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ces, U8 reqType) {
