@@ -73,6 +73,11 @@ void giveUpOwnRestarts(InCtldPcb& ctld);
 // as at its last T316: the interface is out of service.
 void giveUpInterfaceRestart(InCtldPcb& ctld);
 
+// The channel leaves the calls for the D channel, or the D channel leaves it: our restart of it, if
+// one awaits its acknowledgement, is given up, and reported so, as at its last expiry. Those that
+// went into its RESTART with it carry on alone.
+void giveUpChannelRestart(const InCtldPcb& ctld, InBChan& channel);
+
 // Our restart of the channel, if there is one, is over or overtaken. The state is the caller's.
 void abandonOwnRestart(InBChan& channel);
 

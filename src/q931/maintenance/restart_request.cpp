@@ -364,6 +364,16 @@ void giveUpInterfaceRestart(InCtldPcb& ctld) {
   stopEvery(ctld, CtldTimer::T316);
 }
 
+// One that went into another's RESTART is reported with that one, as at the last expiry.
+void giveUpChannelRestart(const InCtldPcb& ctld, InBChan& channel) {
+  if (!awaitsRestartAck(channel)) return;
+  if (!isLed(ctld, channel)) {
+    inGenLmStaInd(alarms::kChannelRestartGivenUp, QVL_Q931_KIND_CHANNEL_RESTART, ctld.ctldId,
+                  static_cast<U8>(channel.chnl));
+  }
+  abandonOwnRestart(channel);
+}
+
 void giveUpOwnRestarts(InCtldPcb& ctld) {
   giveUpInterfaceRestart(ctld);
   for (InBChan& channel : ctld.bChan) {

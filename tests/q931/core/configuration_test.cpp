@@ -292,6 +292,43 @@ TEST_F(RegroupingTest, TheBackupMovesToAMember) {
   EXPECT_EQ(channelState(24, 1), QVL_Q931_CHAN_OUT_OF_SERVICE);
 }
 
+// Our RESTART of channel 24 of member 2 awaits its acknowledgement, held without T316C once the
+// group's D channel is unbound, when the member is configured as its own primary with its D channel
+// in that timeslot: the restart is given up there, and the layer manager hears so as at its last
+// T316C. It ended untold, still awaiting its acknowledgement, and was sent again as soon as the new
+// D channel was up, naming as a B channel the timeslot that carries that D channel.
+TEST_F(RegroupingTest, TheDChannelEndsTheRestartOfTheTimeslotThatItTakes) {
+  config.addNfasGroup({}, 3, false);
+  for (SpanConfig& span : config.spans) span.interface.keepLnk = 0;
+  bringUp();
+  clearRecords();
+  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(24, QVL_CHAN_EXCLUSIVE, 2));
+  // RESTART, indicated channels: channel 24 of interface 2
+  expectSent({"08 02 00 00 46 18 04 E9 82 83 98 79 01 80"});
+  ASSERT_EQ(onInterface(QVL_ACTION_UNBIND, 0), kConfirmed);
+  clearRecords();
+
+  EXPECT_EQ(configure(regrouped(2, 2)), kConfirmed);
+  expectQ931Alarms({{2, 261, 10}});  // the channel's restart given up
+  EXPECT_EQ(channelState(24, 2), QVL_Q931_CHAN_IN_USE);
+
+  const SpanConfig& span = config.spans[2];
+  ASSERT_EQ(configure(span.link), kConfirmed);
+  ASSERT_EQ(configure(span.lapdSap), kConfirmed);
+  ASSERT_EQ(
+      control(QVL_ELMNT_PHY_LINK, BdCntrl{.action = QVL_ACTION_BIND, .lnkNmb = span.link.lnkNmb}),
+      kConfirmed);
+  ASSERT_EQ(configure(span.dataLinks[0]), kConfirmed);
+  peer(2).mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(onInterface(QVL_ACTION_BIND, 2), kConfirmed);
+  ASSERT_EQ(onInterface(QVL_ACTION_ENABLE, 2), kConfirmed);
+  settle();
+  expectQ931Alarms({{2, 260, 285}});  // the new D channel's link up
+  advanceTicks(100);
+  expectSent({}, {2});
+  expectQ931Alarms({});
+}
+
 TEST_F(RegroupingTest, TheDChannelsSwapRolesAndThenOneIsGivenUp) {
   configureGroup(true);
   EXPECT_EQ(configure(regrouped(1, 1, 0)), kConfirmed);

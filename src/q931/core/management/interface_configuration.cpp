@@ -56,7 +56,9 @@ void initChannels(InCtldPcb& ctld, const InDlSapCfg& cfg, const InPcb& interface
 }
 
 // Keeps the D channel and an E1's timeslot 0 from the calls. A slot that the D channel has left is
-// out of service.
+// out of service. A restart of ours that awaits its acknowledgement on either is given up: it
+// stopped with its T316C, untold, and went again once a D channel of the group was up, naming the
+// D channel's timeslot as a B channel.
 void inPrcChanCfg(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew) {
   InPcb& interface = *findSignallingInterface(ctld);
   if (isNew) initChannels(ctld, cfg, interface);
@@ -73,6 +75,7 @@ void inPrcChanCfg(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew) {
     const bool reserved = (marksSlot && channel.chnl == cfg.dChanSlot) ||
                           (ctld.nmbChnl == kE1Timeslots && channel.chnl == 0);
     if (reserved == channel.dChnl) continue;
+    giveUpChannelRestart(ctld, channel);
     vacate(channel);
     channel.dChnl = reserved;
     channel.state = reserved ? InBChanState::InUse : InBChanState::OutOfService;
