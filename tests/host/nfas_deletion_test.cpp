@@ -19,17 +19,12 @@ constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEAS
 constexpr Alarm kInterfaceUp{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE};
 constexpr int kT316 = 50;  // shorter than T203, so that no poll comes between
 
-// Which side deletes its primary: the network's (span 0) or the user's (span 3).
-class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side> {
+// Each side's group, on a looped line, and the steps that the tests share.
+class NfasGroups : public HostTest {
  protected:
-  void SetUp() override {
-    addGroups();
-    bringUpLooped();
-  }
-
-  void addGroups(bool withBackup = true) {
+  void addGroups(bool withBackup = true, S16 variant = QVL_Q931_VARIANT_1) {
     for (const Side side : {Side::Network, Side::User}) {
-      config.addNfasGroup({.side = side, .variant = QVL_Q931_VARIANT_1}, 3, withBackup);
+      config.addNfasGroup({.side = side, .variant = variant}, 3, withBackup);
     }
     for (SpanConfig& span : config.spans) {
       span.interface.t316 = timer(kT316);
@@ -70,6 +65,38 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     expectIndications({Cc::CnStInd});
     clearRecords();
     return caller;
+  }
+
+  // The D channel is unbound keeping its stable calls, which leaves its link to LAPD and the peer.
+  void unbindKeepingStableCalls(S16 sapId) {
+    const InCntrl unbind{.action = QVL_ACTION_UNBIND,
+                         .subAction = QVL_SUBACTION_ELEMENT,
+                         .sapId = sapId,
+                         .keepCalls = QVL_Q931_KEEP_STABLE_CALLS};
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  }
+
+  // The I frames that the span sent, without the polls and acknowledgements between them.
+  std::vector<std::string> informationFrames(S16 span) {
+    std::vector<std::string> sent;
+    for (const Octets& frame : takeFrames(span)) {
+      if ((frame.at(2) & 1) == 0) sent.push_back(toHex(frame));
+    }
+    return sent;
+  }
+
+  // The callbacks of one side's SAP.
+  std::vector<Indication> heardOn(S16 sap) {
+    return indications.take([&](const Indication& one) { return one.suId == sap; });
+  }
+};
+
+// Which side deletes its primary: the network's (span 0) or the user's (span 3).
+class NfasDeletion : public NfasGroups, public ::testing::WithParamInterface<Side> {
+ protected:
+  void SetUp() override {
+    addGroups();
+    bringUpLooped();
   }
 
   // The active primary of one side is disabled or deleted while a member's call has had CALL
@@ -263,20 +290,6 @@ class NfasDeletion : public HostTest, public ::testing::WithParamInterface<Side>
     expectFrames({}, kUserPrimary);
     EXPECT_TRUE(isVacant());
   }
-
-  // The D channel is unbound keeping its stable calls, which leaves its link to LAPD and the peer.
-  void unbindKeepingStableCalls(S16 sapId) {
-    const InCntrl unbind{.action = QVL_ACTION_UNBIND,
-                         .subAction = QVL_SUBACTION_ELEMENT,
-                         .sapId = sapId,
-                         .keepCalls = QVL_Q931_KEEP_STABLE_CALLS};
-    EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
-  }
-
-  // The callbacks of one side's SAP.
-  std::vector<Indication> heardOn(S16 sap) {
-    return indications.take([&](const Indication& one) { return one.suId == sap; });
-  }
 };
 
 // The active primary, deleted while a member's call runs, releases its link, and the peer, losing
@@ -439,6 +452,65 @@ TEST_P(NfasDeletion, ACallKeptByAnUnbindOnTheDeletedDChannelsSpanGoesOverToTheBa
   followTheGroupWithAKeptCall(kPrimarysSpan);
 }
 
+// One side unbinds its active primary keeping its stable calls, and then deletes it, and its host
+// clears the call at once over the backup. The peer's D channel there is still its standby, which
+// carries no call (Q.931 Annex F), so the DISCONNECT is dropped with the alarm of a message that a
+// standby does not take, and the peer's host hears nothing. The peer makes its backup active once
+// its T203 poll on the deleted primary goes unanswered, and the RELEASE that T305 sends then ends
+// the call on both sides.
+TEST_P(NfasDeletion, ADisconnectThatThePeersStandbyDropsIsFollowedByTheReleaseAtT305) {
+  const bool byNetwork = GetParam() == Side::Network;
+  const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
+  const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
+  const S16 ourBackup = unbound + 1;
+  const S16 peersBackup = peers + 1;
+  const auto [caller, called] = answeredCall(1);
+  unbindKeepingStableCalls(unbound);
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
+                                             .subAction = QVL_SUBACTION_ELEMENT,
+                                             .sapId = unbound}),
+            kConfirmed);
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_ACTIVATED);
+
+  (byNetwork ? called : caller).disconnect();
+  // DISCONNECT (normal clearing) in our backup's I frame 0
+  EXPECT_THAT(informationFrames(ourBackup),
+              ::testing::ElementsAre(byNetwork ? "02 01 00 00 08 02 80 01 45 08 02 80 90"
+                                               : "00 01 00 00 08 02 00 01 45 08 02 80 90"));
+  EXPECT_THAT(informationFrames(peersBackup), ::testing::IsEmpty());
+  expectQ931Alarms(
+      {{QVL_CATEGORY_PROTOCOL, QVL_Q931_EVENT_LOWER_PRIMITIVE, QVL_Q931_CAUSE_INVALID_MESSAGE}});
+  expectIndications({});
+
+  advanceTicks(200);
+  const std::vector<Indication> switched = heardOn(peers);
+  ASSERT_EQ(switched.size(), 1U);
+  EXPECT_EQ(switched[0].kind, Cc::RstCfm);
+  EXPECT_EQ(switched[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(switched[0].dChan, peersBackup);
+  frames.take();
+  q931Alarms.take();
+
+  advanceTicks(100);
+  // RELEASE with the DISCONNECT's cause and cause 102 (recovery on timer expiry, "305") in our
+  // backup's I frame 1, and RELEASE COMPLETE in the peer's I frame 0
+  EXPECT_THAT(informationFrames(ourBackup),
+              ::testing::ElementsAre(
+                  byNetwork ? "02 01 02 00 08 02 80 01 4D 08 02 80 90 08 05 82 E6 33 30 35"
+                            : "00 01 02 00 08 02 00 01 4D 08 02 80 90 08 05 80 E6 33 30 35"));
+  EXPECT_THAT(informationFrames(peersBackup),
+              ::testing::ElementsAre(byNetwork ? "00 01 00 04 08 02 00 01 5A 08 02 80 90"
+                                               : "02 01 00 04 08 02 80 01 5A 08 02 82 90"));
+  const std::vector<Indication> ours = heardOn(unbound);
+  ASSERT_EQ(ours.size(), 1U);
+  EXPECT_EQ(ours[0].kind, Cc::RelInd);
+  const std::vector<Indication> theirs = heardOn(peers);
+  ASSERT_EQ(theirs.size(), 1U);
+  EXPECT_EQ(theirs[0].kind, Cc::RelInd);
+  EXPECT_EQ(theirs[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_TRUE(isVacant());
+}
+
 // Each side's primary lets one I frame out at a time (k 1).
 class NfasDeletionInOneFrameWindow : public NfasDeletion {
  protected:
@@ -533,6 +605,94 @@ TEST_P(NfasDeletionWithoutBackup, ACallKeptByAnUnbindEndsHereWhenItsDChannelIsDe
   expectFrames({}, kUserPrimary);
   EXPECT_EQ(configure(config.spans[unbound].interface), kConfirmed);
 }
+
+// Groups of the variants that activate a D channel with SERVICE: variant 6 announces its D channel
+// without the interface identifier, and variant 18 has its own protocol discriminator.
+struct ServiceVariant {
+  S16 variant;
+  std::string service;  // SERVICE, in service, for the network's backup D channel
+  std::string acknowledgement;
+};
+
+class NfasDeletionWithService : public NfasGroups,
+                                public ::testing::WithParamInterface<ServiceVariant> {
+ protected:
+  void SetUp() override {
+    addGroups(true, GetParam().variant);
+    // Variant 6 brings its group up with a RESTART of all interfaces.
+    if (GetParam().variant == 6) {
+      for (SpanConfig& span : config.spans) span.interface.rstOpt = 1;
+    }
+    bringUpLooped();
+  }
+};
+
+// The network's host unbinds its active primary keeping its stable calls, and then deletes it
+// while the backup is up as the standby. The backup announces itself with SERVICE, and the peer's
+// standby takes over at once: the peer releases its primary as it makes way, acknowledges, and
+// reports the switch-over, and the call goes on over the backups without waiting for the peer's
+// T203 poll on the deleted D channel. The peer's SABME for its primary, the new standby, finds no
+// DLSAP there.
+TEST_P(NfasDeletionWithService, ACallKeptByAnUnbindGoesOverAtOnceWithTheBackupsService) {
+  const ServiceVariant& row = GetParam();
+  const auto [caller, called] = answeredCall(1);
+  unbindKeepingStableCalls(kNetworkPrimary);
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
+                                             .subAction = QVL_SUBACTION_ELEMENT,
+                                             .sapId = kNetworkPrimary}),
+            kConfirmed);
+  // SERVICE in the network backup's I frame 0, the user's RR, the acknowledgement in the user's I
+  // frame 0, and the RR that takes it
+  expectFrames({"02 01 00 00 " + row.service, "00 01 01 02"}, kNetworkBackup);
+  expectFrames({"02 01 01 02", "00 01 00 02 " + row.acknowledgement}, kUserBackup);
+  // The user's DISC for its primary and our UA, then its SABME, P = 1, as for its standby. The
+  // SABME comes ahead of the deleted primary's unbind or after it, and is refused with DM or finds
+  // no DLSAP: it is never taken.
+  expectFrames({"00 01 53", "00 01 7F"}, kUserPrimary);
+  std::vector<std::string> answers;
+  for (const Octets& frame : takeFrames(kNetworkPrimary)) answers.push_back(toHex(frame));
+  EXPECT_THAT(answers, ::testing::AnyOf(::testing::ElementsAre("00 01 73"),
+                                        ::testing::ElementsAre("00 01 73", "00 01 1F")));
+  const std::vector<Indication> peers = heardOn(kUserPrimary);
+  ASSERT_EQ(peers.size(), 2U);
+  EXPECT_EQ(peers[0].kind, Cc::SrvInd);
+  EXPECT_EQ(peers[0].dChan, kUserBackup);
+  EXPECT_EQ(peers[1].kind, Cc::RstCfm);
+  EXPECT_EQ(peers[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(peers[1].dChan, kUserBackup);
+  const std::vector<Indication> ours = heardOn(kNetworkPrimary);
+  ASSERT_EQ(ours.size(), 1U);
+  EXPECT_EQ(ours[0].kind, Cc::SrvCfm);
+  EXPECT_EQ(ours[0].dChan, kNetworkBackup);
+  expectQ931Alarms({kLinkReleased});  // the user's primary, released by its side
+
+  called.disconnect();
+  EXPECT_EQ(expectIndication(Cc::DiscInd).suId, kUserPrimary);
+  caller.release();
+  const std::vector<Indication> released = expectIndications({Cc::RelInd, Cc::RelInd});
+  EXPECT_EQ(released[0].suId, kNetworkPrimary);
+  EXPECT_EQ(released[1].suId, kUserPrimary);
+  // DISCONNECT (normal clearing) in the network's I frame 1, RELEASE in the user's I frame 1,
+  // RELEASE COMPLETE in the network's I frame 2, each taken by an RR
+  expectFrames({"02 01 02 02 08 02 80 01 45 08 02 80 90", "00 01 01 04",
+                "02 01 04 04 08 02 80 01 5A 08 02 82 90"},
+               kNetworkBackup);
+  expectFrames({"02 01 01 04", "00 01 02 04 08 02 00 01 4D 08 02 80 90", "02 01 01 06"},
+               kUserBackup);
+  expectFrames({}, kNetworkPrimary);
+  EXPECT_TRUE(isVacant());
+}
+
+INSTANTIATE_TEST_SUITE_P(, NfasDeletionWithService,
+                         ::testing::Values(ServiceVariant{4, "03 02 00 00 0F 01 01 C0 18 02 EC 81",
+                                                          "03 02 80 00 07 01 01 C0 18 02 EC 81"},
+                                           ServiceVariant{6, "03 02 00 00 0F 01 01 C0 18 01 AC",
+                                                          "03 02 80 00 07 01 01 C0 18 01 AC"},
+                                           ServiceVariant{18, "43 02 00 00 0F 01 01 C0 18 02 EC 81",
+                                                          "43 02 80 00 07 01 01 C0 18 02 EC 81"}),
+                         [](const auto& row) {
+                           return "Variant" + std::to_string(row.param.variant);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(, NfasDeletionWithoutBackup, ::testing::Values(Side::Network, Side::User),
                          [](const auto& row) {
