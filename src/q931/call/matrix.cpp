@@ -7,12 +7,13 @@ namespace {
 
 Result runCell(InCb& link, InNtc& call, InMtrxEvnt event) {
   if (isGone(call)) return kOk;
-  const Matrix& matrix = link.isNetwork() ? InNetMtrx : InUsrMtrx;
-  runHandler(matrix.cell(event, call.state), call, link);
+  runHandler(matrixOf(link).cell(event, call.state), call, link);
   return kOk;
 }
 
 }  // namespace
+
+const Matrix& matrixOf(const InCb& link) { return link.isNetwork() ? InNetMtrx : InUsrMtrx; }
 
 Result inPrcLiMsg(InCb& link, InNtc& call) {
   const Msg message = call.curMsg->index;

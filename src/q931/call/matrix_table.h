@@ -56,4 +56,7 @@ class Matrix {
 extern const Matrix InNetMtrx;
 extern const Matrix InUsrMtrx;
 
+// The matrix of the link's side.
+const Matrix& matrixOf(const InCb& link);
+
 }  // namespace qvl

@@ -1,7 +1,13 @@
 // RELEASE, RELEASE COMPLETE and the release request, on either side.
+#include <algorithm>
+#include <array>
+
 #include "q931/call/channel/selection.h"
 #include "q931/call/common_handlers.h"
+#include "q931/call/matrix_table.h"
+#include "q931/call/network/handlers.h"
 #include "q931/call/offering.h"
+#include "q931/call/user/handlers.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/generators.h"
@@ -158,14 +164,13 @@ Result inNetE16SND(Call call) {
   return inRelCalRef(call);
 }
 
-bool awaitsOurAnswer(Call call) {
-  return call->state == (call.interface.isNetwork() ? CallInitiated : CallPresent);
-}
-
 bool clearsWithReleaseComplete(Call call, Request request) {
-  if (call->state == Null || awaitsOurAnswer(call)) return true;
-  return request == Request::Disconnect && call.interface.isNetwork() &&
-         call->state == DisconnectRequest;
+  // In Null, where the peer's SETUP has had no answer yet, and for a disconnect request on the
+  // network side once the user has sent DISCONNECT.
+  constexpr std::array<Handler*, 7> kEndWithReleaseComplete{
+      inNetE30S00, inUsrE30S00, inNetE30S01, inUsrE30S06, inNetE30S11, inNetE31S01, inUsrE31S06};
+  Handler* const cell = &matrixOf(call.link).cell(request, call->state);
+  return std::ranges::find(kEndWithReleaseComplete, cell) != kEndWithReleaseComplete.end();
 }
 
 // Release request.
@@ -175,8 +180,6 @@ Result inNetE31SND(Call call) {
   if (isAnsweredOffer(call)) return withdrawOffer(call, request.cause[0]);
   if (releaseRestartedCall(call)) return kOk;
 
-  if (awaitsOurAnswer(call)) return inGenRelClw(call, request.cause[0]);
-
   stopCallTimers(call);
   enter(call, ReleaseRequest);
   start(call, CallTimer::T308);
@@ -185,5 +188,14 @@ Result inNetE31SND(Call call) {
   omit(release.body.release.cause[0].recommend);
   return sendClearing(call, release);
 }
+
+// Release request before our first answer to the peer's SETUP: RELEASE COMPLETE, unless a RESTART
+// has taken the call's channels.
+Result inNetE31S01(Call call) {
+  accountForRelease(call);
+  if (releaseRestartedCall(call)) return kOk;
+  return inGenRelClw(call, call.request<RelEvnt>().cause[0]);
+}
+Result inUsrE31S06(Call call) { return inNetE31S01(call); }
 
 }  // namespace qvl
