@@ -344,6 +344,32 @@ TEST_F(LinkEstablishment, ASetupWaitsForTheLinkOrFailsWithIt) {
   expectSent({setup});
 }
 
+// A kept point-to-point link that is down is asked for again by the layer itself, and a call is
+// not held for it: it ends at once, and no SETUP goes out. The network side cannot reach the
+// user's terminal ("destination out of order"); the user side gives "protocol error".
+TEST_F(LinkEstablishment, ACallOnAKeptLinkThatIsDownEndsAtOnce) {
+  const struct {
+    Side side;
+    U8 cause;
+  } cases[] = {{Side::Network, QVL_CAUSE_DESTINATION_OUT_OF_ORDER},
+               {Side::User, QVL_CAUSE_PROTOCOL_ERROR}};
+  for (const auto& [side, cause] : cases) {
+    SCOPED_TRACE(static_cast<int>(side));
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = side});
+    peer().drop();
+    clearRecords();
+
+    placeCall();
+    EXPECT_EQ(expectIndications({Cc::RelInd})[0].cause(), cause);
+    expectSent({});
+    expectNothingHeld();
+  }
+}
+
 // A deleted link takes no new call, and a call whose SETUP waits for the link is unknown to the
 // peer: it ends at once, and the link goes without being established. The SETUP went out on the
 // deleted link once LAPD had it up.
