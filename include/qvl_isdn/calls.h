@@ -72,12 +72,14 @@ enum {
  *   - cc_sta_cfm with the host's suInstId, spInstId 0, a Call state of 0 and a cause: the event
  *     is faulty, or its SETUP lacks an element that it needs or holds one that the variant
  *     refuses, as variant 5's network SETUP without a Signal or variant 6's with an A-law Bearer
- *     capability (96, with the element's identifier as diagnostic), no id is free (47), no such
- *     interface or CES, or an NFAS D channel that is not the active one (3), dChan or ces out of
- *     range (111), no free call reference (17), the SAP's variant is not the interface's (88),
- *     memory below resThr (42, with the alarm RESOURCE_SHORTAGE), the interface is restarting
- *     (27), too few digits where the variant has no overlap sending (28). The call is gone, and no
- *     later callback names it. Or
+ *     capability (96, with the element's identifier as diagnostic), or a Channel identification
+ *     of a channel type that the variant does not have, as H0 in variant 18, which the SETUP
+ *     cannot go without as it could without another optional element (100, naming it), no id is
+ *     free (47), no such interface or CES, or an NFAS D channel that is not the active one (3),
+ *     dChan or ces out of range (111), no free call reference (17), the SAP's variant is not the
+ *     interface's (88), memory below resThr (42, with the alarm RESOURCE_SHORTAGE), the interface
+ *     is restarting (27), too few digits where the variant has no overlap sending (28). The call
+ *     is gone, and no later callback names it. Or
  *   - cc_rel_ind with the new spInstId and a cause: no channel can be had (6, 34, 44, 82); the
  *     SETUP cannot be built for want of memory (100); on a user side with keepLnk, the interface
  *     is out of service or, point-to-point, its data link is down (111); on a user side, the

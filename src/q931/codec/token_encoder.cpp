@@ -28,20 +28,14 @@ MfErrCode refuse(MfRun& run) {
   return mfMsgRet(run.cb, InvalidContents);
 }
 
-// Whether some variant lists the value, so that one which does not may refuse it for itself.
-bool isListedAnywhere(const MfTknDesc& token, U32 value) {
-  return token.valLst == nullptr ||
-         token.valLst->any([value](const MfValLst& values) { return values.has(value); });
-}
-
-// A value beyond what the token can hold, or listed by no variant, is the record's fault, as a
-// channel type of 5 (Q.931 4.5.13 reserves it); one missing from the variant's list of allowed
-// values alone is the variant's to refuse, as it refuses an element that it does not carry.
+// A value beyond what the token can hold is the record's fault; one missing from the variant's list
+// of allowed values is the variant's to refuse, as it refuses an element that it does not carry.
 MfErrCode refuseValue(MfRun& run, const MfTknDesc& token, U32 value) {
   const bool inRange = value >= token.minVal && value <= token.maxVal;
-  const bool listed = token.tknType == MfTknType::ListedBits ||
-                      (token.tknType == MfTknType::ListedLowFirst && inRange);
-  if (listed && isListedAnywhere(token, value)) return mfMsgRet(run.cb, InvalidContents);
+  if (token.tknType == MfTknType::ListedBits ||
+      (token.tknType == MfTknType::ListedLowFirst && inRange)) {
+    return mfMsgRet(run.cb, InvalidContents);
+  }
   return refuse(run);
 }
 

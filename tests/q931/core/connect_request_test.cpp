@@ -293,22 +293,34 @@ TEST_F(ConnectRequestTest, ABasicRateChannelWithAChannelTypeIsRefused) {
   expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 02 81 31"});
 }
 
-// Q.931 4.5.13 reserves channel type 5, and no variant takes it: the request is refused for its
-// Channel identification, where the element was left out and the SETUP offered channel 1 as
-// preferred in its place.
-TEST_F(ConnectRequestTest, AChannelTypeThatNoVariantHasIsRefused) {
-  bringUp({.side = Side::User, .variant = 1, .line = LineType::T1});
-  ConEvnt setup = speechCall(primaryChannel(1), "1");
-  setup.chnlId.chanType = token(5);
+// A channel type that the variant does not have refuses the call, where the SETUP went without its
+// Channel identification and so offered the first channel as preferred: type 5, which Q.931 4.5.13
+// reserves, or H0 in variant 18.
+TEST_F(ConnectRequestTest, AChannelTypeThatTheVariantLacksRefusesTheCall) {
+  const struct {
+    S16 variant;
+    U8 chanType;
+  } cases[] = {{1, 5}, {18, QVL_CHAN_TYPE_H0}};
+  for (const auto& [variant, chanType] : cases) {
+    SCOPED_TRACE(variant);
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = Side::User, .variant = variant, .line = LineType::T1});
+    ConEvnt setup = speechCall(primaryChannel(1), "1");
+    setup.bearCap[0].usrL1Prot = token(QVL_L1_PROTOCOL_G711_ULAW);
+    setup.chnlId.chanType = token(chanType);
 
-  expectRefusedNaming(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
-  expectErrors({14027});
+    expectRefusedNaming(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+    expectErrors({14027});
 
-  setup.chnlId.chanType = token(QVL_CHAN_TYPE_B);
-  placeCall(setup);
-  // SETUP, call reference 1: sending complete; speech at 64 kbit/s, A-law; primary rate, channel 1
-  // exclusive (A9), B channel units by number (83), channel 1 (81); called number 1
-  expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 02 81 31"});
+    setup.chnlId.chanType = token(QVL_CHAN_TYPE_B);
+    placeCall(setup);
+    // SETUP, call reference 1: sending complete; speech at 64 kbit/s, mu-law; primary rate,
+    // channel 1 exclusive (A9), B channel units by number (83), channel 1 (81); called number 1
+    expectSent({"08 02 00 01 05 A1 04 03 80 90 A2 18 03 A9 83 81 70 02 81 31"});
+  }
 }
 
 TEST_F(ConnectRequestTest, OnlyTheChosenRateAdaptionIsSent) {
