@@ -20,6 +20,8 @@ build:
 
 demo: build
 	build/release/looped_call
+	build/release/looped_call t1
+	build/release/looped_call bri
 
 test:
 	@$(NEED) $(CLANG) $(GTEST) tshark

@@ -8,8 +8,23 @@ enum {
   SECOND = 10,
   POOL = QVL_POOL_128,
   VARIANT = QVL_Q931_VARIANT_14,
-  TIMESLOTS = 32,
-  D_CHANNEL_SLOT = 16
+  MOST_CHANNELS = 32
+};
+
+/* What differs between the kinds of line. */
+typedef struct LineValues {
+  uint8_t firstChan;
+  uint16_t nmbChan;
+  uint8_t dChanSlot;
+  uint8_t callRefLen;
+  uint8_t window; /* Q.921's k */
+  uint8_t bus;
+} LineValues;
+
+static const LineValues line_values[LINES] = {
+    [LINE_E1] = {0, 32, 16, QVL_Q931_CALL_REF_PRIMARY_RATE, 7, 0},
+    [LINE_T1] = {1, 24, 24, QVL_Q931_CALL_REF_PRIMARY_RATE, 7, 0},
+    [LINE_BRI] = {1, 2, 0, QVL_Q931_CALL_REF_BASIC_RATE, 1, 1},
 };
 
 static const Pst to_manager = {.dstEnt = ENT_SM, .pool = POOL};
@@ -51,9 +66,10 @@ static void configure_call_control(int16_t element, CcMngmt request) {
 static void configure_layers(void) {
   /* Spans 0 to `nmbSpans` exist. */
   configure_physical(QVL_ELMNT_GENERAL, (L1Mngmt){.body.cfg.gen = {.nmbSpans = SIDES - 1}});
+  /* On a bus, each side has a connection of SAPI 0 for the terminal and one of SAPI 63. */
   configure_q921(QVL_ELMNT_GENERAL, (BdCfg){.gen = {
                                                 .nmbLnks = SIDES,
-                                                .nmbMptLnks = 1,
+                                                .nmbMptLnks = SIDES,
                                                 .nmbTeiLsts = 1,
                                                 .nmbDlcs = 2 * SIDES,
                                                 .memLoThr = 1,
@@ -66,8 +82,8 @@ static void configure_layers(void) {
                                                 .nmbLnks = SIDES,
                                                 .nmbSigIntf = SIDES,
                                                 .nmbCes = 1,
-                                                .nmbCalls = TIMESLOTS * SIDES,
-                                                .nmbBChans = TIMESLOTS * SIDES,
+                                                .nmbCalls = MOST_CHANNELS * SIDES,
+                                                .nmbBChans = MOST_CHANNELS,
                                                 .resThr = 1,
                                                 .tmrRes = TICK,
                                                 .lmPst = to_manager,
@@ -75,7 +91,7 @@ static void configure_layers(void) {
   configure_call_control(QVL_ELMNT_GENERAL, (CcMngmt){0});
 }
 
-static void configure_data_link(Side side) {
+static void configure_data_link(Side side, const LineValues* line) {
   const BdPhyLnkCfg link = {
       .lnkNmb = side,
       .intfType = side == NETWORK ? QVL_Q921_SIDE_NETWORK : QVL_Q921_SIDE_USER,
@@ -94,11 +110,11 @@ static void configure_data_link(Side side) {
       .dstEnt = ENT_L1,
       .pool = POOL,
   };
-  const BdDlSapCfg sap = {
+  BdDlSapCfg sap = {
       .lnkNmb = side,
       .sapi = QVL_Q921_SAPI_CALL_CONTROL,
       .modulus = QVL_Q921_MODULUS_128,
-      .k = 7,
+      .k = line->window,
       .n200 = 3,
       .n201 = 260,
       .t200 = SECOND,
@@ -110,10 +126,23 @@ static void configure_data_link(Side side) {
   };
   configure_physical(QVL_L1_ELMNT_SPAN_CFG, (L1Mngmt){.body.cfg.span = {.spanId = side}});
   configure_q921(QVL_ELMNT_PHY_LINK, (BdCfg){.phyLnk = link});
+  if (!line->bus) {
+    configure_q921(QVL_ELMNT_DLSAP, (BdCfg){.dlSap = sap});
+    return;
+  }
+  /* The network hands out TEIs from lowDynTei up, one for each CES in turn; the terminal's TEI
+   * comes from the network, and its tei[] is not read. */
+  sap.autoTei = 1;
+  sap.tei[0] = side == NETWORK ? QVL_Q921_TEI_FIRST_AUTOMATIC : 0;
+  configure_q921(QVL_ELMNT_DLSAP, (BdCfg){.dlSap = sap});
+  /* TEI management. This DLSAP binds the link, so the line connects here already. */
+  sap.sapi = QVL_Q921_SAPI_MANAGEMENT;
+  sap.autoTei = 0;
+  sap.tei[0] = QVL_Q921_TEI_BROADCAST;
   configure_q921(QVL_ELMNT_DLSAP, (BdCfg){.dlSap = sap});
 }
 
-static void configure_signalling(Side side) {
+static void configure_signalling(Side side, const LineValues* line) {
   const InDlSapCfg span = {
       .suId = side,
       .spId = side,
@@ -123,11 +152,12 @@ static void configure_signalling(Side side) {
       .tSapId = side,
       .sndConnAck = 1,
       .keepLnk = 1,
-      .firstChan = 0,
-      .nmbChan = TIMESLOTS,
-      .dChanSlot = D_CHANNEL_SLOT,
+      .bcastOffer = line->bus ? QVL_Q931_POINT_TO_MULTIPOINT : QVL_Q931_POINT_TO_POINT,
+      .firstChan = line->firstChan,
+      .nmbChan = line->nmbChan,
+      .dChanSlot = line->dChanSlot,
       .nmbCes = 1,
-      .callRefLen = QVL_Q931_CALL_REF_PRIMARY_RATE,
+      .callRefLen = line->callRefLen,
       .t303 = seconds(4),
       .t305 = seconds(30),
       .t308 = seconds(4),
@@ -174,15 +204,17 @@ static void bind_q931(void) {
   check(qvl_isdn_q931_cntrl(&post, &request), "qvl_isdn_q931_cntrl");
 }
 
-void bring_up(void) {
+void bring_up(Line kind) {
+  const LineValues* line = &line_values[kind];
   configure_layers();
   for (Side side = NETWORK; side < SIDES; ++side) {
-    configure_data_link(side);
-    configure_signalling(side);
+    configure_data_link(side, line);
+    configure_signalling(side, line);
     bind_call_control(side);
     bind_q921(side);
   }
   bind_q931();
+  if (line->bus) return;
   await_event(NETWORK, LINK_UP);
   await_event(USER, LINK_UP);
 }

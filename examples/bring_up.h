@@ -1,8 +1,17 @@
 #ifndef EXAMPLE_BRING_UP_H
 #define EXAMPLE_BRING_UP_H
 
-/* Configures and binds the four layers for two E1 spans, and returns when both data links are up.
- */
-void bring_up(void);
+/* The kinds of line that the example can loop. */
+typedef enum Line {
+  LINE_E1,
+  LINE_T1,
+  LINE_BRI, /* a basic-rate bus with one terminal, which takes its TEI from the network */
+  LINES
+} Line;
+
+/* Configures and binds the four layers for two spans of the line, and returns when both data links
+ * are up. On a bus the terminal asks for its link only when a call needs it, so the first call
+ * brings the links up. */
+void bring_up(Line line);
 
 #endif

@@ -105,8 +105,12 @@ static void on_setup(uint16_t sap, uint32_t own_id, uint32_t call, ConEvnt* even
   const IeCalledNmb* called = &event->calledNmb;
   const int digits = called->eh.pres && called->nmbDigits.pres ? called->nmbDigits.len : 0;
   char text[LINE_LENGTH];
+  /* A basic-rate channel is named by infoChanSel alone: B1 is 1 and B2 is 2 there too. */
+  const IeChnlId* channel = &event->chnlId;
+  const unsigned number =
+      channel->chanNmbSlotMap.pres ? channel->chanNmbSlotMap.val[0] : channel->infoChanSel.val;
   snprintf(text, sizeof text, "<- cc_con_ind: call for %.*s on channel %u", digits,
-           (const char*)called->nmbDigits.val, event->chnlId.chanNmbSlotMap.val[0]);
+           (const char*)called->nmbDigits.val, number);
   report(sap, INCOMING_CALL, call, text);
 }
 

@@ -1,4 +1,6 @@
-/* Joins two E1 spans back to back, and runs one call from the user side to the network side. */
+/* Joins two spans back to back, and runs one call from the user side to the network side:
+ *   looped_call [e1 | t1 | bri]
+ * E1 unless told otherwise. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,7 +27,21 @@ static IeBearCap speech(void) {
   };
 }
 
+static Line line = LINE_E1;
+
+/* Channel 1, which on basic rate is B1. A basic-rate Channel identification names its channel in
+ * its first octet, and has no channel numbers. */
 static IeChnlId b_channel(uint8_t number) {
+  if (line == LINE_BRI) {
+    return (IeChnlId){
+        .eh = present,
+        .infoChanSel = token(number == 1 ? QVL_CHAN_SEL_B1 : QVL_CHAN_SEL_B2),
+        .dChanInd = token(QVL_CHAN_NOT_D_CHANNEL),
+        .prefExc = token(QVL_CHAN_EXCLUSIVE),
+        .intType = token(QVL_INT_TYPE_BASIC),
+        .intIdentPres = token(QVL_INT_ID_IMPLICIT),
+    };
+  }
   return (IeChnlId){
       .eh = present,
       .infoChanSel = token(QVL_CHAN_SEL_INDICATED),
@@ -103,9 +119,19 @@ static void release(uint32_t call) {
   check(qvl_isdn_release_request(NETWORK, ANSWERED_CALL, call, &event), "qvl_isdn_release_request");
 }
 
-int main(void) {
+static Line line_named(const char* name) {
+  static const char* const names[LINES] = {"e1", "t1", "bri"};
+  for (Line kind = LINE_E1; kind < LINES; ++kind) {
+    if (strcmp(name, names[kind]) == 0) return kind;
+  }
+  fprintf(stderr, "usage: looped_call [e1 | t1 | bri]\n");
+  exit(EXIT_FAILURE);
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1) line = line_named(argv[1]);
   qvl_isdn_init(&host_callbacks);
-  bring_up();
+  bring_up(line);
 
   place_call();
   answer(await_event(NETWORK, INCOMING_CALL));
