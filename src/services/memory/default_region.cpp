@@ -36,7 +36,9 @@ std::atomic<const MmRegionCb*> defaultRegion{nullptr};
 U32 report(const MmRegionCb& cb) {
   using Long = unsigned long;
   constexpr const char* kRule = "====================================================\n";
-  const U32 heapAvailable = cb.heapCb.available.value();
+  // The heap's blocks that threads keep are free.
+  const U32 heapAvailable =
+      std::min(cb.heapCb.size, heapOctetsCached(cb.region) + cb.heapCb.available.value());
   U32 available = heapAvailable;
 
   printLog("\n\nBucket Memory: region %d\n", cb.region);

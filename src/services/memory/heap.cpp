@@ -1,5 +1,6 @@
 // The first-fit heap of a region.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -20,25 +21,44 @@ static_assert(sizeof(FreeBlock) <= kHeapUnit);
 
 constexpr U32 kUnitsOfWord = 64;
 
-U32 wholeUnits(U32 size) { return (size + kHeapUnit - 1) / kHeapUnit * kHeapUnit; }
+U32 wholeUnits(U32 size) { return cmMmHeapUnits(size); }
 
 U32 unitsOf(const MmHeapCb& heap) { return heap.size / kHeapUnit; }
 
-// The blocks that are given out, each by the first of its units.
-bool begins(const MmHeapCb& heap, U32 unit) {
-  return ((heap.starts[unit / kUnitsOfWord] >> (unit % kUnitsOfWord)) & 1U) != 0;
+U32 wordsOf(U32 size) { return (size / kHeapUnit + kUnitsOfWord - 1) / kUnitsOfWord; }
+
+// A thread that gives a block back reads the block's bits without the lock, under which they are
+// written: each word is loaded and stored whole.
+U64 wordAt(const U64* bits, U32 unit) {
+  return std::atomic_ref(const_cast<U64&>(bits[unit / kUnitsOfWord]))
+      .load(std::memory_order_relaxed);
 }
 
-void markBeginning(MmHeapCb& heap, U32 unit, bool given) {
+bool isSet(const U64* bits, U32 unit) {
+  return ((wordAt(bits, unit) >> (unit % kUnitsOfWord)) & 1U) != 0;
+}
+
+// Under the heap's lock.
+void setBit(U64* bits, U32 unit, bool set) {
   const U64 bit = U64{1} << (unit % kUnitsOfWord);
-  U64& word = heap.starts[unit / kUnitsOfWord];
-  word = given ? word | bit : word & ~bit;
+  const U64 word = wordAt(bits, unit);
+  std::atomic_ref(bits[unit / kUnitsOfWord])
+      .store(set ? word | bit : word & ~bit, std::memory_order_relaxed);
+}
+
+// The blocks that are given out, each by the first of its units.
+bool begins(const MmHeapCb& heap, U32 unit) { return isSet(heap.starts, unit); }
+
+// A block of so many units, from `first` on, is given out or taken back.
+void markGiven(MmHeapCb& heap, U32 first, U32 units, bool given) {
+  setBit(heap.starts, first, given);
+  setBit(heap.ends, first + units - 1, given);
 }
 
 // Whether a given block begins anywhere from first to last, both included.
 bool anyBeginsIn(const MmHeapCb& heap, U32 first, U32 last) {
   for (U32 unit = first; unit <= last;) {
-    const U64 word = heap.starts[unit / kUnitsOfWord] >> (unit % kUnitsOfWord);
+    const U64 word = wordAt(heap.starts, unit) >> (unit % kUnitsOfWord);
     const U32 seen = std::min(kUnitsOfWord - unit % kUnitsOfWord, last - unit + 1);
     if ((seen == kUnitsOfWord ? word : word & ((U64{1} << seen) - 1)) != 0) return true;
     unit += seen;
@@ -111,7 +131,7 @@ Result takeBack(MmHeapCb& heap, U8* block, U32 size, SecondRelease second) {
   }
 
   poison(block, size);
-  markBeginning(heap, static_cast<U32>(block - heap.start) / kHeapUnit, false);
+  markGiven(heap, static_cast<U32>(block - heap.start) / kHeapUnit, size / kHeapUnit, false);
   setAvailable(heap, heap.available.value() + size);
 
   FreeBlock freed{behind, size};
@@ -132,8 +152,12 @@ Result takeBack(MmHeapCb& heap, U8* block, U32 size, SecondRelease second) {
 }  // namespace
 
 Result cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size) {
-  heap.starts = new (std::nothrow) U64[(size / kHeapUnit + kUnitsOfWord - 1) / kUnitsOfWord]{};
-  if (heap.starts == nullptr) return kFailed;
+  heap.starts = new (std::nothrow) U64[wordsOf(size)]{};
+  heap.ends = new (std::nothrow) U64[wordsOf(size)]{};
+  if (heap.starts == nullptr || heap.ends == nullptr) {
+    cmMmHeapDeInit(heap);
+    return kFailed;
+  }
   heap.start = heap.freeList = start;
   heap.size = size;
   heap.band = size / kBandsOfHeap;
@@ -146,7 +170,8 @@ Result cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size) {
 
 void cmMmHeapDeInit(MmHeapCb& heap) {
   delete[] heap.starts;
-  heap.starts = nullptr;
+  delete[] heap.ends;
+  heap.starts = heap.ends = nullptr;
 }
 
 Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block) {
@@ -172,7 +197,7 @@ Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block) {
     }
     block = candidate + left;
     unpoison(block, size);
-    markBeginning(heap, static_cast<U32>(block - heap.start) / kHeapUnit, true);
+    markGiven(heap, static_cast<U32>(block - heap.start) / kHeapUnit, size / kHeapUnit, true);
     setAvailable(heap, heap.available.value() - size);
     return kOk;
   }
@@ -185,6 +210,20 @@ Result cmMmHeapFree(MmHeapCb& heap, U8* block, U32 size) {
 
 Result cmMmHeapRelease(MmHeapCb& heap, U8* block, U32 size) {
   return takeBack(heap, block, size, SecondRelease::Refused);
+}
+
+// Given blocks do not overlap: so one that begins at the first unit, and none that begins after it
+// up to the last, is the one that ends at the last.
+bool cmMmHeapGave(const MmHeapCb& heap, const U8* block, U32 size) {
+  if (block < heap.start || block >= heap.start + heap.size) return false;
+  const auto offset = static_cast<U32>(block - heap.start);
+  if (offset % kHeapUnit != 0 || size == 0 || size % kHeapUnit != 0 || size > heap.size - offset) {
+    return false;
+  }
+  const U32 first = offset / kHeapUnit;
+  const U32 last = first + size / kHeapUnit - 1;
+  return begins(heap, first) && isSet(heap.ends, last) &&
+         (last == first || !anyBeginsIn(heap, first + 1, last));
 }
 
 }  // namespace qvl

@@ -19,6 +19,9 @@ namespace {
 
 constexpr U32 kAvailabilitySteps = 10;
 
+// Whether a second release of a block is reported to the sanitizer, or only refused.
+enum class SecondFree : U8 { Reported, Refused };
+
 // What a free block of a bucket begins with. The mark, which depends on the block's address, tells
 // a block that is free from one whose user gives it back twice; a block that is given out has 0
 // there until its user writes.
@@ -219,9 +222,57 @@ Result keepCached(MmBucketCb& bucket, BlockCache& cache, U8* block) {
   return kOk;
 }
 
-// A size that no bucket serves, or whose bucket has no block left.
+// A heap block goes out unmarked: it may hold the mark of a block that a thread kept there before.
+Result heapAlloc(MmRegionCb& cb, U32& size, U8*& block) {
+  if (size >= cb.heapCb.size) return kFailed;
+  const Result result = cmMmHeapAlloc(cb.heapCb, size, block);
+  if (result == kOk) *markOf(block) = 0;
+  return result;
+}
+
+// A size that no bucket serves, or whose bucket has no block left: a block of that size that the
+// thread keeps, before the heap. The heap has the thread's blocks back when it has no room.
 Result fromHeap(MmRegionCb& cb, U32& size, U8*& block) {
-  return size < cb.heapCb.size ? cmMmHeapAlloc(cb.heapCb, size, block) : kFailed;
+  HeapBlockCache* cache = heapCacheOf(cb.region);
+  if (cache == nullptr) return heapAlloc(cb, size, block);
+  if (cache->count > 0 && cache->size == cmMmHeapUnits(size)) {
+    block = cache->blocks[--cache->count];
+    cache->octets.store(U32{cache->count} * cache->size, std::memory_order_relaxed);
+    size = cache->size;
+    unpoison(block, size);
+    *markOf(block) = 0;
+    return kOk;
+  }
+  const Result result = heapAlloc(cb, size, block);
+  if (result != kNoResources || cache->count == 0) return result;
+  cmMmGiveBackToHeap(*cache);
+  return heapAlloc(cb, size, block);
+}
+
+// A thread of the library keeps a block that the heap gave out for a size that a bucket serves,
+// while its cache has room and holds blocks of that size or none; the heap takes back the others.
+// A block that a thread keeps is free already, whichever thread gives it back.
+Result giveToHeap(MmRegionCb& cb, U8* block, U32 size, SecondFree second) {
+  MmHeapCb& heap = cb.heapCb;
+  const U32 units = cmMmHeapUnits(size);
+  if (units <= cb.bktMaxBlkSize && cmMmHeapGave(heap, block, units)) {
+    if (!claimFree(block)) {
+      if (second == SecondFree::Reported) reportIfFree(block);
+      return kFailed;
+    }
+    HeapBlockCache* cache = heapCacheOf(cb.region);
+    if (cache != nullptr && cache->count < kMaxCachedHeapBlocks &&
+        (cache->count == 0 || cache->size == units)) {
+      poison(block, units);
+      cache->heap = &heap;
+      cache->size = units;
+      cache->blocks[cache->count++] = block;
+      cache->octets.store(U32{cache->count} * units, std::memory_order_relaxed);
+      return kOk;
+    }
+  }
+  return second == SecondFree::Reported ? cmMmHeapFree(heap, block, size)
+                                        : cmMmHeapRelease(heap, block, size);
 }
 
 // What the thread's cache cannot serve, the cell's bucket serves under its lock: a refill of the
@@ -299,7 +350,9 @@ Result build(MmRegionCb& cb, const MmRegionCfg& cfg) {
   for (const MmBucketCfg& bucket : std::span(cfg.bkt).first(cfg.numBkts)) {
     if (addBucket(cb, bucket, cfg.lockType) != kOk) return kFailed;
   }
-  return addHeap(cb, cfg.lockType);
+  if (addHeap(cb, cfg.lockType) != kOk) return kFailed;
+  cb.heapKeptPerSlot = std::min(cb.heapCb.size, U32{kMaxCachedHeapBlocks} * cb.bktMaxBlkSize);
+  return kOk;
 }
 
 // Afterwards the region's memory is its provider's again.
@@ -341,25 +394,25 @@ bool answersAlike(const LevelThresholds* thresholds, U32 least, U32 most) {
 }
 
 // What is free in the bucket counts with the heap's free octets, which are read in their band
-// first, and the blocks in the threads' caches count as free: the heap's figure is read, and then
-// every thread's slot, only when what they could add might change the answer.
+// first, and the blocks in the threads' caches, the bucket's and the heap's, count as free: the
+// heap's figure is read, and then every thread's slot, only when what they could add might change
+// the answer.
 S16 tenthsFree(MmRegionCb& cb, U32 size, const LevelThresholds* thresholds) {
   const MmHeapCb& heap = cb.heapCb;
   U32 free = 0;
   U32 total = heap.size;
   const MmMapCell* cell = cellFor(cb, size);
-  U32 cachedAtMost = 0;
+  U32 cachedPerSlot = cb.heapKeptPerSlot;
   if (cell != nullptr) {
     const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
     free = (bucket.numBlks - std::min(bucket.numAlloc.value(), bucket.numBlks)) * bucket.size;
     total += bucket.numBlks * bucket.size;
-    if (cell->bktIdx < kCachedBuckets) {
-      cachedAtMost = slotsInUse() * U32{bucket.cachedBlocks} * bucket.size;
-    }
+    if (cell->bktIdx < kCachedBuckets) cachedPerSlot += U32{bucket.cachedBlocks} * bucket.size;
   }
   if (total < kAvailabilitySteps) return 0;
   const U32 step = total / kAvailabilitySteps;
   const auto level = [&](U32 octets) { return std::min(octets, total) / step; };
+  const U32 cachedAtMost = slotsInUse() * cachedPerSlot;
 
   const U32 atLeast = free + heap.availableAtLeast.value();
   U32 least = level(atLeast);
@@ -367,8 +420,11 @@ S16 tenthsFree(MmRegionCb& cb, U32 size, const LevelThresholds* thresholds) {
     free += heap.available.value();
     least = level(free);
     if (!answersAlike(thresholds, least, level(free + cachedAtMost))) {
-      const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
-      least = level(free + blocksCached(cb.region, cell->bktIdx) * bucket.size);
+      free += heapOctetsCached(cb.region);
+      if (cell != nullptr && cell->bktIdx < kCachedBuckets) {
+        free += blocksCached(cb.region, cell->bktIdx) * cb.bktTbl[cell->bktIdx].size;
+      }
+      least = level(free);
     }
   }
   return static_cast<S16>(least);
@@ -377,7 +433,7 @@ S16 tenthsFree(MmRegionCb& cb, U32 size, const LevelThresholds* thresholds) {
 // As cmMmFree, with a heap block judged once.
 Result release(MmRegionCb& cb, U8* block, U32 size) {
   switch (placeOf(cb, block, size)) {
-    case Place::Heap: return cmMmHeapRelease(cb.heapCb, block, size);
+    case Place::Heap: return giveToHeap(cb, block, size, SecondFree::Refused);
     case Place::Nowhere: return kFailed;
     case Place::Bucket: break;
   }
@@ -436,7 +492,7 @@ Result cmMmFree(void* regCb, U8* block, U32 size) {
   auto& cb = *static_cast<MmRegionCb*>(regCb);
 
   switch (placeOf(cb, block, size)) {
-    case Place::Heap: return cmMmHeapFree(cb.heapCb, block, size);
+    case Place::Heap: return giveToHeap(cb, block, size, SecondFree::Reported);
     case Place::Nowhere: return kFailed;
     case Place::Bucket: break;
   }
@@ -469,6 +525,15 @@ void cmMmGiveBack(BlockCache& cache) {
   }
   cache.count.store(0, std::memory_order_relaxed);
   cache.bucket = nullptr;
+}
+
+void cmMmGiveBackToHeap(HeapBlockCache& cache) {
+  while (cache.count > 0) {
+    U8* block = cache.blocks[--cache.count];
+    cache.octets.store(U32{cache.count} * cache.size, std::memory_order_relaxed);
+    cmMmHeapRelease(*cache.heap, block, cache.size);
+  }
+  cache.heap = nullptr;
 }
 
 Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control) {

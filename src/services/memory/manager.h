@@ -101,7 +101,10 @@ struct MmHeapCb {
   Gauge availableAtLeast;
 
   alignas(kCacheLine) U8* freeList = nullptr;  // in ascending order of address
-  U64* starts = nullptr;  // a bit for each unit, set where a block that is given out begins
+  // A bit for each unit, set where a block that is given out begins, and where one ends. Read
+  // without the lock only of a block that a thread gives back, whose bits no other thread changes.
+  U64* starts = nullptr;
+  U64* ends = nullptr;
   Gauge available;
   U16 numFragBlk = 0;  // reported, never counted
   SsLock lock;
@@ -116,6 +119,7 @@ struct MmRegionCb {
   U16 bktQnPwr = 0;
   U32 bktMaxBlkSize = 0;
   U16 numBkts = 0;
+  U32 heapKeptPerSlot = 0;  // the most octets of the heap that one thread's cache keeps
   std::array<MmMapCell, kSizeMapCells> mapTbl;
   alignas(kCacheLine) std::array<MmMapCount, kSizeMapCells> mapCounts;
   std::array<MmBucketCb, kMaxBuckets> bktTbl;
@@ -128,6 +132,8 @@ U32 cmMmBlocksInUse(const MmRegionCb& cb, U16 bucketIndex);
 
 // Hands the blocks of a thread's cache back to their bucket.
 void cmMmGiveBack(BlockCache& cache);
+// Hands the blocks of a thread's cache of heap blocks back to their heap.
+void cmMmGiveBackToHeap(HeapBlockCache& cache);
 
 // Sets the region up in a fresh control block, and registers it.
 Result cmMmRegInit(Region region, MmRegionCb* regCb, const MmRegionCfg* cfg);
@@ -139,6 +145,9 @@ Result cmMmAlloc(void* regCb, U32* size, U32 flags, U8** block);
 Result cmMmFree(void* regCb, U8* block, U32 size);
 Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control);
 
+// What the heap gives out for a request of so many octets.
+constexpr U32 cmMmHeapUnits(U32 size) { return (size + kHeapUnit - 1) / kHeapUnit * kHeapUnit; }
+
 // Makes the heap one free block.
 Result cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size);
 void cmMmHeapDeInit(MmHeapCb& heap);
@@ -147,5 +156,8 @@ Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block);
 Result cmMmHeapFree(MmHeapCb& heap, U8* block, U32 size);
 // As cmMmHeapFree, but a block that is free already is refused without the sanitizer's report.
 Result cmMmHeapRelease(MmHeapCb& heap, U8* block, U32 size);
+// Whether the block is given out, for so many octets in whole units, without the heap's lock. For
+// the block's holder: what it reads of another's block may be a moment old.
+bool cmMmHeapGave(const MmHeapCb& heap, const U8* block, U32 size);
 
 }  // namespace qvl

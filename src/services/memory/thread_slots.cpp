@@ -55,9 +55,17 @@ U32 blocksCached(Region region, std::size_t bucketIndex) {
   return blocks;
 }
 
-// A thread of the library gives the blocks of its caches back to their buckets when it ends, and
-// its slot to the next thread. Nothing here has a destructor, so the library can be unloaded while
-// the host's threads go on.
+U32 heapOctetsCached(Region region) {
+  U32 octets = 0;
+  for (const ThreadSlot& slot : slotsEverOwned()) {
+    octets += slot.heapCaches[region].octets.load(std::memory_order_relaxed);
+  }
+  return octets;
+}
+
+// A thread of the library gives the blocks of its caches back to their buckets and heaps when it
+// ends, and its slot to the next thread. Nothing here has a destructor, so the library can be
+// unloaded while the host's threads go on.
 void takeThreadSlot() {
   if (threadReads.own == nullptr) threadReads.own = findFree();
 }
@@ -67,6 +75,7 @@ void giveBackThreadSlot() {
   if (own == nullptr) return;
   if (const GuardedRead read(regionTable.lock); read) {
     for (auto& caches : own->caches) std::ranges::for_each(caches, cmMmGiveBack);
+    std::ranges::for_each(own->heapCaches, cmMmGiveBackToHeap);
   }
   own->taken.store(false, std::memory_order_release);
   slotsTaken.fetch_sub(1, std::memory_order_relaxed);
@@ -111,8 +120,10 @@ GuardedWrite::~GuardedWrite() {
 }
 
 void giveBackCachedBlocks(Region region) {
-  for (ThreadSlot& slot : slotsEverOwned())
+  for (ThreadSlot& slot : slotsEverOwned()) {
     std::ranges::for_each(slot.caches[region], cmMmGiveBack);
+    cmMmGiveBackToHeap(slot.heapCaches[region]);
+  }
 }
 
 }  // namespace qvl

@@ -4,8 +4,9 @@
 //
 // A slot counts its thread's reads of the region table and of the task table, which a writer waits
 // on, and keeps a few free blocks of each of the first buckets of each region, in front of the
-// bucket. The host's threads, and the library's beyond the slots, share a spare one, which counts
-// their reads and keeps no blocks.
+// bucket, and a few of the heap's blocks of one size that a bucket serves, which the heap gave out
+// while the bucket was used up. The host's threads, and the library's beyond the slots, share a
+// spare one, which counts their reads and keeps no blocks.
 #pragma once
 
 #include <array>
@@ -19,18 +20,31 @@
 namespace qvl {
 
 struct MmBucketCb;
+struct MmHeapCb;
 
 // Octets of a cache line: what two threads that write apart must not share.
 constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kThreadSlots = 64;
 constexpr std::size_t kCachedBuckets = 4;
 constexpr U16 kMaxCachedBlocks = 16;
+constexpr U16 kMaxCachedHeapBlocks = 4;
 
 // Free blocks, poisoned and marked free, that only the slot's thread takes while it reads.
 struct BlockCache {
   MmBucketCb* bucket = nullptr;  // whose blocks these are, when there are any
   std::atomic<U16> count{0};     // written by the owner alone; the reports read it
   std::array<U8*, kMaxCachedBlocks> blocks{};
+};
+
+// Free blocks of the heap, all of one size, that the slot's thread took from the heap for a size
+// that a bucket serves and gave back: poisoned and marked free, and still given out as the heap
+// sees them, they serve the thread's next takes of that size without the heap's lock or its list.
+struct HeapBlockCache {
+  MmHeapCb* heap = nullptr;    // whose blocks these are, when there are any
+  U32 size = 0;                // of each block, in the heap's whole units
+  std::atomic<U32> octets{0};  // of all its blocks: written by the owner alone; the reports read it
+  U16 count = 0;
+  std::array<U8*, kMaxCachedHeapBlocks> blocks{};
 };
 
 // The tables whose readers count themselves in their threads' slots.
@@ -44,6 +58,7 @@ struct alignas(kCacheLine) ThreadSlot {
   std::array<std::atomic<U32>, kSharedTables> reads{};
   std::atomic<bool> taken{false};
   std::array<std::array<BlockCache, kCachedBuckets>, kMaxRegions> caches;
+  std::array<HeapBlockCache, kMaxRegions> heapCaches;
 };
 
 // A shared table's guard: a reader counts itself in its own slot, and a writer shuts the door and
@@ -93,8 +108,17 @@ inline BlockCache* cacheOf(Region region, std::size_t bucketIndex) {
   return &me.own->caches[region][bucketIndex];
 }
 
+// The calling thread's cache of heap blocks, on the same terms as its caches of a bucket's.
+inline HeapBlockCache* heapCacheOf(Region region) {
+  const ThreadReads& me = threadReads;
+  if (me.depth[indexOf(SharedTable::Regions)] == 0 || me.own == nullptr) return nullptr;
+  return &me.own->heapCaches[region];
+}
+
 // The blocks that all threads keep of one bucket. The figure may be a moment old.
 U32 blocksCached(Region region, std::size_t bucketIndex);
+// The octets of the heap's blocks that all threads keep. The figure may be a moment old.
+U32 heapOctetsCached(Region region);
 // At most this many slots' caches hold blocks.
 inline U32 slotsInUse() { return slotsTaken.load(std::memory_order_relaxed); }
 
@@ -170,7 +194,7 @@ class [[nodiscard]] GuardedWrite {
   bool open_;
 };
 
-// For a writer: hands the blocks that threads keep for the region back to its buckets.
+// For a writer: hands the blocks that threads keep for the region back to its buckets and heap.
 void giveBackCachedBlocks(Region region);
 
 }  // namespace qvl

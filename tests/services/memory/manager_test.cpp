@@ -221,6 +221,70 @@ TEST_F(ManagerTest, AThreadFindingItsBucketUsedUpTakesFromTheHeapUntilABlockCome
   EXPECT_EQ(region.cb.heapCb.available.value(), 1024U);
 }
 
+// A thread of the library that the heap serves, as its bucket is used up, keeps a block of that
+// bucket's size that it gives back, for its next take of the size: free in the figures, refused
+// when given back again by any thread, and the heap's again when the heap has no room without it,
+// and when the thread ends. A grant that is not a whole block of the heap is refused as before.
+TEST_F(ManagerTest, AThreadKeepsTheHeapBlocksOfItsBucketsSizeThatItGivesBack) {
+  ASSERT_EQ(region.init({{256, 1}}, 256 + 1024), kOk);
+  const auto available = [&] { return region.cb.heapCb.available.value(); };
+  std::binary_semaphore keeping{0};
+  std::binary_semaphore checked{0};
+  auto script = [&] {
+    const Grant inBucket = take(256);
+    const Grant kept = take(128);
+    const Grant other = take(96);
+    ASSERT_EQ(kept, Grant(1152, 128));
+    ASSERT_EQ(other, Grant(1056, 96));
+    const std::vector<Grant> wrong{
+        {1152, 96},   // short of its end
+        {1056, 128},  // over the next block
+        {1056, 224},  // from the first of one block to the last of the next
+        {1168, 96},   // inside a block
+        {1152, 256},  // beyond the heap's end
+        {256, 64},    // the free part of the heap
+    };
+    for (const Grant& grant : wrong) EXPECT_EQ(give(grant), kFailed) << grant.first;
+    EXPECT_EQ(available(), 1024U - 224);
+    EXPECT_EQ(level(9000), 7);
+
+    EXPECT_EQ(give(kept), kOk);
+    EXPECT_EQ(available(), 1024U - 224) << "kept by the thread";
+    EXPECT_EQ(heapOctetsCached(kSecondRegion), 128U);
+    EXPECT_EQ(level(9000), 9) << "and free";
+    EXPECT_EQ(SPutSBuf(kSecondRegion, 0, region.memory.data() + kept.first, 128), kFailed)
+        << "free already";
+    keeping.release();
+    checked.acquire();
+    EXPECT_EQ(give(other), kOk);
+    EXPECT_EQ(available(), 1024U - 128) << "a block of another size goes back to the heap";
+    EXPECT_EQ(take(128), kept);
+    EXPECT_EQ(available(), 1024U - 128) << "without the heap";
+
+    EXPECT_EQ(give(kept), kOk);
+    EXPECT_EQ(take(1008), Grant(272, 1008)) << "the heap had the kept block back";
+    EXPECT_EQ(heapOctetsCached(kSecondRegion), 0U);
+    EXPECT_EQ(give({272, 1008}), kOk);
+    EXPECT_EQ(give(take(128)), kOk);
+    EXPECT_EQ(give(inBucket), kOk);
+  };
+  platform::Thread thread;
+  ASSERT_TRUE(thread.start([](void* run) { (*static_cast<decltype(script)*>(run))(); }, &script));
+  keeping.acquire();
+  EXPECT_EQ(SPutSBuf(kSecondRegion, 0, region.memory.data() + 1152, 128), kFailed)
+      << "free already for a thread that keeps no blocks";
+  EXPECT_EQ(available(), 1024U - 224);
+  checked.release();
+  thread.join();
+  EXPECT_EQ(available(), 1024U) << "the thread's block went back when it ended";
+  EXPECT_EQ(heapOctetsCached(kSecondRegion), 0U);
+  EXPECT_EQ(cmMmBlocksInUse(region.cb, 0), 0U);
+  const std::vector<ErrorBlock> errors = takeErrors();
+  ASSERT_EQ(errors.size(), 2U);
+  EXPECT_EQ(errors[0].code, 222);
+  EXPECT_EQ(errors[1].code, 222);
+}
+
 TEST_F(ManagerTest, TheLevelCountsOneBucketTogetherWithTheHeap) {
   ASSERT_EQ(region.init({{64, 5}, {128, 5}}, 960 + 320), kOk);
   EXPECT_EQ(level(64), 10);
