@@ -103,7 +103,10 @@ InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
 // restart, with the elements that call control gave it. Built anew, they named the interface where
 // the first did not, or in another class, and a peer could take them for another restart.
 RestartMsg repetitionOf(const InCtldPcb& ctld, U8 swtch) {
-  if (isPresent(ctld.rstSent.restartInd)) return ctld.rstSent;
+  // In a group one without Channel identification names every interface, and stands for this one
+  // only while the D channel's own restart is outstanding: elsewhere the span is named.
+  const RestartMsg& first = ctld.rstSent;
+  if (isPresent(first.restartInd) && !(ctld.nfas && !isPresent(first.chnlId))) return first;
   RestartMsg restart = restartOfClass(interfaceRestartClass(ctld, swtch));
   restart.chnlId = restartedInterfaceChnlId(ctld);
   return restart;
