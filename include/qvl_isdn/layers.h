@@ -25,9 +25,9 @@
  *                          which).
  *   QVL_STATUS_NO_CONFIRM  none came in time, though a late request still takes effect. So too,
  *                          once the whole wait is over (100 s for a control), when the post or
- *                          the response block went astray and nothing will come: a dstEnt of
- *                          another layer, which drops the request; a srcEnt of another task than
- *                          ENT_SM, which gets the confirm; a response whose route is
+ *                          the response block went astray and nothing will come: a posted
+ *                          request's dstEnt of another layer, which drops it; a srcEnt of another
+ *                          layer than ENT_SM, which gets the confirm; a response whose route is
  *                          QVL_ROUTE_NONE or, for Q.921 and the physical layer, whose pool is
  *                          beyond QVL_POOL_1600; a prior beyond QVL_PRIORITY_3 for Q.921. Some of
  *                          these leave an error block on standard output, others nothing. Also,
