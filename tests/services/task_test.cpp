@@ -1,8 +1,10 @@
 // The life of OVRA tasks and system tasks.
+#include <array>
 #include <atomic>
 #include <future>
 #include <vector>
 
+#include "services/message/bytes.h"
 #include "services/task/task_statistics.h"
 #include "services/task_fixture.h"
 #include "support/allocation_faults.h"
@@ -226,6 +228,40 @@ TEST_F(TaskTest, AnActivationKnowsItsEntityEvenWhileItIsBeingDetached) {
   EXPECT_EQ(SGetEntInst(&ent, &inst), kFailed);
   EXPECT_EQ(ent, 255);
   EXPECT_EQ(inst, 255);
+}
+
+// A task's thread makes its next message of the one that it gave back last, taking nothing from
+// the region, while the region refuses it everything else; it gives what it kept back before it
+// waits, so the region is whole once the stack is idle.
+TEST_F(TaskTest, AThreadMakesItsNextMessageOfTheOneItGaveBack) {
+  static Buffer* given = nullptr;
+  static Buffer* made = nullptr;
+  static bool secondMade = true;
+  static std::vector<U8> octets;
+  const ScopedTask alice(kAlice, [](Pst*, Buffer* mBuf) {
+    given = mBuf;
+    SPutMsg(mBuf);
+    Message message = Message::create(kDefaultRegion, kDefaultPool, std::array<U8, 2>{0x08, 0x02});
+    made = message.get();
+    octets.assign(2, 0);
+    if (message) copyOctets(message.get(), octets);
+    secondMade =
+        static_cast<bool>(Message::create(kDefaultRegion, kDefaultPool, std::array<U8, 1>{1}));
+    return kOk;
+  });
+  const AllocationFaults nothingFromTheRegion(1, AllocationFaults::kAllLater, kAlice);
+  Pst pst = postTo(kAlice, 'A');
+  ASSERT_EQ(SPostTsk(&pst, Message::create(kDefaultRegion, kDefaultPool,
+                                           std::array<U8, 4>{0x02, 0x01, 0x01, 0x03})
+                               .release()),
+            kOk);
+  waitUntilIdle();
+
+  EXPECT_EQ(made, given);
+  EXPECT_THAT(octets, ElementsAre(0x08, 0x02));
+  EXPECT_FALSE(secondMade);
+  EXPECT_EQ(nothingFromTheRegion.allocations(), 1U);
+  EXPECT_EQ(memory.leaked(), 0);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include "services/message/message.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "platform/thread.h"
+#include "services/memory/poison.h"
 #include "services/memory/region_table.h"
 #include "services/message/bytes.h"
 #include "services/message/chain.h"
@@ -84,6 +87,91 @@ std::size_t roomFor(Region region, Pool pool, std::size_t length) {
   return std::max<std::size_t>(length, poolSize(region, pool));
 }
 
+// A task's thread keeps the last few messages of the default region that it gave back, each of one
+// data buffer that no other refers to, for the next messages that it makes: a thread that frees a
+// frame's message and then builds a frame takes no block from the region and gives none back. It
+// gives the kept ones back whenever it goes to its queue's lock, under which it may wait for work
+// (`ssDmndQTake`), so the region's figures are whole whenever the stack is idle. The kept blocks
+// are poisoned, as free ones are.
+constexpr std::size_t kKeptMessages = 4;
+
+struct KeptMessages {
+  std::array<Buffer*, kKeptMessages> messages{};
+  std::size_t count = 0;
+  bool allowed = false;  // on a task's thread, which gives them back before it waits
+
+  bool holds(const Buffer* mBuf) const {
+    const std::span<Buffer* const> held = std::span(messages).first(count);
+    return std::ranges::find(held, mBuf) != held.end();
+  }
+};
+
+QVL_INITIAL_EXEC_TLS constinit thread_local KeptMessages kept;
+
+Buffer* onlyDataBuffer(Buffer* mBuf) {
+  Buffer* dBuf = mBuf->cont;
+  return dBuf != nullptr && dBuf->cont == nullptr && neverShared(dBuf->datap) ? dBuf : nullptr;
+}
+
+void poisonKept(Buffer* mBuf, Buffer* dBuf) {
+  poison(dBuf, kHeaderSize + areaSize(dBuf->datap));
+  poison(mBuf, kControlBlockSize);
+}
+
+// Its control block and its data buffer, as poisonKept left them.
+Buffer* unpoisonKept(Buffer* mBuf) {
+  unpoison(mBuf, kControlBlockSize);
+  Buffer* dBuf = mBuf->cont;
+  unpoison(dBuf, kHeaderSize);
+  unpoison(dBuf, kHeaderSize + areaSize(dBuf->datap));
+  return dBuf;
+}
+
+bool keep(Buffer* mBuf) {
+  if (!kept.allowed || kept.count == kKeptMessages) return false;
+  Buffer* dBuf = onlyDataBuffer(mBuf);
+  if (dBuf == nullptr) return false;
+  poisonKept(mBuf, dBuf);
+  kept.messages[kept.count++] = mBuf;
+  return true;
+}
+
+// A message of the default region goes back under one read of the region table, its data buffers
+// and its control block together. Inline, as SPutMsg was before messages were kept.
+[[gnu::always_inline]] inline Result giveBackWhole(Buffer* mBuf) {
+  if (msgInfo(mBuf).region == kDefaultRegion) {
+    if (const RegionReader reader(kDefaultRegion, RegionReader::Quietly{}); reader) {
+      releaseChain(reader, mBuf);
+      return reader.free(blockStart(mBuf), kControlBlockSize) == kFailed ? kFailed : kOk;
+    }
+  }
+  truncate(mBuf, 0);
+  const Result result = freeGranted(kDefaultRegion, blockStart(mBuf), kControlBlockSize);
+  return result == kFailed ? kFailed : kOk;
+}
+
+// The message kept last, made new as takeControlBlock and takeDataBuffer make one, if its data
+// buffer has the room. Apart from createWithRoom, which then reads the region table inline.
+[[gnu::noinline]] Buffer* reuseKept(Pool pool, std::size_t room) {
+  Buffer* const mBuf = kept.messages[--kept.count];
+  Buffer* dBuf = unpoisonKept(mBuf);
+  if (areaSize(dBuf->datap) < room) {
+    giveBackWhole(mBuf);
+    return nullptr;
+  }
+  U8* const lim = dBuf->datap->lim;
+  dBuf = initBlock(dBuf, QVL_BUFFER_DATA, blockStart(dBuf) + kHeaderSize, lim);
+  dBuf->rptr = dBuf->wptr = lim;
+  U8* const block = blockStart(mBuf);
+  Buffer* const message =
+      initBlock(block, QVL_BUFFER_MESSAGE, block + kHeaderSize, block + kControlBlockSize);
+  message->wptr = message->datap->lim;
+  new (message->rptr)
+      MsgInfo{.region = kDefaultRegion, .pool = pool, .eventType = QVL_MSG_EVENT_DATA};
+  message->cont = msgInfo(message).endptr = dBuf;
+  return message;
+}
+
 using Missing = Message::Missing;
 
 Message missed(Missing what, Missing* missing) {
@@ -100,6 +188,9 @@ Message createWithRoom(Region region, Pool pool, std::size_t room, Missing* miss
     if (!message) return missed(Missing::ControlBlock, missing);
     if (extendFront(message.get(), room) != kOk) return missed(Missing::DataBuffer, missing);
     return message;
+  }
+  if (kept.count > 0) {
+    if (Buffer* reused = reuseKept(pool, room)) return Message(reused);
   }
   const RegionReader reader(kDefaultRegion, 53, 55);
   if (!reader) return missed(Missing::ControlBlock, missing);
@@ -249,15 +340,34 @@ Result SPutMsg(Buffer* mBuf) {
     return badArgument(
         61, "SPutMsg: Incorrect buffer                                                   type");
   }
-  // A message whose data lie in the default region, beside its control block, goes back under one
-  // read of the region table.
-  if (msgInfo(mBuf).region == kDefaultRegion) {
-    if (const RegionReader reader(kDefaultRegion, RegionReader::Quietly{}); reader) {
-      releaseChain(reader, mBuf);
-      return reader.free(blockStart(mBuf), kControlBlockSize) == kFailed ? kFailed : kOk;
-    }
-  }
-  truncate(mBuf, 0);
-  const Result result = freeGranted(kDefaultRegion, blockStart(mBuf), kControlBlockSize);
-  return result == kFailed ? kFailed : kOk;
+  if (kept.holds(mBuf)) return kFailed;  // given back already, as a free block is
+  if (msgInfo(mBuf).region == kDefaultRegion && keep(mBuf)) return kOk;
+  return giveBackWhole(mBuf);
 }
+
+namespace qvl {
+
+void keepGivenBackMessages() { kept.allowed = true; }
+
+// All under one read of the region table.
+void giveBackKeptMessages() {
+  if (kept.count == 0) return;
+  const RegionReader reader(kDefaultRegion, RegionReader::Quietly{});
+  while (kept.count > 0) {
+    Buffer* const mBuf = kept.messages[--kept.count];
+    unpoisonKept(mBuf);
+    if (!reader) {
+      giveBackWhole(mBuf);
+      continue;
+    }
+    releaseChain(reader, mBuf);
+    reader.free(blockStart(mBuf), kControlBlockSize);
+  }
+}
+
+void stopKeepingMessages() {
+  giveBackKeptMessages();
+  kept.allowed = false;
+}
+
+}  // namespace qvl

@@ -89,6 +89,13 @@ class Message {
   Buffer* mBuf_ = nullptr;
 };
 
+// A task's thread keeps the last few messages that it gave back, each of one data buffer, for the
+// next that it makes, once it has called keepGivenBackMessages; it gives them back before it may
+// wait (giveBackKeptMessages), and for good with stopKeepingMessages. Other threads keep none.
+void keepGivenBackMessages();
+void giveBackKeptMessages();
+void stopKeepingMessages();
+
 // Releases the message's octets; its region, pool and post stay.
 Result SInitMsg(Buffer* mBuf);
 // Empties the message as SInitMsg does, but keeps its first data buffer, unless that is shared, as

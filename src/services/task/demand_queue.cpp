@@ -9,6 +9,7 @@
 #include "platform/prefetch.h"
 #include "services/error_log.h"
 #include "services/memory/thread_slots.h"
+#include "services/message/message.h"
 
 namespace qvl {
 namespace {
@@ -137,6 +138,7 @@ Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {
 Result ssDmndQTake(SsDmndQ& dq, Buffer*& mBuf) {
   mBuf = nullptr;
   if (dq.taken.crntSize == 0) {
+    giveBackKeptMessages();  // before the lock, under which the thread may wait
     const std::lock_guard lock(dq.mutex);
     if (const Result waited = awaitServed(dq); waited != kOk) return waited;
     const int priority = std::countr_zero(dq.occupied);

@@ -100,6 +100,7 @@ Buffer* nextMessage(SsSysTskEntry& self) {
 }
 
 void endSystemTask(SsSysTskEntry& self) {
+  stopKeepingMessages();
   ssStopDmndQ(self.queue);
   while (Buffer* mBuf = nextMessage(self)) discard(self, mBuf);
 
@@ -122,6 +123,7 @@ void endSystemTask(SsSysTskEntry& self) {
 void nsSysTskThread(void* entry) {
   SsSysTskEntry& self = *static_cast<SsSysTskEntry*>(entry);
   threadEntry = &self;
+  keepGivenBackMessages();
   while (Buffer* mBuf = nextMessage(self)) {
     LockGuard activation(self.entryLock);
     for (;;) {
