@@ -142,6 +142,16 @@ bool awaitsAnswers(Call call) {
   return call->state == CallPresent && (call->ofrTmr || isRunning(call, CallTimer::T303));
 }
 
+// Of the causes with which terminals refuse an offer, "user busy" outranks "call rejected", and
+// that any other (Q.931 5.2.5.3). "Incompatible destination" comes last: it says only that the
+// terminal is not one the call is for, so the caller hears it only when every refusal said so.
+bool replacesOfferCause(U8 received, U8 kept) {
+  if (kept == QVL_CAUSE_INCOMPATIBLE_DESTINATION) return true;
+  if (received == QVL_CAUSE_INCOMPATIBLE_DESTINATION) return kept == 0;
+  if (kept == QVL_CAUSE_CALL_REJECTED) return received == QVL_CAUSE_USER_BUSY;
+  return kept != QVL_CAUSE_USER_BUSY;
+}
+
 void setCauseElement(IeCause& sent, const IeCause& cause) {
   include(sent);
   set(sent.location, cause.location.val);
@@ -291,7 +301,10 @@ Result inIntRelCes(Call call, const IeCause& cause) {
 Result releaseTerminal(Call call, U8 cause) { return inIntRelCes(call, networkCause(cause)); }
 
 Result inIntCesCleared(Call call) {
-  if (const IeCause* cause = receivedCause(call)) mfFillElmt(call->cause, *cause);
+  if (const IeCause* cause = receivedCause(call)) {
+    mfFillElmt(call->cause, *cause);
+    if (isOpenOffer(call) && !holdsCall(call)) rankRefusal(call, *cause);
+  }
   if (holdsCall(call)) return inIntClrAllCes(call);
   // The last terminal that the offer waited for is released with nothing to watch its answer: the
   // offer ends as though it had finished.
@@ -308,14 +321,31 @@ Result inIntReleaseCmpltInd(Call call) {
     passOfferOn(call, call.link);
     return kOk;
   }
+  const bool refused = isOpenOffer(call) && !holdsCall(call);
 
   call->ofrTmr = false;
-  if (const IeCause* cause = receivedCause(call)) return inGenRelInd(call, *cause);
+  const IeCause* cause = receivedCause(call);
+  // No terminal has taken the call: it ends with the best cause of those that refused it, which
+  // need not be the last one's.
+  if (refused && cause != nullptr) rankRefusal(call, *cause);
+  if (refused && call->ofrCause != 0 &&
+      (cause == nullptr || cause->causeVal.val != call->ofrCause)) {
+    return inGenRelInd(call, plainCause(call->ofrLocation, call->ofrCause));
+  }
+  if (cause != nullptr) return inGenRelInd(call, *cause);
   if (!isPresent(call->cause.causeVal)) {
     return inGenRelInd(call, networkCause(QVL_CAUSE_NORMAL_CLEARING));
   }
   include(call->cause);
   return inGenRelInd(call, call->cause);
+}
+
+bool rankRefusal(InNtc& call, const IeCause& cause) {
+  if (!isPresent(cause) || !isPresent(cause.causeVal)) return false;
+  if (!replacesOfferCause(cause.causeVal.val, call.ofrCause)) return false;
+  call.ofrCause = cause.causeVal.val;
+  call.ofrLocation = cause.location.val;
+  return true;
 }
 
 void keepCauseOfEnd(InNtc& call, U8 cause) {

@@ -73,16 +73,6 @@ void chooseAnswerCause(Call call, const IeCause& received) {
   }
 }
 
-// Of the causes with which terminals refuse an offer, "user busy" outranks "call rejected", and
-// that any other (Q.931 5.2.5.3). "Incompatible destination" comes last: it says only that the
-// terminal is not one the call is for, so the caller hears it only when every refusal said so.
-bool replacesOfferCause(U8 received, U8 kept) {
-  if (kept == QVL_CAUSE_INCOMPATIBLE_DESTINATION) return true;
-  if (received == QVL_CAUSE_INCOMPATIBLE_DESTINATION) return kept == 0;
-  if (kept == QVL_CAUSE_CALL_REJECTED) return received == QVL_CAUSE_USER_BUSY;
-  return kept != QVL_CAUSE_USER_BUSY;
-}
-
 Result withdrawOffer(Call call, const IeCause& cause) {
   if (call->state == CallReceived) stop(call, CallTimer::T301);
   if (call->state == IncomingProceeding) stop(call, CallTimer::T310);
@@ -151,9 +141,7 @@ Result inNetE16SND(Call call) {
 
   if (call.isBroadcastOffer() && call->isIn(CallReceived, ConnectRequest)) return kOk;
   if (call.isBroadcastOffer() && call->isIn(CallPresent, IncomingProceeding, OverlapReceiving)) {
-    if (hasCauseValue(cause) && replacesOfferCause(cause.causeVal.val, call->ofrCause)) {
-      call->ofrCause = cause.causeVal.val;
-    }
+    rankRefusal(call, cause);
     return kOk;
   }
 

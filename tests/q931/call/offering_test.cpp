@@ -1321,6 +1321,44 @@ TEST_F(OfferingTest, RefusedOfferEndsWithTheBestCause) {
   }
 }
 
+// Terminals that ring and then clear refuse the offer as much as those that refuse it at once, so
+// the best cause is chosen among all of them, whichever came last (Q.931 5.2.5.3). Each terminal's
+// DISCONNECT is answered with RELEASE and its cause (4D 08 02 80 ..), its RELEASE with RELEASE
+// COMPLETE (5A); causes are user busy (08 02 80 91) and call rejected (08 02 80 95). The last of
+// them to finish ends the offer at once, and call control hears the ringing, then the end with
+// user busy from the user.
+TEST_F(OfferingTest, TerminalsThatRingAndClearRefuseWithTheBestCause) {
+  const struct {
+    const char* road;
+    std::vector<std::pair<Endpoint, std::string>> said;  // each message in turn
+    std::vector<std::pair<Endpoint, std::string>> told;  // what each is answered, in that turn
+  } cases[] = {
+      {"busy at once, then a rejection after ringing",
+       {{kA, "5A 08 02 80 91"}, {kB, "01"}, {kB, "45 08 02 80 95"}, {kB, "5A"}},
+       {{kA, ""}, {kB, ""}, {kB, "4D 08 02 80 95"}, {kB, ""}}},
+      {"busy after ringing, then a rejection of the last to ring",
+       {{kB, "01"}, {kC, "01"}, {kB, "45 08 02 80 91"}, {kB, "5A"}, {kC, "4D 08 02 80 95"}},
+       {{kB, ""}, {kC, ""}, {kB, "4D 08 02 80 91"}, {kB, ""}, {kC, "5A"}}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.road);
+    config.spans.clear();
+    startBus();
+    offer();
+    for (std::size_t i = 0; i < each.said.size(); ++i) {
+      says(each.said[i].first, each.said[i].second);
+      const std::string& answer = each.told[i].second;
+      expectTold(each.told[i].first, answer.empty() ? Patterns{} : Patterns{answer});
+    }
+    const std::vector<Indication> heard = expectIndications({Cc::CnStInd, Cc::RelInd});
+    const IeCause& cause = heard[1].as<RelEvnt>().cause[0];
+    EXPECT_EQ(heard[1].cause(), QVL_CAUSE_USER_BUSY);
+    EXPECT_EQ(cause.location.val, QVL_LOCATION_USER);
+    EXPECT_EQ(cause.dgnVal.len, 0);
+    expectQuietToTheEndAndShutDown();
+  }
+}
+
 // A and B ring, and nobody answers: at T301 each is released (RELEASE, recovery on timer expiry),
 // and call control hears of the end with that cause at once, as T312 has run out: their RELEASE
 // COMPLETE finds no call.
