@@ -501,9 +501,12 @@ TEST_P(NfasDeletion, ADisconnectThatThePeersStandbyDropsIsFollowedByTheReleaseAt
   EXPECT_THAT(informationFrames(peersBackup),
               ::testing::ElementsAre(byNetwork ? "00 01 00 04 08 02 00 01 5A 08 02 80 90"
                                                : "02 01 00 04 08 02 80 01 5A 08 02 82 90"));
+  // Our host began the clearing, and the RELEASE COMPLETE that answers our RELEASE ends it with no
+  // Cause of its own, as after a release request; the peer's host hears the DISCONNECT's cause.
   const std::vector<Indication> ours = heardOn(unbound);
   ASSERT_EQ(ours.size(), 1U);
   EXPECT_EQ(ours[0].kind, Cc::RelInd);
+  EXPECT_EQ(ours[0].cause(), -1);
   const std::vector<Indication> theirs = heardOn(peers);
   ASSERT_EQ(theirs.size(), 1U);
   EXPECT_EQ(theirs[0].kind, Cc::RelInd);
@@ -631,28 +634,37 @@ class NfasDeletionWithService : public NfasGroups,
 // while the backup is up as the standby. The backup announces itself with SERVICE, and the peer's
 // standby takes over at once: the peer releases its primary as it makes way, acknowledges, and
 // reports the switch-over, and the call goes on over the backups without waiting for the peer's
-// T203 poll on the deleted D channel. The peer's SABME for its primary, the new standby, finds no
-// DLSAP there.
+// T203 poll on the deleted D channel. The peer asks for its primary again at once, as its standby,
+// and its SABME reaches the deleted primary ahead of the acknowledgement that lets that go, or
+// after it, as the two spans happen to carry them. The line holds the acknowledgement back here
+// until the SABME has been answered: the deleted primary, released by the peer, refuses it with
+// DM, and goes once the acknowledgement comes.
 TEST_P(NfasDeletionWithService, ACallKeptByAnUnbindGoesOverAtOnceWithTheBackupsService) {
   const ServiceVariant& row = GetParam();
   const auto [caller, called] = answeredCall(1);
   unbindKeepingStableCalls(kNetworkPrimary);
+  settle();
+  wire(kUserBackup, {});
   EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
                                              .subAction = QVL_SUBACTION_ELEMENT,
                                              .sapId = kNetworkPrimary}),
             kConfirmed);
-  // SERVICE in the network backup's I frame 0, the user's RR, the acknowledgement in the user's I
-  // frame 0, and the RR that takes it
-  expectFrames({"02 01 00 00 " + row.service, "00 01 01 02"}, kNetworkBackup);
-  expectFrames({"02 01 01 02", "00 01 00 02 " + row.acknowledgement}, kUserBackup);
-  // The user's DISC for its primary and our UA, then its SABME, P = 1, as for its standby. The
-  // SABME comes ahead of the deleted primary's unbind or after it, and is refused with DM or finds
-  // no DLSAP: it is never taken.
+  // SERVICE in the network backup's I frame 0; the user's RR and the acknowledgement in its I
+  // frame 0, both held back
+  expectFrames({"02 01 00 00 " + row.service}, kNetworkBackup);
+  const std::vector<Octets> heldBack = takeFrames(kUserBackup);
+  std::vector<std::string> held;
+  for (const Octets& frame : heldBack) held.push_back(toHex(frame));
+  EXPECT_THAT(held, ::testing::ElementsAre("02 01 01 02", "00 01 00 02 " + row.acknowledgement));
+  // The user's DISC for its primary and our UA, F = 1; then its SABME, P = 1, as for its standby,
+  // and our DM, F = 1
   expectFrames({"00 01 53", "00 01 7F"}, kUserPrimary);
-  std::vector<std::string> answers;
-  for (const Octets& frame : takeFrames(kNetworkPrimary)) answers.push_back(toHex(frame));
-  EXPECT_THAT(answers, ::testing::AnyOf(::testing::ElementsAre("00 01 73"),
-                                        ::testing::ElementsAre("00 01 73", "00 01 1F")));
+  expectFrames({"00 01 73", "00 01 1F"}, kNetworkPrimary);
+
+  for (const Octets& frame : heldBack) injectFrame(kNetworkBackup, frame);
+  settle();
+  wire(kUserBackup, {kNetworkBackup});
+  expectFrames({"00 01 01 02"}, kNetworkBackup);  // the RR that takes the acknowledgement
   const std::vector<Indication> peers = heardOn(kUserPrimary);
   ASSERT_EQ(peers.size(), 2U);
   EXPECT_EQ(peers[0].kind, Cc::SrvInd);
