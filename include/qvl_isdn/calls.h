@@ -160,7 +160,8 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  * checked, its Cause as DISCONNECT's: an element that it does not carry, such as a Progress
  * indicator, is left behind and refuses nothing.
  *   1. cc_rel_ind when the clearing is over: the peer's RELEASE has been answered with RELEASE
- *      COMPLETE, or, after T305, our RELEASE has been answered or T308 has run out twice
+ *      COMPLETE, or, after T305, our RELEASE has been answered, which gives it without a Cause as
+ *      for a release request, or T308 has run out twice
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
  *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 111, the call
