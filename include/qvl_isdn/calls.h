@@ -195,9 +195,9 @@ QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId,
                                                RelEvnt* relEvnt);
 
 /* Sends user-to-user information (USER INFORMATION). Nothing answers it.
- * Refused: cc_rel_ind with cause 81 for an unknown call; cc_sta_cfm with cause 95 in variants
- *   5, 6, 8 and 18, which have no USER INFORMATION, 101 in variant 19, which has none either, or
- *   with the cause found in a faulty event. */
+ * Refused: cc_rel_ind with cause 81 for an unknown call; cc_sta_cfm with cause 95 where the
+ *   call's interface is of variant 5, 6, 8 or 18, which have no USER INFORMATION, whatever its
+ *   SAP's, 101 in variant 19, which has none either, or with the cause found in a faulty event. */
 QVL_ISDN_API uint16_t qvl_isdn_info_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             InfoEvnt* infoEvnt);
 

@@ -603,6 +603,46 @@ TEST_F(CallRequestsTest, ARequestIsCheckedInTheVariantOfItsInterface) {
   }
 }
 
+// A variant without USER INFORMATION or CONGESTION CONTROL refuses a request for either at once,
+// whatever the variant of the SAP that its interface gives its calls to: variant 8 has neither,
+// variant 14 both. The requests reached the call's cell, which wrote nothing and told nobody; and
+// the other way round a data request was refused for the SAP's lack.
+TEST_F(CallRequestsTest, ARequestForAMessageThatItsInterfaceLacksIsRefused) {
+  InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
+  setString(information.userUserLong.usrInfo, hex("41 42"));
+  const auto activeCall = [&](S16 interface, S16 sap) {
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    config.addSpan({.side = Side::User, .variant = interface}).upperSap.swtch = sap;
+    bringUp();
+    const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
+    call.answer();
+    receive("08 02 00 07 0F");  // CONNECT ACKNOWLEDGE
+    expectIndications({Cc::ConCfm});
+    takeSent();
+    return call;
+  };
+
+  // USER INFORMATION: User-user (7E) of three octets, IA5 (04), "AB".
+  activeCall(14, 8).information(information);
+  expectSent({"08 02 80 07 20 7E 03 04 41 42"});
+  expectIndications({});
+
+  const TestCall call = activeCall(8, 14);
+  call.information(information);
+  expectRefusal(call, QVL_CALL_STATE_ACTIVE, QVL_CAUSE_INVALID_MESSAGE, std::nullopt);
+  Pst pst{};
+  auto congestion = withCause<StaEvnt>(QVL_CAUSE_ACCESS_INFO_DISCARDED);
+  congestion.congLevel = {kPresent, token(QVL_CONGESTION_RECEIVER_NOT_READY)};
+  EXPECT_EQ(InUiIntFlcReq(&pst, 0, call.suInstId, call.providerId(), &congestion), kFailed);
+  expectRefusal(call, QVL_CALL_STATE_ACTIVE, QVL_CAUSE_INVALID_MESSAGE, std::nullopt);
+  expectSent({});
+  EXPECT_EQ(interfaceStatistics().userInfoTx, 0);
+  expectErrors({});
+}
+
 // What the written message carries is still checked as before. In Call Initiated, a disconnect
 // request's User-user without its protocol discriminator is refused, for RELEASE COMPLETE carries
 // it, and so is one without a Cause, which the DISCONNECT asked for must carry: RELEASE COMPLETE,

@@ -20,6 +20,7 @@ constexpr VariantSet kWithoutFlowControl{8};
 
 // So does any variant whose catalogue lacks the request's message, where the cell would build none
 // and tell nobody; but one without user signalling is refused in the cell, as by the call's state.
+// Either is the variant that writes the call's messages, whatever its SAP's.
 bool lacksBeforeItsCell(Msg message, U8 swtch) {
   return !mfHasMsg(message, swtch) && !kHasNoUserSignalling.has(swtch);
 }
@@ -42,8 +43,8 @@ Result dataRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, InfoEvnt*
                               {14073, "InUiIntDatReq() failed, invalid call reference parameter"});
   if (call == nullptr) return kFailed;
 
-  if (kRefusesUserInformationAtOnce.has(sap->swtch) ||
-      lacksBeforeItsCell(Msg::UserInformation, sap->swtch)) {
+  if (const U8 swtch = writingVariant(*call);
+      kRefusesUserInformationAtOnce.has(swtch) || lacksBeforeItsCell(Msg::UserInformation, swtch)) {
     return refuseMissingMessage(*call);
   }
   // USER INFORMATION may be asked for while the call clears: its refusal goes on a copy of the
@@ -78,7 +79,9 @@ Result flowControlRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, St
   InNtc* call = requestedCall({*sap, suInstId, spInstId},
                               {14102, "InUiIntFlcReq() failed, Invalid call reference value."});
   if (call == nullptr) return kFailed;
-  if (lacksBeforeItsCell(Msg::CongestionControl, sap->swtch)) return refuseMissingMessage(*call);
+  if (lacksBeforeItsCell(Msg::CongestionControl, writingVariant(*call))) {
+    return refuseMissingMessage(*call);
+  }
   if (!linkCarries(*call)) return kFailed;
   return pass(*call, Request::FlowControl, *staEvnt);
 }

@@ -52,14 +52,11 @@ EventFault faultOf(const MfCb& codec, MfErrCode error, IeCause& cause) {
   return codec.optionalRefused ? EventFault::Optional : EventFault::Clearing;
 }
 
-// The variant whose encoder writes the call's messages: its interface's. That may differ from its
-// SAP's, as for a call that its interface gives to a fixed SAP of another variant. A call without a
-// data link has written nothing yet, and is checked as its SAP has it.
+}  // namespace
+
 U8 writingVariant(const InNtc& call) {
   return call.cb != nullptr ? call.cb->interface->swtch : call.tsap->swtch;
 }
-
-}  // namespace
 
 MfErrCode checkEvent(const InTSap& sap, MfEvnt event, U32 flags, IeCause& cause) {
   MfCb codec;

@@ -60,6 +60,11 @@ enum class EventFault : U8 {
   // leaves out, or any element without the lenient profile. The call is cleared.
   Clearing,
 };
+// The variant whose encoder writes the call's messages, and whose rules say which it may send: its
+// interface's. That may differ from its SAP's, as for a call that its interface gives to a fixed
+// SAP of another variant. A call without a data link has written nothing yet, and goes by its
+// SAP's.
+U8 writingVariant(const InNtc& call);
 // Tries the event out with the call's flags, in the variant of the interface that writes its
 // messages, whatever its SAP's. What is wrong with it goes into `cause`, and the encoder's code
 // into `error` if given.
