@@ -33,9 +33,29 @@ void forEachSharer(BdDlcCb& requester, U16 ri, Visit visit) {
   });
 }
 
+// Another connection of ours awaits the answer to a request of its own with that Ri.
+bool isRiOfAnotherRequest(BdDlcCb& requester, U16 ri) {
+  bool taken = false;
+  forEachDlc(*requester.cb, [&](const BdDlcCb& dlc) {
+    taken = taken || (&dlc != &requester && awaitsAnswerTo(dlc, ri) && dlc.t202Tmr.running());
+  });
+  return taken;
+}
+
+// Two requests of ours with one Ri would both take the TEI that answers either (Q.921 5.3.2), so
+// the Ri is drawn again while another request of the link has it.
+Result drawRi(BdDlcCb& requester, U16& ri) {
+  constexpr int kDraws = 16;
+  for (int draw = 0; draw < kDraws; ++draw) {
+    if (const Result result = SRandom(&ri); result != kOk) return result;
+    if (!isRiOfAnotherRequest(requester, ri)) break;
+  }
+  return kOk;
+}
+
 void bdTeiAssProc(BdDlcCb& dlc) {
   U16 ri = 0;
-  if (const Result result = SRandom(&ri); result != kOk) {
+  if (const Result result = drawRi(dlc, ri); result != kOk) {
     logFault({4450, "bdTeiAssProc(): SRandom failed\n"}, result);
     return;
   }

@@ -2,6 +2,7 @@
 #include "lapd/lapd_fixture.h"
 #include "lapd/lifetime.h"
 #include "lapd/tei_management.h"
+#include "services/system.h"
 #include "support/allocation_faults.h"
 
 namespace qvl::test {
@@ -209,6 +210,33 @@ TEST_F(UserTei, IsAskedForAgainByASecondConnection) {
   advanceTicks(kT202);
   onFrame(answer() + " 02 83", {"00 83 7F"});
   onFrame("FE FF 03 0F 00 00 04 FF", {"FC FF 03 0F .. .. 05 80 83"});
+}
+
+// Two connections of one DLSAP ask for their TEIs at once, and the random numbers would give both
+// requests the same Ri: the second draws again, so that an identity assigned names one connection
+// alone and no TEI goes to both (Q.921 5.3.2). Each is then established on its own TEI: 64 (81)
+// for CES 0, 65 (83) for CES 1.
+TEST_F(UserTei, TwoConnectionsAskingTogetherNeverShareAnRi) {
+  span().lapdSap.nmbCes = 2;
+  start();
+  unsigned seed = 0;
+  for (;; ++seed) {
+    seedRandom(seed);
+    U16 first = 0, second = 0;
+    SRandom(&first);
+    SRandom(&second);
+    if (first == second) break;
+  }
+  seedRandom(seed);
+  establish();
+  const std::string assigned64 = answer() + " 02 81";
+  establish({.ces = 1});
+  const std::string assigned65 = answer() + " 02 83";
+  EXPECT_NE(assigned64.substr(12, 5), assigned65.substr(12, 5));
+  onFrame(assigned64, {"00 81 7F"});  // SABME, P = 1, TEI 64, for CES 0 alone
+  onFrame("00 81 73", {}, {"ConCfm"});
+  onFrame(assigned65, {"00 83 7F"});  // for CES 1
+  onFrame("00 83 73", {}, {"ces 1: ConCfm"});
 }
 
 TEST_F(UserTei, IsSharedByTheDlsapsOfAStrictLinkAcrossARetry) {
