@@ -103,10 +103,15 @@ InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
 // restart, with the elements that call control gave it. Built anew, they named the interface where
 // the first did not, or in another class, and a peer could take them for another restart.
 RestartMsg repetitionOf(const InCtldPcb& ctld, U8 swtch) {
-  // In a group one without Channel identification names every interface, and stands for this one
-  // only while the D channel's own restart is outstanding: elsewhere the span is named.
+  // In a group a RESTART of all interfaces without Channel identification names every interface,
+  // and stands for this one only while the D channel's own restart is outstanding: elsewhere, as
+  // where call control asked for one interface in a variant that restarts it as all interfaces,
+  // the span is named, for only an acknowledgement that names it ends its restart.
   const RestartMsg& first = ctld.rstSent;
-  if (isPresent(first.restartInd) && !(ctld.nfas && !isPresent(first.chnlId))) return first;
+  const bool namesEveryInterface =
+      ctld.nfas && !isPresent(first.chnlId) &&
+      first.restartInd.rstClass.val == QVL_RESTART_CLASS_ALL_INTERFACES;
+  if (isPresent(first.restartInd) && !namesEveryInterface) return first;
   RestartMsg restart = restartOfClass(interfaceRestartClass(ctld, swtch));
   restart.chnlId = restartedInterfaceChnlId(ctld);
   return restart;

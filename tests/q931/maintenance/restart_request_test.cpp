@@ -471,6 +471,44 @@ TEST_F(MemberRestartWithoutDChannel, OwnSpansChannelStartsAgainOnTheReturningDCh
   restartChannelAcrossAnUnbind(0, "18 04 E9 80 83 85");
 }
 
+// In a group, call control asks for a RESTART of the D channel's own interface without Channel
+// identification. Where it goes as a RESTART of one interface, it is repeated as it went; where
+// the variant makes it one of all interfaces, as variant 8 does, the repetitions name the span
+// (interface 0), for an acknowledgement of all interfaces that names none would end no restart of
+// one member. The acknowledgement of the repetition ends the restart. A RESTART of one interface
+// without Channel identification was repeated naming the span, unlike the first.
+struct GroupRepetitionRow {
+  const char* name;
+  S16 variant;
+  std::string first;
+  std::string repeated;
+  std::string acknowledgement;  // the peer's, of the repetition
+};
+class OwnSpanRestartInAGroup : public RestartTest,
+                               public ::testing::WithParamInterface<GroupRepetitionRow> {};
+INSTANTIATE_TEST_SUITE_P(, OwnSpanRestartInAGroup,
+                         ::testing::Values(GroupRepetitionRow{"AsOneInterface", 1, restart('6'),
+                                                              restart('6'), restartAck('6')},
+                                           GroupRepetitionRow{"AsAllInterfaces", 8, restart('7'),
+                                                              restart('7', "18 02 E8 80"),
+                                                              restartAck('7', "18 02 E8 80")}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(OwnSpanRestartInAGroup, IsRepeatedUntilAcknowledged) {
+  const GroupRepetitionRow& row = GetParam();
+  bringUpGroup(row.variant);
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({row.first});
+  advanceTicks(kTicks);
+  expectSent({row.repeated});
+  receive(row.acknowledgement);
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectQ931Alarms({});
+}
+
 // Variant 14 leaves the Channel identification out of a RESTART for all interfaces, so a member of
 // a group is restarted with class 6 and named, and is back in service once it is acknowledged.
 TEST_F(OwnRestart, Variant14RestartsAMemberOfAGroupByName) {
