@@ -78,10 +78,10 @@ void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn) {
     if (oneTerminal && (channel.ntc == nullptr || !isTerminalsOwn(*channel.ntc))) continue;
     // Our RESTART of the channel loses its T316C here, and would leave the channel taken for good,
     // unless its interface waits for the next D channel of the group to be active, which starts it
-    // again.
+    // again. Else the restart is given up, and reported so.
     const bool heldForGroup = ctld.onDChannelReturn == InCtldReturn::InService;
     if (awaitsRestartAck(channel) && !heldForGroup) {
-      abandonOwnRestart(channel);
+      giveUpChannelRestart(ctld, channel);
       makeIdle(channel);
     }
     stopAllTimers(channel);

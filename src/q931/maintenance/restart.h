@@ -73,9 +73,14 @@ void giveUpOwnRestarts(InCtldPcb& ctld);
 // as at its last T316: the interface is out of service.
 void giveUpInterfaceRestart(InCtldPcb& ctld);
 
+// The host takes the link out of use while the RESTART that it carries for its own interface, or
+// for all the interfaces of its group, awaits its acknowledgement: T316 has nothing to repeat it
+// on, and the restart is given up, and reported so, as at its last expiry.
+void giveUpLinkRestart(const InCb& link, InCtldPcb& ctld);
+
 // The channel leaves the calls for the D channel, or the D channel leaves it: our restart of it, if
-// one awaits its acknowledgement, is given up, and reported so, as at its last expiry. Those that
-// went into its RESTART with it carry on alone.
+// one awaits its acknowledgement, is given up, and reported so, as at its last expiry, and no
+// confirm is owed for it any more. Those that went into its RESTART with it carry on alone.
 void giveUpChannelRestart(const InCtldPcb& ctld, InBChan& channel);
 
 // Our restart of the channel, if there is one, is over or overtaken. The state is the caller's.

@@ -372,7 +372,16 @@ void giveUpInterfaceRestart(InCtldPcb& ctld) {
   stopEvery(ctld, CtldTimer::T316);
 }
 
-// One that went into another's RESTART is reported with that one, as at the last expiry.
+void giveUpLinkRestart(const InCb& link, InCtldPcb& ctld) {
+  if (isRestarting(link) && isRunning(ctld, CtldTimer::T316)) {
+    inGenAlarm(alarms::kRestartGivenUp, link.suId);
+    ctld.rstFlg = 0;
+  }
+  stopEvery(ctld, CtldTimer::T316);
+}
+
+// One that went into another's RESTART is reported with that one, as at the last expiry. An
+// acknowledgement that comes after all confirms nothing: the channel may have a call by then.
 void giveUpChannelRestart(const InCtldPcb& ctld, InBChan& channel) {
   if (!awaitsRestartAck(channel)) return;
   if (!isLed(ctld, channel)) {
@@ -380,6 +389,7 @@ void giveUpChannelRestart(const InCtldPcb& ctld, InBChan& channel) {
                   static_cast<U8>(channel.chnl));
   }
   abandonOwnRestart(channel);
+  channel.srvByMgmt = false;
 }
 
 void giveUpOwnRestarts(InCtldPcb& ctld) {

@@ -471,6 +471,88 @@ TEST_F(MemberRestartWithoutDChannel, OwnSpansChannelStartsAgainOnTheReturningDCh
   restartChannelAcrossAnUnbind(0, "18 04 E9 80 83 85");
 }
 
+// The D channel is unbound while the RESTART that it carries for its own interface, or for all the
+// interfaces of its group, awaits its acknowledgement, and bound again. With no link for T316 to
+// repeat it on, the restart is given up at the unbind, and the layer manager hears so, as at its
+// last T316; the bind opens the link with no RESTART, and the interface takes calls. The restart
+// ended untold with the unbind.
+struct OwnLinkRestartRow {
+  const char* name;
+  bool group;
+  U8 rstClass;
+  std::string restart;
+  std::vector<U8> confirmsAtBind;
+};
+class OwnLinkRestartAcrossAnUnbind : public MemberRestartWithoutDChannel,
+                                     public ::testing::WithParamInterface<OwnLinkRestartRow> {};
+INSTANTIATE_TEST_SUITE_P(, OwnLinkRestartAcrossAnUnbind,
+                         ::testing::Values(OwnLinkRestartRow{"OfTheInterface",
+                                                             false,
+                                                             QVL_RESTART_CLASS_INTERFACE,
+                                                             restart('6'),
+                                                             {QVL_RESTART_CFM_LINK_UP}},
+                                           OwnLinkRestartRow{"OfAllTheGroupsInterfaces",
+                                                             true,
+                                                             QVL_RESTART_CLASS_ALL_INTERFACES,
+                                                             restart('7'),
+                                                             {QVL_RESTART_CFM_ACTIVATED,
+                                                              QVL_RESTART_CFM_LINK_UP}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(OwnLinkRestartAcrossAnUnbind, IsGivenUp) {
+  const OwnLinkRestartRow& row = GetParam();
+  if (row.group) {
+    bringUpGroup(1);
+  } else {
+    addSpan();
+    bringUp();
+  }
+  request(row.rstClass);
+  expectSent({row.restart});
+  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
+  expectQ931Alarms({{3, 10, 10}});
+  expectIndications({});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectQ931Alarms({});
+
+  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
+  const std::vector<Indication> told =
+      expectIndications(std::vector<Cc>(row.confirmsAtBind.size(), Cc::RstCfm));
+  for (size_t i = 0; i < told.size(); ++i) EXPECT_EQ(told[i].type, row.confirmsAtBind[i]);
+  expectQ931Alarms({kLinkInService});
+  expectSent({});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(5));
+}
+
+// Without a group the D channel is unbound while our RESTART of channel 5 awaits its
+// acknowledgement: the restart is given up, and the layer manager hears so as at its last T316C.
+// An acknowledgement that the peer sends after the bind confirms nothing: the channel was taken as
+// idle at the unbind. The restart ended untold, and that acknowledgement gave call control the
+// confirm of a restart that had been dropped.
+TEST_F(MemberRestartWithoutDChannel, ChannelRestartOfASpanAloneIsGivenUpByAnUnbind) {
+  addSpan();
+  bringUp();
+  request(QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
+  expectSent({restart('0', chnl(5))});  // channel 5, indicated channels
+  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
+  expectQ931Alarms({kChannelGivenUp});
+  expectIndications({});
+
+  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  expectSent({});
+  receive(restartAck('0', chnl(5)));
+  expectIndications({});
+  expectQ931Alarms({});
+  expectSent({});
+  EXPECT_TRUE(takesCalls(5));
+}
+
 // In a group, call control asks for a RESTART of the D channel's own interface without Channel
 // identification. Where it goes as a RESTART of one interface, it is repeated as it went; where
 // the variant makes it one of all interfaces, as variant 8 does, the repetitions name the span

@@ -946,8 +946,10 @@ TEST_P(TerminalLinkBrokenWhileRestarting, OffersItsSpidOnTheNextLink) {
 
   ASSERT_EQ(act(row.down), kConfirmed);
   expectIndications({});
+  // The RESTART, with no link to be repeated on, is given up, as at its last T316.
+  const Alarm givenUp{3, 10, 10};
   const Alarm released{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, QVL_Q931_CAUSE_NONE};
-  expectQ931Alarms(row.released ? std::vector{released} : std::vector<Alarm>{});
+  expectQ931Alarms(row.released ? std::vector{givenUp, released} : std::vector{givenUp});
   ASSERT_EQ(act(row.up), kConfirmed);
   expectIndications({Cc::RstCfm});  // the link is up
   expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
