@@ -45,5 +45,40 @@ TEST_F(Misconfiguration, ASecondInterfaceOnALinkNeverHasIt) {
   expectSent({"08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 05 81 31 32 33 34"});
 }
 
+// Before Q.931's general element there is no interface to bind. A bind of all of them, or of a
+// processor's group, was confirmed and bound none, so that nothing ever asked for the link; it is
+// refused, and the same bind once the layer is configured brings the link up.
+TEST_F(Misconfiguration, ABindOfManyInterfacesBeforeQ931IsConfiguredIsRefused) {
+  config.addSpan();
+  configurePhysical();
+  configureLapd();
+  bindLapd();
+  clearRecords();
+
+  const InCntrl all{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT};
+  const InCntrl group{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_GROUP_BY_PROC};
+  EXPECT_EQ(control(QVL_Q931_ELMNT_ALL_SAPS, all), refused(QVL_REASON_INVALID_SAP));
+  expectErrors({14276});
+  EXPECT_EQ(control(QVL_Q931_ELMNT_DLSAP_GROUP, group), refused(QVL_REASON_INVALID_SAP));
+  expectErrors({14269});
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({});
+
+  configureQ931();
+  configureCallControl();
+  clearRecords();
+  EXPECT_EQ(control(QVL_Q931_ELMNT_ALL_SAPS, all), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, P = 1
+  receiveFrame("02 01 73");    // UA, F = 1
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectFrames({});
+  // Interface 1, below nmbLnks 2, was never configured.
+  expectErrors({14250});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_GROUP_CONTROL, QVL_Q931_CAUSE_ENABLE_FAILED},
+       {QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -223,6 +223,12 @@ bool bindsOrUnbinds(const InCntrl& cntrl) {
   return cntrl.action == QVL_ACTION_BIND || cntrl.action == QVL_ACTION_UNBIND;
 }
 
+// Before the general element there is no interface to go through: a bind of many would bind none
+// and still be confirmed, as if every interface were bound.
+Reason refuseBindBeforeGeneral(S16 element, S32 code, const char* text) {
+  return refuse(QVL_REASON_INVALID_SAP, code, element, text);
+}
+
 Reason inCntrlGrpTSAP(const InCntrl& cntrl) {
   if (cntrl.subAction != QVL_SUBACTION_GROUP_BY_PROC) {
     return refuseSubAction(cntrl, 14270, "inCntrlGrpTSAP() failed, invalid config request.");
@@ -235,8 +241,14 @@ Reason inCntrlGrpDLSAP(const InCntrl& cntrl) {
   if (cntrl.subAction != QVL_SUBACTION_GROUP_BY_PROC) {
     return refuseSubAction(cntrl, 14267, "inCntrlGrpDLSAP() failed, invalid config request.");
   }
-  if (bindsOrUnbinds(cntrl)) return inGrpDLSAPAct(cntrl.val.procId, cntrl.action, cntrl.keepCalls);
-  return refuseAction(cntrl, 14268, "inCntrlGrpDLSAP() failed, invalid Action.");
+  if (!bindsOrUnbinds(cntrl)) {
+    return refuseAction(cntrl, 14268, "inCntrlGrpDLSAP() failed, invalid Action.");
+  }
+  if (cntrl.action == QVL_ACTION_BIND && !inLayer.smCfg) {
+    return refuseBindBeforeGeneral(QVL_Q931_ELMNT_DLSAP_GROUP, 14269,
+                                   "inCntrlGrpDLSAP() failed, layer not configured.");
+  }
+  return inGrpDLSAPAct(cntrl.val.procId, cntrl.action, cntrl.keepCalls);
 }
 
 Reason inCntrlAllSaps(const InCntrl& cntrl) {
@@ -248,7 +260,12 @@ Reason inCntrlAllSaps(const InCntrl& cntrl) {
     return refuseSubAction(cntrl, 14275, "inCntrlAllSaps() failed, invalid config request.");
   }
   switch (cntrl.action) {
-    case QVL_ACTION_BIND: return inEnblAllSaps();
+    case QVL_ACTION_BIND:
+      if (!inLayer.smCfg) {
+        return refuseBindBeforeGeneral(QVL_Q931_ELMNT_ALL_SAPS, 14276,
+                                       "inCntrlAllSaps() failed, layer not configured.");
+      }
+      return inEnblAllSaps();
     case QVL_ACTION_UNBIND: return inUBndAllSaps(cntrl.keepCalls);
     case QVL_Q931_ACTION_RESTART: return inCntrlRstAll(cntrl.sapId, cntrl.ces);
     default: return refuseAction(cntrl, 14273, kInvalidAction);
