@@ -30,10 +30,8 @@ Handler inNetE20SND;
 Handler inNetE21S00, inNetE21S07, inNetE21S19, inNetE21SND;
 // STATUS ENQUIRY
 Handler inNetE22SND;
-// Release request; and where the peer's SETUP has had no answer from us yet, Call Initiated on the
-// network side and Call Present on the user side, so that the request refuses it outright (Q.931
-// 5.3.2).
-Handler inNetE31SND, inNetE31S01, inUsrE31S06;
+// Release request
+Handler inNetE31SND;
 // Data request
 Handler inNetE32S10;
 // Flow-control request
@@ -47,6 +45,9 @@ Result refuseUnexpectedMessage(Call call, CallState reported);
 // True, with an alarm, if the interface of the call's channels is restarting.
 bool refusedDuringRestart(Call call);
 
+// Whether the peer's SETUP has had no answer from us yet (Call Initiated on the network side, Call
+// Present on the user side), so a release request refuses it outright (Q.931 5.3.2).
+bool awaitsOurAnswer(Call call);
 // Whether the cell of a disconnect or release request in the call's state ends the call at once
 // with RELEASE COMPLETE, where any other writes the request's own message.
 bool clearsWithReleaseComplete(Call call, Request request);

@@ -43,8 +43,6 @@ constexpr HandlerFault kMissingInterface[] = {
     {inNetEVTINV, 14486, "inNetEVTINV"},
     {inNetINES00, 14487, "inNetINES00"},
     {inNetE31SND, 14488, "inNetE31SND"},
-    {inNetE31S01, 14488, "inNetE31SND"},
-    {inUsrE31S06, 14488, "inNetE31SND"},
     {inNetE32S10, 14489, "inNetE32S10"},
     {inNetE37S10, 14490, "inNetE37S10"},
     {inNetE38SND, 14491, "inNetE38SND"},

@@ -152,12 +152,18 @@ Result inNetE16SND(Call call) {
   return inRelCalRef(call);
 }
 
+bool awaitsOurAnswer(Call call) {
+  return call->state == (call.interface.isNetwork() ? CallInitiated : CallPresent);
+}
+
 bool clearsWithReleaseComplete(Call call, Request request) {
   // In Null, where the peer's SETUP has had no answer yet, and for a disconnect request on the
-  // network side once the user has sent DISCONNECT.
-  constexpr std::array<Handler*, 7> kEndWithReleaseComplete{
-      inNetE30S00, inUsrE30S00, inNetE30S01, inUsrE30S06, inNetE30S11, inNetE31S01, inUsrE31S06};
+  // network side once the user has sent DISCONNECT. The release request's cell of the other states
+  // asks, as it does itself.
+  constexpr std::array<Handler*, 5> kEndWithReleaseComplete{inNetE30S00, inUsrE30S00, inNetE30S01,
+                                                            inUsrE30S06, inNetE30S11};
   Handler* const cell = &matrixOf(call.link).cell(request, call->state);
+  if (cell == &inNetE31SND) return awaitsOurAnswer(call);
   return std::ranges::find(kEndWithReleaseComplete, cell) != kEndWithReleaseComplete.end();
 }
 
@@ -168,6 +174,8 @@ Result inNetE31SND(Call call) {
   if (isAnsweredOffer(call)) return withdrawOffer(call, request.cause[0]);
   if (releaseRestartedCall(call)) return kOk;
 
+  if (awaitsOurAnswer(call)) return inGenRelClw(call, request.cause[0]);
+
   stopCallTimers(call);
   enter(call, ReleaseRequest);
   start(call, CallTimer::T308);
@@ -176,14 +184,5 @@ Result inNetE31SND(Call call) {
   omit(release.body.release.cause[0].recommend);
   return sendClearing(call, release);
 }
-
-// Release request before our first answer to the peer's SETUP: RELEASE COMPLETE, unless a RESTART
-// has taken the call's channels.
-Result inNetE31S01(Call call) {
-  accountForRelease(call);
-  if (releaseRestartedCall(call)) return kOk;
-  return inGenRelClw(call, call.request<RelEvnt>().cause[0]);
-}
-Result inUsrE31S06(Call call) { return inNetE31S01(call); }
 
 }  // namespace qvl

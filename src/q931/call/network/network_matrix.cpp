@@ -147,7 +147,6 @@ constinit const Matrix InNetMtrx{
       {{DisconnectIndication, ReleaseRequest}, inIgnEvntAlarm}}},
   {Request::Release, inNetE31SND, {
       {{Null}, inNetE30S00},
-      {{CallInitiated}, inNetE31S01},
       {{CallPresent}, inNetE31S06},
       {{ReleaseRequest}, inIgnEvntAlarm}}},
   {Request::Data, inNetEVTINV, {

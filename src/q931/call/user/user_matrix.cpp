@@ -159,7 +159,6 @@ constinit const Matrix InUsrMtrx{
   {Request::Release, inNetE31SND, {
       {{Null}, inUsrE30S00},
       {{CallInitiated}, inUsrE31S01},
-      {{CallPresent}, inUsrE31S06},
       {{OverlapSending}, inUsrE31S02},
       {{OutgoingProceeding}, inUsrE31S03}}},
   {Request::Data, inNetEVTINV, {
