@@ -11,15 +11,35 @@
 namespace qvl {
 namespace {
 
-// What a free block begins with.
+// A free block, as the list links it.
 struct FreeBlock {
   U8* next;
   U32 size;
 };
 
-static_assert(sizeof(FreeBlock) <= kHeapUnit);
+// What a free block begins with: the next one's offset in the heap, and its own size. It leaves the
+// free mark of a block that was given back as it was, which a second give-back racing the first
+// exchanges and must find there.
+struct FreeHeader {
+  U32 next;
+  U32 size;
+};
+
+constexpr U32 kNoNext = ~U32{0};
+
+static_assert(sizeof(FreeHeader) <= kFreeMarkOffset && kFreeMarkOffset + sizeof(U64) <= kHeapUnit);
 
 constexpr U32 kUnitsOfWord = 64;
+
+FreeBlock readFree(const MmHeapCb& heap, const U8* block) {
+  const auto header = readPoisoned<FreeHeader>(block);
+  return {header.next == kNoNext ? nullptr : heap.start + header.next, header.size};
+}
+
+void writeFree(const MmHeapCb& heap, U8* block, const FreeBlock& free) {
+  const U32 next = free.next == nullptr ? kNoNext : static_cast<U32>(free.next - heap.start);
+  writePoisoned(block, FreeHeader{next, free.size});
+}
 
 U32 wholeUnits(U32 size) { return cmMmHeapUnits(size); }
 
@@ -72,7 +92,7 @@ void linkBehind(MmHeapCb& heap, U8* before, U8* next) {
     heap.freeList = next;
     return;
   }
-  writePoisoned(before, FreeBlock{next, readPoisoned<FreeBlock>(before).size});
+  writeFree(heap, before, {next, readFree(heap, before).size});
 }
 
 // Under the heap's lock. The band's line is written only when the free octets leave it.
@@ -108,7 +128,7 @@ std::pair<U8*, U8*> neighbours(const MmHeapCb& heap, const U8* block) {
   U8* behind = heap.freeList;
   while (behind != nullptr && behind < block) {
     before = behind;
-    behind = readPoisoned<FreeBlock>(behind).next;
+    behind = readFree(heap, behind).next;
   }
   return {before, behind};
 }
@@ -136,14 +156,14 @@ Result takeBack(MmHeapCb& heap, U8* block, U32 size, SecondRelease second) {
 
   FreeBlock freed{behind, size};
   if (block + size == behind) {
-    const auto absorbed = readPoisoned<FreeBlock>(behind);
+    const FreeBlock absorbed = readFree(heap, behind);
     freed = {absorbed.next, size + absorbed.size};
   }
-  const U32 sizeBefore = before != nullptr ? readPoisoned<FreeBlock>(before).size : 0;
+  const U32 sizeBefore = before != nullptr ? readFree(heap, before).size : 0;
   if (before != nullptr && before + sizeBefore == block) {
-    writePoisoned(before, FreeBlock{freed.next, sizeBefore + freed.size});
+    writeFree(heap, before, {freed.next, sizeBefore + freed.size});
   } else {
-    writePoisoned(block, freed);
+    writeFree(heap, block, freed);
     linkBehind(heap, before, block);
   }
   return kOk;
@@ -164,7 +184,7 @@ Result cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size) {
   heap.availableAtLeast.set(0);
   setAvailable(heap, size);
   poison(start, size);
-  writePoisoned(start, FreeBlock{nullptr, size});
+  writeFree(heap, start, {nullptr, size});
   return kOk;
 }
 
@@ -182,7 +202,7 @@ Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block) {
 
   U8* before = nullptr;
   for (U8* candidate = heap.freeList; candidate != nullptr;) {
-    const auto found = readPoisoned<FreeBlock>(candidate);
+    const FreeBlock found = readFree(heap, candidate);
     if (found.size < size) {
       before = candidate;
       candidate = found.next;
@@ -191,7 +211,7 @@ Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block) {
     // Cut from the end, a block that is not used up keeps its place in the list.
     const U32 left = found.size - size;
     if (left > 0) {
-      writePoisoned(candidate, FreeBlock{found.next, left});
+      writeFree(heap, candidate, {found.next, left});
     } else {
       linkBehind(heap, before, found.next);
     }

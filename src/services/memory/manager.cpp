@@ -30,6 +30,8 @@ struct FreeLink {
   std::uintptr_t mark;
 };
 
+static_assert(offsetof(FreeLink, mark) == kFreeMarkOffset);
+
 constexpr std::uintptr_t kMarkFactor = 0x9E37'79B9'7F4A'7C15;
 
 std::uintptr_t freeMark(const U8* block) {

@@ -16,6 +16,9 @@ constexpr std::size_t kMaxBuckets = 30;
 constexpr std::size_t kSizeMapCells = 128;
 constexpr U16 kNoBucket = 255;
 constexpr U32 kHeapUnit = 16;
+// Where a block that is free, a bucket's or the heap's, carries the word of its free mark. The
+// heap's link of a free block lies before it.
+constexpr std::size_t kFreeMarkOffset = 8;
 
 // MmRegionCfg::flags
 constexpr U8 kRegionHasPhysicalAddress = 1;

@@ -285,6 +285,43 @@ TEST_F(ManagerTest, AThreadKeepsTheHeapBlocksOfItsBucketsSizeThatItGivesBack) {
   EXPECT_EQ(errors[1].code, 222);
 }
 
+// Two threads that give one heap block back at once may both read, without the heap's lock, that
+// it is given out. The second must then find the first one's free mark, though the heap has taken
+// the block back meanwhile and made it the head of a free block. Here the block's bits are set
+// again as the second thread read them.
+TEST_F(ManagerTest, ASecondGiveBackThatStillSeesTheHeapBlockGivenFindsItFree) {
+  ASSERT_EQ(region.init({{64, 1}}, 64 + 1024), kOk);
+  const Grant inBucket = take(64);
+  const std::array blocks{take(64), take(64), take(64)};
+  ASSERT_EQ(blocks[1], Grant(960, 64));
+  const auto release = [&](const Grant& grant) {
+    RegionControl control{.size = grant.second, .block = region.memory.data() + grant.first};
+    return cmMmCtl(&region.cb, RegionAction::Release, &control);
+  };
+  const auto markGiven = [&](bool given) {
+    const auto set = [&](U64& word, U32 unit) {
+      word = given ? word | U64{1} << unit : word & ~(U64{1} << unit);
+    };
+    const U32 first = (960 - 64) / kHeapUnit;  // of the heap's first word of bits
+    set(region.cb.heapCb.starts[0], first);
+    set(region.cb.heapCb.ends[0], first + 64 / kHeapUnit - 1);
+  };
+  EXPECT_EQ(release(blocks[1]), kOk);
+  markGiven(true);
+  EXPECT_EQ(release(blocks[1]), kFailed) << "free already";
+  markGiven(false);
+  EXPECT_EQ(region.cb.heapCb.available.value(), 1024U - 2 * 64);
+
+  EXPECT_EQ(give(blocks[2]), kOk);
+  EXPECT_EQ(take(944), Grant(80, 944)) << "one free block before the last";
+  EXPECT_EQ(give({80, 944}), kOk);
+  EXPECT_EQ(give(blocks[0]), kOk);
+  EXPECT_EQ(take(1008), Grant(80, 1008)) << "and one of the whole heap";
+  EXPECT_EQ(give({80, 1008}), kOk);
+  EXPECT_EQ(give(inBucket), kOk);
+  EXPECT_EQ(region.cb.heapCb.available.value(), 1024U);
+}
+
 TEST_F(ManagerTest, TheLevelCountsOneBucketTogetherWithTheHeap) {
   ASSERT_EQ(region.init({{64, 5}, {128, 5}}, 960 + 320), kOk);
   EXPECT_EQ(level(64), 10);
