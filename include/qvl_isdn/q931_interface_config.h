@@ -115,9 +115,11 @@ typedef struct InDlSapCfg {
   /* [live] When a new call asks for a channel that a call in state 1 holds. 1: the side and the
    * calls' origins decide which is cleared with cause 44; 0: the new call always gives way. */
   uint8_t glareRes;
-  int16_t bcastOffer;  /* QVL_Q931_POINT_TO_POINT or _MULTIPOINT */
-  int16_t dlSapRsvd;   /* not read */
-  uint8_t nmbRstRetry; /* [live] repetitions of RESTART on T316 or T316C before giving up */
+  int16_t bcastOffer; /* QVL_Q931_POINT_TO_POINT or _MULTIPOINT */
+  int16_t dlSapRsvd;  /* not read */
+  /* [live] RESTART messages that one restart of ours sends, the first included: T316 or T316C
+   * repeats it until this many have gone, and the next expiry gives the restart up. */
+  uint8_t nmbRstRetry;
   /* Flag: incoming calls and restart and service reports go to the upper SAP tSapId. Without it the
    * reports go to every upper SAP of the interface's variant, and no host hears of an incoming
    * call: the network side refuses it with RELEASE COMPLETE, cause 3, and so does the user side
