@@ -43,13 +43,11 @@ bool isRiOfAnotherRequest(BdDlcCb& requester, U16 ri) {
 }
 
 // Two requests of ours with one Ri would both take the TEI that answers either (Q.921 5.3.2), so
-// the Ri is drawn again while another request of the link has it.
+// where another request of the link has the Ri drawn, the next that none has is taken. The link has
+// far fewer requests than there are Ri values, so one is always found.
 Result drawRi(BdDlcCb& requester, U16& ri) {
-  constexpr int kDraws = 16;
-  for (int draw = 0; draw < kDraws; ++draw) {
-    if (const Result result = SRandom(&ri); result != kOk) return result;
-    if (!isRiOfAnotherRequest(requester, ri)) break;
-  }
+  if (const Result result = SRandom(&ri); result != kOk) return result;
+  while (isRiOfAnotherRequest(requester, ri)) ++ri;
   return kOk;
 }
 

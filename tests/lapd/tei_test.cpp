@@ -213,29 +213,33 @@ TEST_F(UserTei, IsAskedForAgainByASecondConnection) {
 }
 
 // Two connections of one DLSAP ask for their TEIs at once, and the random numbers would give both
-// requests the same Ri: the second draws again, so that an identity assigned names one connection
-// alone and no TEI goes to both (Q.921 5.3.2). Each is then established on its own TEI: 64 (81)
-// for CES 0, 65 (83) for CES 1.
+// requests one Ri: the second takes the next, so that an identity assigned names one connection
+// alone and no TEI goes to both (Q.921 5.3.2). Each is then established on its own TEI: 64 (81) for
+// CES 0, 65 (83) for CES 1.
 TEST_F(UserTei, TwoConnectionsAskingTogetherNeverShareAnRi) {
   span().lapdSap.nmbCes = 2;
   start();
   unsigned seed = 0;
+  U16 ri = 0;
   for (;; ++seed) {
     seedRandom(seed);
-    U16 first = 0, second = 0;
-    SRandom(&first);
+    U16 second = 0;
+    SRandom(&ri);
     SRandom(&second);
-    if (first == second) break;
+    if (ri == second) break;
   }
   seedRandom(seed);
+  const auto octetsOf = [](U16 value) {
+    return toHex({static_cast<U8>(value >> 8), static_cast<U8>(value & 0xFF)});
+  };
+  const std::string first = octetsOf(ri), second = octetsOf(static_cast<U16>(ri + 1));
   establish();
-  const std::string assigned64 = answer() + " 02 81";
+  expect({"FC FF 03 0F " + first + " 01 FF"});  // identity request, Ai 127
   establish({.ces = 1});
-  const std::string assigned65 = answer() + " 02 83";
-  EXPECT_NE(assigned64.substr(12, 5), assigned65.substr(12, 5));
-  onFrame(assigned64, {"00 81 7F"});  // SABME, P = 1, TEI 64, for CES 0 alone
+  expect({"FC FF 03 0F " + second + " 01 FF"});
+  onFrame("FE FF 03 0F " + first + " 02 81", {"00 81 7F"});  // SABME, P = 1, TEI 64, for CES 0
   onFrame("00 81 73", {}, {"ConCfm"});
-  onFrame(assigned65, {"00 83 7F"});  // for CES 1
+  onFrame("FE FF 03 0F " + second + " 02 83", {"00 83 7F"});  // for CES 1
   onFrame("00 83 73", {}, {"ces 1: ConCfm"});
 }
 
