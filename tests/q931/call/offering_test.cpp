@@ -1359,6 +1359,34 @@ TEST_F(OfferingTest, TerminalsThatRingAndClearRefuseWithTheBestCause) {
   }
 }
 
+// A refuses the offer, user busy (5A 08 02 80 91); B answers with CALL PROCEEDING (02), which call
+// control hears, and then stalls, so at its T310 it is released with recovery on timer expiry (4D
+// 08 02 82 E6). That cause is ours, not a refusal: when B's RELEASE COMPLETE (5A) ends the offer,
+// call control hears A's user busy, from the user.
+TEST_F(OfferingTest, TerminalThatStallsGivesWayToTheCauseOfOneThatRefused) {
+  startBus();
+  offer();
+  says(kA, "5A 08 02 80 91");
+  says(kB, "02");
+  const Indication proceeding = expectIndication(Cc::CnStInd);
+  EXPECT_EQ(proceeding.type, QVL_MSG_CALL_PROCEEDING);
+  EXPECT_EQ(proceeding.ces, kB.ces);
+  advanceTicks(kT310 - 1);
+  expectTold(kB, {});
+  advanceTicks(1);
+  expectTold(kB, {"4D 08 02 82 E6"});
+  expectIndications({});
+  says(kB, "5A");
+  const Indication end = expectIndication(Cc::RelInd);
+  const IeCause& cause = end.as<RelEvnt>().cause[0];
+  EXPECT_EQ(end.cause(), QVL_CAUSE_USER_BUSY);
+  EXPECT_EQ(cause.location.val, QVL_LOCATION_USER);
+  EXPECT_EQ(cause.dgnVal.len, 0);
+  expectTold(kA, {});
+  expectTold(kC, {});
+  expectQuietToTheEndAndShutDown();
+}
+
 // A and B ring, and nobody answers: at T301 each is released (RELEASE, recovery on timer expiry),
 // and call control hears of the end with that cause at once, as T312 has run out: their RELEASE
 // COMPLETE finds no call.
