@@ -98,6 +98,10 @@ enum {
  * is released; variant 18 only reports, with cc_sta_cfm); by T310, which on the user side of most
  * variants only reports, with cc_sta_cfm and cause 102, and leaves the clearing to the host; and
  * by the peer, with cc_disc_ind or cc_rel_ind.
+ * An offer to all terminals that terminals refused, at once or after they answered, and that none
+ * took, ends with the best cause of their refusals: 17 (user busy) if any gave it, else 21 (call
+ * rejected), else another, and 88 (incompatible destination) only where each said so. A terminal
+ * that the library released at its own timer refused nothing: where none did, the end has 102.
  * Overlap sending: without sndCmplt the called number may be partial. The peer's SETUP ACKNOWLEDGE
  * comes as cc_cnst_ind with QVL_MSG_SETUP_ACK; send each further digit with qvl_isdn_con_status,
  * QVL_MSG_INFORMATION and a calledNmb that holds only the new digits, and sndCmplt with the last.
