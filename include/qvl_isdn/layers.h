@@ -28,9 +28,9 @@
  *                          the response block went astray and nothing will come: a posted
  *                          request's dstEnt of another layer, which drops it; a srcEnt of another
  *                          layer than ENT_SM, which gets the confirm; a response whose route is
- *                          QVL_ROUTE_NONE or, for Q.921 and the physical layer, whose pool is
- *                          beyond QVL_POOL_1600; a prior beyond QVL_PRIORITY_3 for Q.921. Some of
- *                          these leave an error block on standard output, others nothing. Also,
+ *                          QVL_ROUTE_NONE or whose prior is 16 or more, or, for Q.921 and the
+ *                          physical layer, whose pool is 8 or more. Some of these leave an error
+ *                          block on standard output, others nothing. Also,
  *                          at once, a call before qvl_isdn_init or after qvl_isdn_free; and one
  *                          after 500 s of waiting for start-up.
  *

@@ -27,8 +27,9 @@ typedef struct InGenCfg {
   /* Calls at one time. An upper SAP's spInstId wraps back to 1 after nmbCalls + nmbSaps + nmbLnks.
    */
   uint32_t nmbCalls;
-  /* The most channels (nmbChan) that one interface may have. It also sizes the memory
-   * reservation, but the interfaces together may have more. */
+  /* The most channels (nmbChan) that an interface with a D channel may have; an NFAS member
+   * without one is not held to it. It also sizes the memory reservation, but the interfaces
+   * together may have more. */
   uint32_t nmbBChans;
   uint16_t nmbAuxRecs;  /* enlarges the memory reservation by 48 octets each; no other use */
   uint16_t nmbBearProf; /* bearer profiles; profNmb runs from 0 to nmbBearProf - 1 */
