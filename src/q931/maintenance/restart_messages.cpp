@@ -49,7 +49,6 @@ Result transmit(InCb& link, Msg message, bool crFlag, const RestartMsg& body) {
 RestartMsg beginInterfaceRestart(const InCb& link, InCtldPcb& ctld, U8 rstClass) {
   stopEvery(ctld, CtldTimer::T316);
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
-  ctld.rstSent = {};
   if (rstClass == QVL_RESTART_CLASS_ALL_INTERFACES) return restartOfClass(rstClass);
 
   U8 oneInterface = QVL_RESTART_CLASS_INTERFACE;
