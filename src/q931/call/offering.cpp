@@ -340,12 +340,10 @@ Result inIntReleaseCmpltInd(Call call) {
   return inGenRelInd(call, call->cause);
 }
 
-bool rankRefusal(InNtc& call, const IeCause& cause) {
-  if (!isPresent(cause) || !isPresent(cause.causeVal)) return false;
-  if (!replacesOfferCause(cause.causeVal.val, call.ofrCause)) return false;
+void rankRefusal(InNtc& call, const IeCause& cause) {
+  if (!hasCauseValue(cause) || !replacesOfferCause(cause.causeVal.val, call.ofrCause)) return;
   call.ofrCause = cause.causeVal.val;
   call.ofrLocation = cause.location.val;
-  return true;
 }
 
 void keepCauseOfEnd(InNtc& call, U8 cause) {

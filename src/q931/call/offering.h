@@ -80,8 +80,7 @@ Result inIntReleaseCmpltInd(Call call);
 void keepCauseOfEnd(InNtc& call, U8 cause);
 // A terminal that does not hold the call refuses it, or clears, with that Cause. The offer keeps
 // the best of their causes, with which it ends if no terminal takes the call (Q.931 5.2.5.3).
-// False if the Cause does not outrank the one kept.
-bool rankRefusal(InNtc& call, const IeCause& cause);
+void rankRefusal(InNtc& call, const IeCause& cause);
 // The cause with which a terminal that will not get the call is released: non-selected user
 // clearing, or, where the variant knows no such cause, normal unspecified, the cause of a normal
 // event that no other of its class names (Q.850). A Cause that the variant does not know would be

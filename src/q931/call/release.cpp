@@ -35,8 +35,6 @@ IeCause& acceptRelease(Call call) {
   return cause;
 }
 
-bool hasCauseValue(const IeCause& cause) { return isPresent(cause) && isPresent(cause.causeVal); }
-
 // Why the decoder dropped the Cause of a RELEASE, if it had one.
 U8 causeOfMissingCause(const InCb& link) {
   const MfCauseDgn& error = link.mfCb.err[1].mfCauseDgn;

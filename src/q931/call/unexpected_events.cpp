@@ -102,7 +102,7 @@ Result inNetEVTINV(Call call) {
     return inGenStaCfm(call, QVL_CAUSE_MESSAGE_INCOMPATIBLE_OR_UNKNOWN);
   }
   const IeCause& own = call->cause;
-  if (!isPresent(own) || !isPresent(own.causeVal)) {
+  if (!hasCauseValue(own)) {
     return inGenStaCfm(call, QVL_CAUSE_WRONG_CALL_STATE);
   }
   return inGenStaCfm(call, own.causeVal.val);

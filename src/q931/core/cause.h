@@ -8,6 +8,11 @@
 
 namespace qvl {
 
+// Whether the element is there with a cause value.
+inline bool hasCauseValue(const IeCause& cause) {
+  return isPresent(cause) && isPresent(cause.causeVal);
+}
+
 // Makes the element present with that value. Its other tokens keep what they hold.
 inline IeCause& setCause(IeCause& cause, U8 value) {
   include(cause);

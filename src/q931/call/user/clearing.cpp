@@ -3,6 +3,7 @@
 #include "q931/call/user/handlers.h"
 #include "q931/call/verbs.h"
 #include "q931/core/calls.h"
+#include "q931/core/cause.h"
 #include "q931/core/generators.h"
 #include "q931/core/report.h"
 #include "q931/core/statistics.h"
@@ -84,7 +85,7 @@ Result inUsrE30S06(Call call) {
   if (!call.follows(kRefusesCallsByDisconnectRequest)) return inNetEVTINV(call);
 
   const IeCause& cause = call.request<DiscEvnt>().cause[0];
-  if (!isPresent(cause) || !isPresent(cause.causeVal)) {
+  if (!hasCauseValue(cause)) {
     return inGenRelClw(call, QVL_CAUSE_NORMAL_CLEARING);
   }
   if (cause.causeVal.val == QVL_CAUSE_NO_ROUTE_TO_DESTINATION) return inRelCalRef(call);
