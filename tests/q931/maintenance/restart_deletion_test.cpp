@@ -7,9 +7,6 @@
 namespace qvl::test {
 namespace {
 
-constexpr Alarm kRetriesExhausted{3, 10, 10};
-constexpr Alarm kChannelGivenUp{2, 261, 10};
-
 // Variant 1 E1 network spans, whose restart timers run for kTicks.
 class RestartAtDeletion : public ManagementTest {
  protected:

@@ -26,6 +26,9 @@ inline IeChnlId groupMember(U16 interfaceId) {
 
 constexpr Alarm kLinkInService{2, 260, 285};
 constexpr Alarm kChannelInService{2, 260, 286};
+// Our restart of an interface, or of channels, that is never acknowledged.
+constexpr Alarm kRetriesExhausted{3, 10, 10};
+constexpr Alarm kChannelGivenUp{2, 261, 10};
 
 class RestartTest : public HostTest {
  protected:

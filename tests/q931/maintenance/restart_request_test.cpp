@@ -8,8 +8,6 @@
 namespace qvl::test {
 namespace {
 
-constexpr Alarm kChannelGivenUp{2, 261, 10};
-
 class OwnRestart : public RestartTest {
  protected:
   // A call whose RELEASE goes unanswered twice; what follows that is left to be looked at.
@@ -76,7 +74,7 @@ TEST_P(InterfaceRestartRepetition, IsTheFirstRestartAgainUntilGivenUp) {
   expectQ931Alarms({});
   advanceTicks(kTicks);
   expectSent({});
-  expectQ931Alarms({{3, 10, 10}});
+  expectQ931Alarms({kRetriesExhausted});
 }
 
 TEST_F(OwnRestart, AnAcknowledgedInterfaceOffersAllButTheSignallingTimeslots) {
@@ -297,7 +295,7 @@ TEST_F(OwnRestart, AMemberOfAGroupIsGivenUpAlone) {
   expectSent({restartOfMember, restartOfMember});
   advanceTicks(kTicks);
   expectSent({});
-  expectQ931Alarms({{3, 10, 10}});
+  expectQ931Alarms({kRetriesExhausted});
   EXPECT_TRUE(takesCalls(5));
   EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));  // channel 5 of interface 1
 }
@@ -393,7 +391,7 @@ TEST_F(MemberRestartWithoutDChannel, IsGivenUpAfterTheLastExpiry) {
   restartMemberAndDisable(3);
   // Three expiries with no D channel, the last of which gives the member up
   expectQ931Alarms(
-      {{2, 262, 0}, {3, 4, 260}, {3, 4, 260}, {3, 4, 260}, {3, 10, 10}, kLinkInService});
+      {{2, 262, 0}, {3, 4, 260}, {3, 4, 260}, {3, 4, 260}, kRetriesExhausted, kLinkInService});
   advanceTicks(4 * kTicks);
   expectSent({});
   expectQ931Alarms({});
@@ -510,7 +508,7 @@ TEST_P(OwnLinkRestartAcrossAnUnbind, IsGivenUp) {
   request(row.rstClass);
   expectSent({row.restart});
   ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
-  expectQ931Alarms({{3, 10, 10}});
+  expectQ931Alarms({kRetriesExhausted});
   expectIndications({});
   advanceTicks(4 * kTicks);
   expectSent({});
@@ -882,7 +880,7 @@ TEST_P(RestartCutShortByTheLink, StartsAgainWhenTheLinkReturns) {
     advanceTicks(3 * kTicks);
     expectSent(Patterns(2, again));
     expectIndications({});
-    expectQ931Alarms({{3, 10, 10}});  // retries exhausted
+    expectQ931Alarms({kRetriesExhausted});
   }
 }
 
