@@ -2291,8 +2291,8 @@ TEST_F(Backup, AMemberIsRefusedWhileBothDChannelsStayOnlyForWhatTheyFinish) {
 // The peer moves the group off the deleted active backup as this library does: it releases the
 // backup's link and asks for it again as its standby. Its SABME reaches LAPD ahead of the unbind
 // that the release leads to, or after it. Ahead of it, LAPD answered UA, and the unbind then left
-// the peer an established link with nothing behind it; now it answers DM, as it does once the
-// interface is unbound.
+// the peer an established link with nothing behind it; now it answers DM. After it, LAPD has no
+// DLSAP for the link and answers nothing.
 class TheDeletedBackupsRelease : public Backup, public ::testing::WithParamInterface<bool> {};
 INSTANTIATE_TEST_SUITE_P(, TheDeletedBackupsRelease, ::testing::Bool());
 
