@@ -377,6 +377,49 @@ TEST_F(ControlTest, ARestartThatDoesNotGoIsNotToldAsSent) {
   EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_IN_SERVICE);
 }
 
+// A call that holds no channel outlives our RESTART of its interface, which ends the calls on its
+// channels. Unbinding or disabling the data link while the RESTART awaits its acknowledgement ends
+// it towards call control, as for a link that is up: it was left on the link, and neither call
+// control, whose requests were refused for it, nor any timer could end it.
+struct LinkEndDuringRestart {
+  const char* name;
+  U8 action;
+  std::vector<Alarm> alarms;
+};
+class CallWithoutChannelDuringRestart : public ControlTest,
+                                        public ::testing::WithParamInterface<LinkEndDuringRestart> {
+};
+INSTANTIATE_TEST_SUITE_P(
+    , CallWithoutChannelDuringRestart,
+    ::testing::Values(LinkEndDuringRestart{"Unbind", QVL_ACTION_UNBIND, {{3, 10, 10}}},
+                      LinkEndDuringRestart{
+                          "Disable", QVL_ACTION_DISABLE, {{3, 10, 10}, kLinkReleased}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(CallWithoutChannelDuringRestart, EndsWithTheLinksCalls) {
+  bringUp({.side = Side::User, .variant = QVL_Q931_VARIANT_4, .line = LineType::BasicRate});
+  // A primary-rate channel, which a basic-rate SETUP cannot carry, so the network is left to
+  // choose.
+  ConEvnt setup = speechCall(primaryChannel(1));
+  setup.sndCmplt = {};
+  const TestCall call = placeCall(setup);
+  expectSent({"08 01 01 05 04 03 80 90 A3 70 05 81 31 32 33 34"});  // SETUP, no channel
+  receive("08 01 81 45 08 02 80 90");                               // DISCONNECT, normal clearing
+  EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), QVL_CAUSE_NORMAL_CLEARING);
+
+  EXPECT_EQ(onInterface(kRestart), kConfirmed);
+  expectSent({"08 01 00 46 79 01 86"});  // RESTART, the interface
+  EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+
+  EXPECT_EQ(onInterface(GetParam().action), kConfirmed);
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.suInstId, call.suInstId);
+  EXPECT_EQ(released.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  expectQ931Alarms(GetParam().alarms);  // the restart is given up
+  expectSent({});
+  expectNothingHeld();
+}
+
 TEST_F(ControlTest, ReportsStatusAndStatistics) {
   bringUp();
   const TestCall call = connect();

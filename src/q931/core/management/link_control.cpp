@@ -57,7 +57,11 @@ void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
       if (call.state == CallState::Null) inRelCalRef(call);
     });
   }
-  if (link.isUp() || link.state == InCbState::Establishing) inClrCbCalls(link, keep);
+  // A link whose RESTART awaits its acknowledgement is up too. The restart ended only the calls on
+  // its channels: one that holds none, such as a SETUP of ours still waiting for the network's
+  // choice, was left on a link that had gone, where neither a request of call control's nor a
+  // timer could end it.
+  if (link.state != InCbState::Down) inClrCbCalls(link, keep);
 }
 
 // The calls that the peer keeps stay, for the partner to take over once the release is confirmed.
