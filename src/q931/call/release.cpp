@@ -137,8 +137,11 @@ Result inNetE16SND(Call call) {
   const IeCause& cause = acceptRelease(call);
   accountForRelease(call);
 
-  if (call.isBroadcastOffer() && call->isIn(CallReceived, ConnectRequest)) return kOk;
-  if (call.isBroadcastOffer() && call->isIn(CallPresent, IncomingProceeding, OverlapReceiving)) {
+  // A terminal refuses the offer with its first answer, before another has rung or after. Once one
+  // has connected, the call is that terminal's to keep or to end.
+  if (call.isBroadcastOffer() && call->state == ConnectRequest) return kOk;
+  if (call.isBroadcastOffer() &&
+      call->isIn(CallPresent, CallReceived, IncomingProceeding, OverlapReceiving)) {
     rankRefusal(call, cause);
     return kOk;
   }

@@ -1321,12 +1321,12 @@ TEST_F(OfferingTest, RefusedOfferEndsWithTheBestCause) {
   }
 }
 
-// Terminals that ring and then clear refuse the offer as much as those that refuse it at once, so
-// the best cause is chosen among all of them, whichever came last (Q.931 5.2.5.3). Each terminal's
-// DISCONNECT is answered with RELEASE and its cause (4D 08 02 80 ..), its RELEASE with RELEASE
-// COMPLETE (5A); causes are user busy (08 02 80 91) and call rejected (08 02 80 95). The last of
-// them to finish ends the offer at once, and call control hears the ringing, then the end with
-// user busy from the user.
+// Terminals that ring and then clear refuse the offer as much as those that refuse it at once,
+// before another has rung or after, so the best cause is chosen among all of them, whichever came
+// last (Q.931 5.2.5.3). Each terminal's DISCONNECT is answered with RELEASE and its cause (4D 08 02
+// 80 ..), its RELEASE with RELEASE COMPLETE (5A); causes are user busy (08 02 80 91) and call
+// rejected (08 02 80 95). The last of them to finish ends the offer at once, and call control
+// hears the ringing, then the end with user busy from the user.
 TEST_F(OfferingTest, TerminalsThatRingAndClearRefuseWithTheBestCause) {
   const struct {
     const char* road;
@@ -1339,6 +1339,9 @@ TEST_F(OfferingTest, TerminalsThatRingAndClearRefuseWithTheBestCause) {
       {"busy after ringing, then a rejection of the last to ring",
        {{kB, "01"}, {kC, "01"}, {kB, "45 08 02 80 91"}, {kB, "5A"}, {kC, "4D 08 02 80 95"}},
        {{kB, ""}, {kC, ""}, {kB, "4D 08 02 80 91"}, {kB, ""}, {kC, "5A"}}},
+      {"busy at once while another rings, then its rejection",
+       {{kB, "01"}, {kC, "5A 08 02 80 91"}, {kB, "45 08 02 80 95"}, {kB, "5A"}},
+       {{kB, ""}, {kC, ""}, {kB, "4D 08 02 80 95"}, {kB, ""}}},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.road);
