@@ -1839,6 +1839,54 @@ TEST_F(OfferingTest, TerminalWhoseTeiIsFoundTwiceLosesItsCallAlone) {
   expectErrors({});
 }
 
+// With automatic TEIs A, B and C have TEIs 64, 65 and 66. B rings for an offer; then a terminal
+// asks the network to verify TEI 65, which two terminals answer (FE FF 03 0F 00 00 04 83), so at
+// T201 the TEI is removed, twice (06 83), and B's link goes with it. B leaves the offer untold, as
+// it has no link, and no other terminal has answered, so the offer ends at once: with temporary
+// failure (41) where none refused it, and where C had refused it (RELEASE COMPLETE, user busy: 5A
+// 08 02 80 91) with C's user busy, from the user, for the loss of a link refuses nothing. Call
+// control then hears that B's link is down.
+TEST_F(OfferingTest, TerminalThatRingsAndLosesItsTeiLeavesTheOffer) {
+  constexpr int kT201 = 10;
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "C refused" : "none refused");
+    config.spans.clear();
+    InDlSapCfg& cfg = config
+                          .addSpan({.variant = 14,
+                                    .line = LineType::BasicRate,
+                                    .multipoint = true,
+                                    .terminals = 3,
+                                    .autoTei = true})
+                          .interface;
+    cfg.t303 = timer(kT303);
+    cfg.t308 = timer(kT308);
+    cfg.tBcast = timer(kT312);
+    bringUp();
+    offer();
+    if (refused) says(kC, "5A 08 02 80 91");
+    says(kB, "01");  // ALERTING
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    clearRecords();
+
+    receiveFrame("FC FF 03 0F 00 00 07 83");  // identity verify, TEI 65
+    receiveFrame("FC FF 03 0F 9A BC 05 83");  // a second terminal's check response for TEI 65
+    expectFrames({"FE FF 03 0F 00 00 04 83"});
+    advanceTicks(kT201);
+    expectFrames({"FE FF 03 0F 00 00 06 83", "FE FF 03 0F 00 00 06 83"});
+    const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+    const IeCause& cause = heard[0].as<RelEvnt>().cause[0];
+    EXPECT_EQ(heard[0].suInstId, call.suInstId);
+    EXPECT_EQ(heard[0].cause(), refused ? QVL_CAUSE_USER_BUSY : QVL_CAUSE_TEMPORARY_FAILURE);
+    EXPECT_EQ(cause.location.val, refused ? QVL_LOCATION_USER : QVL_LOCATION_PUBLIC_LOCAL);
+    EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+    EXPECT_EQ(heard[1].ces, kB.ces);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectTold(broadcast(), {});
+    expectQuietToTheEndAndShutDown();
+  }
+}
+
 TEST_F(OfferingTest, AwardedCallCanBeHeldAndRetrieved) {
   addBus(1);
   bringUp();
