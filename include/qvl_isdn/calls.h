@@ -172,7 +172,10 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  *   going on, for a call that an unbind with QVL_Q931_KEEP_STABLE_CALLS kept, until its interface
  *   is bound again (once the interface is deleted instead, the call ends with cc_rel_ind and
  *   cause 111); cc_sta_cfm with cause 100 naming the element, the call going on, for an optional
- *   element that cannot go out as it is filled. */
+ *   element that cannot go out as it is filled.
+ * A call that a lost NFAS D channel keeps for the other D channel of its group is not refused: the
+ *   request waits, and its message goes out with its Cause alone once the other D channel is
+ *   active, or the call ends with cc_rel_ind and cause 41 if that one does not take over. */
 QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             DiscEvnt* discEvnt);
 
@@ -194,7 +197,10 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *   going on, for a call that an unbind with QVL_Q931_KEEP_STABLE_CALLS kept, until its interface
  *   is bound again (once the interface is deleted instead, the call ends with cc_rel_ind and
  *   cause 111); cc_sta_cfm with cause 100 naming the element, the call going on, for an optional
- *   element that cannot go out as it is filled. */
+ *   element that cannot go out as it is filled.
+ * A call that a lost NFAS D channel keeps for the other D channel of its group is not refused: the
+ *   request waits, and its message goes out with its Cause alone once the other D channel is
+ *   active, or the call ends with cc_rel_ind and cause 41 if that one does not take over. */
 QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RelEvnt* relEvnt);
 

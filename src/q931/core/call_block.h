@@ -85,6 +85,9 @@ struct SavedNumber {
 };
 
 // A call. A member with a function named beside it is changed by that function alone.
+// What call control asked of a call that has no link to clear it on for the moment.
+enum class HeldClearing : U8 { None, Disconnect, Release };
+
 struct InNtc {
   CmHashEnt hashEnt{};     // first, as the SAP's `instHl` expects
   InTSap* tsap = nullptr;  // null while call control does not know the call: joinSap, leaveSap
@@ -95,7 +98,10 @@ struct InNtc {
   mutable bool releaseTold = false;  // it has had its release indication, or asked for the end
   bool byRegister = false;           // REGISTER opened the connection, from either side
   bool setupSent = false;            // a copy of `setupMsg` has gone out: sendSetupCopy
-  U8 evntType = 0;                   // QVL_MSG_* of the last connection-status request, or REGISTER
+  // A clearing that call control asked for while the call waited for the other D channel of its
+  // group to take it over: holdClearing, sendHeldClearing
+  HeldClearing heldClearing = HeldClearing::None;
+  U8 evntType = 0;  // QVL_MSG_* of the last connection-status request, or REGISTER
 
   InCb* cb = nullptr;   // null until the call has a data link: attachToLink
   U16 callRef = 0;      // inInsCallRefEnt; a broadcast offer is in no list, and sets it itself

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "q931/core/call_identities.h"
+#include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/link/data_link.h"
 #include "q931/core/link/surviving_calls.h"
@@ -241,12 +242,14 @@ void endGroupRestart(InCb& link) {
 
 // Nothing else brings the members back, and their channels would take no call. The host may have
 // put a member in service meanwhile, or taken it out, which ends the restarts of its channels. The
-// span of a deleted `from` leaves the group with it, or stays only for the calls on it.
+// span of a deleted `from` leaves the group with it, or stays only for the calls on it. A clearing
+// that call control asked for while the calls waited for this D channel goes out now.
 bool becomeActive(InCb& link, InCb* from) {
   const bool tookCalls = from != nullptr && from->nmbCr != 0;
   if (from != nullptr) inMoveCallRefList(link, *from);
   link.bkupState = InDChBkupState::Active;
   if (tookCalls && link.state == InCbState::Restarting) endGroupRestart(link);
+  forEachCall(link, sendHeldClearing);
   for (InCtldPcb* member : interfacesOf(*link.interface)) {
     const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);
     if (from != nullptr && from->delPend && member->ctldId == from->suId) continue;

@@ -762,6 +762,71 @@ TEST_F(Backup, TheNetworkSideOfVariant4KeepsItsActiveCallsForTheBackup) {
   expectSent({}, {kBackup});
 }
 
+// The host clears an active call while it waits for the backup to take the group over from the
+// lost primary. The peer keeps the call meanwhile, so the clearing is neither refused nor ended
+// here: it goes out on the backup once the peer has acknowledged the backup's SERVICE.
+struct WaitingClearing {
+  const char* name;
+  bool byRelease;
+  std::string sent;    // on the backup, after the acknowledgement
+  std::string answer;  // the peer's
+  Patterns last;       // ours to that
+};
+
+class TheWaitingCall : public Backup, public testing::WithParamInterface<WaitingClearing> {};
+
+TEST_P(TheWaitingCall, IsClearedOnTheBackupThatTakesItOver) {
+  const WaitingClearing& row = GetParam();
+  bringUpGroup(4);
+  const TestCall call = activeCall(1);
+
+  lose(kPrimary);
+  expectSent({service(kBackup)}, {kBackup});
+  if (row.byRelease) {
+    call.release();
+  } else {
+    call.disconnect();
+  }
+  expectIndications({});
+  expectSent({}, {kBackup});
+
+  receive(serviceAck(kBackup), {kBackup});
+  expectSent({row.sent}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  receive(row.answer, {kBackup});
+  expectSent(row.last, {kBackup});
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.suInstId, call.suInstId);
+  expectIndications({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TheWaitingCall,
+    testing::Values(
+        // DISCONNECT, call reference 1 from the destination side, normal clearing (16); the peer's
+        // RELEASE, and our RELEASE COMPLETE
+        WaitingClearing{"Disconnect",
+                        false,
+                        "08 02 80 01 45 08 02 80 90",
+                        "08 02 00 01 4D",
+                        {"08 02 80 01 5A"}},
+        // RELEASE with normal clearing, and the peer's RELEASE COMPLETE
+        WaitingClearing{"Release", true, "08 02 80 01 4D 08 02 80 90", "08 02 00 01 5A", {}}),
+    [](const testing::TestParamInfo<WaitingClearing>& row) { return std::string(row.param.name); });
+
+TEST_F(Backup, AClearingThatWaitsForTheBackupEndsWithTheCallWhenTheBackupIsGivenUp) {
+  bringUpGroup(4);
+  const TestCall call = activeCall(1);
+  lose(kPrimary);
+  call.disconnect();
+  advanceTicks(2 * kT332I);
+  expectSent({service(kBackup), service(kBackup)}, {kBackup});
+  // The call ends with the activation that the group gave up, as it would without the clearing.
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(heard[0].suInstId, call.suInstId);
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+}
+
 // The active primary is unbound while the backup is up and waits; both go to the same LAPD, so the
 // backup does not take over, and the group's spans go out of service. The peer then moves the group
 // to the backup with SERVICE, and the spans come back into service with it, as they do when the

@@ -51,6 +51,10 @@ Result inNetDatLnkRel(InCb& link, InCtldPcb& own, BdRelReason reason, bool& keep
 // for the other side's word for good, since no timer runs in most of its states.
 void releaseCallsThePeerDrops(InCb& link);
 
+// The call has been taken over by the other D channel of its group: a disconnect or release that
+// call control asked for while it waited goes out now, with the Cause that it gave.
+void sendHeldClearing(Call call);
+
 // Each gives the calls a release indication with "temporary failure".
 void releaseCalls(InCb& link);
 void releaseSuspendedCalls(InCb& link);

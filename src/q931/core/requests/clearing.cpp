@@ -1,5 +1,6 @@
 // The disconnect request and the release request.
 #include <algorithm>
+#include <utility>
 
 #include "q931/call/common_handlers.h"
 #include "q931/core/calls.h"
@@ -8,6 +9,7 @@
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
 #include "q931/core/requests/request.h"
+#include "q931/core/timers.h"
 
 namespace qvl {
 namespace {
@@ -42,6 +44,22 @@ bool canBeCleared(Call call) {
 // meanwhile waits for no bind: the deletion waits for the call, so it ends here as before.
 bool awaitsTheBind(Call call) {
   return call.interface.state != InPcbState::Bound && !call.link.delPend && !hasUnsentSetup(call);
+}
+
+// The call's D channel was lost, and keeps it for the other D channel of the group, which the
+// unbind of this one's interface makes way for: TCON waits for that one to take the group over.
+// The peer keeps the call meanwhile, and call control has unbound nothing that it could wait for,
+// so neither refusal fits: the clearing waits for the take-over and goes out on the link that takes
+// the call. Should the take-over fail, the call ends with its release indication as any other.
+bool awaitsTakeOver(Call call) {
+  return call.interface.nfas && call.link.bkupState == InDChBkupState::Releasing &&
+         isRunning(call.link, LinkTimer::TCon) && !call.link.delPend && !hasUnsentSetup(call);
+}
+
+Result holdClearing(Call call, HeldClearing clearing, const IeCause& cause) {
+  mfFillElmt(call->cause, cause);
+  call->heldClearing = clearing;
+  return kOk;
 }
 
 Result refuseClearing(Call call) {
@@ -95,6 +113,7 @@ Result disconnect(Call call, DiscEvnt& event) {
       fault != EventFault::None) {
     return refuseEvent(call, fault, error);
   }
+  if (awaitsTakeOver(call)) return holdClearing(call, HeldClearing::Disconnect, event.cause[0]);
   if (!canBeCleared(call)) return refuseClearing(call);
   mfFillElmt(call->cause, event.cause[0]);
   return pass(call, Request::Disconnect, event);
@@ -128,6 +147,7 @@ Result release(Call call, RelEvnt& event) {
     logBadParameter(14069, raw(code), "InUiIntRelReq() Invalid event parameter.");
     return refuseEvent(call, fault, error);
   }
+  if (awaitsTakeOver(call)) return holdClearing(call, HeldClearing::Release, event.cause[0]);
   if (!canBeCleared(call)) return refuseClearing(call);
   return pass(call, Request::Release, event);
 }
@@ -160,6 +180,24 @@ Result releaseRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, RelEvn
 }
 
 }  // namespace
+
+void sendHeldClearing(Call call) {
+  switch (std::exchange(call->heldClearing, HeldClearing::None)) {
+    case HeldClearing::None: return;
+    case HeldClearing::Disconnect: {
+      DiscEvnt event{};
+      event.cause[0] = call->cause;
+      pass(call, Request::Disconnect, event);
+      return;
+    }
+    case HeldClearing::Release: {
+      RelEvnt event{};
+      event.cause[0] = call->cause;
+      pass(call, Request::Release, event);
+      return;
+    }
+  }
+}
 
 Result InUiIntDiscReq(Pst* pst, S16 spId, U32 suInstId, U32 spInstId, DiscEvnt* discEvnt) {
   return admit(disconnectRequest, pst, spId, suInstId, spInstId, discEvnt);
