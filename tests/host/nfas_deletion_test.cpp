@@ -76,6 +76,14 @@ class NfasGroups : public HostTest {
     EXPECT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
   }
 
+  // The D channel's interface is deleted.
+  void deleteDChannel(S16 sapId) {
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
+                                               .subAction = QVL_SUBACTION_ELEMENT,
+                                               .sapId = sapId}),
+              kConfirmed);
+  }
+
   // The I frames that the span sent, without the polls and acknowledgements between them.
   std::vector<std::string> informationFrames(S16 span) {
     std::vector<std::string> sent;
@@ -227,10 +235,7 @@ class NfasDeletion : public NfasGroups, public ::testing::WithParamInterface<Sid
     const TestCall& ours = byNetwork ? called : caller;
     const TestCall& theirs = byNetwork ? caller : called;
     unbindKeepingStableCalls(unbound);
-    EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
-                                               .subAction = QVL_SUBACTION_ELEMENT,
-                                               .sapId = unbound}),
-              kConfirmed);
+    deleteDChannel(unbound);
     const Indication activated = expectIndication(Cc::RstCfm);
     EXPECT_EQ(activated.suId, unbound);
     EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
@@ -302,10 +307,7 @@ TEST_P(NfasDeletion, TheActiveDChannelsDeletionMovesTheGroupOnBothSides) {
   const S16 peers = byNetwork ? kUserPrimary : kNetworkPrimary;
   const auto [caller, called] = answeredCall(1);
 
-  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
-                                             .subAction = QVL_SUBACTION_ELEMENT,
-                                             .sapId = deleted}),
-            kConfirmed);
+  deleteDChannel(deleted);
   // DISC as a command, and UA as a response, of each side: C/R is 1 from the network
   expectFrames({byNetwork ? "02 01 53" : "00 01 53"}, deleted);
   expectFrames({byNetwork ? "02 01 73" : "00 01 73"}, peers);
@@ -466,10 +468,7 @@ TEST_P(NfasDeletion, ADisconnectThatThePeersStandbyDropsIsFollowedByTheReleaseAt
   const S16 peersBackup = peers + 1;
   const auto [caller, called] = answeredCall(1);
   unbindKeepingStableCalls(unbound);
-  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
-                                             .subAction = QVL_SUBACTION_ELEMENT,
-                                             .sapId = unbound}),
-            kConfirmed);
+  deleteDChannel(unbound);
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_ACTIVATED);
 
   (byNetwork ? called : caller).disconnect();
@@ -592,10 +591,7 @@ TEST_P(NfasDeletionWithoutBackup, ACallKeptByAnUnbindEndsHereWhenItsDChannelIsDe
   const S16 unbound = byNetwork ? kNetworkPrimary : kUserPrimary;
   const auto [caller, called] = answeredCall(1);
   unbindKeepingStableCalls(unbound);
-  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
-                                             .subAction = QVL_SUBACTION_ELEMENT,
-                                             .sapId = unbound}),
-            kConfirmed);
+  deleteDChannel(unbound);
   EXPECT_EQ(configure(config.spans[unbound].interface), refused(QVL_REASON_INVALID_SAP));
   expectErrors({14213});
   expectIndications({});
@@ -645,10 +641,7 @@ TEST_P(NfasDeletionWithService, ACallKeptByAnUnbindGoesOverAtOnceWithTheBackupsS
   unbindKeepingStableCalls(kNetworkPrimary);
   settle();
   wire(kUserBackup, {});
-  EXPECT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DELETE,
-                                             .subAction = QVL_SUBACTION_ELEMENT,
-                                             .sapId = kNetworkPrimary}),
-            kConfirmed);
+  deleteDChannel(kNetworkPrimary);
   // SERVICE in the network backup's I frame 0; the user's RR and the acknowledgement in its I
   // frame 0, both held back
   expectFrames({"02 01 00 00 " + row.service}, kNetworkBackup);
