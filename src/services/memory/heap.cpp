@@ -41,8 +41,6 @@ void writeFree(const MmHeapCb& heap, U8* block, const FreeBlock& free) {
   writePoisoned(block, FreeHeader{next, free.size});
 }
 
-U32 wholeUnits(U32 size) { return cmMmHeapUnits(size); }
-
 U32 unitsOf(const MmHeapCb& heap) { return heap.size / kHeapUnit; }
 
 U32 wordsOf(U32 size) { return (size / kHeapUnit + kUnitsOfWord - 1) / kUnitsOfWord; }
@@ -138,7 +136,7 @@ enum class SecondRelease : U8 { Reported, Refused };
 Result takeBack(MmHeapCb& heap, U8* block, U32 size, SecondRelease second) {
   const LockGuard guard(heap.lock);
   if (!guard) return kFailed;
-  size = wholeUnits(size);
+  size = cmMmHeapUnits(size);
 
   const auto [before, behind] = neighbours(heap, block);
   switch (judge(heap, block, size, behind)) {
@@ -197,7 +195,7 @@ void cmMmHeapDeInit(MmHeapCb& heap) {
 Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block) {
   const LockGuard guard(heap.lock);
   if (!guard) return kFailed;
-  size = wholeUnits(size);
+  size = cmMmHeapUnits(size);
   if (size >= heap.available.value()) return kNoResources;
 
   U8* before = nullptr;
