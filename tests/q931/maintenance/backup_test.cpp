@@ -768,6 +768,8 @@ TEST_F(Backup, TheNetworkSideOfVariant4KeepsItsActiveCallsForTheBackup) {
 struct WaitingClearing {
   const char* name;
   bool byRelease;
+  U8 cause;            // the host's, which no default of ours shares
+  U8 firstDisconnect;  // a disconnect request's cause before it, or 0 for none
   std::string sent;    // on the backup, after the acknowledgement
   std::string answer;  // the peer's
   Patterns last;       // ours to that
@@ -782,10 +784,11 @@ TEST_P(TheWaitingCall, IsClearedOnTheBackupThatTakesItOver) {
 
   lose(kPrimary);
   expectSent({service(kBackup)}, {kBackup});
+  if (row.firstDisconnect != 0) call.disconnect(row.firstDisconnect);
   if (row.byRelease) {
-    call.release();
+    call.release(row.cause);
   } else {
-    call.disconnect();
+    call.disconnect(row.cause);
   }
   expectIndications({});
   expectSent({}, {kBackup});
@@ -800,19 +803,37 @@ TEST_P(TheWaitingCall, IsClearedOnTheBackupThatTakesItOver) {
   expectIndications({});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TheWaitingCall,
-    testing::Values(
-        // DISCONNECT, call reference 1 from the destination side, normal clearing (16); the peer's
-        // RELEASE, and our RELEASE COMPLETE
-        WaitingClearing{"Disconnect",
-                        false,
-                        "08 02 80 01 45 08 02 80 90",
-                        "08 02 00 01 4D",
-                        {"08 02 80 01 5A"}},
-        // RELEASE with normal clearing, and the peer's RELEASE COMPLETE
-        WaitingClearing{"Release", true, "08 02 80 01 4D 08 02 80 90", "08 02 00 01 5A", {}}),
-    [](const testing::TestParamInfo<WaitingClearing>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TheWaitingCall,
+                         testing::Values(
+                             // DISCONNECT, call reference 1 from the destination side, user busy
+                             // (17) from the user; the peer's RELEASE, and our RELEASE COMPLETE
+                             WaitingClearing{"Disconnect",
+                                             false,
+                                             QVL_CAUSE_USER_BUSY,
+                                             0,
+                                             "08 02 80 01 45 08 02 80 91",
+                                             "08 02 00 01 4D",
+                                             {"08 02 80 01 5A"}},
+                             // RELEASE with call rejected (21), and the peer's RELEASE COMPLETE
+                             WaitingClearing{"Release",
+                                             true,
+                                             QVL_CAUSE_CALL_REJECTED,
+                                             0,
+                                             "08 02 80 01 4D 08 02 80 95",
+                                             "08 02 00 01 5A",
+                                             {}},
+                             // A release request after the disconnect request that waits takes
+                             // its place: the RELEASE alone goes out, with the later Cause
+                             WaitingClearing{"ReleaseAfterDisconnect",
+                                             true,
+                                             QVL_CAUSE_CALL_REJECTED,
+                                             QVL_CAUSE_USER_BUSY,
+                                             "08 02 80 01 4D 08 02 80 95",
+                                             "08 02 00 01 5A",
+                                             {}}),
+                         [](const testing::TestParamInfo<WaitingClearing>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(Backup, AClearingThatWaitsForTheBackupEndsWithTheCallWhenTheBackupIsGivenUp) {
   bringUpGroup(4);
