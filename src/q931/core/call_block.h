@@ -84,10 +84,10 @@ struct SavedNumber {
   std::array<U8, QVL_Q931_MAX_DIGITS> digits{};
 };
 
-// A call. A member with a function named beside it is changed by that function alone.
 // What call control asked of a call that has no link to clear it on for the moment.
 enum class HeldClearing : U8 { None, Disconnect, Release };
 
+// A call. A member with a function named beside it is changed by that function alone.
 struct InNtc {
   CmHashEnt hashEnt{};     // first, as the SAP's `instHl` expects
   InTSap* tsap = nullptr;  // null while call control does not know the call: joinSap, leaveSap
