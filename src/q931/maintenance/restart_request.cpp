@@ -179,9 +179,14 @@ bool isLed(const InCtldPcb& ctld, const InBChan& channel) {
   return lead != nullptr && lead != &channel && awaitsRestartAck(*lead);
 }
 
-void giveUpChannels(const InCtldPcb& ctld, const InBChan& lead) {
+// The RESTART that named `lead` is given up, with every channel that it went for.
+void reportChannelRestartGivenUp(const InCtldPcb& ctld, const InBChan& lead) {
   inGenLmStaInd(alarms::kChannelRestartGivenUp, QVL_Q931_KIND_CHANNEL_RESTART, ctld.ctldId,
                 static_cast<U8>(lead.chnl));
+}
+
+void giveUpChannels(const InCtldPcb& ctld, const InBChan& lead) {
+  reportChannelRestartGivenUp(ctld, lead);
   forEachLedBy(ctld, lead, [](InBChan& channel) {
     abandonOwnRestart(channel);
     if (!channel.dChnl) channel.state = InBChanState::OutOfServiceUnsettled;
@@ -384,10 +389,7 @@ void giveUpLinkRestart(const InCb& link, InCtldPcb& ctld) {
 // acknowledgement that comes after all confirms nothing: the channel may have a call by then.
 void giveUpChannelRestart(const InCtldPcb& ctld, InBChan& channel) {
   if (!awaitsRestartAck(channel)) return;
-  if (!isLed(ctld, channel)) {
-    inGenLmStaInd(alarms::kChannelRestartGivenUp, QVL_Q931_KIND_CHANNEL_RESTART, ctld.ctldId,
-                  static_cast<U8>(channel.chnl));
-  }
+  if (!isLed(ctld, channel)) reportChannelRestartGivenUp(ctld, channel);
   abandonOwnRestart(channel);
   channel.srvByMgmt = false;
 }
