@@ -843,9 +843,15 @@ TEST_F(Backup, AClearingThatWaitsForTheBackupEndsWithTheCallWhenTheBackupIsGiven
   advanceTicks(2 * kT332I);
   expectSent({service(kBackup), service(kBackup)}, {kBackup});
   // The call ends with the activation that the group gave up, as it would without the clearing.
+  // The backup's link, released with the activation, is the standby again, which the network side
+  // establishes at once: the restart confirm is that of its link up again.
   const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
   EXPECT_EQ(heard[0].suInstId, call.suInstId);
   EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(heard[1].dChan, kBackup);
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  expectQ931Alarms({{2, 261, 285}, {2, 262, 0}, {2, 260, 285}});  // down, released, up
 }
 
 // The active primary is unbound while the backup is up and waits; both go to the same LAPD, so the
