@@ -2,6 +2,7 @@
 #include "q931/call/offering.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "q931/call/call_timers.h"
 #include "q931/call/channel/selection.h"
@@ -220,14 +221,14 @@ bool isOpenOffer(Call call) {
   return call.isBroadcastOffer() && (isAnsweredOffer(call) || call->state == CallPresent);
 }
 
+bool isOnlyOffered(Call call) { return isOpenOffer(call) && !holdsCall(call); }
+
 bool holdsCall(Call call) {
   return &call.link == call->cb &&
          (isSettledOffer(call) || (call->state == ConnectRequest && call->cesConn));
 }
 
-bool speaksForOneTerminal(Call call) {
-  return isOpenOffer(call) && call->curLink == &call.link && !holdsCall(call);
-}
+bool speaksForOneTerminal(Call call) { return isOnlyOffered(call) && call->curLink == &call.link; }
 
 bool comesFromLatecomer(Call call) { return isSettledOffer(call) && !holdsCall(call); }
 
@@ -303,7 +304,7 @@ Result releaseTerminal(Call call, U8 cause) { return inIntRelCes(call, networkCa
 Result inIntCesCleared(Call call) {
   if (const IeCause* cause = receivedCause(call)) {
     mfFillElmt(call->cause, *cause);
-    if (isOpenOffer(call) && !holdsCall(call)) rankRefusal(call, *cause);
+    if (isOnlyOffered(call)) rankRefusal(call, *cause);
   }
   if (holdsCall(call)) return inIntClrAllCes(call);
   // The last terminal that the offer waited for is released with nothing to watch its answer: the
@@ -321,29 +322,34 @@ Result inIntReleaseCmpltInd(Call call) {
     passOfferOn(call, call.link);
     return kOk;
   }
-  const bool refused = isOpenOffer(call) && !holdsCall(call);
+  const bool refused = isOnlyOffered(call);
 
   call->ofrTmr = false;
   const IeCause* cause = receivedCause(call);
   // No terminal has taken the call: it ends with the best cause of those that refused it, which
   // need not be the last one's.
   if (refused && cause != nullptr) rankRefusal(call, *cause);
-  if (refused && call->ofrCause != 0 &&
-      (cause == nullptr || cause->causeVal.val != call->ofrCause)) {
-    return inGenRelInd(call, plainCause(call->ofrLocation, call->ofrCause));
+  const std::optional<IeCause> refusal = bestRefusal(call);
+  if (refused && refusal && (cause == nullptr || cause->causeVal.val != call->ofrCause)) {
+    return inGenRelInd(call, *refusal);
   }
   if (cause != nullptr) return inGenRelInd(call, *cause);
-  if (!isPresent(call->cause.causeVal)) {
-    return inGenRelInd(call, networkCause(QVL_CAUSE_NORMAL_CLEARING));
+  if (isPresent(call->cause.causeVal)) {
+    include(call->cause);
+    return inGenRelInd(call, call->cause);
   }
-  include(call->cause);
-  return inGenRelInd(call, call->cause);
+  return inGenRelInd(call, refusal ? *refusal : networkCause(QVL_CAUSE_NORMAL_CLEARING));
 }
 
 void rankRefusal(InNtc& call, const IeCause& cause) {
   if (!hasCauseValue(cause) || !replacesOfferCause(cause.causeVal.val, call.ofrCause)) return;
   call.ofrCause = cause.causeVal.val;
   call.ofrLocation = cause.location.val;
+}
+
+std::optional<IeCause> bestRefusal(const InNtc& call) {
+  if (call.ofrCause == 0) return std::nullopt;
+  return plainCause(call.ofrLocation, call.ofrCause);
 }
 
 void keepCauseOfEnd(InNtc& call, U8 cause) {
@@ -374,11 +380,12 @@ void endStrandedOffers(InCb& link) {
   for (InNtc* offer : link.interface->bcastNtc) {
     if (offer == nullptr || isGone(*offer) || offer->cb != &link) continue;
     // The SETUP went to every terminal: while the offer still takes first answers, one whose link
-    // is down may bring it up and answer.
+    // is down may bring it up and answer. A terminal that refused it says more of the end than the
+    // loss of a link does.
     const Call stranded(*offer);
-    if (isOpenOffer(stranded) && !holdsCall(stranded) && !awaitsAnswers(stranded)) {
-      inGenRelInd(*offer, setCause(offer->cause, QVL_CAUSE_TEMPORARY_FAILURE));
-    }
+    if (!isOnlyOffered(stranded) || awaitsAnswers(stranded)) continue;
+    const std::optional<IeCause> refusal = bestRefusal(*offer);
+    inGenRelInd(*offer, refusal ? *refusal : setCause(offer->cause, QVL_CAUSE_TEMPORARY_FAILURE));
   }
 }
 
@@ -474,13 +481,19 @@ Result inIntCallAbort(Call call) {
   return isRunning(call, CallTimer::T312) ? kOk : inIntBcastTmrExp(call);
 }
 
-// T312: no more terminals are expected to answer. The offer ends with the cause that ended it, or
-// as an unanswered SETUP. Only recovery on timer expiry has a timer for its diagnostic: with any
-// other cause "312" would be read as that cause's own diagnostic.
+// T312: no more terminals are expected to answer. An offer that the terminals refused ends with the
+// best of their refusals, from the terminal's location, as it does when the last of them clears;
+// one that was given up ends with the cause that ended it, and one that none answered as an
+// unanswered SETUP. Only recovery on timer expiry has a timer for its diagnostic: with any other
+// cause "312" would be read as that cause's own diagnostic.
 Result inIntBcastTmrExp(Call call) {
   call->ofrTmr = false;
   if (awaitedTerminals(call) > 0 || isSettledOffer(call)) return kOk;
 
+  const std::optional<IeCause> refusal = bestRefusal(call);
+  if (refusal && (isOpenOffer(call) || !isPresent(call->cause.causeVal))) {
+    return inGenRelInd(call, *refusal);
+  }
   IeCause cause = storedCauseOr(call, unansweredSetupCause(call));
   if (cause.causeVal.val == QVL_CAUSE_TIMER_EXPIRY) setTimerDiagnostic(cause, "312");
   return inGenRelInd(call, cause);

@@ -6,6 +6,8 @@
 // control. A terminal sent RELEASE with no T308 to watch it is not waited for.
 #pragma once
 
+#include <optional>
+
 #include "q931/core/call_block.h"
 
 namespace qvl {
@@ -35,6 +37,9 @@ void countRefusedAnswer(Call call, Msg answer);
 
 // The terminal has the call, or has answered it first and waits to be given it.
 bool holdsCall(Call call);
+// The offer is open, and the terminal does not hold the call. For the call's own data link: no
+// terminal holds it yet, and what concerns the call goes to each terminal that takes part.
+bool isOnlyOffered(Call call);
 // The message being served came from a terminal of an open offer that does not hold the call, so
 // whatever it makes us clear concerns that terminal alone.
 bool speaksForOneTerminal(Call call);
@@ -81,6 +86,8 @@ void keepCauseOfEnd(InNtc& call, U8 cause);
 // A terminal that does not hold the call refuses it, or clears, with that Cause. The offer keeps
 // the best of their causes, with which it ends if no terminal takes the call (Q.931 5.2.5.3).
 void rankRefusal(InNtc& call, const IeCause& cause);
+// That best cause, from the location that its terminal gave; none if no terminal refused with one.
+std::optional<IeCause> bestRefusal(const InNtc& call);
 // The cause with which a terminal that will not get the call is released: non-selected user
 // clearing, or, where the variant knows no such cause, normal unspecified, the cause of a normal
 // event that no other of its class names (Q.850). A Cause that the variant does not know would be

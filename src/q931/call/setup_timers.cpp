@@ -99,7 +99,12 @@ U8 unansweredSetupCause(Call call) {
 Result inNetT303S06(Call call) {
   const bool repeated = call->tmrExpCnt != 0;
   if (call.isBroadcastOffer() && (repeated || call->ofrCause != 0)) {
-    setCause(call->cause, call->ofrCause != 0 ? call->ofrCause : unansweredSetupCause(call));
+    // The end of the offer gives the best refusal, from its terminal's location.
+    if (call->ofrCause != 0) {
+      omit(call->cause.causeVal);
+    } else {
+      setCause(call->cause, unansweredSetupCause(call));
+    }
     return inIntCallAbort(call);
   }
   if (!repeated && call->setupMsg) {

@@ -101,7 +101,7 @@ Result inGenRelUpLw(Call call, IeCause& cause) {
   keepCauseIfNone(call, cause);
 
   // An offer that no terminal has yet is withdrawn from each terminal that takes part.
-  if (isOpenOffer(call) && !holdsCall(call)) {
+  if (isOnlyOffered(call)) {
     call->cause = cause;
     inRelChan(call);
     return inRelCalRef(call);

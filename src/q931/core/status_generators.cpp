@@ -126,7 +126,7 @@ Result inGenStaEnq(Call call, Pdu& enquiry) {
   // Each enquiry is repeated once before the call is cleared (Q.931 5.8.10), however an earlier
   // one ended. Its count is its own: T303, T308 or T313 may run beside it, each with its repeat.
   call->enqExpCnt = 0;
-  if (isOpenOffer(call) && !holdsCall(call)) {
+  if (isOnlyOffered(call)) {
     if (askTerminals(call, enquiry)) start(call, CallTimer::T322);
     return kOk;
   }
@@ -135,7 +135,7 @@ Result inGenStaEnq(Call call, Pdu& enquiry) {
 
 Result repeatStaEnq(Call call) {
   Pdu enquiry = emptyPdu(Msg::StatusEnquiry);
-  if (!isOpenOffer(call) || holdsCall(call)) return askOnLink(call, enquiry);
+  if (!isOnlyOffered(call)) return askOnLink(call, enquiry);
   if (askTerminalsAgain(call, enquiry)) start(call, CallTimer::T322);
   return kOk;
 }

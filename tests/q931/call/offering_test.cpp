@@ -77,6 +77,36 @@ class OfferingTest : public HostTest {
     expectNothingHeld(where);
   }
 
+  // A bus of three whose terminals A, B and C are given TEIs 64, 65 and 66 automatically.
+  void startBusWithAutomaticTeis() {
+    InDlSapCfg& cfg = config
+                          .addSpan({.variant = 14,
+                                    .line = LineType::BasicRate,
+                                    .multipoint = true,
+                                    .terminals = 3,
+                                    .autoTei = true})
+                          .interface;
+    cfg.t303 = timer(kT303);
+    cfg.t308 = timer(kT308);
+    cfg.tBcast = timer(kT312);
+    bringUp();
+  }
+
+  // The messages sent in I frames since the last look, in their order on the line: each is the TEI
+  // it went to, then the message from its type on.
+  std::vector<std::string> messagesInTurn() {
+    std::vector<std::string> messages;
+    for (const Octets& frame : takeFrames()) {
+      if (frame.size() < 8 || (frame[2] & 0x01) != 0) continue;
+      messages.push_back(toHex({static_cast<U8>(frame[1] >> 1)}) + ' ' +
+                         toHex(Octets(frame.begin() + 7, frame.end())));
+    }
+    return messages;
+  }
+  std::string toTerminal(Endpoint terminal, const std::string& message) const {
+    return toHex({teiOf(terminal)}) + ' ' + message;
+  }
+
   // Call control hears that the terminal's data link was lost, or that it is up again.
   void expectLinkReport(Endpoint terminal, U8 report, Where where = Where::current()) {
     const Indication told = expectIndication(Cc::RstCfm, where);
@@ -1224,11 +1254,13 @@ TEST_F(OfferingTest, ThirdOfferFindsNoSlot) {
   expectErrors({14035});
 }
 
-// An offer ends at T312 as its terminals left it (Q.931 5.2.5.4): with no user responding where
-// none answered, the SETUP having gone again at T303 (05 ...); with user busy where A refused it
-// (RELEASE COMPLETE, user busy: 5A 08 02 80 91), before T303, when the SETUP is not repeated, or
-// after the repeat. Call control hears that cause with no diagnostic, "312" being none of either,
-// and no terminal is told anything more.
+// An offer ends at T312 as its terminals left it (Q.931 5.2.5.4): with no user responding, from
+// the network (location 2), where none answered, the SETUP having gone again at T303 (05 ...);
+// with user busy from the user (location 0) where A refused it (RELEASE COMPLETE, user busy: 5A 08
+// 02 80 91), before T303, when the SETUP is not repeated, or after the repeat. So it does with T303
+// off, when T312 ends it with no help of T303, and with T312 off, when T303 ends it. Call control
+// hears that cause with no diagnostic, "312" being none of either, and no terminal is told anything
+// more.
 TEST_F(OfferingTest, OfferEndsAtT312WithWhatItsTerminalsAnswered) {
   constexpr int kRepeatedT312 = kT303 + kT312;
   const struct {
@@ -1237,15 +1269,25 @@ TEST_F(OfferingTest, OfferEndsAtT312WithWhatItsTerminalsAnswered) {
     bool repeated;
     int endsAt;
     U8 cause;
+    U8 location;
+    bool t303 = true;
+    bool t312 = true;
   } cases[] = {
-      {"unanswered", 0, true, kRepeatedT312, QVL_CAUSE_NO_USER_RESPONDING},
-      {"refused at once", 1, false, kT312, QVL_CAUSE_USER_BUSY},
-      {"refused after the repeat", kT303 + 1, true, kRepeatedT312, QVL_CAUSE_USER_BUSY},
+      {"unanswered", 0, true, kRepeatedT312, QVL_CAUSE_NO_USER_RESPONDING,
+       QVL_LOCATION_PUBLIC_LOCAL},
+      {"refused at once", 1, false, kT312, QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER},
+      {"refused after the repeat", kT303 + 1, true, kRepeatedT312, QVL_CAUSE_USER_BUSY,
+       QVL_LOCATION_USER},
+      {"refused, T303 off", 1, false, kT312, QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER, false},
+      {"refused, T312 off", 1, false, kT303, QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER, true, false},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.road);
     config.spans.clear();
-    startBus();
+    InDlSapCfg& cfg = addBus();
+    if (!each.t303) cfg.t303 = {};
+    if (!each.t312) cfg.tBcast = {};
+    bringUp();
     offer();
     int now = 0;
     if (each.refusedAt != 0) {
@@ -1258,8 +1300,10 @@ TEST_F(OfferingTest, OfferEndsAtT312WithWhatItsTerminalsAnswered) {
     expectIndications({});
     advanceTicks(1);
     const Indication end = expectIndication(Cc::RelInd);
+    const IeCause& cause = end.as<RelEvnt>().cause[0];
     EXPECT_EQ(end.cause(), each.cause);
-    EXPECT_EQ(stringOf(end.as<RelEvnt>().cause[0].dgnVal), Octets{});
+    EXPECT_EQ(cause.location.val, each.location);
+    EXPECT_EQ(stringOf(cause.dgnVal), Octets{});
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
     expectNothingHeld();
     expectErrors({});
@@ -1646,6 +1690,78 @@ TEST_F(OfferingTest, LatecomerIsReleasedOnEachVariant) {
   }
 }
 
+// On a bus of four, A and C ring (ALERTING 01) and B connects (07). When call control gives B the
+// call, the line carries, in this order, B's CONNECT ACKNOWLEDGE (0F), then RELEASE, non-selected
+// user clearing (4D 08 02 82 9A), to A and to C, each of which completes (5A). D, which had not
+// answered, answers while T312 runs, with ALERTING, CALL PROCEEDING (02) or CONNECT: it is
+// released at once with the same cause, and completes; call control hears nothing of A, C or D,
+// and B keeps the call.
+TEST_F(OfferingTest, TerminalsNotSelectedAreReleasedInTurnAndLatecomersAtOnce) {
+  constexpr Endpoint kD{0, 3};
+  for (const char* late : {"01", "02", "07"}) {
+    SCOPED_TRACE(late);
+    config.spans.clear();
+    addBus(14, 4);
+    bringUp();
+    offer();
+    says(kA, "01");
+    says(kC, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+    says(kB, "07");
+    EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
+    takeFrames();
+    giveCallTo(kB);
+    EXPECT_EQ(messagesInTurn(), (std::vector{toTerminal(kB, "0F"), toTerminal(kA, "4D 08 02 82 9A"),
+                                             toTerminal(kC, "4D 08 02 82 9A")}));
+    clearRecords();
+    for (const Endpoint terminal : {kA, kC}) says(terminal, "5A");
+    says(kD, late);
+    EXPECT_EQ(messagesInTurn(), std::vector{toTerminal(kD, "4D 08 02 82 9A")});
+    clearRecords();
+    says(kD, "5A");
+    expectIndications({});
+    for (const Endpoint terminal : {kA, kB, kC, kD}) expectTold(terminal, {});
+    expectActiveOnB();
+    hangUp();
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
+// Nobody answers the SETUP, so at T303 it goes again to all terminals (05 ...) and T312 starts
+// afresh. B rings after the repeat and C connects: C gets the call (CONNECT ACKNOWLEDGE 0F) and B
+// is released as not selected (4D 08 02 82 9A). No second T303 ends the call, as the first answer
+// stopped it. A, which answers with ALERTING kT312 - 1 after the repeat, is still within the
+// restarted T312, so it is released as not selected; after it, its answer finds no call (RELEASE
+// COMPLETE, invalid call reference value: 5A 08 02 82 D1). C keeps the call.
+TEST_F(OfferingTest, TerminalsThatAnswerTheRepeatedSetupTakePartInTheOffer) {
+  for (const bool withinT312 : {true, false}) {
+    SCOPED_TRACE(withinT312 ? "within the restarted T312" : "after it");
+    config.spans.clear();
+    startBus();
+    offer();
+    advanceTicks(kT303);
+    expectTold(broadcast(), {"05 *"});
+    says(kB, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
+    connectWinner(kC, kB);
+    says(kB, "5A");
+    advanceTicks(kT303);
+    expectIndications({});
+    advanceTicks(kT312 - 1 - kT303 + (withinT312 ? 0 : 1));
+    says(kA, "01");
+    expectTold(kA, {withinT312 ? "4D 08 02 82 9A" : "5A 08 02 82 D1"});
+    if (withinT312) says(kA, "5A");
+    expectIndications({});
+    expectTold(broadcast(), {});
+    says(kC, "75");
+    expectTold(kC, {"7D 08 02 82 9E 14 01 0A"});
+    hangUp(kC);
+    expectNothingHeld();
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 TEST_F(OfferingTest, TerminalOnTheWrongChannelIsReleasedAlone) {
   startBus();
   offer();
@@ -1797,17 +1913,7 @@ TEST_F(OfferingTest, OfferThatEndsWhileTheLineIsDownIsNotSentWhenItReturns) {
 // answered; the next identity request is given TEI 65, and A's call goes on and ends as usual.
 TEST_F(OfferingTest, TerminalWhoseTeiIsFoundTwiceLosesItsCallAlone) {
   constexpr int kT201 = 10;
-  InDlSapCfg& cfg = config
-                        .addSpan({.variant = 14,
-                                  .line = LineType::BasicRate,
-                                  .multipoint = true,
-                                  .terminals = 3,
-                                  .autoTei = true})
-                        .interface;
-  cfg.t303 = timer(kT303);
-  cfg.t308 = timer(kT308);
-  cfg.tBcast = timer(kT312);
-  bringUp();
+  startBusWithAutomaticTeis();
   std::vector<std::pair<TestCall, U8>> calls;
   for (const auto& [terminal, channel] : {std::pair{kA, QVL_CHAN_SEL_B1}, {kB, QVL_CHAN_SEL_B2}}) {
     offer(channel);
@@ -1851,17 +1957,7 @@ TEST_F(OfferingTest, TerminalThatRingsAndLosesItsTeiLeavesTheOffer) {
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "C refused" : "none refused");
     config.spans.clear();
-    InDlSapCfg& cfg = config
-                          .addSpan({.variant = 14,
-                                    .line = LineType::BasicRate,
-                                    .multipoint = true,
-                                    .terminals = 3,
-                                    .autoTei = true})
-                          .interface;
-    cfg.t303 = timer(kT303);
-    cfg.t308 = timer(kT308);
-    cfg.tBcast = timer(kT312);
-    bringUp();
+    startBusWithAutomaticTeis();
     offer();
     if (refused) says(kC, "5A 08 02 80 91");
     says(kB, "01");  // ALERTING
@@ -2553,7 +2649,8 @@ TEST_F(OfferingTest, OfferGoesOnFromATerminalThatCanStillTakeIt) {
 // A (CES 0), whose link the offer is sent from, has not answered; B refuses it with RELEASE
 // COMPLETE, user busy; C rings and clears with DISCONNECT, normal call clearing, and is sent
 // RELEASE (4D 08 02 80 90). When A's link is lost or disabled no terminal is left that can take the
-// offer: call control hears at once that the call ended with temporary failure (41), and C's
+// offer: call control hears at once that the call ended, with B's user busy from the user, the
+// best refusal, as when the last terminal clears, for the loss of a link refuses nothing; C's
 // RELEASE COMPLETE then ends its part without more.
 TEST_F(OfferingTest, OfferThatNoTerminalCanTakeEndsWithItsLink) {
   for (const LinkGoes way : {LinkGoes::Lost, LinkGoes::Disabled}) {
@@ -2579,7 +2676,8 @@ TEST_F(OfferingTest, OfferThatNoTerminalCanTakeEndsWithItsLink) {
     const bool lost = way == LinkGoes::Lost;
     const std::vector<Indication> heard =
         expectIndications(lost ? std::vector{Cc::RelInd, Cc::RstCfm} : std::vector{Cc::RelInd});
-    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_USER_BUSY);
+    EXPECT_EQ(heard[0].as<RelEvnt>().cause[0].location.val, QVL_LOCATION_USER);
     if (lost) {
       EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
       EXPECT_EQ(heard[1].ces, kA.ces);

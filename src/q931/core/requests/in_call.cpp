@@ -89,7 +89,7 @@ Result flowControlRequest(Pst* /*pst*/, S16 spId, U32 suInstId, U32 spInstId, St
 Result sendStatus(Call call, const StaEvnt& event) {
   IeCause cause;
   mfFillElmt(cause, event.cause[0]);
-  if (isOpenOffer(call) && !holdsCall(call)) {
+  if (isOnlyOffered(call)) {
     sendStatusToTerminals(call, cause);
     return kOk;
   }
