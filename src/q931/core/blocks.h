@@ -74,6 +74,9 @@ struct InPcb {
   // LAPD has been unbound, and has deleted its DLSAP with every connection: until the next bind
   // there is nothing to unbind.
   bool unboundFromLapd = false;
+  // Call control unbound it, and the calls that the unbind kept wait for its next bind:
+  // inUBndDisDLSAP, bindConfirmed
+  bool unboundByControl = false;
   Pst pst{};
   U8 swtch = 0;
   InIntfType intfType = InIntfType::User;

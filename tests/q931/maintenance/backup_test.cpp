@@ -71,9 +71,10 @@ class Backup : public HostTest {
     addGroup(variant, side);
     prepare();
     bind(kPrimary);
-    if (variant == 4) {
-      expectSent({service(kPrimary)});
-      receive(serviceAck(kPrimary));
+    if (variant == 4 || variant == 18) {
+      const std::string discriminator = variant == 18 ? "43" : "03";
+      expectSent({service(kPrimary, discriminator)});
+      receive(serviceAck(kPrimary, discriminator));
     }
     bind(kBackup);
     ASSERT_TRUE(peer(kBackup).isEstablished());
@@ -852,6 +853,30 @@ TEST_F(Backup, AClearingThatWaitsForTheBackupEndsWithTheCallWhenTheBackupIsGiven
   EXPECT_EQ(heard[1].dChan, kBackup);
   EXPECT_TRUE(peer(kBackup).isEstablished());
   expectQ931Alarms({{2, 261, 285}, {2, 262, 0}, {2, 260, 285}});  // down, released, up
+}
+
+// Variant 18 keeps the calls of a take-over that T332I gives up, for the primary's return, while
+// this layer binds the primary again. The host's clearing meanwhile ends the call at once with
+// cause 111, as for any call whose link is not up, and nothing goes out. It was refused with a
+// status confirm as if the host had unbound the interface, which the call waited for: the call
+// stayed until TCON ended it, and for good had TCON not been running.
+TEST_F(Backup, AClearingAfterATakeOverGivenUpEndsTheCallThatVariant18Keeps) {
+  bringUpGroup(18);
+  receive(kRestartOfAllAck);  // of the RESTART that the idle group's activation sent
+  clearRecords();
+  const TestCall call = activeCall(1);
+  lose(kPrimary);
+  advanceTicks(2 * kT332I);
+  expectSent({service(kBackup, "43"), service(kBackup, "43")}, {kBackup});
+  clearRecords();
+
+  call.disconnect();
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.suInstId, call.suInstId);
+  EXPECT_EQ(released.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectSent({}, {kPrimary, kBackup});
+  call.disconnect();  // the call is gone
+  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
 }
 
 // The active primary is unbound while the backup is up and waits; both go to the same LAPD, so the

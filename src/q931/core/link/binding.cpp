@@ -28,6 +28,7 @@ Result bindConfirmed(S16 suId, U8 status) {
   }
 
   interface->state = InPcbState::Bound;
+  interface->unboundByControl = false;
   // A link asked for while the SAP was not bound still waits for LAPD to take the request.
   const bool asksForDownLinks = !establishesOnDemand(*interface);
   for (InCb* link : interface->cbLst) {

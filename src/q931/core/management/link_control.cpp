@@ -407,6 +407,7 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
 
   ctld.state = InCtldState::OutOfService;
   interface.state = InPcbState::Unbound;
+  interface.unboundByControl = true;
   for (InCb* link : interface.cbLst) {
     if (link != nullptr && !goesWithItsRelease(*link)) stopAllTimers(*link);
   }

@@ -38,12 +38,16 @@ bool canBeCleared(Call call) {
   return call.link.isUp() && !hasUnsentSetup(call);
 }
 
-// A call that an unbind of its interface kept stands at the peer, whose link the unbind leaves
-// alone: ended here, it would stay there for good, with its channel. Its clearing is refused, and
-// the call stays for a clearing once the interface is bound again. One whose data link is deleted
-// meanwhile waits for no bind: the deletion waits for the call, so it ends here as before.
+// A call that call control's unbind of its interface kept stands at the peer, whose link the unbind
+// leaves alone: ended here, it would stay there for good, with its channel. Its clearing is
+// refused, and the call stays for a clearing once the interface is bound again. One whose data
+// link is deleted meanwhile waits for no bind: the deletion waits for the call, so it ends here as
+// before. An interface that this layer unbound or binds itself, as a D channel of a group gives
+// way to the other, waits for no bind of call control's, which may never come: a call refused
+// there would stay for good, so it ends here as a call whose link is not up.
 bool awaitsTheBind(Call call) {
-  return call.interface.state != InPcbState::Bound && !call.link.delPend && !hasUnsentSetup(call);
+  return call.interface.unboundByControl && call.interface.state != InPcbState::Bound &&
+         !call.link.delPend && !hasUnsentSetup(call);
 }
 
 // The call's D channel was lost, and keeps it for the other D channel of the group, which the
