@@ -920,6 +920,62 @@ TEST_P(OfferToBothTerminals, GoesToTheOneThatIsFree) {
   expectSent({"08 01 81 5A 08 02 80 91"}, {0, 0});
 }
 
+// The network refuses the first terminal's SPID (INFORMATION, Cause 100 from the network: 08 02 82
+// E4) and gives the second USID 5 and TID 2. A call of the first, which holds no identifiers,
+// waits while it offers its SPID again (INFORMATION, SPID "1234"), repeated at TSPID, and ends
+// toward call control with requested facility not subscribed (50) when TSPID has run out twice;
+// none of its SETUP goes out. The second's call is placed at once, on its own link (SETUP: speech,
+// B1 exclusive, to 1234), and is not touched.
+TEST_F(TwoTerminalsOfOneInterface, ARefusedSpidBarsTheCallsOfItsTerminalAlone) {
+  constexpr const char* kSpid = "08 00 7B 3A 04 31 32 33 34";
+  bringUpBoth({nullptr, "08 00 7B 3B 02 85 82"});
+  clearRecords();
+  receive("08 00 7B 08 02 82 E4", {0, 0});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_TERMINAL_INIT, QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED}});
+  const TestCall barred = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)), {0, 0});
+  expectSent({kSpid}, {0, 0});
+  placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B2)), {0, 1});
+  expectSent({"08 01 01 05 04 03 80 90 A3 18 01 8A 70 05 81 31 32 33 34"}, {0, 1});
+  advanceTicks(5);
+  expectSent({kSpid}, {0, 0});
+  expectIndications({});
+  advanceTicks(5);
+  const Indication end = expectIndication(Cc::RelInd);
+  EXPECT_EQ(end.suInstId, barred.suInstId);
+  EXPECT_EQ(end.cause(), QVL_CAUSE_FACILITY_NOT_SUBSCRIBED);
+  expectQ931Alarms({{3, 4, 269}});  // the initialisation given up
+  for (const U8 ces : {0, 1}) expectSent({}, {0, ces});
+}
+
+// Each terminal has a call that the network proceeds with (CALL PROCEEDING, B1 and B2 exclusive).
+// The network releases the first terminal's link, which comes up again at once: call control hears
+// that it went down and came up, and the first terminal offers its SPID again on it. Neither call
+// is ended, and the second's goes on untouched: asked its state (STATUS ENQUIRY), it answers
+// Outgoing Call Proceeding (STATUS, response to STATUS ENQUIRY, from the user: 7D 08 02 80 9E 14
+// 01 03).
+TEST_F(TwoTerminalsOfOneInterface, ATerminalThatLosesItsLinkLeavesTheOthersCallAlone) {
+  bringUpBoth({"08 00 7B 3B 02 85 81", "08 00 7B 3B 02 85 82"});
+  for (const auto& [ces, channel] : {std::pair<U8, const char*>{0, "89"}, {1, "8A"}}) {
+    placeCall(speechCall(basicChannel(ces == 0 ? QVL_CHAN_SEL_B1 : QVL_CHAN_SEL_B2)), {0, ces});
+    clearRecords();
+    receive(std::string("08 01 81 02 18 01 ") + channel, {0, ces});
+    EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_CALL_PROCEEDING);
+  }
+  peer().release(teiOf({0, 0}));
+  const std::vector<Indication> heard = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
+  for (const Indication& report : heard) EXPECT_EQ(report.ces, 0);
+  expectSent({"08 00 7B 3A 04 31 32 33 34"}, {0, 0});
+  expectSent({}, {0, 1});
+
+  receive("08 01 81 75", {0, 1});
+  expectSent({"08 01 01 7D 08 02 80 9E 14 01 03"}, {0, 1});
+  expectSent({}, {0, 0});
+  expectIndications({});
+}
+
 class TerminalLinkBrokenWhileRestarting : public TerminalManagement,
                                           public ::testing::WithParamInterface<LinkBreak> {};
 INSTANTIATE_TEST_SUITE_P(
