@@ -105,12 +105,15 @@ class Backup : public HostTest {
 
   // The host restarts the third span, a member of the group, as a whole interface through the
   // primary's D channel.
-  static void requestRestartOfTheThirdSpan() {
-    IeChnlId span2 = primaryChannel(0, QVL_CHAN_EXCLUSIVE, 2);
-    span2.infoChanSel = token(QVL_CHAN_SEL_NONE);
-    span2.chanType = span2.nmbMap = span2.codingStd = {};
-    span2.chanNmbSlotMap = {};
-    requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span2);
+  static void requestRestartOfTheThirdSpan() { requestRestartOfSpan(2); }
+
+  // The same for the span of that interface id.
+  static void requestRestartOfSpan(U8 intfId) {
+    IeChnlId span = primaryChannel(0, QVL_CHAN_EXCLUSIVE, intfId);
+    span.infoChanSel = token(QVL_CHAN_SEL_NONE);
+    span.chanType = span.nmbMap = span.codingStd = {};
+    span.chanNmbSlotMap = {};
+    requestRestart(kPrimary, QVL_RESTART_CLASS_INTERFACE, span);
   }
 
   // The host clears call reference 1 through the D channel of `span`, and the peer releases it.
@@ -988,6 +991,48 @@ TEST_F(Backup, Variant18RepeatsTheRestartThatThePeersServiceFound) {
   receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 81 70 08 C1 35 35 35 31 32 33 34 A1");
   EXPECT_EQ(expectIndications({Cc::RstCfm, Cc::ConInd})[0].type, QVL_RESTART_CFM_LINK_UP);
   expectErrors({});
+}
+
+// The acknowledgement of our restart of a span ends that restart's count of RESTART messages,
+// whatever class the peer answers in: the next restart of the span counts its own. Left at the
+// count that the first had reached, variant 18's RESTART of all interfaces, when the peer moved the
+// idle group to the backup, was given up at its first T316, sent once where it goes three times.
+TEST_F(Backup, AnAcknowledgedRestartOfASpanLeavesNoCountToItsNextRestart) {
+  constexpr int kT316 = 30;
+  addGroup(18);
+  for (SpanConfig& span : config.spans) {
+    span.interface.t316 = timer(kT316);
+    span.interface.nmbRstRetry = 3;
+  }
+  prepare();
+  bind(kPrimary);
+  expectSent({service(kPrimary, "43")});
+  receive(serviceAck(kPrimary, "43"));
+  expectSent({kRestartOfAll});
+  receive(kRestartOfAllAck);
+  bind(kBackup);
+  expectSent({}, {kBackup});
+  clearRecords();
+
+  // RESTART of the backup's span (interface 1), single interface, sent three times, and its
+  // acknowledgement, all interfaces, naming that span
+  requestRestartOfSpan(1);
+  const std::string restartOfSpan1 = "08 02 00 00 46 18 02 E9 81 79 01 86";
+  advanceTicks(2 * kT316);
+  expectSent({restartOfSpan1, restartOfSpan1, restartOfSpan1});
+  receive("08 02 80 00 4E 18 02 E9 81 79 01 87");
+  clearRecords();
+
+  receive(service(kBackup, "43"), {kBackup});
+  expectSent({serviceAck(kBackup, "43"), kRestartOfAll}, {kBackup});
+  expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});  // the primary released, and up as the standby
+  advanceTicks(2 * kT316);
+  expectSent({kRestartOfAll, kRestartOfAll}, {kBackup});
+  expectQ931Alarms({});
+  advanceTicks(kT316);
+  expectSent({}, {kBackup});
+  // Retries exhausted; the backup is released with its restart, and is up again as the standby.
+  expectQ931Alarms({{3, 10, 10}, {2, 262, 0}, {2, 260, 285}});
 }
 
 // The same with a RESTART of the third span unanswered at the unbind: it is sent again on the
