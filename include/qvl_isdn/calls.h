@@ -73,8 +73,9 @@ enum {
  *     is faulty, or its SETUP lacks an element that it needs or holds one that the variant
  *     refuses, as variant 5's network SETUP without a Signal or variant 6's with an A-law Bearer
  *     capability (96, with the element's identifier as diagnostic), or a Channel identification
- *     of a channel type that the variant does not have, as H0 in variant 18, which the SETUP
- *     cannot go without as it could without another optional element (100, naming it), no id is
+ *     that the variant cannot carry as it stands, as H0 in variant 18 or a slot map in variant
+ *     14, which the SETUP cannot go without as it could without another optional element (100,
+ *     naming it), no id is
  *     free (47), no such interface or CES, or an NFAS D channel that is not the active one (3),
  *     dChan or ces out of range (111), no free call reference (17), the SAP's variant is not the
  *     interface's (88), memory below resThr (42, with the alarm RESOURCE_SHORTAGE), the interface

@@ -323,6 +323,43 @@ TEST_F(ConnectRequestTest, AChannelTypeThatTheVariantLacksRefusesTheCall) {
   }
 }
 
+// Variant 14 has no slot maps: a Channel identification that gives its channel as one, on either
+// rate, refuses the call as a channel type that the variant lacks does, where the check left the
+// element out and the SETUP asked for any channel, and on basic rate went on B1 as preferred.
+TEST_F(ConnectRequestTest, AChannelListFormThatTheVariantLacksRefusesTheCall) {
+  const struct {
+    LineType line;
+    IeChnlId byNumber;
+    const char* setup;
+  } cases[] = {
+      // SETUP: sending complete; speech at 64 kbit/s, A-law; B1 exclusive; called number 1
+      {LineType::BasicRate, basicChannel(QVL_CHAN_SEL_B1),
+       "08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 02 81 31"},
+      // the same with call reference 1 of two octets, and channel 1 by number, exclusive
+      {LineType::E1, primaryChannel(1),
+       "08 02 00 01 05 A1 04 03 80 90 A3 18 03 A9 83 81 70 02 81 31"},
+  };
+  for (const auto& [line, byNumber, sent] : cases) {
+    SCOPED_TRACE(sent);
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+    bringUp({.side = Side::User, .line = line});
+    ConEvnt setup = speechCall(byNumber, "1");
+    setup.chnlId.chanType = token(QVL_CHAN_TYPE_B);
+    setup.chnlId.codingStd = token(QVL_CODING_ITU);
+    setup.chnlId.nmbMap = token(QVL_CHAN_BY_MAP);
+    setString(setup.chnlId.chanNmbSlotMap, hex("01"));
+
+    expectRefusedNaming(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+    expectErrors({14027});
+
+    placeCall(speechCall(byNumber, "1"));
+    expectSent({sent});
+  }
+}
+
 TEST_F(ConnectRequestTest, OnlyTheChosenRateAdaptionIsSent) {
   bringUp({.side = Side::User});
   ConEvnt setup = speechCall(primaryChannel(1), "1");

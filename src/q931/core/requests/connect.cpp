@@ -1,6 +1,5 @@
 // The connect request: a new outgoing call gets its block, its data link and its reference.
 #include "q931/call/offering.h"
-#include "q931/codec/catalogue/values.h"
 #include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
@@ -192,20 +191,19 @@ Result routeCall(InNtc& call, ConEvnt& setup, S16 dChan, U8 ces) {
   return placeCall(Call(call, *link), setup, ces == kBroadcastCes);
 }
 
-// Tries the event out. The check leaves out an optional element with a value that the variant does
-// not have, but a SETUP without Channel identification asks for any channel (Q.931 3.1.14): a call
-// whose channel type the variant does not have, as type 5, which Q.931 4.5.13 reserves, or an H0
-// channel in variant 18, would go on another channel than the one asked for. Such a request is
-// refused for that element instead.
+// Tries the event out. The check leaves out an optional element that the variant cannot carry as
+// it stands, but a SETUP without Channel identification asks for any channel (Q.931 3.1.14): a call
+// whose channel type or form of channel list the variant does not have, as type 5, which Q.931
+// 4.5.13 reserves, an H0 channel in variant 18 or a slot map in variant 14, would go on another
+// channel than the one asked for. Such a request is refused for that element instead.
 MfErrCode checkSetup(const InTSap& sap, ConEvnt& setup, IeCause& error) {
-  const IeChnlId& channel = setup.chnlId;
-  if (isPresent(channel) && isPresent(channel.chanType) &&
-      !catalogue::kChannelTypes[sap.swtch].has(channel.chanType.val)) {
-    mfFillElmt(error, MfMode::Defaults, sap.swtch);
-    setCause(error, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
-    return MfErrCode::InvalidContents;
-  }
-  return checkEvent(sap, setup, kMfNoClass, error);
+  const bool namesChannel = isPresent(setup.chnlId);
+  const MfErrCode result = checkEvent(sap, setup, kMfNoClass, error);
+  if (!isClean(result) || !namesChannel || isPresent(setup.chnlId)) return result;
+  error = {};
+  mfFillElmt(error, MfMode::Defaults, sap.swtch);
+  setCause(error, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+  return MfErrCode::InvalidContents;
 }
 
 Result connectRequest(Pst* /*pst*/, S16 spId, U32 suInstId, ConEvnt* conEvnt, S16 dChan, U8 ces) {
