@@ -31,10 +31,11 @@ void inMoveCallRefList(InCb& destination, InCb& source);
 enum class Keep : U8 {
   ActiveCalls = 1,
   Nothing = 2,
-  StableCalls = 3,  // alerting or active; the others are freed without an indication
+  StableCalls = 3,  // alerting or active
 };
 
-// Clears the link's calls with "temporary failure". Returns how many it kept.
+// Clears the link's calls with "temporary failure": call control hears of each that is not kept,
+// for it holds the call until told. Returns how many it kept.
 U16 inClrCbCalls(InCb& link, Keep keep);
 
 // Stops the timers of the interface's channels, clears the calls on them and ends our restarts of

@@ -52,8 +52,6 @@ U16 inClrCbCalls(InCb& link, Keep keep) {
     if (isKept(call, keep)) {
       if (keep == Keep::StableCalls) stopCallTimers(call);
       ++kept;
-    } else if (keep == Keep::StableCalls) {
-      dropSilently(call);
     } else {
       release(call);
     }

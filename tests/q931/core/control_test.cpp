@@ -380,11 +380,13 @@ TEST_F(ControlTest, ARestartThatDoesNotGoIsNotToldAsSent) {
 // A call that holds no channel outlives our RESTART of its interface, which ends the calls on its
 // channels. Unbinding or disabling the data link while the RESTART awaits its acknowledgement ends
 // it towards call control, as for a link that is up: it was left on the link, and neither call
-// control, whose requests were refused for it, nor any timer could end it.
+// control, whose requests were refused for it, nor any timer could end it. An unbind that keeps the
+// stable calls ends it so too, for it is clearing.
 struct LinkEndDuringRestart {
   const char* name;
   U8 action;
   std::vector<Alarm> alarms;
+  U8 keepCalls = QVL_Q931_CLEAR_CALLS;
 };
 class CallWithoutChannelDuringRestart : public ControlTest,
                                         public ::testing::WithParamInterface<LinkEndDuringRestart> {
@@ -392,6 +394,10 @@ class CallWithoutChannelDuringRestart : public ControlTest,
 INSTANTIATE_TEST_SUITE_P(
     , CallWithoutChannelDuringRestart,
     ::testing::Values(LinkEndDuringRestart{"Unbind", QVL_ACTION_UNBIND, {{3, 10, 10}}},
+                      LinkEndDuringRestart{"UnbindKeepingStableCalls",
+                                           QVL_ACTION_UNBIND,
+                                           {{3, 10, 10}},
+                                           QVL_Q931_KEEP_STABLE_CALLS},
                       LinkEndDuringRestart{
                           "Disable", QVL_ACTION_DISABLE, {{3, 10, 10}, kLinkReleased}}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -411,7 +417,7 @@ TEST_P(CallWithoutChannelDuringRestart, EndsWithTheLinksCalls) {
   expectSent({"08 01 00 46 79 01 86"});  // RESTART, the interface
   EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
 
-  EXPECT_EQ(onInterface(GetParam().action), kConfirmed);
+  EXPECT_EQ(onInterface(GetParam().action, 0, {.keepCalls = GetParam().keepCalls}), kConfirmed);
   const Indication released = expectIndication(Cc::RelInd);
   EXPECT_EQ(released.suInstId, call.suInstId);
   EXPECT_EQ(released.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
@@ -757,6 +763,29 @@ TEST_F(GroupControlTest, StableCallsSurviveAnUnbindButNotANewRole) {
   EXPECT_EQ(configure(alone), kConfirmed);
   expectReleased(call);
   EXPECT_EQ(channelState(1, 3), QVL_Q931_CHAN_IDLE);
+}
+
+// An unbind that keeps the stable calls ends the others towards call control, with temporary
+// failure, and sends nothing: it freed them unheard, and call control kept a call that the layer
+// had forgotten, whose channel another call could take meanwhile.
+TEST_F(GroupControlTest, AnUnbindKeepingStableCallsEndsTheOthersTowardsCallControl) {
+  bringUpGroup(false);
+  connectOn(3);
+  const TestCall proceeding = placeCall(speechCall(primaryChannel(2, QVL_CHAN_EXCLUSIVE, 3)));
+  // SETUP, our reference 2: sending complete, speech, A-law; channel 2 of interface 3, exclusive;
+  // called number 1234
+  expectSent({"08 02 00 02 05 A1 04 03 80 90 A3 18 04 E9 83 83 82 70 05 81 31 32 33 34"});
+  receive("08 02 80 02 02");  // CALL PROCEEDING
+  expectIndications({Cc::CnStInd});
+
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND, 0, {.keepCalls = QVL_Q931_KEEP_STABLE_CALLS}),
+            kConfirmed);
+  const std::vector<Indication> told = expectIndications({Cc::RelInd});
+  EXPECT_EQ(told[0].suInstId, proceeding.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  expectSent({});
+  EXPECT_EQ(channelState(2, 3), QVL_Q931_CHAN_IDLE);
+  EXPECT_EQ(channelState(1, 3), QVL_Q931_CHAN_IN_USE);
 }
 
 TEST_F(GroupControlTest, TheBackupInheritsTheGroupOfADeletedPrimary) {
