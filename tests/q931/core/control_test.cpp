@@ -426,6 +426,30 @@ TEST_P(CallWithoutChannelDuringRestart, EndsWithTheLinksCalls) {
   expectNothingHeld();
 }
 
+// The same call, when LAPD loses the data link during the RESTART, ends as on a link that was up:
+// variant 14's user side releases a call that is not active. Left on the link, it was told in a
+// STATUS and its SETUP sent again while the RESTART went again, and call control heard of its end
+// only when T303 had run out twice.
+TEST_F(ControlTest, ACallWithoutChannelEndsWithTheLinkLostDuringOurRestart) {
+  bringUp({.side = Side::User, .line = LineType::BasicRate});
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_NONE)));
+  // SETUP: sending complete, speech, no channel (exclusive), called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 88 70 05 81 31 32 33 34"});
+  EXPECT_EQ(onInterface(kRestart), kConfirmed);
+  expectSent({"08 01 00 46 79 01 87"});  // RESTART, all interfaces
+  EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+
+  peer().release();
+  ASSERT_TRUE(peer().isEstablished());
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.suInstId, call.suInstId);
+  EXPECT_EQ(released.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  expectSent({"08 01 00 46 79 01 87"});  // the RESTART again, on the link that is back
+  advanceTicks(100);                     // T303 twice, and more
+  expectSent({});
+  expectIndications({});
+}
+
 TEST_F(ControlTest, ReportsStatusAndStatistics) {
   bringUp();
   const TestCall call = connect();

@@ -71,14 +71,16 @@ Result onRelease(InCb& link, InCtldPcb& own, bool& keepLink, Procedure settleCal
   switch (link.state) {
     case InCbState::Down: return kAlreadyReleased;
     case InCbState::Restarting:
-      // Our RESTART is unanswered, but the initialisation may have begun with the link. Our restart
-      // of an interface that has the link to itself is held without T316 until the link is back.
-      stopSpidTimer(link);
+      // Our RESTART is unanswered. Our restart of an interface that has the link to itself is held
+      // without T316 until the link is back. The restart ended only the calls on its channels: one
+      // that holds none, such as a SETUP of ours without a channel, fares as on a link that was up.
+      // Left alone, it was told in a STATUS and its SETUP repeated while the RESTART went again,
+      // and call control heard of it only when T303 had run out twice.
       if (!own.nfas && own.isRestarting() && isRunning(own, CtldTimer::T316)) {
         own.onDChannelReturn = InCtldReturn::Restarting;
       }
       stopEvery(own, CtldTimer::T316);
-      return kOk;
+      break;
     case InCbState::Establishing:
       // The link was refused. It is asked for again at once only once in each run of TCON, and
       // otherwise when TCON runs out: a peer that answers each SABME with DM would have them as
