@@ -49,10 +49,11 @@ void bdDiscInd(BdDlcCb& dlc, BdRelReason reason) {
   });
 }
 
-void repeatLostDiscInd(BdDlcCb& dlc) {
-  if (!dlc.discIndOwed) return;
+bool repeatLostDiscInd(BdDlcCb& dlc) {
+  if (!dlc.discIndOwed) return false;
   const std::optional<BdRelReason> owed = std::exchange(dlc.discIndOwed, std::nullopt);
   if (owed && dlc.isReleased()) bdDiscInd(dlc, *owed);
+  return true;
 }
 
 }  // namespace qvl::lapd

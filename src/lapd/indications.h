@@ -20,6 +20,7 @@ void bdDiscInd(BdDlcCb& dlc, BdRelReason reason);
 
 // Layer 3 has no timer that would find out about a release, and would keep sending into the void.
 // So one that could not be posted is tried again at each tick, while the connection stays released.
-void repeatLostDiscInd(BdDlcCb& dlc);
+// True when one was owed.
+bool repeatLostDiscInd(BdDlcCb& dlc);
 
 }  // namespace qvl::lapd

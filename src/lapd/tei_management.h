@@ -41,7 +41,7 @@ void removeForgottenTeis(BdPhyLnkCb& link);
 // that a rebind owes and that still wait there are owed again, to be sent anew. Removes that have
 // left are owed no more.
 void keepOwedRemoves(BdPhyLnkCb& link);
-// One tick of the periodic check of all TEIs.
-void bdChkTeiTmr(BdPhyLnkCb& link);
+// One tick of the periodic check of all TEIs. True when the check ran out and was made.
+bool bdChkTeiTmr(BdPhyLnkCb& link);
 
 }  // namespace qvl::lapd

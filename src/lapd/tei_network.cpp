@@ -275,11 +275,12 @@ void bdT201Exp(BdPhyLnkCb& link) {
 
 // One request checks every TEI. Where checks are under way the others join them, and are asked for
 // at their next pass, rather than each by a request of its own.
-void bdChkTeiTmr(BdPhyLnkCb& link) {
+bool bdChkTeiTmr(BdPhyLnkCb& link) {
   link.auditDone = true;
-  if (!link.auditTmr.tick()) return;
+  if (!link.auditTmr.tick()) return false;
   bdTeiChkProc(link, kGroupTei);
   link.auditTmr.restart(link.auditVal);
+  return true;
 }
 
 }  // namespace qvl::lapd

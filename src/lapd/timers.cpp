@@ -28,57 +28,70 @@ void bdBndTmrExp(BdPhyLnkCb& link) {
   bindFailed(link);
 }
 
-void bdBndTick(BdPhyLnkCb& link) {
-  if (link.bndTmr.tick()) bdBndTmrExp(link);
+// Each tick below is true when its timer ran out and its expiry was carried out.
+
+bool bdBndTick(BdPhyLnkCb& link) {
+  if (!link.bndTmr.tick()) return false;
+  bdBndTmrExp(link);
+  return true;
 }
 
-void bdChkConTmr(BdPhyLnkCb& link) {
-  if (!link.conTmr.running()) return;
+bool bdChkConTmr(BdPhyLnkCb& link) {
+  if (!link.conTmr.running()) return false;
   if (link.macState != BdMacState::Connecting) {
     logFault({4132, "bdChkConTmr(): MAC SAP not in connecting state\n"}, raw(link.macState));
-  } else if (link.conTmr.tick()) {
-    bdConLnk(link);
-    bdTrc(link, about(link), QVL_Q921_TIMER_CONNECT);
+    return false;
   }
+  if (!link.conTmr.tick()) return false;
+  bdConLnk(link);
+  bdTrc(link, about(link), QVL_Q921_TIMER_CONNECT);
+  return true;
 }
 
 // A data confirm is lost when there is no memory to post it. Without that credit the link could
-// never be established again, so frames that stay unconfirmed are written off.
-void recoverLostCredit(BdPhyLnkCb& link) {
+// never be established again, so frames that stay unconfirmed are written off. True when they were.
+bool recoverLostCredit(BdPhyLnkCb& link) {
   constexpr U32 kLongestWaitForConfirm = 2 * kTicksPerSecond;
   // The tick only reads the block of a link that has nothing at the physical layer.
-  if (link.macFrmCnt == 0 && link.macSilence == 0) return;
+  if (link.macFrmCnt == 0 && link.macSilence == 0) return false;
   link.macSilence = link.macFrmCnt != 0 ? link.macSilence + bdg.tmrRes : 0;
-  if (link.macSilence <= std::max<U32>(kLongestWaitForConfirm, bdg.tmrRes)) return;
+  if (link.macSilence <= std::max<U32>(kLongestWaitForConfirm, bdg.tmrRes)) return false;
   link.macSilence = 0;
   link.macFailCnt += std::exchange(link.macFrmCnt, 0);
   if (link.macState != BdMacState::Down) bdOutputScan(link);
   bdStartAwaitedEstablishments(link);
+  return true;
 }
 
-void expire(BdDlcCb& dlc, TimerEvent event, U8 traceCode) {
+bool expire(BdDlcCb& dlc, Countdown& timer, TimerEvent event, U8 traceCode) {
+  if (!timer.tick()) return false;
   bdTrc(*dlc.cb, about(dlc), traceCode);
   runTimerMatrix(dlc, event);
+  return true;
 }
 
-void bdCongTick(BdDlcCb& dlc) {
-  if (dlc.congTmr.tick()) expire(dlc, TimerEvent::Congestion, QVL_Q921_TIMER_CONGESTION);
+bool bdCongTick(BdDlcCb& dlc) {
+  return expire(dlc, dlc.congTmr, TimerEvent::Congestion, QVL_Q921_TIMER_CONGESTION);
 }
 
-void bdT200Tick(BdDlcCb& dlc) {
-  if (dlc.t200Tmr.tick()) expire(dlc, TimerEvent::T200, QVL_Q921_TIMER_T200);
+bool bdT200Tick(BdDlcCb& dlc) {
+  return expire(dlc, dlc.t200Tmr, TimerEvent::T200, QVL_Q921_TIMER_T200);
 }
 
-void bdT203Tick(BdDlcCb& dlc) {
-  if (dlc.t203Tmr.tick()) expire(dlc, TimerEvent::T203, QVL_Q921_TIMER_T203);
+bool bdT203Tick(BdDlcCb& dlc) {
+  return expire(dlc, dlc.t203Tmr, TimerEvent::T203, QVL_Q921_TIMER_T203);
 }
 
-void bdT202Tick(BdDlcCb& dlc) {
-  if (dlc.t202Tmr.tick()) bdT202Exp(dlc);
+bool bdT202Tick(BdDlcCb& dlc) {
+  if (!dlc.t202Tmr.tick()) return false;
+  bdT202Exp(dlc);
+  return true;
 }
 
-void bdT201Tick(BdPhyLnkCb& link) {
-  if (link.t201Tmr.tick()) bdT201Exp(link);
+bool bdT201Tick(BdPhyLnkCb& link) {
+  if (!link.t201Tmr.tick()) return false;
+  bdT201Exp(link);
+  return true;
 }
 
 // The blocks of a link, of its DLSAPs, of their tables and of their connections lie apart in the
@@ -120,6 +133,11 @@ class FetchAhead {
 };
 
 // One period's walk over the links. It ends early when a memory level cannot be read.
+//
+// The walk takes and gives back memory only where something runs out or is owed, so the level that
+// it read holds for its next decisions on the same region and pool until then: a quiet line is
+// walked with one read, not one for each link's T203. Other threads may change the level at any
+// moment, between two reads as before one.
 class Tick {
  public:
   Result run() {
@@ -135,29 +153,39 @@ class Tick {
   // The timers whose expiry sends frames stand still while memory is short.
   bool counts(const Countdown& timer, const BdPhyLnkCb& link, S32 errorCode) {
     if (failed_ || !timer.running()) return false;
+    if (known_ && known_->region == link.pst.region && known_->pool == link.pst.pool) {
+      return known_->plenty;
+    }
     const std::optional<S16> level = memoryLevel(link, {bdg.memHighThr, bdg.memHighThr},
                                                  {errorCode, "daActvTmr(): SChkRes failed\n"});
     failed_ = !level;
-    return level && *level > bdg.memHighThr;
+    if (!level) return false;
+    known_ = {.region = link.pst.region, .pool = link.pst.pool, .plenty = *level > bdg.memHighThr};
+    return known_->plenty;
+  }
+
+  // After an expiry, or anything else that may have taken or given back memory.
+  void acted(bool didSomething) {
+    if (didSomething) known_.reset();
   }
 
   void tickLink(BdPhyLnkCb& link) {
-    if (link.state == BdLnkState::BindPending) return bdBndTick(link);
+    if (link.state == BdLnkState::BindPending) return acted(bdBndTick(link));
     if (!link.isBound()) return;
-    recoverLostCredit(link);
+    acted(recoverLostCredit(link));
     // A line's loss is when most release indications are owed, and it may last.
     forEachSap(link, [this](BdDlSapCb& sap) {
       forEachDlc(sap, [&](BdDlcCb& dlc) {
-        if (!failed_ && !sap.deleted) repeatLostDiscInd(dlc);
+        if (!failed_ && !sap.deleted) acted(repeatLostDiscInd(dlc));
       });
     });
     if (link.macState == BdMacState::Down) return;
-    bdChkConTmr(link);
-    if (counts(link.t201Tmr, link, 4430)) bdT201Tick(link);
+    acted(bdChkConTmr(link));
+    if (counts(link.t201Tmr, link, 4430)) acted(bdT201Tick(link));
     if (link.auditDone) link.auditDone = false;
     forEachSap(link, [&](BdDlSapCb& sap) {
       const bool audited = link.isNetwork() && sap.autoTei && !link.auditDone;
-      if (audited && counts(link.auditTmr, link, 4431)) bdChkTeiTmr(link);
+      if (audited && counts(link.auditTmr, link, 4431)) acted(bdChkTeiTmr(link));
       forEachDlc(sap, [&](BdDlcCb& dlc) { tickDlc(sap, dlc); });
     });
   }
@@ -165,15 +193,23 @@ class Tick {
   // The DLSAP is the connection's own, read where the walk has it.
   void tickDlc(const BdDlSapCb& sap, BdDlcCb& dlc) {
     const auto goesOn = [&] { return !failed_ && !sap.deleted; };
-    if (goesOn()) bdCongTick(dlc);
-    if (goesOn() && counts(dlc.t200Tmr, *dlc.cb, 4432)) bdT200Tick(dlc);
+    if (goesOn()) acted(bdCongTick(dlc));
+    if (goesOn() && counts(dlc.t200Tmr, *dlc.cb, 4432)) acted(bdT200Tick(dlc));
     // An identity request or verify waits for a line that is being connected, or is lost on it, as
     // on one that is down: T202 times it from the line's return.
-    if (goesOn() && dlc.cb->macState == BdMacState::Up) bdT202Tick(dlc);
-    if (goesOn() && counts(dlc.t203Tmr, *dlc.cb, 4433)) bdT203Tick(dlc);
+    if (goesOn() && dlc.cb->macState == BdMacState::Up) acted(bdT202Tick(dlc));
+    if (goesOn() && counts(dlc.t203Tmr, *dlc.cb, 4433)) acted(bdT203Tick(dlc));
   }
 
+  // The level last read, and whether it was above the upper threshold.
+  struct KnownLevel {
+    Region region;
+    Pool pool;
+    bool plenty;
+  };
+
   bool failed_ = false;
+  std::optional<KnownLevel> known_;
 };
 
 }  // namespace
