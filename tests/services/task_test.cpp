@@ -1,13 +1,16 @@
 // The life of OVRA tasks and system tasks.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <future>
 #include <vector>
 
 #include "services/message/bytes.h"
+#include "services/message/layout.h"
 #include "services/task/task_statistics.h"
 #include "services/task_fixture.h"
 #include "support/allocation_faults.h"
+#include "support/leak_check.h"
 
 namespace qvl::test {
 namespace {
@@ -262,6 +265,76 @@ TEST_F(TaskTest, AThreadMakesItsNextMessageOfTheOneItGaveBack) {
   EXPECT_FALSE(secondMade);
   EXPECT_EQ(nothingFromTheRegion.allocations(), 1U);
   EXPECT_EQ(memory.leaked(), 0);
+}
+
+// What a task's thread keeps of the messages that it gave back is free in the region's figures
+// while it works, as it is once it has given it back.
+TEST_F(TaskTest, TheRegionCountsTheMessagesThatAThreadKeepsAsFree) {
+  static U32 freeWhileKept = 0;
+  static Buffer* given = nullptr;
+  static Buffer* made = nullptr;
+  const ScopedTask alice(kAlice, [](Pst*, Buffer* mBuf) {
+    given = mBuf;
+    SPutMsg(mBuf);
+    freeWhileKept = freeRegionOctets();
+    Message message = Message::create(kDefaultRegion, kDefaultPool, std::array<U8, 1>{0x08});
+    made = message.get();
+    return kOk;
+  });
+  const U32 freeBefore = freeRegionOctets();
+  Pst pst = postTo(kAlice, 'A');
+  ASSERT_EQ(
+      SPostTsk(
+          &pst,
+          Message::create(kDefaultRegion, kDefaultPool, std::array<U8, 2>{0x02, 0x01}).release()),
+      kOk);
+  waitUntilIdle();
+
+  EXPECT_EQ(made, given);  // it was kept
+  EXPECT_EQ(freeWhileKept, freeBefore);
+}
+
+// A take of a task's thread that finds the bucket and the heap used up has the message that the
+// thread keeps back, which the figures count as free, and is served with its block; the next take
+// fails, with nothing kept.
+TEST_F(TaskTest, ATakeThatFindsNoMemoryHasBackTheMessageThatTheThreadKeeps) {
+  struct Taken {
+    U8* block;
+    U32 size;
+  };
+  static std::vector<Taken> taken;
+  static Buffer* given = nullptr;
+  static Result lastTake = kOk;
+  const ScopedTask alice(kAlice, [](Pst*, Buffer* mBuf) {
+    given = mBuf;
+    SPutMsg(mBuf);
+    const auto take = [](U32 size) {
+      U8* block = nullptr;
+      lastTake = SGetSBuf(kDefaultRegion, kDefaultPool, &block, size);
+      if (lastTake == kOk) taken.push_back({block, size});
+      return lastTake == kOk;
+    };
+    taken.reserve(4096);
+    for (U32 size = U32{1} << 20; size > 1600; size /= 2) {
+      while (take(size)) {
+      }
+    }
+    while (take(kControlBlockSize)) {  // its bucket, and then what the heap has left
+    }
+    return kOk;
+  });
+  Pst pst = postTo(kAlice, 'A');
+  ASSERT_EQ(
+      SPostTsk(
+          &pst,
+          Message::create(kDefaultRegion, kDefaultPool, std::array<U8, 2>{0x02, 0x01}).release()),
+      kOk);
+  waitUntilIdle();
+
+  EXPECT_EQ(lastTake, kNoResources);
+  EXPECT_EQ(std::ranges::count(taken, blockStart(given), &Taken::block), 1);
+  for (const Taken& block : taken) SPutSBuf(kDefaultRegion, kDefaultPool, block.block, block.size);
+  taken.clear();
 }
 
 }  // namespace

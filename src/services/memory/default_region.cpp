@@ -38,7 +38,7 @@ U32 report(const MmRegionCb& cb) {
   constexpr const char* kRule = "====================================================\n";
   // The heap's blocks that threads keep are free.
   const U32 heapAvailable =
-      std::min(cb.heapCb.size, heapOctetsCached(cb.region) + cb.heapCb.available.value());
+      std::min(cb.heapCb.size, cmMmHeapOctetsKept(cb) + cb.heapCb.available.value());
   U32 available = heapAvailable;
 
   printLog("\n\nBucket Memory: region %d\n", cb.region);

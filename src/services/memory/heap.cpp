@@ -136,7 +136,7 @@ enum class SecondRelease : U8 { Reported, Refused };
 Result takeBack(MmHeapCb& heap, U8* block, U32 size, SecondRelease second) {
   const LockGuard guard(heap.lock);
   if (!guard) return kFailed;
-  size = cmMmHeapUnits(size);
+  size = cmMmHeapGrant(size);
 
   const auto [before, behind] = neighbours(heap, block);
   switch (judge(heap, block, size, behind)) {
@@ -195,7 +195,7 @@ void cmMmHeapDeInit(MmHeapCb& heap) {
 Result cmMmHeapAlloc(MmHeapCb& heap, U32& size, U8*& block) {
   const LockGuard guard(heap.lock);
   if (!guard) return kFailed;
-  size = cmMmHeapUnits(size);
+  size = cmMmHeapGrant(size);
   if (size >= heap.available.value()) return kNoResources;
 
   U8* before = nullptr;
@@ -242,6 +242,19 @@ bool cmMmHeapGave(const MmHeapCb& heap, const U8* block, U32 size) {
   const U32 last = first + size / kHeapUnit - 1;
   return begins(heap, first) && isSet(heap.ends, last) &&
          (last == first || !anyBeginsIn(heap, first + 1, last));
+}
+
+U32 cmMmHeapGivenOctets(const MmHeapCb& heap, const U8* block, U32 most) {
+  if (block < heap.start || block >= heap.start + heap.size) return 0;
+  const auto offset = static_cast<U32>(block - heap.start);
+  if (offset % kHeapUnit != 0) return 0;
+  const U32 first = offset / kHeapUnit;
+  if (!begins(heap, first)) return 0;
+  const U32 end = std::min(unitsOf(heap), first + most / kHeapUnit);
+  for (U32 unit = first; unit < end; ++unit) {
+    if (isSet(heap.ends, unit)) return (unit - first + 1) * kHeapUnit;
+  }
+  return most;
 }
 
 }  // namespace qvl

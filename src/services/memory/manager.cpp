@@ -232,12 +232,55 @@ Result heapAlloc(MmRegionCb& cb, U32& size, U8*& block) {
   return result;
 }
 
+// A block of a message that a thread keeps: the bucket that it belongs to, if any, and its octets,
+// for a block of the heap at most `most`. No octets for a block outside the region.
+struct KeptBlock {
+  const MmBucketCb* bucket = nullptr;
+  U32 octets = 0;
+};
+
+KeptBlock keptBlock(const MmRegionCb& cb, const U8* block, U32 most) {
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(cb.regInfo.start);
+  if (block == nullptr || offset >= cb.regInfo.size) return {};
+  if (offset >= cb.bktSize) return {nullptr, cmMmHeapGivenOctets(cb.heapCb, block, most)};
+  for (const MmBucketCb& bucket : std::span(cb.bktTbl).first(cb.numBkts)) {
+    if (isBlockOf(bucket, block)) return {&bucket, bucket.size};
+  }
+  return {};
+}
+
+// A take that finds no memory has back, first, what its thread keeps: the blocks of its kept
+// messages, and its heap blocks. False when it keeps none.
+[[gnu::noinline]] bool giveBackOwnKept(MmRegionCb& cb, HeapBlockCache& heapCache) {
+  bool gave = false;
+  if (cb.region == kDefaultRegion && threadReads.own != nullptr) {
+    KeptMessages& kept = threadReads.own->keptMessages;
+    for (U8 count = kept.count.load(std::memory_order_relaxed); count > 0; --count) {
+      const KeptMessage& message = kept.messages[count - 1];
+      kept.count.store(count - 1, std::memory_order_relaxed);
+      for (U8* block : {message.data.load(std::memory_order_relaxed),
+                        message.control.load(std::memory_order_relaxed)}) {
+        const KeptBlock place = keptBlock(cb, block, cb.heapCb.size);
+        if (place.octets > 0) cmMmFree(&cb, block, place.octets);
+      }
+      gave = true;
+    }
+  }
+  if (heapCache.count > 0) {
+    cmMmGiveBackToHeap(heapCache);
+    gave = true;
+  }
+  return gave;
+}
+
 // A size that no bucket serves, or whose bucket has no block left: a block of that size that the
-// thread keeps, before the heap. The heap has the thread's blocks back when it has no room.
+// thread keeps, before the heap. When the heap has no room, the take starts again with what the
+// thread kept given back, so it fails only while the thread keeps nothing.
 Result fromHeap(MmRegionCb& cb, U32& size, U8*& block) {
   HeapBlockCache* cache = heapCacheOf(cb.region);
   if (cache == nullptr) return heapAlloc(cb, size, block);
-  if (cache->count > 0 && cache->size == cmMmHeapUnits(size)) {
+  if (cache->count > 0 && cache->size == cmMmHeapGrant(size)) {
     block = cache->blocks[--cache->count];
     cache->octets.store(U32{cache->count} * cache->size, std::memory_order_relaxed);
     size = cache->size;
@@ -246,9 +289,9 @@ Result fromHeap(MmRegionCb& cb, U32& size, U8*& block) {
     return kOk;
   }
   const Result result = heapAlloc(cb, size, block);
-  if (result != kNoResources || cache->count == 0) return result;
-  cmMmGiveBackToHeap(*cache);
-  return heapAlloc(cb, size, block);
+  if (result != kNoResources || !giveBackOwnKept(cb, *cache)) return result;
+  // The size is rounded to the heap's units now, which leaves it in its cell.
+  return cmMmAlloc(&cb, &size, 0, &block);
 }
 
 // A thread of the library keeps a block that the heap gave out for a size that a bucket serves,
@@ -256,20 +299,20 @@ Result fromHeap(MmRegionCb& cb, U32& size, U8*& block) {
 // A block that a thread keeps is free already, whichever thread gives it back.
 Result giveToHeap(MmRegionCb& cb, U8* block, U32 size, SecondFree second) {
   MmHeapCb& heap = cb.heapCb;
-  const U32 units = cmMmHeapUnits(size);
-  if (units <= cb.bktMaxBlkSize && cmMmHeapGave(heap, block, units)) {
+  const U32 granted = cmMmHeapGrant(size);
+  if (granted <= cb.bktMaxBlkSize && cmMmHeapGave(heap, block, granted)) {
     if (!claimFree(block)) {
       if (second == SecondFree::Reported) reportIfFree(block);
       return kFailed;
     }
     HeapBlockCache* cache = heapCacheOf(cb.region);
     if (cache != nullptr && cache->count < kMaxCachedHeapBlocks &&
-        (cache->count == 0 || cache->size == units)) {
-      poison(block, units);
+        (cache->count == 0 || cache->size == granted)) {
+      poison(block, granted);
       cache->heap = &heap;
-      cache->size = units;
+      cache->size = granted;
       cache->blocks[cache->count++] = block;
-      cache->octets.store(U32{cache->count} * units, std::memory_order_relaxed);
+      cache->octets.store(U32{cache->count} * granted, std::memory_order_relaxed);
       return kOk;
     }
   }
@@ -353,7 +396,11 @@ Result build(MmRegionCb& cb, const MmRegionCfg& cfg) {
     if (addBucket(cb, bucket, cfg.lockType) != kOk) return kFailed;
   }
   if (addHeap(cb, cfg.lockType) != kOk) return kFailed;
-  cb.heapKeptPerSlot = std::min(cb.heapCb.size, U32{kMaxCachedHeapBlocks} * cb.bktMaxBlkSize);
+  cb.keptAtMostPerSlot = std::min(cb.heapCb.size, U32{kMaxCachedHeapBlocks} * cb.bktMaxBlkSize);
+  // Each block of a kept message counts as a bucket's block or at most kMaxKeptDataOctets.
+  if (cb.region == kDefaultRegion) {
+    cb.keptAtMostPerSlot += U32{kKeptMessages} * 2 * std::max(cb.bktMaxBlkSize, kMaxKeptDataOctets);
+  }
   return kOk;
 }
 
@@ -385,6 +432,34 @@ Place placeOf(MmRegionCb& cb, const U8* block, U32 size) {
                                                                       : Place::Nowhere;
 }
 
+// Of the blocks of the threads' kept messages, those of the bucket, and the heap's octets.
+struct KeptBlocks {
+  U32 bucketBlocks = 0;
+  U32 heapOctets = 0;
+};
+
+KeptBlocks keptIn(const MmRegionCb& cb, const MmBucketCb* bucket) {
+  KeptBlocks blocks;
+  if (cb.region != kDefaultRegion) return blocks;
+  for (const ThreadSlot& slot : slotsEverOwned()) {
+    const KeptMessages& kept = slot.keptMessages;
+    const std::size_t held =
+        std::min<std::size_t>(kept.count.load(std::memory_order_relaxed), kKeptMessages);
+    for (const KeptMessage& message : std::span(kept.messages).first(held)) {
+      for (const U8* block : {message.control.load(std::memory_order_relaxed),
+                              message.data.load(std::memory_order_relaxed)}) {
+        const KeptBlock place = keptBlock(cb, block, kMaxKeptDataOctets);
+        if (place.bucket == nullptr) {
+          blocks.heapOctets += place.octets;
+        } else if (place.bucket == bucket) {
+          ++blocks.bucketBlocks;
+        }
+      }
+    }
+  }
+  return blocks;
+}
+
 // Whether every level from `least` to `most` gives the caller the same answer: the same figure or,
 // for thresholds, the same comparison with both.
 bool answersAlike(const LevelThresholds* thresholds, U32 least, U32 most) {
@@ -396,15 +471,15 @@ bool answersAlike(const LevelThresholds* thresholds, U32 least, U32 most) {
 }
 
 // What is free in the bucket counts with the heap's free octets, which are read in their band
-// first, and the blocks in the threads' caches, the bucket's and the heap's, count as free: the
-// heap's figure is read, and then every thread's slot, only when what they could add might change
-// the answer.
+// first, and the blocks that the threads keep, in their caches and kept messages, count as free:
+// the heap's figure is read, and then every thread's slot, only when what they could add might
+// change the answer.
 S16 tenthsFree(MmRegionCb& cb, U32 size, const LevelThresholds* thresholds) {
   const MmHeapCb& heap = cb.heapCb;
   U32 free = 0;
   U32 total = heap.size;
   const MmMapCell* cell = cellFor(cb, size);
-  U32 cachedPerSlot = cb.heapKeptPerSlot;
+  U32 cachedPerSlot = cb.keptAtMostPerSlot;
   if (cell != nullptr) {
     const MmBucketCb& bucket = cb.bktTbl[cell->bktIdx];
     free = (bucket.numBlks - std::min(bucket.numAlloc.value(), bucket.numBlks)) * bucket.size;
@@ -422,9 +497,11 @@ S16 tenthsFree(MmRegionCb& cb, U32 size, const LevelThresholds* thresholds) {
     free += heap.available.value();
     least = level(free);
     if (!answersAlike(thresholds, least, level(free + cachedAtMost))) {
-      free += heapOctetsCached(cb.region);
-      if (cell != nullptr && cell->bktIdx < kCachedBuckets) {
-        free += blocksCached(cb.region, cell->bktIdx) * cb.bktTbl[cell->bktIdx].size;
+      const MmBucketCb* bucket = cell != nullptr ? &cb.bktTbl[cell->bktIdx] : nullptr;
+      const KeptBlocks kept = keptIn(cb, bucket);
+      free += heapOctetsCached(cb.region) + kept.heapOctets;
+      if (bucket != nullptr) {
+        free += (blocksCached(cb.region, cell->bktIdx) + kept.bucketBlocks) * bucket->size;
       }
       least = level(free);
     }
@@ -511,9 +588,14 @@ Result cmMmFree(void* regCb, U8* block, U32 size) {
 }
 
 U32 cmMmBlocksInUse(const MmRegionCb& cb, U16 bucketIndex) {
-  const U32 off = cb.bktTbl[bucketIndex].numAlloc.value();
-  const U32 cached = blocksCached(cb.region, bucketIndex);
-  return off > cached ? off - cached : 0;
+  const MmBucketCb& bucket = cb.bktTbl[bucketIndex];
+  const U32 off = bucket.numAlloc.value();
+  const U32 kept = blocksCached(cb.region, bucketIndex) + keptIn(cb, &bucket).bucketBlocks;
+  return off > kept ? off - kept : 0;
+}
+
+U32 cmMmHeapOctetsKept(const MmRegionCb& cb) {
+  return heapOctetsCached(cb.region) + keptIn(cb, nullptr).heapOctets;
 }
 
 void cmMmGiveBack(BlockCache& cache) {

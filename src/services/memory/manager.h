@@ -122,16 +122,21 @@ struct MmRegionCb {
   U16 bktQnPwr = 0;
   U32 bktMaxBlkSize = 0;
   U16 numBkts = 0;
-  U32 heapKeptPerSlot = 0;  // the most octets of the heap that one thread's cache keeps
+  // The most octets that one thread keeps beyond its caches of a bucket: its heap blocks, and the
+  // blocks of its kept messages.
+  U32 keptAtMostPerSlot = 0;
   std::array<MmMapCell, kSizeMapCells> mapTbl;
   alignas(kCacheLine) std::array<MmMapCount, kSizeMapCells> mapCounts;
   std::array<MmBucketCb, kMaxBuckets> bktTbl;
   MmHeapCb heapCb;
 };
 
-// Of the bucket's blocks, those that their users hold; the blocks in the threads' caches are free.
-// The figure may be a moment old.
+// Of the bucket's blocks, those that their users hold; the blocks in the threads' caches and kept
+// messages are free. The figure may be a moment old.
 U32 cmMmBlocksInUse(const MmRegionCb& cb, U16 bucketIndex);
+// The heap's octets that the threads keep, in their caches and their kept messages, which are free.
+// The figure may be a moment old.
+U32 cmMmHeapOctetsKept(const MmRegionCb& cb);
 
 // Hands the blocks of a thread's cache back to their bucket.
 void cmMmGiveBack(BlockCache& cache);
@@ -148,8 +153,8 @@ Result cmMmAlloc(void* regCb, U32* size, U32 flags, U8** block);
 Result cmMmFree(void* regCb, U8* block, U32 size);
 Result cmMmCtl(void* regCb, RegionAction action, RegionControl* control);
 
-// What the heap gives out for a request of so many octets.
-constexpr U32 cmMmHeapUnits(U32 size) { return (size + kHeapUnit - 1) / kHeapUnit * kHeapUnit; }
+// The octets that the heap gives out for a request of so many: a whole number of its units.
+constexpr U32 cmMmHeapGrant(U32 size) { return (size + kHeapUnit - 1) / kHeapUnit * kHeapUnit; }
 
 // Makes the heap one free block.
 Result cmMmHeapInit(MmHeapCb& heap, U8* start, U32 size);
@@ -162,5 +167,8 @@ Result cmMmHeapRelease(MmHeapCb& heap, U8* block, U32 size);
 // Whether the block is given out, for so many octets in whole units, without the heap's lock. For
 // the block's holder: what it reads of another's block may be a moment old.
 bool cmMmHeapGave(const MmHeapCb& heap, const U8* block, U32 size);
+// The octets of the block that the heap gave out from `block` on, or `most` when it is larger; 0
+// when none begins there. Without the lock, as cmMmHeapGave reads.
+U32 cmMmHeapGivenOctets(const MmHeapCb& heap, const U8* block, U32 most);
 
 }  // namespace qvl

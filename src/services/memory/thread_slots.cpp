@@ -40,11 +40,11 @@ ThreadSlot* findFree() {
   return nullptr;
 }
 
+}  // namespace
+
 std::span<ThreadSlot> slotsEverOwned() {
   return std::span(slots).first(highWater.load(std::memory_order_seq_cst));
 }
-
-}  // namespace
 
 U32 blocksCached(Region region, std::size_t bucketIndex) {
   if (bucketIndex >= kCachedBuckets) return 0;

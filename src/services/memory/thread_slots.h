@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <span>
 
 #include "platform/mutex.h"
 #include "platform/thread.h"
@@ -28,6 +29,11 @@ constexpr std::size_t kThreadSlots = 64;
 constexpr std::size_t kCachedBuckets = 4;
 constexpr U16 kMaxCachedBlocks = 16;
 constexpr U16 kMaxCachedHeapBlocks = 4;
+constexpr std::size_t kKeptMessages = 4;
+// Of the data buffer of a message that a thread keeps, the figures count at most so many octets as
+// free, so that what the kept messages add to them is bounded. Only a data buffer from the heap is
+// larger; LAPD's frames fill none.
+constexpr U32 kMaxKeptDataOctets = 2048;
 
 // Free blocks, poisoned and marked free, that only the slot's thread takes while it reads.
 struct BlockCache {
@@ -41,10 +47,24 @@ struct BlockCache {
 // sees them, they serve the thread's next takes of that size without the heap's lock or its list.
 struct HeapBlockCache {
   MmHeapCb* heap = nullptr;    // whose blocks these are, when there are any
-  U32 size = 0;                // of each block, in the heap's whole units
+  U32 size = 0;                // octets of each block, a whole number of the heap's units
   std::atomic<U32> octets{0};  // of all its blocks: written by the owner alone; the reports read it
   U16 count = 0;
   std::array<U8*, kMaxCachedHeapBlocks> blocks{};
+};
+
+// The messages of the default region that the slot's thread gave back and keeps whole, each of one
+// data buffer, to make its next messages of (`services/message/message.cpp`), by their blocks.
+// Written by the thread alone: the figures read it, and count the kept blocks as free, and a take
+// of the thread's that finds no memory gives them back to the region.
+struct KeptMessage {
+  std::atomic<U8*> control{nullptr};
+  std::atomic<U8*> data{nullptr};
+};
+
+struct KeptMessages {
+  std::atomic<U8> count{0};
+  std::array<KeptMessage, kKeptMessages> messages;
 };
 
 // The tables whose readers count themselves in their threads' slots.
@@ -59,6 +79,7 @@ struct alignas(kCacheLine) ThreadSlot {
   std::atomic<bool> taken{false};
   std::array<std::array<BlockCache, kCachedBuckets>, kMaxRegions> caches;
   std::array<HeapBlockCache, kMaxRegions> heapCaches;
+  KeptMessages keptMessages;
 };
 
 // A shared table's guard: a reader counts itself in its own slot, and a writer shuts the door and
@@ -119,6 +140,8 @@ inline HeapBlockCache* heapCacheOf(Region region) {
 U32 blocksCached(Region region, std::size_t bucketIndex);
 // The octets of the heap's blocks that all threads keep. The figure may be a moment old.
 U32 heapOctetsCached(Region region);
+// The slots that a thread has ever owned, whose caches may hold blocks.
+std::span<ThreadSlot> slotsEverOwned();
 // At most this many slots' caches hold blocks.
 inline U32 slotsInUse() { return slotsTaken.load(std::memory_order_relaxed); }
 

@@ -90,23 +90,28 @@ std::size_t roomFor(Region region, Pool pool, std::size_t length) {
 // A task's thread keeps the last few messages of the default region that it gave back, each of one
 // data buffer that no other refers to, for the next messages that it makes: a thread that frees a
 // frame's message and then builds a frame takes no block from the region and gives none back. It
-// gives the kept ones back whenever it goes to its queue's lock, under which it may wait for work
-// (`ssDmndQTake`), so the region's figures are whole whenever the stack is idle. The kept blocks
-// are poisoned, as free ones are.
-constexpr std::size_t kKeptMessages = 4;
+// keeps them in its slot, where the region's figures count their blocks as free, and gives them
+// back whenever it goes to its queue's lock, under which it may wait for work (`ssDmndQTake`), or
+// when a take of its own finds no memory. The kept blocks are poisoned, as free ones are.
+QVL_INITIAL_EXEC_TLS constinit thread_local KeptMessages* kept = nullptr;  // on a task's thread
 
-struct KeptMessages {
-  std::array<Buffer*, kKeptMessages> messages{};
-  std::size_t count = 0;
-  bool allowed = false;  // on a task's thread, which gives them back before it waits
+U8 keptCount(const KeptMessages& messages) {
+  return messages.count.load(std::memory_order_relaxed);
+}
 
-  bool holds(const Buffer* mBuf) const {
-    const std::span<Buffer* const> held = std::span(messages).first(count);
-    return std::ranges::find(held, mBuf) != held.end();
+Buffer* keptMessage(const KeptMessages& messages, std::size_t index) {
+  return reinterpret_cast<Buffer*>(
+      messages.messages[index].control.load(std::memory_order_relaxed));
+}
+
+bool holdsKept(const Buffer* mBuf) {
+  const KeptMessages* const messages = kept;
+  if (messages == nullptr) return false;
+  for (std::size_t i = keptCount(*messages); i > 0; --i) {
+    if (keptMessage(*messages, i - 1) == mBuf) return true;
   }
-};
-
-QVL_INITIAL_EXEC_TLS constinit thread_local KeptMessages kept;
+  return false;
+}
 
 Buffer* onlyDataBuffer(Buffer* mBuf) {
   Buffer* dBuf = mBuf->cont;
@@ -127,12 +132,25 @@ Buffer* unpoisonKept(Buffer* mBuf) {
   return dBuf;
 }
 
+// The latest kept message, no longer kept.
+Buffer* takeKept(KeptMessages& messages) {
+  const U8 count = keptCount(messages) - 1;
+  messages.count.store(count, std::memory_order_relaxed);
+  return keptMessage(messages, count);
+}
+
 bool keep(Buffer* mBuf) {
-  if (!kept.allowed || kept.count == kKeptMessages) return false;
+  KeptMessages* const messages = kept;
+  if (messages == nullptr) return false;
+  const U8 count = keptCount(*messages);
+  if (count == kKeptMessages) return false;
   Buffer* dBuf = onlyDataBuffer(mBuf);
   if (dBuf == nullptr) return false;
   poisonKept(mBuf, dBuf);
-  kept.messages[kept.count++] = mBuf;
+  KeptMessage& message = messages->messages[count];
+  message.control.store(blockStart(mBuf), std::memory_order_relaxed);
+  message.data.store(blockStart(dBuf), std::memory_order_relaxed);
+  messages->count.store(count + 1, std::memory_order_relaxed);
   return true;
 }
 
@@ -153,7 +171,7 @@ bool keep(Buffer* mBuf) {
 // The message kept last, made new as takeControlBlock and takeDataBuffer make one, if its data
 // buffer has the room. Apart from createWithRoom, which then reads the region table inline.
 [[gnu::noinline]] Buffer* reuseKept(Pool pool, std::size_t room) {
-  Buffer* const mBuf = kept.messages[--kept.count];
+  Buffer* const mBuf = takeKept(*kept);
   Buffer* dBuf = unpoisonKept(mBuf);
   if (areaSize(dBuf->datap) < room) {
     giveBackWhole(mBuf);
@@ -189,7 +207,7 @@ Message createWithRoom(Region region, Pool pool, std::size_t room, Missing* miss
     if (extendFront(message.get(), room) != kOk) return missed(Missing::DataBuffer, missing);
     return message;
   }
-  if (kept.count > 0) {
+  if (const KeptMessages* const messages = kept; messages != nullptr && keptCount(*messages) > 0) {
     if (Buffer* reused = reuseKept(pool, room)) return Message(reused);
   }
   const RegionReader reader(kDefaultRegion, 53, 55);
@@ -340,21 +358,26 @@ Result SPutMsg(Buffer* mBuf) {
     return badArgument(
         61, "SPutMsg: Incorrect buffer                                                   type");
   }
-  if (kept.holds(mBuf)) return kFailed;  // given back already, as a free block is
+  if (holdsKept(mBuf)) return kFailed;  // given back already, as a free block is
   if (msgInfo(mBuf).region == kDefaultRegion && keep(mBuf)) return kOk;
   return giveBackWhole(mBuf);
 }
 
 namespace qvl {
 
-void keepGivenBackMessages() { kept.allowed = true; }
+// Only a thread with a slot of its own, which the figures read.
+void keepGivenBackMessages() {
+  if (threadReads.own == nullptr) return;
+  kept = &threadReads.own->keptMessages;
+}
 
 // All under one read of the region table.
 void giveBackKeptMessages() {
-  if (kept.count == 0) return;
+  KeptMessages* const messages = kept;
+  if (messages == nullptr || keptCount(*messages) == 0) return;
   const RegionReader reader(kDefaultRegion, RegionReader::Quietly{});
-  while (kept.count > 0) {
-    Buffer* const mBuf = kept.messages[--kept.count];
+  while (keptCount(*messages) > 0) {
+    Buffer* const mBuf = takeKept(*messages);
     unpoisonKept(mBuf);
     if (!reader) {
       giveBackWhole(mBuf);
@@ -367,7 +390,7 @@ void giveBackKeptMessages() {
 
 void stopKeepingMessages() {
   giveBackKeptMessages();
-  kept.allowed = false;
+  kept = nullptr;
 }
 
 }  // namespace qvl

@@ -91,7 +91,9 @@ class Message {
 
 // A task's thread keeps the last few messages that it gave back, each of one data buffer, for the
 // next that it makes, once it has called keepGivenBackMessages; it gives them back before it may
-// wait (giveBackKeptMessages), and for good with stopKeepingMessages. Other threads keep none.
+// wait (giveBackKeptMessages), and for good with stopKeepingMessages. Other threads, and a task's
+// thread without a slot of its own, keep none. The region counts the kept blocks as free, and a
+// take of the thread's that finds no memory has them back.
 void keepGivenBackMessages();
 void giveBackKeptMessages();
 void stopKeepingMessages();
