@@ -67,6 +67,28 @@ class CallRequestsTest : public HostTest {
     SCOPED_TRACE(where.line());
     EXPECT_EQ(expectIndication(kind, where).cause(), cause);
   }
+
+  // Call control hears `heard` and no more, the first with the cause; no call is left, and nothing
+  // was logged.
+  void expectEnd(const std::vector<Cc>& heard, int cause, Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    const std::vector<Indication> indications = expectIndications(heard, where);
+    if (!indications.empty()) {
+      EXPECT_EQ(indications[0].cause(), cause);
+    }
+    expectNothingHeld(where);
+    expectErrors({}, where);
+  }
+
+  // Before each case of a table: the layers of the case before, if there was one, shut down with
+  // nothing of theirs left behind, and the configuration starts afresh.
+  void startAfresh(Where where = Where::current()) {
+    SCOPED_TRACE(where.line());
+    if (!config.spans.empty()) {
+      EXPECT_EQ(shutDownLayers(), 0);
+    }
+    config = {};
+  }
 };
 
 TEST_F(CallRequestsTest, IdsOfZeroDoNotMatchAnUnansweredCall) {
@@ -176,10 +198,7 @@ TEST_F(CallRequestsTest, Variant8HasNoUserInformationNoFlowControlAndNoSetupAckn
 class MissingMessageTest : public CallRequestsTest {
  protected:
   TestCall activeCallOf(U8 variant) {
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     network_ = variant == 2 || variant == 5;
     bringUp(
         {.side = network_ ? Side::Network : Side::User, .variant = variant, .line = LineType::T1});
@@ -341,10 +360,7 @@ TEST_F(CallRequestsTest, AnAnswerThatCannotBeWrittenLeavesTheCallWhereItWas) {
   };
   for (const Case c : cases) {
     SCOPED_TRACE(c.side == Side::User ? "user" : "network");
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = c.side});
     // SETUP: packet mode, unrestricted digital information; channel 5, exclusive
     const TestCall call = takeCall("08 02 00 07 05 04 02 88 C0 18 03 A9 83 85");
@@ -386,10 +402,7 @@ TEST_F(CallRequestsTest, InformationWithoutACallThatCannotGoAsAskedIsRefused) {
   };
   for (Case c : cases) {
     SCOPED_TRACE(static_cast<int>(c.variant));
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = Side::User, .variant = c.variant, .line = LineType::T1});
     EXPECT_EQ(qvl_isdn_con_status(0, 0, 0, &c.event, QVL_MSG_INFORMATION, 0, 0), QVL_ISDN_SENT);
     expectRefusal(c.cause, c.element);
@@ -410,10 +423,7 @@ TEST_F(CallRequestsTest, InformationLeavesBehindWhatItDoesNotCarry) {
   event.userUser.usrInfo.len = 129;
   for (const U8 variant : {0, 14}) {
     SCOPED_TRACE(static_cast<int>(variant));
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = Side::User, .variant = variant, .line = LineType::T1});
     EXPECT_EQ(qvl_isdn_con_status(0, 0, 0, &event, QVL_MSG_INFORMATION, 0, 0), QVL_ISDN_SENT);
     expectSent({"08 00 7B 70 02 81 35"});  // INFORMATION, dummy reference: called number 5
@@ -470,10 +480,7 @@ TEST_F(CallRequestsTest, AnAnswerIsCheckedAsTheMessageThatItWrites) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sent);
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = c.side, .variant = c.variant, .line = LineType::T1});
     const TestCall call = takeCall();
     CnStEvnt event = c.event;
@@ -528,10 +535,7 @@ TEST_F(CallRequestsTest, AClearingIsCheckedAsTheReleaseCompleteThatItWrites) {
     SCOPED_TRACE(testing::Message()
                  << (c.side == Side::User ? "user " : "network ")
                  << (c.disconnect != nullptr ? "disconnect " : "release ") << c.sent);
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = c.side});
     const TestCall call = takeCall();
     if (c.theirDisconnect) {
@@ -544,12 +548,7 @@ TEST_F(CallRequestsTest, AClearingIsCheckedAsTheReleaseCompleteThatItWrites) {
       call.release(*c.release);
     }
     expectSent({c.sent});
-    const std::vector<Indication> heard = expectIndications(c.heard);
-    if (!heard.empty()) {
-      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
-    }
-    expectNothingHeld();
-    expectErrors({});
+    expectEnd(c.heard, QVL_CAUSE_NORMAL_CLEARING);
   }
 }
 
@@ -585,21 +584,13 @@ TEST_F(CallRequestsTest, ARequestIsCheckedInTheVariantOfItsInterface) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.interface);
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     config.addSpan({.variant = c.interface}).upperSap.swtch = c.sap;
     bringUp();
     const TestCall call = takeCall(c.setup);
     call.disconnect(national);
     expectSent({c.sent});
-    const std::vector<Indication> heard = expectIndications(c.heard);
-    if (!heard.empty()) {
-      EXPECT_EQ(heard[0].cause(), QVL_CAUSE_INVALID_IE_CONTENTS);
-    }
-    expectNothingHeld();
-    expectErrors({});
+    expectEnd(c.heard, QVL_CAUSE_INVALID_IE_CONTENTS);
   }
 }
 
@@ -611,10 +602,7 @@ TEST_F(CallRequestsTest, ARequestForAMessageThatItsInterfaceLacksIsRefused) {
   InfoEvnt information{.userUserLong = {kPresent, token(QVL_USER_PROTOCOL_IA5)}};
   setString(information.userUserLong.usrInfo, hex("41 42"));
   const auto activeCall = [&](S16 interface, S16 sap) {
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     config.addSpan({.side = Side::User, .variant = interface}).upperSap.swtch = sap;
     bringUp();
     const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");

@@ -309,7 +309,9 @@ TEST_F(RegroupingTest, TheDChannelEndsTheRestartOfTheTimeslotThatItTakes) {
   clearRecords();
 
   EXPECT_EQ(configure(regrouped(2, 2)), kConfirmed);
-  expectQ931Alarms({{2, 261, 10}});  // the channel's restart given up
+  // The channel's restart given up.
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_DOWN, QVL_Q931_CAUSE_RESTART_GIVEN_UP}});
   EXPECT_EQ(channelState(24, 2), QVL_Q931_CHAN_IN_USE);
 
   const SpanConfig& span = config.spans[2];

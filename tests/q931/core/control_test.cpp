@@ -25,6 +25,10 @@ constexpr U8 kRestart = QVL_Q931_ACTION_RESTART;
 constexpr U8 kGroup = QVL_SUBACTION_GROUP_BY_PROC;
 constexpr Alarm kLinkReleased{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED,
                               QVL_Q931_CAUSE_NONE};
+constexpr Alarm kRestartGivenUp{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_RETRIES_EXHAUSTED,
+                                QVL_Q931_CAUSE_RESTART_GIVEN_UP};
+constexpr Alarm kChannelRestartGivenUp{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_DOWN,
+                                       QVL_Q931_CAUSE_RESTART_GIVEN_UP};
 
 TEST_F(ControlTest, RefusesWhatMakesNoSense) {
   struct Case {
@@ -393,13 +397,13 @@ class CallWithoutChannelDuringRestart : public ControlTest,
 };
 INSTANTIATE_TEST_SUITE_P(
     , CallWithoutChannelDuringRestart,
-    ::testing::Values(LinkEndDuringRestart{"Unbind", QVL_ACTION_UNBIND, {{3, 10, 10}}},
+    ::testing::Values(LinkEndDuringRestart{"Unbind", QVL_ACTION_UNBIND, {kRestartGivenUp}},
                       LinkEndDuringRestart{"UnbindKeepingStableCalls",
                                            QVL_ACTION_UNBIND,
-                                           {{3, 10, 10}},
+                                           {kRestartGivenUp},
                                            QVL_Q931_KEEP_STABLE_CALLS},
                       LinkEndDuringRestart{
-                          "Disable", QVL_ACTION_DISABLE, {{3, 10, 10}, kLinkReleased}}),
+                          "Disable", QVL_ACTION_DISABLE, {kRestartGivenUp, kLinkReleased}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_P(CallWithoutChannelDuringRestart, EndsWithTheLinksCalls) {
@@ -2052,7 +2056,7 @@ TEST_F(TeardownTest, ADeletedInterfaceLeavesNoTimer) {
   clearRecords();
   for (const S16 id : {0, 1}) EXPECT_EQ(onInterface(QVL_ACTION_DELETE, id), kConfirmed);
   // The restarts are given up as they go, the channel's and then the interface's
-  expectQ931Alarms({{2, 261, 10}, {3, 10, 10}});
+  expectQ931Alarms({kChannelRestartGivenUp, kRestartGivenUp});
   advanceTicks(20);
   expectQ931Alarms({});
   EXPECT_EQ(configure(config.spans[0].interface), kConfirmed);

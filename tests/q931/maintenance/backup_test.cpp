@@ -150,6 +150,21 @@ class Backup : public HostTest {
     ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
   }
 
+  // A variant 4 group whose active backup, with an answered call, is deleted: the primary, its
+  // standby, sends SERVICE, which the peer has not yet acknowledged. The frames on the backup's
+  // span are taken.
+  TestCall answeredCallOfADeletedActiveBackup() {
+    bringUpGroup(4);
+    switchToTheBackupAndBack();
+    expectErrors(
+        {4205});  // the lost primary's bind as the standby, before LAPD was configured again
+    const TestCall call = activeCall(1, kBackup);
+    deleteTheBackup();
+    expectSent({service(kPrimary)}, {kPrimary});
+    takeFrames(kBackup);
+    return call;
+  }
+
   // A variant 6 group whose D channels restart all interfaces as their links come up, with a
   // short T316 and three repetitions.
   void addRestartingGroup(int t316) {
@@ -484,13 +499,7 @@ TEST_F(Backup, TheCallsOfADeletedActiveBackupFollowTheGroupToThePrimaryWithServi
 // the backup goes without being bound to LAPD again, where it was bound, after LAPD had deleted its
 // DLSAP with the unbind at the release (error 4205), and unbound once more.
 TEST_F(Backup, ADeletedActiveBackupThatThePeerReleasesGoesWithoutBeingBoundAgain) {
-  bringUpGroup(4);
-  switchToTheBackupAndBack();
-  expectErrors({4205});  // the lost primary's bind as the standby, before LAPD was configured again
-  const TestCall call = activeCall(1, kBackup);
-  deleteTheBackup();
-  expectSent({service(kPrimary)}, {kPrimary});
-  takeFrames(kBackup);
+  const TestCall call = answeredCallOfADeletedActiveBackup();
 
   peer(kBackup).release();
   expectFrames({"00 01 73"}, kBackup);  // UA for the DISC
@@ -2461,13 +2470,7 @@ INSTANTIATE_TEST_SUITE_P(, TheDeletedBackupsRelease, ::testing::Bool());
 TEST_P(TheDeletedBackupsRelease, LeavesThePeerNoLinkToEstablishAgain) {
   const bool sabmeAhead = GetParam();
   config.couple({.management = true});  // Q.931's alarms come on its own thread
-  bringUpGroup(4);
-  switchToTheBackupAndBack();
-  expectErrors({4205});  // the lost primary's bind as the standby, before LAPD was configured again
-  const TestCall call = activeCall(1, kBackup);
-  deleteTheBackup();
-  expectSent({service(kPrimary)}, {kPrimary});
-  takeFrames(kBackup);
+  const TestCall call = answeredCallOfADeletedActiveBackup();
   peer(kBackup).mode = Q921Peer::Mode::Silent;
 
   if (sabmeAhead) {

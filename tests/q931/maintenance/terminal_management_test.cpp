@@ -1003,7 +1003,8 @@ TEST_P(TerminalLinkBrokenWhileRestarting, OffersItsSpidOnTheNextLink) {
   ASSERT_EQ(act(row.down), kConfirmed);
   expectIndications({});
   // The RESTART, with no link to be repeated on, is given up, as at its last T316.
-  const Alarm givenUp{3, 10, 10};
+  const Alarm givenUp{QVL_CATEGORY_INTERNAL, QVL_Q931_EVENT_RETRIES_EXHAUSTED,
+                      QVL_Q931_CAUSE_RESTART_GIVEN_UP};
   const Alarm released{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, QVL_Q931_CAUSE_NONE};
   expectQ931Alarms(row.released ? std::vector{givenUp, released} : std::vector{givenUp});
   ASSERT_EQ(act(row.up), kConfirmed);
