@@ -72,16 +72,28 @@ void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn) {
     const Call terminal(call, *owner);
     return call.cb == owner && (!terminal.isBroadcastOffer() || holdsCall(terminal));
   };
+  const auto isCleared = [&](InBChan& channel) {
+    return !oneTerminal || (channel.ntc != nullptr && isTerminalsOwn(*channel.ntc));
+  };
+  // Our RESTART of a channel loses its T316C here, and would leave the channel taken for good,
+  // unless its interface waits for the next D channel of the group to be active, which starts it
+  // again. Else the restart is given up, and reported so, once for each RESTART: the channels that
+  // went into another's go first, while the one that it is repeated for still awaits its
+  // acknowledgement, for that one need not be the highest-numbered, as on T1, whose slot map lists
+  // the higher channels first.
+  const bool heldForGroup = ctld.onDChannelReturn == InCtldReturn::InService;
+  const auto giveUpRestart = [&](InBChan& channel) {
+    giveUpChannelRestart(ctld, channel);
+    makeIdle(channel);
+  };
   for (InBChan& channel : ctld.bChan) {
-    if (oneTerminal && (channel.ntc == nullptr || !isTerminalsOwn(*channel.ntc))) continue;
-    // Our RESTART of the channel loses its T316C here, and would leave the channel taken for good,
-    // unless its interface waits for the next D channel of the group to be active, which starts it
-    // again. Else the restart is given up, and reported so.
-    const bool heldForGroup = ctld.onDChannelReturn == InCtldReturn::InService;
-    if (awaitsRestartAck(channel) && !heldForGroup) {
-      giveUpChannelRestart(ctld, channel);
-      makeIdle(channel);
+    if (isCleared(channel) && awaitsRestartAck(channel) && !heldForGroup && isLed(ctld, channel)) {
+      giveUpRestart(channel);
     }
+  }
+  for (InBChan& channel : ctld.bChan) {
+    if (!isCleared(channel)) continue;
+    if (awaitsRestartAck(channel) && !heldForGroup) giveUpRestart(channel);
     stopAllTimers(channel);
     if (leavesCalls || channel.ntc == nullptr) continue;
     // A call whose SETUP waits for the terminal's initialisation is unknown to the peer: a RELEASE

@@ -82,6 +82,8 @@ void giveUpLinkRestart(const InCb& link, InCtldPcb& ctld);
 // one awaits its acknowledgement, is given up, and reported so, as at its last expiry, and no
 // confirm is owed for it any more. Those that went into its RESTART with it carry on alone.
 void giveUpChannelRestart(const InCtldPcb& ctld, InBChan& channel);
+// Whether the RESTART that named the channel is still being repeated for another one.
+bool isLed(const InCtldPcb& ctld, const InBChan& channel);
 
 // Our restart of the channel, if there is one, is over or overtaken. The state is the caller's.
 void abandonOwnRestart(InBChan& channel);

@@ -173,12 +173,6 @@ Result repeatChannelRestart(InCb* link, const InCtldPcb& ctld, InBChan& channel)
   return sendRestart(*link, ctld, restart);
 }
 
-// Whether the RESTART that named the channel is still being repeated for another one.
-bool isLed(const InCtldPcb& ctld, const InBChan& channel) {
-  const InBChan* lead = findChannel(ctld, channel.rstLead);
-  return lead != nullptr && lead != &channel && awaitsRestartAck(*lead);
-}
-
 // The RESTART that named `lead` is given up, with every channel that it went for.
 void reportChannelRestartGivenUp(const InCtldPcb& ctld, const InBChan& lead) {
   inGenLmStaInd(alarms::kChannelRestartGivenUp, QVL_Q931_KIND_CHANNEL_RESTART, ctld.ctldId,
@@ -218,6 +212,11 @@ bool endsUnrepeated(InCb& link, InCtldPcb& ctld) {
 }
 
 }  // namespace
+
+bool isLed(const InCtldPcb& ctld, const InBChan& channel) {
+  const InBChan* lead = findChannel(ctld, channel.rstLead);
+  return lead != nullptr && lead != &channel && awaitsRestartAck(*lead);
+}
 
 U8 interfaceRestartClass(const InCtldPcb& ctld, U8 swtch) {
   if (!kRestartsAsAllInterfaces.has(swtch)) return QVL_RESTART_CLASS_INTERFACE;

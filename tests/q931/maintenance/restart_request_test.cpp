@@ -742,6 +742,32 @@ TEST_F(OwnRestart, Variant18KeepsAnAbandonedChannelUntilItIsAcknowledged) {
   EXPECT_TRUE(takesCalls(5));
 }
 
+// A T1 slot map lists its channels from the highest octet down, so the RESTART of an abandoned
+// call's channels 1 and 9 is repeated for channel 1, the last listed, and not the highest. An
+// unbind that cuts it short reports it given up once, as at its last T316C, where channel 9, looked
+// at after channel 1 had been given up, was reported again.
+TEST_F(OwnRestart, AnAbandonedCallsRestartCutShortIsGivenUpOnce) {
+  addSpan({.variant = 1, .line = LineType::T1});
+  bringUp();
+  // channels 9 and 1 by slot map, exclusive (A9 93 00 01 01); 2 x 64 kbit/s unrestricted digital
+  abandonCall("18 05 A9 93 00 01 01", "04 03 88 18 82");
+  expectSent({restart('0', "18 05 A9 93 00 01 01")});
+  clearRecords();
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectQ931Alarms({kChannelGivenUp});
+  expectIndications({});
+  expectSent({});
+
+  // Both channels were taken as idle.
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  EXPECT_TRUE(takesCalls(1));
+  EXPECT_TRUE(takesCalls(9));
+}
+
 TEST_F(OwnRestart, AllChannelsOfAnAbandonedCallAreSettledTogether) {
   addSpan();
   bringUp();
