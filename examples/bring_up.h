@@ -9,9 +9,9 @@ typedef enum Line {
   LINES
 } Line;
 
-/* Configures and binds the four layers for two spans of the line, and returns when both data links
- * are up. On a bus the terminal asks for its link only when a call needs it, so the first call
- * brings the links up. */
+/* Configures and binds the four layers for two spans of the line. On E1 and T1 it returns when both
+ * data links are up; on a bus it returns once both lines are connected, since the terminal asks
+ * for its link only when a call needs it, and the first call brings the links up. */
 void bring_up(Line line);
 
 #endif

@@ -94,9 +94,16 @@ static void on_line_status(uint16_t span, uint16_t status) {
 
 /* Call control. An event is valid only until the callback returns. */
 
+/* A link may be reported up twice: when the peer's SABME comes first, the link is up before Q.931's
+ * own request for it reaches Q.921, which then confirms the request at once. The second report
+ * says nothing new. */
 static void on_link(uint16_t sap, RstEvnt* event, int16_t dChan, uint8_t ces, uint8_t type) {
   (void)event, (void)dChan, (void)ces;
-  if (type == QVL_RESTART_CFM_LINK_UP) report(sap, LINK_UP, 0, "<- cc_rst_cfm: data link up");
+  if (type != QVL_RESTART_CFM_LINK_UP) return;
+  pthread_mutex_lock(&lock);
+  const int up = events[sap][LINK_UP].happened;
+  pthread_mutex_unlock(&lock);
+  if (!up) report(sap, LINK_UP, 0, "<- cc_rst_cfm: data link up");
 }
 
 static void on_setup(uint16_t sap, uint32_t own_id, uint32_t call, ConEvnt* event, int16_t dChan,
