@@ -1,5 +1,8 @@
 // Acknowledged information transfer: sequence, window, busy conditions and recovery.
+#include <vector>
+
 #include "lapd/lapd_fixture.h"
+#include "services/memory/region.h"
 #include "services/message/message.h"
 #include "services/task/post.h"
 #include "support/allocation_faults.h"
@@ -173,6 +176,66 @@ TEST_F(Transfer, IsBusyAndStandsStillWhileMemoryIsShort) {
   send("A0");
   onTicks(kT203, {"00 01 00 00 A0"});
   onFrame("02 01 00 00 B0", {"02 01 05 02"}, {"DatInd B0"});
+}
+
+// Blocks of the links' pool, held until the level of its memory has fallen to `level`: it then lies
+// less than a block above the next level's floor.
+class MemoryHold {
+ public:
+  explicit MemoryHold(S16 level) {
+    for (S16 now = levelNow(); now > level; now = levelNow()) {
+      U8* block = nullptr;
+      if (SGetSBuf(kDefaultRegion, QVL_POOL_128, &block, kBlock) != kOk) break;
+      blocks_.push_back(block);
+    }
+  }
+  ~MemoryHold() {
+    for (U8* block : blocks_) SPutSBuf(kDefaultRegion, QVL_POOL_128, block, kBlock);
+  }
+  MemoryHold(const MemoryHold&) = delete;
+  MemoryHold& operator=(const MemoryHold&) = delete;
+
+  static S16 levelNow() {
+    S16 level = -1;
+    SChkRes(kDefaultRegion, QVL_POOL_128, &level);
+    return level;
+  }
+
+ private:
+  static constexpr U32 kBlock = 128;
+  std::vector<U8*> blocks_;
+};
+
+constexpr S16 kMemoryThreshold = 8;  // one below the level of a region in little use
+
+// What one connection's expiry gives back counts at once for those after it in the same tick.
+TEST_F(Transfer, CountsWithTheMemoryThatAnExpiryGaveBack) {
+  config.lapd.memLoThr = config.lapd.memUpThr = kMemoryThreshold;
+  config.addSpan({.side = Side::User, .terminals = 3});
+  span().lapdSap.k = 2;
+  span().link.txHiWat = 4;
+  span().link.txLoWat = 2;
+  span().lapdSap.congTmr = 5;
+  startEstablished();  // CES 0, TEI 0
+  for (const U8 ces : {1, 2}) {
+    establish({.ces = ces});
+    receiveFrame({0x00, static_cast<U8>(ces << 1 | 1), 0x73});  // UA, F = 1
+  }
+  forget();
+  onTicks(kT203 - 1, {});  // each T203 a tick from running out
+  for (const char* message : {"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7"}) {
+    send(message, {.ces = 1});
+  }
+  expect({"00 03 00 00 A0", "00 03 02 00 A1"}, {"ces 1: FlcInd 0"});
+  {
+    const MemoryHold hold(kMemoryThreshold);
+    ASSERT_EQ(MemoryHold::levelNow(), kMemoryThreshold);
+    onTicks(4, {});
+    // TEI 0's T203 stands still, TEI 1's congestion drops its queues, and TEI 2's T203 runs out:
+    // RR, P = 1.
+    onTicks(1, {"00 05 01 01"}, {"ces 1: FlcInd 1", "ces 1: DiscInd 5"});
+  }
+  onTicks(1, {"00 01 01 01"});
 }
 
 // A frame is outstanding when T203 begins an enquiry.
