@@ -481,18 +481,20 @@ Result inIntCallAbort(Call call) {
   return isRunning(call, CallTimer::T312) ? kOk : inIntBcastTmrExp(call);
 }
 
-// T312: no more terminals are expected to answer. An offer that the terminals refused ends with the
-// best of their refusals, from the terminal's location, as it does when the last of them clears;
-// one that was given up ends with the cause that ended it, and one that none answered as an
-// unanswered SETUP. Only recovery on timer expiry has a timer for its diagnostic: with any other
-// cause "312" would be read as that cause's own diagnostic.
+// T312: no more terminals are expected to answer. The timer ends the offer, so the cause is ours,
+// from the network, whichever terminal gave its value: the best of their refusals, where they
+// refused it; else the cause that ended it, or that of an unanswered SETUP. (When the last terminal
+// clears instead, the offer ends with that terminal's message, and the cause as it came.) Only
+// recovery on timer expiry has a timer for its diagnostic: with any other cause "312" would be read
+// as that cause's own diagnostic.
 Result inIntBcastTmrExp(Call call) {
   call->ofrTmr = false;
   if (awaitedTerminals(call) > 0 || isSettledOffer(call)) return kOk;
 
-  const std::optional<IeCause> refusal = bestRefusal(call);
-  if (refusal && (isOpenOffer(call) || !isPresent(call->cause.causeVal))) {
-    return inGenRelInd(call, *refusal);
+  // While the offer is open a refusal outranks what else the call has kept, such as the loss of a
+  // terminal's link.
+  if (call->ofrCause != 0 && (isOpenOffer(call) || !isPresent(call->cause.causeVal))) {
+    return inGenRelInd(call, networkCause(call->ofrCause));
   }
   IeCause cause = storedCauseOr(call, unansweredSetupCause(call));
   if (cause.causeVal.val == QVL_CAUSE_TIMER_EXPIRY) setTimerDiagnostic(cause, "312");

@@ -99,7 +99,7 @@ U8 unansweredSetupCause(Call call) {
 Result inNetT303S06(Call call) {
   const bool repeated = call->tmrExpCnt != 0;
   if (call.isBroadcastOffer() && (repeated || call->ofrCause != 0)) {
-    // The end of the offer gives the best refusal, from its terminal's location.
+    // The offer ends with the best refusal, which nothing else that the call has kept outranks.
     if (call->ofrCause != 0) {
       omit(call->cause.causeVal);
     } else {

@@ -1257,13 +1257,13 @@ TEST_F(OfferingTest, ThirdOfferFindsNoSlot) {
   expectErrors({14035});
 }
 
-// An offer ends at T312 as its terminals left it (Q.931 5.2.5.4): with no user responding, from
-// the network (location 2), where none answered, the SETUP having gone again at T303 (05 ...);
-// with user busy from the user (location 0) where A refused it (RELEASE COMPLETE, user busy: 5A 08
-// 02 80 91), before T303, when the SETUP is not repeated, or after the repeat. So it does with T303
-// off, when T312 ends it with no help of T303, and with T312 off, when T303 ends it. Call control
-// hears that cause with no diagnostic, "312" being none of either, and no terminal is told anything
-// more.
+// An offer ends at T312 as its terminals left it (Q.931 5.2.5.4): with no user responding where
+// none answered, the SETUP having gone again at T303 (05 ...); with user busy where A refused it
+// (RELEASE COMPLETE, user busy from the user: 5A 08 02 80 91), before T303, when the SETUP is not
+// repeated, or after the repeat. So it does with T303 off, when T312 ends it with no help of T303,
+// and with T312 off, when T303 ends it. The timer ends the offer, so call control hears that cause
+// from the network (location 2), with no diagnostic, "312" being none of either; no terminal is
+// told anything more.
 TEST_F(OfferingTest, OfferEndsAtT312WithWhatItsTerminalsAnswered) {
   constexpr int kRepeatedT312 = kT303 + kT312;
   const struct {
@@ -1272,17 +1272,14 @@ TEST_F(OfferingTest, OfferEndsAtT312WithWhatItsTerminalsAnswered) {
     bool repeated;
     int endsAt;
     U8 cause;
-    U8 location;
     bool t303 = true;
     bool t312 = true;
   } cases[] = {
-      {"unanswered", 0, true, kRepeatedT312, QVL_CAUSE_NO_USER_RESPONDING,
-       QVL_LOCATION_PUBLIC_LOCAL},
-      {"refused at once", 1, false, kT312, QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER},
-      {"refused after the repeat", kT303 + 1, true, kRepeatedT312, QVL_CAUSE_USER_BUSY,
-       QVL_LOCATION_USER},
-      {"refused, T303 off", 1, false, kT312, QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER, false},
-      {"refused, T312 off", 1, false, kT303, QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER, true, false},
+      {"unanswered", 0, true, kRepeatedT312, QVL_CAUSE_NO_USER_RESPONDING},
+      {"refused at once", 1, false, kT312, QVL_CAUSE_USER_BUSY},
+      {"refused after the repeat", kT303 + 1, true, kRepeatedT312, QVL_CAUSE_USER_BUSY},
+      {"refused, T303 off", 1, false, kT312, QVL_CAUSE_USER_BUSY, false},
+      {"refused, T312 off", 1, false, kT303, QVL_CAUSE_USER_BUSY, true, false},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.road);
@@ -1305,7 +1302,7 @@ TEST_F(OfferingTest, OfferEndsAtT312WithWhatItsTerminalsAnswered) {
     const Indication end = expectIndication(Cc::RelInd);
     const IeCause& cause = end.as<RelEvnt>().cause[0];
     EXPECT_EQ(end.cause(), each.cause);
-    EXPECT_EQ(cause.location.val, each.location);
+    EXPECT_EQ(cause.location.val, QVL_LOCATION_PUBLIC_LOCAL);
     EXPECT_EQ(stringOf(cause.dgnVal), Octets{});
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
     expectNothingHeld();
