@@ -369,7 +369,7 @@ void awardCall(Call call) {
 
 bool passOfferOn(InNtc& call, InCb& link) {
   const Call offer(call, link);
-  if (call.cb != &link || !isOpenOffer(offer) || holdsCall(offer)) return false;
+  if (call.cb != &link || !isOnlyOffered(offer)) return false;
   InCb* heir = heirOfOffer(call, link);
   if (heir == nullptr) return false;
   attachToLink(call, *heir);
