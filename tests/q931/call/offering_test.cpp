@@ -92,19 +92,19 @@ class OfferingTest : public HostTest {
     bringUp();
   }
 
-  // The messages sent in I frames since the last look, in their order on the line: each is the TEI
-  // it went to, then the message from its type on.
+  // The messages that the terminals were sent since the last look, in their order on the line:
+  // each is the TEI it went to, then the whole message.
   std::vector<std::string> messagesInTurn() {
-    std::vector<std::string> messages;
-    for (const Octets& frame : takeFrames()) {
-      if (frame.size() < 8 || (frame[2] & 0x01) != 0) continue;
-      messages.push_back(toHex({static_cast<U8>(frame[1] >> 1)}) + ' ' +
-                         toHex(Octets(frame.begin() + 7, frame.end())));
+    std::vector<std::string> inTurn;
+    for (const Transmission& message :
+         messages.take([](const Transmission& each) { return !each.unnumbered; })) {
+      inTurn.push_back(toHex({message.tei}) + ' ' + toHex(message.octets));
     }
-    return messages;
+    return inTurn;
   }
+  // The message of the call, from its type on, to the terminal.
   std::string toTerminal(Endpoint terminal, const std::string& message) const {
-    return toHex({teiOf(terminal)}) + ' ' + message;
+    return toHex({teiOf(terminal)}) + " 08 01 " + toHex({reference}) + ' ' + message;
   }
 
   // Call control hears that the terminal's data link was lost, or that it is up again.
@@ -1709,15 +1709,15 @@ TEST_F(OfferingTest, TerminalsNotSelectedAreReleasedInTurnAndLatecomersAtOnce) {
     EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
     says(kB, "07");
     EXPECT_EQ(expectIndication(Cc::ConCfm).ces, kB.ces);
-    takeFrames();
+    EXPECT_EQ(messagesInTurn(), std::vector<std::string>{});
     giveCallTo(kB);
     EXPECT_EQ(messagesInTurn(), (std::vector{toTerminal(kB, "0F"), toTerminal(kA, "4D 08 02 82 9A"),
                                              toTerminal(kC, "4D 08 02 82 9A")}));
-    clearRecords();
+    expectIndications({});
     for (const Endpoint terminal : {kA, kC}) says(terminal, "5A");
     says(kD, late);
     EXPECT_EQ(messagesInTurn(), std::vector{toTerminal(kD, "4D 08 02 82 9A")});
-    clearRecords();
+    expectIndications({});
     says(kD, "5A");
     expectIndications({});
     for (const Endpoint terminal : {kA, kB, kC, kD}) expectTold(terminal, {});

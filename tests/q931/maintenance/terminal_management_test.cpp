@@ -948,17 +948,19 @@ TEST_F(TwoTerminalsOfOneInterface, ARefusedSpidBarsTheCallsOfItsTerminalAlone) {
   for (const U8 ces : {0, 1}) expectSent({}, {0, ces});
 }
 
-// Each terminal has a call that the network proceeds with (CALL PROCEEDING, B1 and B2 exclusive).
-// The network releases the first terminal's link, which comes up again at once: call control hears
-// that it went down and came up, and the first terminal offers its SPID again on it. Neither call
-// is ended, and the second's goes on untouched: asked its state (STATUS ENQUIRY), it answers
-// Outgoing Call Proceeding (STATUS, response to STATUS ENQUIRY, from the user: 7D 08 02 80 9E 14
-// 01 03).
+// Each terminal places a call (SETUP: speech, B1 or B2 exclusive, to 1234) that the network
+// proceeds with (CALL PROCEEDING, the same channel). The network releases the first terminal's
+// link, which comes up again at once: call control hears that it went down and came up, and the
+// first terminal offers its SPID again on it. Neither call is ended, and the second's goes on
+// untouched: asked its state (STATUS ENQUIRY), it answers Outgoing Call Proceeding (STATUS,
+// response to STATUS ENQUIRY, from the user: 7D 08 02 80 9E 14 01 03).
 TEST_F(TwoTerminalsOfOneInterface, ATerminalThatLosesItsLinkLeavesTheOthersCallAlone) {
   bringUpBoth({"08 00 7B 3B 02 85 81", "08 00 7B 3B 02 85 82"});
   for (const auto& [ces, channel] : {std::pair<U8, const char*>{0, "89"}, {1, "8A"}}) {
     placeCall(speechCall(basicChannel(ces == 0 ? QVL_CHAN_SEL_B1 : QVL_CHAN_SEL_B2)), {0, ces});
-    clearRecords();
+    expectSent(
+        {std::string("08 01 01 05 04 03 80 90 A3 18 01 ") + channel + " 70 05 81 31 32 33 34"},
+        {0, ces});
     receive(std::string("08 01 81 02 18 01 ") + channel, {0, ces});
     EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_CALL_PROCEEDING);
   }
