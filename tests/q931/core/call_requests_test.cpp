@@ -72,9 +72,9 @@ class CallRequestsTest : public HostTest {
   // was logged.
   void expectEnd(const std::vector<Cc>& heard, int cause, Where where = Where::current()) {
     SCOPED_TRACE(where.line());
-    const std::vector<Indication> indications = expectIndications(heard, where);
-    if (!indications.empty()) {
-      EXPECT_EQ(indications[0].cause(), cause);
+    const std::vector<Indication> told = expectIndications(heard, where);
+    if (!told.empty()) {
+      EXPECT_EQ(told[0].cause(), cause);
     }
     expectNothingHeld(where);
     expectErrors({}, where);
