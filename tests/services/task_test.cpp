@@ -132,6 +132,32 @@ TEST_F(TaskTest, AnAttachedTaskIsDeregisteredByItsOwnThread) {
   SDestroySysTsk(id);
 }
 
+// The two messages behind the hold are served in one turn of the thread. The first one's activation
+// deregisters its task, and waits while a task of the same name is registered, which takes the
+// freed entry but no thread: the second message is for no task that runs here.
+TEST_F(TaskTest, AMessageBehindItsTasksDeregistrationReachesNoNewTaskOfTheName) {
+  static Gate reRegistered;
+  const U8 id = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
+    if (pst->event == 'D') {
+      EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+      reRegistered.hold();
+    }
+    return record(pst, mBuf);
+  });
+  hold(kAlice);
+  send(postTo(kAlice, 'D'));
+  send(postTo(kAlice, 'A'));
+
+  gate.open();
+  EXPECT_FALSE(isRegistered(kAlice));
+  ASSERT_EQ(SRegOvraTsk(kAlice, 0, TSK_NORMAL, 0, nullptr, record), kOk);
+  reRegistered.open();
+  EXPECT_EQ(received(), "D");
+  EXPECT_TRUE(isRegistered(kAlice));
+  EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+  SDestroySysTsk(id);
+}
+
 TEST_F(TaskTest, AQueuedDeregistrationSurvivesTheEndOfItsSystemTask) {
   // Priority 3 puts the deregistration beyond what a destroyed system task still serves.
   const U8 id = startTask(kAlice, 3, record);

@@ -86,6 +86,10 @@ class OvraTaskTable {
     return activations_[entries.indexOf(task)].count;
   }
 
+  // How many tasks have been removed. Written by the table's writer; a thread reads its own
+  // removals at once, and may see another's late.
+  U32 removals() const { return removals_.load(std::memory_order_relaxed); }
+
   TableGuard lock{SharedTable::Tasks};
   SlotTable<SsOvraTskEntry, kMaxOvraTasks> entries;
 
@@ -97,6 +101,7 @@ class OvraTaskTable {
   };
 
   std::array<Activations, kMaxOvraTasks> activations_{};
+  std::atomic<U32> removals_{0};
 
   std::array<std::array<U8, QVL_INST_MAX + 1>, QVL_ENT_NONE> map_;
 };

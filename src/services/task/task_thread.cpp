@@ -17,21 +17,48 @@ SsOvraTskEntry* taskAttachedHere(const SsSysTskEntry& self, const Pst& pst) {
   return task != nullptr && task->systemTask == &self ? task : nullptr;
 }
 
+// The task that the last message of this turn of the entry lock went to. It stays attached, and so
+// registered, for the turn: attaching and detaching take the entry lock, and a task that is
+// attached here is removed from the table only on this thread, which the count of removals shows.
+struct ServedTask {
+  SsOvraTskEntry* task = nullptr;
+  U32 removals = 0;
+
+  // Null unless it is the post's destination. A removed task's entry is not read: it may be
+  // another's by now.
+  SsOvraTskEntry* taskOf(const Pst& pst) const {
+    if (task == nullptr || removals != ovraTasks.removals()) return nullptr;
+    return task->ent == pst.dstEnt && task->inst == pst.dstInst ? task : nullptr;
+  }
+};
+
+ActvFn activationOf(SsSysTskEntry& self, const MsgInfo& info, SsOvraTskEntry& task) {
+  self.currentEnt = info.pst.dstEnt;
+  self.currentInst = info.pst.dstInst;
+  ++ovraTasks.activationsOf(task);
+  return task.actvFn;
+}
+
 // Makes the destination the current task and gives its activation function; null when the message
 // is not to be delivered. The entry lock keeps the task attached until the activation has returned.
-ActvFn beginActivation(SsSysTskEntry& self, const MsgInfo& info) {
+// A data message's task is noted in `served`, and is not looked up again in this turn.
+ActvFn beginActivation(SsSysTskEntry& self, const MsgInfo& info, ServedTask* served = nullptr) {
+  if (served != nullptr) {
+    if (SsOvraTskEntry* task = served->taskOf(info.pst)) return activationOf(self, info, *task);
+    *served = {.removals = ovraTasks.removals()};
+  }
   self.currentEnt = info.pst.dstEnt;
   self.currentInst = info.pst.dstInst;
   const GuardedRead reader(ovraTasks.lock);
   SsOvraTskEntry* task = reader ? taskAttachedHere(self, info.pst) : nullptr;
   if (task == nullptr || task->actvFn == nullptr) return nullptr;
   if (info.eventType == QVL_MSG_EVENT_TICK && task->type != TSK_PERMANENT) return nullptr;
-  ++ovraTasks.activationsOf(*task);
-  return task->actvFn;
+  if (served != nullptr) served->task = task;
+  return activationOf(self, info, *task);
 }
 
-void serveData(SsSysTskEntry& self, Message message) {
-  const ActvFn activate = beginActivation(self, msgInfo(message.get()));
+void serveData(SsSysTskEntry& self, Message message, ServedTask& served) {
+  const ActvFn activate = beginActivation(self, msgInfo(message.get()), &served);
   if (activate == nullptr) return;
   ++self.dispatchCounters.dataActivations;
   Pst pst = msgInfo(message.get()).pst;
@@ -71,12 +98,14 @@ void serveDeregistration(const SsSysTskEntry& self, Message request) {
   if (task->systemTask == &self || task->systemTask == nullptr) nsDeregOvraTsk(*task);
 }
 
-// The caller holds the entry lock.
-void serve(SsSysTskEntry& self, Buffer* mBuf) {
+// The caller holds the entry lock, for the turn that `served` belongs to.
+void serve(SsSysTskEntry& self, Buffer* mBuf, ServedTask& served) {
   ++self.dispatchCounters.takes;
   ++self.queueCounters.messagesTaken;
-  switch (msgInfo(mBuf).eventType) {
-    case QVL_MSG_EVENT_DATA: return serveData(self, Message(mBuf));
+  const U8 eventType = msgInfo(mBuf).eventType;
+  if (eventType == QVL_MSG_EVENT_DATA) return serveData(self, Message(mBuf), served);
+  served = {};
+  switch (eventType) {
     case QVL_MSG_EVENT_TIMER: return serveTimer(self, mBuf);
     case QVL_MSG_EVENT_TICK: return serveTick(self, Message(mBuf));
     case QVL_MSG_EVENT_DEREGISTER: return serveDeregistration(self, Message(mBuf));
@@ -126,9 +155,10 @@ void nsSysTskThread(void* entry) {
   keepGivenBackMessages();
   while (Buffer* mBuf = nextMessage(self)) {
     LockGuard activation(self.entryLock);
+    ServedTask served;
     for (;;) {
       const U8 eventType = msgInfo(mBuf).eventType;
-      serve(self, mBuf);
+      serve(self, mBuf, served);
       if (eventType == QVL_MSG_EVENT_TICK) {
         activation.release();
         std::this_thread::yield();
