@@ -114,6 +114,15 @@ Result sendOnSap(U32 sapId, const char* operation, Send send) {
   if (sap == nullptr || !ccCb.genCfgDone || stackIsFreed()) return kFailed;
 
   Pst pst;
+  // A callback's request: its thread holds a layer's lock already, so Q.931's comes first at no
+  // cost, and ccMutex is taken once whatever the coupling.
+  if (StackLock::heldByThisThread()) {
+    const StackLock stack(Layer::Q931);
+    const HostLock lock(ccCb.ccMutex, operation);
+    if (!sap->configured) return kFailed;
+    pst = sap->pst;
+    return send(&pst, *sap);
+  }
   {
     const HostLock lock(ccCb.ccMutex, operation);
     if (!sap->configured) return kFailed;
