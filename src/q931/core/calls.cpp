@@ -1,6 +1,8 @@
 #include "q931/core/calls.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "q931/call/channel/selection.h"
 #include "q931/call/offering.h"
@@ -98,15 +100,24 @@ bool isOverlap(CallState state) {
   return state == CallState::OverlapSending || state == CallState::OverlapReceiving;
 }
 
-// T302 waits for digits and T304 for what follows ours: outside overlap neither has a purpose.
-void stopOverlapTimers(InNtc& call) {
-  stopEvery(call, CallTimer::T302);
-  stopEvery(call, CallTimer::T304);
+// Stops every slot that holds one of the timers, in one pass over the call's slots.
+void stopEach(InNtc& call, std::initializer_list<CallTimer> timers) {
+  for (std::size_t slot = 0; slot < call.tmr.slots.size(); ++slot) {
+    const S16 event = call.tmr.slots[slot].event;
+    if (event == kNoTimerEvent) continue;
+    if (std::ranges::any_of(timers, [=](CallTimer timer) { return raw(timer) == event; })) {
+      inStopNtcTmr(call, static_cast<U8>(slot));
+    }
+  }
 }
 
+// T302 waits for digits and T304 for what follows ours: outside overlap neither has a purpose.
+void stopOverlapTimers(InNtc& call) { stopEach(call, {CallTimer::T302, CallTimer::T304}); }
+
+// They include the overlap timers.
 void stopSetupTimers(InNtc& call) {
   using enum CallTimer;
-  for (const CallTimer timer : {T301, T302, T303, T304, T310, T310Net}) stopEvery(call, timer);
+  stopEach(call, {T301, T302, T303, T304, T310, T310Net});
 }
 
 }  // namespace
@@ -138,8 +149,10 @@ void enter(InNtc& call, CallState state) {
   if (isGone(call) || state == call.state) return;
   if (call.state == CallState::Active) countNoLongerActive(call);
   call.state = state;
-  if (!isOverlap(state)) stopOverlapTimers(call);
-  if (state != CallState::Active) return;
+  if (state != CallState::Active) {
+    if (!isOverlap(state)) stopOverlapTimers(call);
+    return;
+  }
   countActive(call);
   stopSetupTimers(call);
 }
