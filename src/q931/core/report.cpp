@@ -104,8 +104,7 @@ void inGenLmStaInd(InAlarm change, U8 kind, S16 id, U8 value) {
   InMiLinStaInd(&inLayer.lmPst, &record);
 }
 
-void inTrcBuf(const InCb& link, U16 direction, const Message& message) {
-  if (!link.trcOn || link.trcLen == 0) return;
+void traceMessage(const InCb& link, U16 direction, const Message& message) {
   if (!message) {
     logFault(14396, kFailed, "inTrcBuf() failed, Error Finding Message Length");
     return;

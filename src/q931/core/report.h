@@ -42,9 +42,14 @@ Result inGenAlarm(InAlarm alarm, U16 value);
 // `kind` is a QVL_Q931_KIND_*: it says what `id` and `value` name.
 void inGenLmStaInd(InAlarm change, U8 kind = QVL_Q931_KIND_NONE, S16 id = 0, U8 value = 0);
 
-// Hands a copy of the message to the manager if the link is traced. `direction` is
-// QVL_Q931_TRACE_RECEIVED or QVL_Q931_TRACE_SENT.
-void inTrcBuf(const InCb& link, U16 direction, const Message& message);
+// Hands a copy of the message to the manager. `direction` is QVL_Q931_TRACE_RECEIVED or
+// QVL_Q931_TRACE_SENT.
+void traceMessage(const InCb& link, U16 direction, const Message& message);
+
+// The same if the link is traced. Inline, as every message sent and received asks.
+inline void inTrcBuf(const InCb& link, U16 direction, const Message& message) {
+  if (link.trcOn && link.trcLen != 0) traceMessage(link, direction, message);
+}
 
 // Accounting.
 void inSaveCallNmbs(InNtc& call, const ConEvnt& setup);
