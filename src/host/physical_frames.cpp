@@ -1,5 +1,4 @@
-// The frame path between the host and LAPD: one copy each way, and a turn of the span's lock for
-// each frame received.
+// The frame path between the host and LAPD: one copy and one turn of the span's lock each way.
 #include "host/callbacks.h"
 #include "host/life_cycle.h"
 #include "host/physical.h"
@@ -79,9 +78,7 @@ L1MacStaCode transmit(const L1SpanCb& span, const Message& message) {
 }  // namespace
 
 // Every frame is confirmed, sent or not: that is how LAPD gets its credit back. The confirm travels
-// in the frame's emptied message, in the room of the frame's own buffer. It is sent without the
-// span's lock: only the bind, on this thread, writes the post and suId that it reads, and the
-// queue orders it against what the host's threads send meanwhile, as the lock would.
+// in the frame's emptied message, in the room of the frame's own buffer.
 Result L1UiMacDatReq(Pst*, S16 spId, Buffer* mBuf) {
   Message message(mBuf);
   L1SpanCb* span = findSpan(spId);
@@ -90,6 +87,7 @@ Result L1UiMacDatReq(Pst*, S16 spId, Buffer* mBuf) {
   const L1MacStaCode status = transmit(*span, message);
 
   constexpr U16 kOneFrame = 1;
+  const HostLock lock(span->lock, __func__);
   if (span->bound) {
     L1UiMacDatCfm(&span->pst, span->suId, message.release(), raw(status), kOneFrame);
   }
