@@ -160,6 +160,23 @@ enum class InCtldReturn : U8 {
   Restarting,  // our RESTART for it awaited its acknowledgement: it is sent again
 };
 
+// Our RESTART of an interface as it first went, in the octets that its repetitions read: a whole
+// RstEvnt would more than double the interface's block. Each presence octet is kept in two bits,
+// which tell apart every value that a reader compares it with: absent, present, the variant's
+// default, and anything else. Display text beyond what Q.931 lets the element carry is not kept;
+// its length is, so a repetition is refused as the first was.
+struct KeptRestart {
+  static constexpr std::size_t kDisplayOctets = 34;  // IA5 characters of a Display, at most
+  U32 presence = 0;                                  // none while no RESTART has gone
+  std::array<U8, 8> chnlIdOctets{};
+  U16 intIdent = 0;
+  U8 rstClass = 0;
+  U8 mapLen = 0;
+  U8 displayLen = 0;
+  std::array<U8, sizeof(TknStr32::val)> map{};
+  std::array<U8, kDisplayOctets> display{};
+};
+
 // A controlled interface: the B channels of one span. Every configured interface has one.
 struct InCtldPcb {
   S16 ctldId = 0;
@@ -174,8 +191,8 @@ struct InCtldPcb {
   OwnedTable<InBChan> bChan;  // `nmbChnl` of them. Index it through `findChannel`.
   U8 rstFlg = 0;              // RESTART messages sent in the running restart
   // The RESTART that began our running restart of the interface, as it went: its repetitions are
-  // the same message (Q.931 5.5.1). Its Restart indicator is absent while none has gone.
-  RstEvnt rstSent{};
+  // the same message (Q.931 5.5.1).
+  KeptRestart rstSent{};
   bool delPend = false;  // its D channel is deleted: it goes with the last call on it
   InCtldReturn onDChannelReturn = InCtldReturn::Stays;
   TimerSlots<3> tmr;
@@ -185,6 +202,10 @@ struct InCtldPcb {
   bool isPrimaryRate() const { return nmbChnl > kBasicRateChannels; }
   bool isRestarting() const { return state == InCtldState::Restarting; }
 };
+
+// With 128 spans configured, a bigger interface block leaves LAPD too little free memory for its
+// timers to run.
+static_assert(sizeof(InCtldPcb) <= 256);
 
 // The timers of one broadcast offer on one terminal's data link.
 struct InIntCbTmr {

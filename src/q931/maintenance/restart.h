@@ -47,8 +47,10 @@ void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& resta
 // T316 of `ctld`, and tells call control. The caller sets the states.
 void sendOpeningRestart(InCb& link, InCtldPcb& ctld, U8 rstClass);
 
-// The first RESTART of our restart of the interface, as it went: T316 repeats it.
+// The first RESTART of our restart of the interface, as it went: T316 repeats it. The second gives
+// it back; its Restart indicator is absent while none has gone.
 void keepFirstRestart(InCtldPcb& ctld, const RestartMsg& restart);
+RestartMsg keptRestart(const InCtldPcb& ctld);
 
 // Each sends a RESTART under its timer, and counts the attempt.
 Result inGenRstInt(InCb& link, InCtldPcb& ctld, U8 rstClass);

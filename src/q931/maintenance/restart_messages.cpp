@@ -1,4 +1,7 @@
 // Building and sending RESTART and RESTART ACKNOWLEDGE.
+#include <algorithm>
+#include <array>
+
 #include "q931/call/channel/identification.h"
 #include "q931/codec/catalogue/values.h"
 #include "q931/core/cause.h"
@@ -167,7 +170,97 @@ void sendAndIndicateRestart(InCb& link, const InCtldPcb& ctld, RestartMsg& resta
   if (sendRestart(link, ctld, restart) == kOk) inGenRstInd(link, QVL_RESTART_IND_SENT, 0, restart);
 }
 
-void keepFirstRestart(InCtldPcb& ctld, const RestartMsg& restart) { ctld.rstSent = restart; }
+namespace {
+
+constexpr std::array kChnlIdOctets{
+    &IeChnlId::infoChanSel,  &IeChnlId::dChanInd, &IeChnlId::prefExc, &IeChnlId::intType,
+    &IeChnlId::intIdentPres, &IeChnlId::chanType, &IeChnlId::nmbMap,  &IeChnlId::codingStd};
+static_assert(kChnlIdOctets.size() == KeptRestart{}.chnlIdOctets.size());
+
+// The two bits of each presence octet, in this order after the Channel identification's octets.
+enum class KeptPresence : U8 {
+  ChnlId = kChnlIdOctets.size(),
+  IntIdent,
+  Map,
+  Display,
+  Text,
+  RstInd,
+  RstClass
+};
+
+constexpr U8 kAnyOtherPresence = 3;
+constexpr unsigned kPresenceBits = 2;
+
+unsigned shiftOf(unsigned slot) { return slot * kPresenceBits; }
+unsigned shiftOf(KeptPresence slot) { return shiftOf(static_cast<unsigned>(slot)); }
+
+void keepPresence(KeptRestart& kept, auto slot, U8 pres) {
+  kept.presence |= U32{std::min(pres, kAnyOtherPresence)} << shiftOf(slot);
+}
+
+U8 keptPresence(const KeptRestart& kept, auto slot) {
+  return static_cast<U8>((kept.presence >> shiftOf(slot)) & kAnyOtherPresence);
+}
+
+}  // namespace
+
+void keepFirstRestart(InCtldPcb& ctld, const RestartMsg& restart) {
+  KeptRestart kept;
+  const IeChnlId& chnlId = restart.chnlId;
+  for (unsigned slot = 0; slot < kChnlIdOctets.size(); ++slot) {
+    const TknU8& token = chnlId.*kChnlIdOctets[slot];
+    keepPresence(kept, slot, token.pres);
+    kept.chnlIdOctets[slot] = token.val;
+  }
+  keepPresence(kept, KeptPresence::ChnlId, chnlId.eh.pres);
+  keepPresence(kept, KeptPresence::IntIdent, chnlId.intIdent.pres);
+  kept.intIdent = chnlId.intIdent.val;
+  keepPresence(kept, KeptPresence::Map, chnlId.chanNmbSlotMap.pres);
+  kept.mapLen = chnlId.chanNmbSlotMap.len;
+  std::copy_n(chnlId.chanNmbSlotMap.val, std::min<std::size_t>(kept.mapLen, kept.map.size()),
+              kept.map.begin());
+
+  const TknStr136& text = restart.display.dispInfo;
+  keepPresence(kept, KeptPresence::Display, restart.display.eh.pres);
+  keepPresence(kept, KeptPresence::Text, text.pres);
+  kept.displayLen = text.len;
+  std::copy_n(text.val, std::min<std::size_t>(text.len, kept.display.size()), kept.display.begin());
+
+  keepPresence(kept, KeptPresence::RstInd, restart.restartInd.eh.pres);
+  keepPresence(kept, KeptPresence::RstClass, restart.restartInd.rstClass.pres);
+  kept.rstClass = restart.restartInd.rstClass.val;
+  ctld.rstSent = kept;
+}
+
+RestartMsg keptRestart(const InCtldPcb& ctld) {
+  const KeptRestart& kept = ctld.rstSent;
+  RestartMsg restart{};
+  IeChnlId& chnlId = restart.chnlId;
+  for (unsigned slot = 0; slot < kChnlIdOctets.size(); ++slot) {
+    TknU8& token = chnlId.*kChnlIdOctets[slot];
+    token.pres = keptPresence(kept, slot);
+    token.val = kept.chnlIdOctets[slot];
+  }
+  chnlId.eh.pres = keptPresence(kept, KeptPresence::ChnlId);
+  chnlId.intIdent.pres = keptPresence(kept, KeptPresence::IntIdent);
+  chnlId.intIdent.val = kept.intIdent;
+  chnlId.chanNmbSlotMap.pres = keptPresence(kept, KeptPresence::Map);
+  chnlId.chanNmbSlotMap.len = kept.mapLen;
+  std::copy_n(kept.map.begin(), std::min<std::size_t>(kept.mapLen, kept.map.size()),
+              chnlId.chanNmbSlotMap.val);
+
+  TknStr136& text = restart.display.dispInfo;
+  restart.display.eh.pres = keptPresence(kept, KeptPresence::Display);
+  text.pres = keptPresence(kept, KeptPresence::Text);
+  text.len = kept.displayLen;
+  std::copy_n(kept.display.begin(), std::min<std::size_t>(kept.displayLen, kept.display.size()),
+              text.val);
+
+  restart.restartInd.eh.pres = keptPresence(kept, KeptPresence::RstInd);
+  restart.restartInd.rstClass.pres = keptPresence(kept, KeptPresence::RstClass);
+  restart.restartInd.rstClass.val = kept.rstClass;
+  return restart;
+}
 
 // The first RESTART counts as one of the restart's attempts, as that of any other restart: counted
 // from whatever an earlier restart had left, the repetitions were one more than configured, or

@@ -107,7 +107,7 @@ RestartMsg repetitionOf(const InCtldPcb& ctld, U8 swtch) {
   // and stands for this one only while the D channel's own restart is outstanding: elsewhere, as
   // where call control asked for one interface in a variant that restarts it as all interfaces,
   // the span is named, for only an acknowledgement that names it ends its restart.
-  const RestartMsg& first = ctld.rstSent;
+  const RestartMsg first = keptRestart(ctld);
   const bool namesEveryInterface =
       ctld.nfas && !isPresent(first.chnlId) &&
       first.restartInd.rstClass.val == QVL_RESTART_CLASS_ALL_INTERFACES;

@@ -77,6 +77,28 @@ TEST_P(InterfaceRestartRepetition, IsTheFirstRestartAgainUntilGivenUp) {
   expectQ931Alarms({kRetriesExhausted});
 }
 
+// The repetitions carry call control's Display whole, at the most that the element holds: 34
+// characters, 28 22 and their IA5 octets.
+TEST_F(OwnRestart, RepeatsTheLongestDisplayWhole) {
+  addSpan();
+  bringUp();
+  constexpr std::string_view kText = "0123456789ABCDEFGHIJKLMNOPQRSTUVWX";
+  static_assert(kText.size() == 34);
+  RstEvnt event{};
+  event.restartInd = {kPresent, token(QVL_RESTART_CLASS_INTERFACE)};
+  event.display.eh = kPresent;
+  event.display.dispInfo.pres = QVL_PRESENT;
+  event.display.dispInfo.len = kText.size();
+  std::ranges::copy(kText, event.display.dispInfo.val);
+  qvl_isdn_restart_request(0, &event, 0, 0, QVL_RESTART_REQ_SEND);
+  const std::string sent =
+      "08 02 00 00 46 28 22 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D "
+      "4E 4F 50 51 52 53 54 55 56 57 58 79 01 86";
+  expectSent({sent});
+  advanceTicks(2 * kTicks);
+  expectSent(Patterns(2, sent));
+}
+
 TEST_F(OwnRestart, AnAcknowledgedInterfaceOffersAllButTheSignallingTimeslots) {
   addSpan();
   bringUp();
