@@ -74,7 +74,7 @@ struct InPcb {
   // LAPD has been unbound, and has deleted its DLSAP with every connection: until the next bind
   // there is nothing to unbind.
   bool unboundFromLapd = false;
-  // Call control unbound it, and the calls that the unbind kept wait for its next bind:
+  // The layer manager unbound it, and the calls that the unbind kept wait for its next bind:
   // inUBndDisDLSAP, bindConfirmed
   bool unboundByControl = false;
   Pst pst{};

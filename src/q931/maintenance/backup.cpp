@@ -26,7 +26,6 @@ namespace {
 constexpr VariantSet kFirstAnnouncesWithoutIdentifier{6};
 constexpr VariantSet kRestartsAfterActivation{18};
 constexpr VariantSet kReportsChannelsAfterSwitchOver{6};
-constexpr VariantSet kKeepsCallsAfterFailedSwitchOver{18};
 
 PduHdr serviceHeader(const InCb& link, Msg message, bool crFlag) {
   const bool national = kUsesNationalDiscriminator.has(link.interface->swtch);
@@ -131,8 +130,13 @@ void standDown(InCb& link, InCtldPcb& own) {
   requestRelease(link, ReleaseReason::Normal);
 }
 
+// A D channel that a take-over given up left with its calls carries them on: a RESTART of all
+// interfaces would end them at the peer alone.
 void restartIdleGroup(InCb& link, InCtldPcb& own) {
-  if (!kRestartsAfterActivation.has(link.interface->swtch) || !link.isNetwork()) return;
+  if (!kRestartsAfterActivation.has(link.interface->swtch) || !link.isNetwork() ||
+      link.nmbCr != 0) {
+    return;
+  }
   inGenRstInt(link, own, QVL_RESTART_CLASS_ALL_INTERFACES);
   link.state = InCbState::Restarting;
 }
@@ -186,7 +190,7 @@ Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& ackno
     announceWhereInherited(link);
   } else if (!interface.bkupCfg) {
     becomeActive(link);
-    if (link.nmbCr == 0) restartIdleGroup(link, own);
+    restartIdleGroup(link, own);
     announceWhereInherited(link);
   }
   confirmService(link, acknowledgement);

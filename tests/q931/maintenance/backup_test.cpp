@@ -867,28 +867,66 @@ TEST_F(Backup, AClearingThatWaitsForTheBackupEndsWithTheCallWhenTheBackupIsGiven
   expectQ931Alarms({{2, 261, 285}, {2, 262, 0}, {2, 260, 285}});  // down, released, up
 }
 
-// Variant 18 keeps the calls of a take-over that T332I gives up, for the primary's return, while
-// this layer binds the primary again. The host's clearing meanwhile ends the call at once with
-// cause 111, as for any call whose link is not up, and nothing goes out. It was refused with a
-// status confirm as if the host had unbound the interface, which the call waited for: the call
-// stayed until TCON ended it, and for good had TCON not been running.
-TEST_F(Backup, AClearingAfterATakeOverGivenUpEndsTheCallThatVariant18Keeps) {
-  bringUpGroup(18);
-  receive(kRestartOfAllAck);  // of the RESTART that the idle group's activation sent
-  clearRecords();
-  const TestCall call = activeCall(1);
-  lose(kPrimary);
-  advanceTicks(2 * kT332I);
-  expectSent({service(kBackup, "43"), service(kBackup, "43")}, {kBackup});
+// Variant 18 keeps the calls of a take-over that T332I gives up for the primary's return, and binds
+// the primary again. The host's clearing meanwhile waits, as during the take-over: ended at once
+// with cause 111, the call came back with the primary at the peer alone, with its channel.
+class Variant18Backup : public Backup {
+ protected:
+  // The primary is lost with an active call, T332I gives up the backup's SERVICE, and the host
+  // clears the call.
+  TestCall clearedAfterTakeOverGivenUp() {
+    bringUpGroup(18);
+    receive(kRestartOfAllAck);  // of the RESTART that the idle group's activation sent
+    clearRecords();
+    const TestCall call = activeCall(1);
+    lose(kPrimary);
+    advanceTicks(2 * kT332I);
+    expectSent({service(kBackup, "43"), service(kBackup, "43")}, {kBackup});
+    clearRecords();
+    call.disconnect();
+    expectIndications({});
+    expectSent({}, {kPrimary, kBackup});
+    expectQ931Alarms({});
+    expectErrors({4205});  // the primary's bind, before LAPD has its DLSAP again
+    return call;
+  }
+};
+
+// The DISCONNECT goes out on the primary once that one is active again, and the call is carried
+// on there: no RESTART of all interfaces ends it at the peer.
+TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpGoesOutOnThePrimarysReturn) {
+  const TestCall call = clearedAfterTakeOverGivenUp();
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  bind(kPrimary);
+  advanceTicks(1);
+  expectSent({service(kPrimary, "43")}, {kPrimary, kBackup});
   clearRecords();
 
-  call.disconnect();
-  const Indication released = expectIndication(Cc::RelInd);
-  EXPECT_EQ(released.suInstId, call.suInstId);
-  EXPECT_EQ(released.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  receive(serviceAck(kPrimary, "43"));
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary, kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  receive("08 02 00 01 4D");                            // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kPrimary, kBackup});  // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectQ931Alarms({});
+  expectErrors({});
+}
+
+// The primary does not return within TCON: the call ends with cause 41, and the primary's link is
+// reported down.
+TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpEndsWithTheCallAtTCon) {
+  const TestCall call = clearedAfterTakeOverGivenUp();
+  advanceTicks(kTCon);
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(heard[0].suInstId, call.suInstId);
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(heard[1].dChan, kPrimary);
   expectSent({}, {kPrimary, kBackup});
-  call.disconnect();  // the call is gone
-  EXPECT_EQ(expectIndication(Cc::RelInd).cause(), QVL_CAUSE_INVALID_CALL_REFERENCE);
+  expectQ931Alarms({{2, 261, 285}});  // the primary's link down
+  expectErrors({4205});               // the primary's bind, repeated at tBnd
 }
 
 // The active primary is unbound while the backup is up and waits; both go to the same LAPD, so the

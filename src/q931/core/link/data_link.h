@@ -8,6 +8,8 @@ namespace qvl {
 
 // A D channel of a group becomes active by an exchange of SERVICE.
 constexpr VariantSet kActivatesWithService{4, 6, 18};
+// A take-over that T332I gives up leaves the calls of the D channel that was lost for its return.
+constexpr VariantSet kKeepsCallsAfterFailedSwitchOver{18};
 
 // The `reason` of a release request. A link that we disable, delete or give up is refused to the
 // peer until we ask for it again, and what LAPD's window still holds back on it, such as the

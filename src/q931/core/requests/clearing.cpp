@@ -5,6 +5,7 @@
 #include "q931/call/common_handlers.h"
 #include "q931/core/calls.h"
 #include "q931/core/door.h"
+#include "q931/core/link/data_link.h"
 #include "q931/core/link/surviving_calls.h"
 #include "q931/core/ports.h"
 #include "q931/core/report.h"
@@ -38,25 +39,28 @@ bool canBeCleared(Call call) {
   return call.link.isUp() && !hasUnsentSetup(call);
 }
 
-// A call that call control's unbind of its interface kept stands at the peer, whose link the unbind
-// leaves alone: ended here, it would stay there for good, with its channel. Its clearing is
+// A call that the layer manager's unbind of its interface kept stands at the peer, whose link the
+// unbind leaves alone: ended here, it would stay there for good, with its channel. Its clearing is
 // refused, and the call stays for a clearing once the interface is bound again. One whose data
 // link is deleted meanwhile waits for no bind: the deletion waits for the call, so it ends here as
-// before. An interface that this layer unbound or binds itself, as a D channel of a group gives
-// way to the other, waits for no bind of call control's, which may never come: a call refused
-// there would stay for good, so it ends here as a call whose link is not up.
+// before. An interface that this layer unbound or binds itself waits for no bind of the host's.
 bool awaitsTheBind(Call call) {
   return call.interface.unboundByControl && call.interface.state != InPcbState::Bound &&
          !call.link.delPend && !hasUnsentSetup(call);
 }
 
-// The call's D channel was lost, and keeps it for the other D channel of the group, which the
-// unbind of this one's interface makes way for: TCON waits for that one to take the group over.
-// The peer keeps the call meanwhile, and call control has unbound nothing that it could wait for,
-// so neither refusal fits: the clearing waits for the take-over and goes out on the link that takes
-// the call. Should the take-over fail, the call ends with its release indication as any other.
+// The call's D channel was lost, and keeps it for the group's next active D channel: the other one,
+// which the unbind of this one's interface makes way for, or, where a take-over that T332I gave up
+// keeps the calls, this one again, which this layer binds once more for it. TCON limits the wait.
+// The peer keeps the call meanwhile, and the host has unbound nothing that it could wait for, so
+// neither refusal fits: ended here, the call would come back at the peer alone with the D channel.
+// The clearing waits, and goes out on the link that takes the call. Should TCON run out first, the
+// call ends with its release indication as any other.
 bool awaitsTakeOver(Call call) {
-  return call.interface.nfas && call.link.bkupState == InDChBkupState::Releasing &&
+  const InPcb& interface = call.interface;
+  const bool keptForReturn = call.follows(kKeepsCallsAfterFailedSwitchOver) &&
+                             interface.state != InPcbState::Bound && !interface.unboundByControl;
+  return interface.nfas && (call.link.bkupState == InDChBkupState::Releasing || keptForReturn) &&
          isRunning(call.link, LinkTimer::TCon) && !call.link.delPend && !hasUnsentSetup(call);
 }
 
