@@ -238,6 +238,30 @@ TEST_F(Transfer, CountsWithTheMemoryThatAnExpiryGaveBack) {
   onTicks(1, {"00 01 01 01"});
 }
 
+// A link counts by the level of its own pool: the first link's short pool holds no other link's
+// timers back.
+TEST_F(Transfer, CountsByTheLevelOfEachLinksOwnPool) {
+  config.lapd.memLoThr = config.lapd.memUpThr = kMemoryThreshold;
+  config.addSpan({.side = Side::User});                            // link 0, in the pool held
+  config.addSpan({.side = Side::User}).link.pool = QVL_POOL_1600;  // link 1
+  start();
+  for (const S16 link : {0, 1}) {
+    establish({.span = link});
+    receiveFrame("00 01 73", link);  // UA, F = 1
+  }
+  forget();
+  onTicks(kT203 - 1, {});  // each T203 a tick from running out
+  expectFrames({}, 1);
+  {
+    const MemoryHold hold(kMemoryThreshold);
+    ASSERT_EQ(MemoryHold::levelNow(), kMemoryThreshold);
+    onTicks(1, {});
+    expectFrames({"00 01 01 01"}, 1);  // link 1's T203 runs out: RR, P = 1
+  }
+  onTicks(1, {"00 01 01 01"});
+  expectFrames({}, 1);
+}
+
 // A frame is outstanding when T203 begins an enquiry.
 TEST_F(Transfer, EndsAnEnquiryByItsVariantsRules) {
   span().lapdSap.t203 = 2;
