@@ -272,20 +272,26 @@ TEST_F(Physical, NamesTheUnconfiguredSpanWhoseLineIsAskedFor) {
   EXPECT_THAT(criticalErrors.take(), ElementsAre("ConReq on unconfigured span"));
 }
 
-// All of these go out on the span's one post, into which each packer writes its event code.
+// All of these go out on the span's one post, into which each packer writes its event code: the
+// host's frames, LAPD's disconnect requests and the confirms of its frames.
 TEST_F(Physical, ConcurrentPrimitivesKeepTheirEventCodes) {
   constexpr int kTurns = 200;
   bind(0);
   std::jthread receiver([] {
     for (int turn = 0; turn < kTurns; ++turn) injectFrame(0, hex("02 01 7F"), QVL_L1_FLAG_NOTICE_1);
   });
-  for (int turn = 0; turn < kTurns; ++turn) cmPkMacDiscReq(&post, 0, 0);
+  for (int turn = 0; turn < kTurns; ++turn) {
+    cmPkMacDiscReq(&post, 0, 0);
+    transmit(0, hex("00 01 7F"));
+  }
   receiver.join();
 
   const Posts posts = lapd.take();
-  for (const char* each : {"122: 07 00 03 00", "22: 07 00 02 01 7F", "18: 07 00 01 00"}) {
+  for (const char* each :
+       {"122: 07 00 03 00", "22: 07 00 02 01 7F", "18: 07 00 01 00", "21: 07 00 00 00 01 00 00"}) {
     EXPECT_EQ(std::ranges::count(posts, each), kTurns) << each;
   }
+  EXPECT_EQ(frames.take().size(), static_cast<std::size_t>(kTurns));
 }
 
 }  // namespace
