@@ -104,15 +104,6 @@ Buffer* keptMessage(const KeptMessages& messages, std::size_t index) {
       messages.messages[index].control.load(std::memory_order_relaxed));
 }
 
-bool holdsKept(const Buffer* mBuf) {
-  const KeptMessages* const messages = kept;
-  if (messages == nullptr) return false;
-  for (std::size_t i = keptCount(*messages); i > 0; --i) {
-    if (keptMessage(*messages, i - 1) == mBuf) return true;
-  }
-  return false;
-}
-
 Buffer* onlyDataBuffer(Buffer* mBuf) {
   Buffer* dBuf = mBuf->cont;
   return dBuf != nullptr && dBuf->cont == nullptr && neverShared(dBuf->datap) ? dBuf : nullptr;
@@ -132,26 +123,32 @@ Buffer* unpoisonKept(Buffer* mBuf) {
   return dBuf;
 }
 
-// The latest kept message, no longer kept.
-Buffer* takeKept(KeptMessages& messages) {
-  const U8 count = keptCount(messages) - 1;
-  messages.count.store(count, std::memory_order_relaxed);
+// The latest of the `count` kept messages, of which there is at least one, no longer kept.
+Buffer* takeKept(KeptMessages& messages, U8 count) {
+  messages.count.store(--count, std::memory_order_relaxed);
   return keptMessage(messages, count);
 }
 
-bool keep(Buffer* mBuf) {
+enum class Keeping : U8 { Kept, KeptAlready, NotKept };
+
+// A message given back is kept when the thread keeps messages and has room, the message is of the
+// default region and has one data buffer of its own. One that is kept already has been given back.
+Keeping keep(Buffer* mBuf) {
   KeptMessages* const messages = kept;
-  if (messages == nullptr) return false;
+  if (messages == nullptr) return Keeping::NotKept;
   const U8 count = keptCount(*messages);
-  if (count == kKeptMessages) return false;
+  for (std::size_t i = count; i > 0; --i) {
+    if (keptMessage(*messages, i - 1) == mBuf) return Keeping::KeptAlready;
+  }
+  if (count == kKeptMessages || msgInfo(mBuf).region != kDefaultRegion) return Keeping::NotKept;
   Buffer* dBuf = onlyDataBuffer(mBuf);
-  if (dBuf == nullptr) return false;
+  if (dBuf == nullptr) return Keeping::NotKept;
   poisonKept(mBuf, dBuf);
   KeptMessage& message = messages->messages[count];
   message.control.store(blockStart(mBuf), std::memory_order_relaxed);
   message.data.store(blockStart(dBuf), std::memory_order_relaxed);
   messages->count.store(count + 1, std::memory_order_relaxed);
-  return true;
+  return Keeping::Kept;
 }
 
 // A message of the default region goes back under one read of the region table, its data buffers
@@ -170,8 +167,8 @@ bool keep(Buffer* mBuf) {
 
 // The message kept last, made new as takeControlBlock and takeDataBuffer make one, if its data
 // buffer has the room. Apart from createWithRoom, which then reads the region table inline.
-[[gnu::noinline]] Buffer* reuseKept(Pool pool, std::size_t room) {
-  Buffer* const mBuf = takeKept(*kept);
+[[gnu::noinline]] Buffer* reuseKept(KeptMessages& messages, U8 count, Pool pool, std::size_t room) {
+  Buffer* const mBuf = takeKept(messages, count);
   Buffer* dBuf = unpoisonKept(mBuf);
   if (areaSize(dBuf->datap) < room) {
     giveBackWhole(mBuf);
@@ -207,8 +204,10 @@ Message createWithRoom(Region region, Pool pool, std::size_t room, Missing* miss
     if (extendFront(message.get(), room) != kOk) return missed(Missing::DataBuffer, missing);
     return message;
   }
-  if (const KeptMessages* const messages = kept; messages != nullptr && keptCount(*messages) > 0) {
-    if (Buffer* reused = reuseKept(pool, room)) return Message(reused);
+  if (KeptMessages* const messages = kept; messages != nullptr) {
+    if (const U8 count = keptCount(*messages); count > 0) {
+      if (Buffer* reused = reuseKept(*messages, count, pool, room)) return Message(reused);
+    }
   }
   const RegionReader reader(kDefaultRegion, 53, 55);
   if (!reader) return missed(Missing::ControlBlock, missing);
@@ -358,8 +357,11 @@ Result SPutMsg(Buffer* mBuf) {
     return badArgument(
         61, "SPutMsg: Incorrect buffer                                                   type");
   }
-  if (holdsKept(mBuf)) return kFailed;  // given back already, as a free block is
-  if (msgInfo(mBuf).region == kDefaultRegion && keep(mBuf)) return kOk;
+  switch (keep(mBuf)) {
+    case Keeping::Kept: return kOk;
+    case Keeping::KeptAlready: return kFailed;  // given back already, as a free block is
+    case Keeping::NotKept: break;
+  }
   return giveBackWhole(mBuf);
 }
 
@@ -376,8 +378,8 @@ void giveBackKeptMessages() {
   KeptMessages* const messages = kept;
   if (messages == nullptr || keptCount(*messages) == 0) return;
   const RegionReader reader(kDefaultRegion, RegionReader::Quietly{});
-  while (keptCount(*messages) > 0) {
-    Buffer* const mBuf = takeKept(*messages);
+  for (U8 count = keptCount(*messages); count > 0; --count) {
+    Buffer* const mBuf = takeKept(*messages, count);
     unpoisonKept(mBuf);
     if (!reader) {
       giveBackWhole(mBuf);
