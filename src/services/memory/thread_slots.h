@@ -5,8 +5,9 @@
 // A slot counts its thread's reads of the region table and of the task table, which a writer waits
 // on, and keeps a few free blocks of each of the first buckets of each region, in front of the
 // bucket, and a few of the heap's blocks of one size that a bucket serves, which the heap gave out
-// while the bucket was used up. The host's threads, and the library's beyond the slots, share a
-// spare one, which counts their reads and keeps no blocks.
+// while the bucket was used up; a task's thread also keeps there the last few messages that it gave
+// back. The host's threads, and the library's beyond the slots, share a spare one, which counts
+// their reads and keeps no blocks.
 #pragma once
 
 #include <array>
