@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <future>
+#include <string>
 #include <vector>
 
 #include "services/message/bytes.h"
@@ -156,6 +157,28 @@ TEST_F(TaskTest, AMessageBehindItsTasksDeregistrationReachesNoNewTaskOfTheName) 
   EXPECT_TRUE(isRegistered(kAlice));
   EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
   SDestroySysTsk(id);
+}
+
+// The burst behind the hold is served in one turn, which reads the task table for its first
+// message only. Each activation is counted once by whoever reads and resets the count meanwhile.
+TEST_F(TaskTest, TheActivationsOfOneTurnAreCountedOnceWhileTheCountIsReadAndReset) {
+  constexpr U32 kBurst = 300;
+  constexpr U32 kActivations = kBurst + 1;  // and the hold's
+  const ScopedTask alice(kAlice, record);
+  hold(kAlice);
+  for (U32 i = 0; i < kBurst; ++i) ASSERT_EQ(send(postTo(kAlice, 'A')), kOk);
+
+  U32 counted = 0;
+  const auto readAndReset = [&] {
+    U32 activations = 0;
+    ASSERT_EQ(ssCountActivations(kAlice, 0, true, activations), kOk);
+    counted += activations;
+  };
+  gate.open();
+  for (int i = 0; i < 100'000 && counted < kActivations; ++i) readAndReset();
+  EXPECT_EQ(received(), std::string(kBurst, 'A'));
+  readAndReset();
+  EXPECT_EQ(counted, kActivations);
 }
 
 TEST_F(TaskTest, AQueuedDeregistrationSurvivesTheEndOfItsSystemTask) {

@@ -55,9 +55,7 @@ Result ssCountActivations(U32 ent, U32 inst, bool reset, U32& activations) {
   if (!writer) return kFailed;
   SsOvraTskEntry* task = ovraTasks.find(ent, inst);
   if (task == nullptr) return kNothingThere;
-  U32& counted = ovraTasks.activationsOf(*task);
-  activations = counted;
-  if (reset) counted = 0;
+  activations = ovraTasks.activationsOf(*task, reset);
   return kOk;
 }
 

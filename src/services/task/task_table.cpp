@@ -21,7 +21,9 @@ SsOvraTskEntry* OvraTaskTable::add(U8 ent, U8 inst) {
   SsOvraTskEntry* task = entries.take();
   if (task == nullptr) return nullptr;
   *task = {.ent = ent, .inst = inst};
-  activationsOf(*task) = 0;
+  Activations& counted = activations_[entries.indexOf(*task)];
+  counted.count.store(0, std::memory_order_relaxed);
+  counted.resetAt = 0;
   map_[ent][inst] = entries.indexOf(*task);
   return task;
 }

@@ -81,9 +81,22 @@ class OvraTaskTable {
   SsOvraTskEntry* add(U8 ent, U8 inst);
   void remove(SsOvraTskEntry& task);
 
-  // Counted by the task's thread as a reader of the table, on a line that posts do not read.
-  U32& activationsOf(const SsOvraTskEntry& task) {
-    return activations_[entries.indexOf(task)].count;
+  // Counted by the task's thread alone, on a line that posts do not read. It takes no lock: the
+  // messages of a turn of the entry lock that follow the first for the same task do not read the
+  // table, so a reader of the count may see it a little late, and a reset moves where it counts
+  // from.
+  void countActivation(const SsOvraTskEntry& task) {
+    std::atomic<U32>& count = activations_[entries.indexOf(task)].count;
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
+
+  // The activations since the last reset. The caller writes the table.
+  U32 activationsOf(const SsOvraTskEntry& task, bool reset) {
+    Activations& counted = activations_[entries.indexOf(task)];
+    const U32 count = counted.count.load(std::memory_order_relaxed);
+    const U32 since = count - counted.resetAt;
+    if (reset) counted.resetAt = count;
+    return since;
   }
 
   // How many tasks have been removed. Written by the table's writer; a thread reads its own
@@ -97,7 +110,8 @@ class OvraTaskTable {
   static constexpr U8 kNoTask = 255;
 
   struct alignas(kCacheLine) Activations {
-    U32 count = 0;
+    std::atomic<U32> count{0};
+    U32 resetAt = 0;  // under the table's writer
   };
 
   std::array<Activations, kMaxOvraTasks> activations_{};

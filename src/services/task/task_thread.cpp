@@ -35,7 +35,7 @@ struct ServedTask {
 ActvFn activationOf(SsSysTskEntry& self, const MsgInfo& info, SsOvraTskEntry& task) {
   self.currentEnt = info.pst.dstEnt;
   self.currentInst = info.pst.dstInst;
-  ++ovraTasks.activationsOf(task);
+  ovraTasks.countActivation(task);
   return task.actvFn;
 }
 
