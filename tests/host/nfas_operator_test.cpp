@@ -467,9 +467,11 @@ void upWithTwoCalls() {
 // switch-over. The call on the primary's own span ends both ways with RELEASE COMPLETE and cause 41
 // (temporary failure), and the link goes with DISC; the member's call stays. Each side then makes
 // its backup active with SERVICE (Change status: in service; Channel identification: the D channel
-// of interface 1), and the two SERVICEs cross. Q.931 binds the lost primaries again, which Q.921
-// refuses (error 4205) until the host configures their DLSAPs again, as the report asks; bound
-// again, the primaries return as the standbys, and the disabled primary's span takes calls again.
+// of interface 1), and the two SERVICEs cross. Q.931 binds the primaries again. The user's, which
+// the network's DISC took, still has its DLSAP, and asks for its link at once (SABME, P = 1); the
+// disabled one's bind is refused (error 4205) until the host configures its DLSAP again, as the
+// report asks. Bound again, the primaries return as the standbys, and the disabled primary's span
+// takes calls again.
 TEST(NfasOperator, DisablingTheActiveDChannelSwitchesOverUntilItsInterfaceIsBoundAgain) {
   upWithTwoCalls();
 
@@ -486,8 +488,8 @@ TEST(NfasOperator, DisablingTheActiveDChannelSwitchesOverUntilItsInterfaceIsBoun
   const Lines service = {"I 03 02 00 00 0F 01 01 C0 18 02 EC 81",
                          "I 03 02 80 00 07 01 01 C0 18 02 EC 81"};
   // RELEASE COMPLETE (cause 41, public network serving the local user) and DISC (P = 1) on the
-  // network's primary; UA (F = 1) on the user's.
-  Lines expected = {"0: 02 01 73", "1: I 08 02 80 01 5A 08 02 82 A9", "1: 02 01 53"};
+  // network's primary; UA (F = 1) and the SABME (P = 1) of the bind on the user's.
+  Lines expected = {"0: 02 01 73", "0: 00 01 7F", "1: I 08 02 80 01 5A 08 02 82 A9", "1: 02 01 53"};
   for (const char* span : {"2: ", "3: "}) {
     for (const std::string& message : service) expected.push_back(span + message);
   }
@@ -495,7 +497,7 @@ TEST(NfasOperator, DisablingTheActiveDChannelSwitchesOverUntilItsInterfaceIsBoun
   EXPECT_EQ(take(problems), (Lines{format("q931 alarm %u/%u/0 on %d", QVL_CATEGORY_INTERFACE,
                                           QVL_Q931_EVENT_LINK_RELEASED, kNetworkPrimary)}));
   EXPECT_EQ(takeErrorTexts(),
-            (std::vector<std::string>(2, "LdUiDatBndReq(): Invalid Data Link SAP pointer\n")));
+            (std::vector<std::string>{"LdUiDatBndReq(): Invalid Data Link SAP pointer\n"}));
 
   // The disabled primary's span takes no call: RELEASE COMPLETE with cause 44 (requested channel
   // not available), on the backup. Call reference 1 is free again.
@@ -512,11 +514,11 @@ TEST(NfasOperator, DisablingTheActiveDChannelSwitchesOverUntilItsInterfaceIsBoun
     EXPECT_EQ(controlQ931(QVL_ELMNT_DLSAP, QVL_ACTION_BIND, id), QVL_STATUS_OK);
     waitUntilIdle();
   }
-  // The user's SABME (P = 1) finds no DLSAP on the network's side yet, and goes unanswered. The
-  // network's own SABME then reaches the user, who answers it with UA but waits for the answer to
-  // its own, and sends that again at T200: the network, established by the UA, takes it as the
-  // user's re-establishment, answers it too and reports the link up a second time. (Without the
-  // wait after the user's bind, that SABME may instead meet the network's DLSAP unbound, or bound.)
+  // The user's SABME found no DLSAP on the network's side, and went unanswered; the user's bind
+  // finds its interface bound, and changes nothing. The network's own SABME then reaches the user,
+  // who answers it with UA but waits for the answer to its own, and sends that again at T200: the
+  // network, established by the UA, takes it as the user's re-establishment, answers it too and
+  // reports the link up a second time.
   advanceTime(3s);
   const auto linkUp = [](int16_t dChan) {
     return format("cc_rst_cfm dChan %d type %u channel none", dChan, QVL_RESTART_CFM_LINK_UP);
@@ -524,7 +526,7 @@ TEST(NfasOperator, DisablingTheActiveDChannelSwitchesOverUntilItsInterfaceIsBoun
   EXPECT_EQ(take(heard[kUserGroup]), (Lines{linkUp(kUserPrimary)}));
   EXPECT_EQ(take(heard[kNetworkGroup]), (Lines(2, linkUp(kNetworkPrimary))));
   EXPECT_EQ(bySpan(take(frames)),
-            (Lines{"0: 00 01 7F", "0: 02 01 73", "0: 00 01 7F", "1: 02 01 7F", "1: 00 01 73"}));
+            (Lines{"0: 02 01 73", "0: 00 01 7F", "1: 02 01 7F", "1: 00 01 73"}));
   const auto interfaceUp = [](int16_t interface) {
     return format("q931 alarm %u/%u/%u on %d", QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP,
                   QVL_Q931_CAUSE_INTERFACE, interface);

@@ -130,15 +130,16 @@ class Backup : public HostTest {
   void lose(S16 span) { peer(span).drop(); }
 
   // The backup carries the signalling after the primary's link was lost, and the primary, bound
-  // again, is up and waits as its standby.
+  // again once the backup has taken over, is up and waits as its standby.
   void switchToTheBackupAndBack() {
     lose(kPrimary);
     expectSent({service(kBackup)}, {kBackup});
-    receive(serviceAck(kBackup), {kBackup});
-    EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
     peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-    ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
-    bind(kPrimary);
+    receive(serviceAck(kBackup), {kBackup});
+    const std::vector<Indication> told = expectIndications({Cc::SrvCfm, Cc::RstCfm});
+    EXPECT_EQ(told[0].dChan, kBackup);
+    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(told[1].dChan, kPrimary);
     ASSERT_TRUE(peer(kPrimary).isEstablished());
     expectSent({}, {kPrimary});
     clearRecords();
@@ -156,8 +157,6 @@ class Backup : public HostTest {
   TestCall answeredCallOfADeletedActiveBackup() {
     bringUpGroup(4);
     switchToTheBackupAndBack();
-    expectErrors(
-        {4205});  // the lost primary's bind as the standby, before LAPD was configured again
     const TestCall call = activeCall(1, kBackup);
     deleteTheBackup();
     expectSent({service(kPrimary)}, {kPrimary});
@@ -427,8 +426,9 @@ TEST_F(Backup, TheReleaseOfAStandbyAskedForAgainEndsWithItsConfirm) {
   EXPECT_EQ(told[2].dChan, kPrimary);
 }
 
-// Variant 1 keeps active calls while the link is down, and needs no SERVICE.
-TEST_F(Backup, ALostDChannelIsReplacedAndComesBackOnceLapdIsConfiguredAgain) {
+// Variant 1 keeps active calls while the link is down, and needs no SERVICE. Nothing of its own
+// binds the lost D channel again: the host's bind does, and LAPD has kept its DLSAP for it.
+TEST_F(Backup, ALostDChannelIsReplacedAndComesBackOnceItsInterfaceIsBoundAgain) {
   bringUpGroup(1);
   const TestCall call = activeCall(1);
 
@@ -439,11 +439,15 @@ TEST_F(Backup, ALostDChannelIsReplacedAndComesBackOnceLapdIsConfiguredAgain) {
   placeCall(speechCall(primaryChannel(5, QVL_CHAN_EXCLUSIVE, 2)), {kPrimary}).release();
   expectSent({"08 02 00 01 05 *", "08 02 00 01 *"}, {kBackup});
   advanceTicks(20);
+  // Until then LAPD refuses the peer the lost link: DM, F = 1, to its SABME, P = 1.
+  receiveFrame("00 01 7F", kPrimary);
+  expectFrames({"00 01 73", "00 01 1F"}, kPrimary);  // UA, F = 1, to the peer's DISC; DM
 
   peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
   bind(kPrimary);
+  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
   EXPECT_TRUE(peer(kPrimary).isEstablished());
+  expectErrors({});
 
   lose(kBackup);
   clearRecords();
@@ -659,8 +663,9 @@ TEST_P(TheSwitchOver, ReportsTheActiveDChannelAndNotTheLostOne) {
 }
 
 // Without TCON nothing but the bind asks for a link again. A group that has lost both D channels
-// asks for the primary's link while LAPD has no SAP for it; once the host has configured the SAP
-// again and bound the interface, the request is made and the group comes back on the primary.
+// binds the primary again, which the switch-over left unbound, and asks for its link at once, so
+// the group comes back on the primary. The switch-over's unbind had deleted LAPD's SAP, which
+// refused the bind (error 4205) until the host configured the SAP again and bound the interface.
 TEST_F(Backup, AGroupThatLostBothDChannelsComesBackWhenThePrimaryIsBoundAgain) {
   addGroup(1);
   for (const S16 span : {kPrimary, kBackup}) config.spans[span].dataLinks[0].tCon = {};
@@ -677,27 +682,28 @@ TEST_F(Backup, AGroupThatLostBothDChannelsComesBackWhenThePrimaryIsBoundAgain) {
   EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(activated.dChan, kBackup);
 
-  // The backup is released too, and its SABME refused.
+  // The backup is released too, and its SABME refused. The primary, bound again, asks for its link
+  // at once, and the peer answers the SABME's repetition.
   peer(kBackup).mode = Q921Peer::Mode::Refusing;
   peer(kBackup).release();
   expectFrames({"00 01 73", "02 01 7F"}, kBackup);  // UA to the DISC; SABME, P = 1, met by DM
+  expectFrames({"02 01 7F"}, kPrimary);             // SABME, P = 1
   const Indication lost = expectIndication(Cc::RstCfm);
   EXPECT_EQ(lost.type, QVL_RESTART_CFM_LINK_DOWN);
   EXPECT_EQ(lost.dChan, kBackup);
-  advanceTicks(3 * kTBnd);  // the primary's bind, refused for want of a SAP, is given up
-  expectQ931Alarms({{2, 261, 285}, {2, 8, 0}});
-  expectFrames({}, kPrimary);
-  expectErrors({4205, 4205, 4205});  // LAPD has no SAP for the bind, nor for its two repetitions
+  expectQ931Alarms({{2, 261, 285}});
 
   peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
-  bind(kPrimary);
-  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1
+  advanceTicks(kT200);
+  expectFrames({"02 01 7F"}, kPrimary);  // answered by UA
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
   const std::vector<Indication> back = expectIndications({Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(back[0].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(back[0].dChan, kPrimary);
   EXPECT_EQ(back[1].type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(back[1].dChan, kPrimary);
+  expectQ931Alarms({{2, 260, 285}});
+  expectErrors({});
 
   takeCall(1);
   expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
@@ -738,13 +744,18 @@ TEST_F(Backup, SwitchesOverAndBackWithService) {
   takeErrors();
   receive(serviceAck(kBackup), {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
-  expectErrors({4205});  // LAPD has no DLSAP for the new bind
-
+  // The primary, bound again as the standby, asks for its link, and the peer answers the SABME
+  // once it is back. Nothing waited for the host to configure LAPD again.
+  expectFrames({"02 01 73", "00 01 7F"}, kPrimary);  // UA, F = 1, to the peer's DISC; SABME, P = 1
   peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
-  advanceTicks(20);  // the bind is repeated
+  advanceTicks(kT200);
+  expectFrames({"00 01 7F"}, kPrimary);
   EXPECT_TRUE(peer(kPrimary).isEstablished());
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
   expectSent({}, {kPrimary});
+  expectErrors({});
 
   lose(kBackup);
   receive(serviceAck(kPrimary), {kPrimary});
@@ -867,6 +878,55 @@ TEST_F(Backup, AClearingThatWaitsForTheBackupEndsWithTheCallWhenTheBackupIsGiven
   expectQ931Alarms({{2, 261, 285}, {2, 262, 0}, {2, 260, 285}});  // down, released, up
 }
 
+// The backup that is to take the group over from the lost primary has no answer to its SERVICE,
+// and gives the take-over up at T332I. The primary, which the switch-over left unbound, is bound
+// again as the standby and asks for its link at once; up, it is the group's only D channel and
+// announces itself with SERVICE, while the backup, released and established again, waits as its
+// standby. The switch-over's unbind had deleted LAPD's DLSAP, so the bind was refused (error
+// 4205), repeated twice and given up, and nothing told the host to configure the DLSAP again: the
+// group had lost its primary for good.
+TEST_F(Backup, ThePrimaryReturnsWhenTheTakeOverIsGivenUp) {
+  bringUpGroup(4);
+  lose(kPrimary);
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;  // the primary's line is back
+  advanceTicks(kT332I);
+  // SERVICE on the backup, N(S) 0, and its repetition, N(S) 1
+  expectFrames({"02 01 00 00 " + service(kBackup), "02 01 02 00 " + service(kBackup)}, kBackup);
+  expectSent({service(kBackup), service(kBackup)}, {kBackup});
+
+  // The peer leaves the backup's release unanswered for now, so that the links come back in turn.
+  peer(kBackup).mode = Q921Peer::Mode::Silent;
+  advanceTicks(kT332I);
+  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
+  // UA, F = 1, to the peer's DISC; the SABME, P = 1, that the peer answers with UA; and the
+  // primary's SERVICE, N(S) 0.
+  expectFrames({"00 01 73", "02 01 7F", "02 01 00 00 " + service(kPrimary)}, kPrimary);
+  expectSent({service(kPrimary)}, {kPrimary});
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  const Indication primaryUp = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(primaryUp.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(primaryUp.dChan, kPrimary);
+  expectQ931Alarms({{2, 261, 285}, {2, 260, 285}});  // the backup down, the primary up
+
+  // The backup, released, is established again as the primary's standby.
+  peer(kBackup).mode = Q921Peer::Mode::Automatic;
+  receiveFrame("02 01 73", kBackup);    // UA, F = 1
+  expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  const Indication backupUp = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(backupUp.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(backupUp.dChan, kBackup);
+  expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});  // released, up
+  expectSent({}, {kBackup});
+
+  receive(serviceAck(kPrimary), {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  takeCall(1);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
+  expectQ931Alarms({});
+  expectErrors({});
+}
+
 // Variant 18 keeps the calls of a take-over that T332I gives up for the primary's return, and binds
 // the primary again. The host's clearing meanwhile waits, as during the take-over: ended at once
 // with cause 111, the call came back with the primary at the peer alone, with its channel.
@@ -887,7 +947,7 @@ class Variant18Backup : public Backup {
     expectIndications({});
     expectSent({}, {kPrimary, kBackup});
     expectQ931Alarms({});
-    expectErrors({4205});  // the primary's bind, before LAPD has its DLSAP again
+    expectErrors({});
     return call;
   }
 };
@@ -897,9 +957,7 @@ class Variant18Backup : public Backup {
 TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpGoesOutOnThePrimarysReturn) {
   const TestCall call = clearedAfterTakeOverGivenUp();
   peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
-  bind(kPrimary);
-  advanceTicks(1);
+  advanceTicks(kT200);  // the primary's SABME, bound again at the give-up, is repeated and answered
   expectSent({service(kPrimary, "43")}, {kPrimary, kBackup});
   clearRecords();
 
@@ -926,7 +984,7 @@ TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpEndsWithTheCallAtTCon) {
   EXPECT_EQ(heard[1].dChan, kPrimary);
   expectSent({}, {kPrimary, kBackup});
   expectQ931Alarms({{2, 261, 285}});  // the primary's link down
-  expectErrors({4205});               // the primary's bind, repeated at tBnd
+  expectErrors({});
 }
 
 // The active primary is unbound while the backup is up and waits; both go to the same LAPD, so the
@@ -1610,16 +1668,22 @@ TEST_F(Backup, TheBackupThatTakesOverAnnouncesTheChannelsAgain) {
 
   lose(kPrimary);
   expectSent({kAnnouncement}, {kBackup});
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
   receive(kAnnouncementAck, {kBackup});
   expectSent({kOwnOut, kMemberOut}, {kBackup});
-  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  // The lost primary is bound again, and returns as the standby.
+  expectFrames({"00 01 73", "02 01 7F"}, kPrimary);  // UA, F = 1, to the peer's DISC; SABME, P = 1
+  const std::vector<Indication> told = expectIndications({Cc::SrvCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[1].dChan, kPrimary);
   receive(kOwnOutAck, {kBackup});
   receive(kMemberOutAck, {kBackup});
   advanceTicks(4 * kT316);
-  expectSent({}, {kBackup});
+  for (const S16 span : {kPrimary, kBackup}) expectSent({}, {span});
   expectIndications({});
-  expectQ931Alarms({{2, 8, 0}});
-  expectErrors({4205, 4205, 4205});  // the lost primary's bind as the standby: LAPD has no DLSAP
+  expectQ931Alarms({{2, 260, 285}});
+  expectErrors({});
 }
 
 // The same announcements on the primary, which is then deleted: the backup takes the group over
@@ -2087,12 +2151,14 @@ TEST_F(Backup, ThePrimarysSpanRestartedOnTheBackupTakesNoCallWhenThePrimaryRetur
   expectErrors({});
 }
 
-// The bind that follows the switch-over reaches LAPD before the host has configured the lost D
-// channel's DLSAP again, and so do its repetitions. The host's own bind, made once it has, binds
+// The bind that follows the switch-over reaches LAPD before the host has configured the disabled
+// D channel's DLSAP again, and so do its repetitions. The host's own bind, made once it has, binds
 // at once, where it was taken as done while Q.931's last repetition waited to be given up.
 TEST_F(Backup, TheHostsBindWhileABindWaitsForItsRepetitionTakesEffect) {
   bringUpGroup(4, Side::User);
-  lose(kPrimary);
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
   expectSent({service(kBackup)}, {kBackup});
   receive(serviceAck(kBackup), {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);

@@ -74,13 +74,27 @@ void recoverBothDChannels(InCb& link, InCb& partner, bool keepLink) {
   establishLink(partner);
 }
 
+// The lost link's interface waits unbound until it is bound again as the standby: by this layer
+// once the partner's SERVICE has been exchanged or given up, or by the host. A deleted one is
+// unbound from LAPD, as it goes. Any other is unbound here alone: LAPD deletes the SAP that it
+// unbinds, and the bind would find none. LAPD keeps the link released meanwhile, and refuses the
+// peer's SABME until that bind asks for the link.
+void leaveForPartner(InCb& link) {
+  if (link.delPend) {
+    requestUnbind(*link.interface);
+    return;
+  }
+  link.interface->state = InPcbState::Unbound;
+  refusePeerOnceReleased(link);
+}
+
 // TCON limits the time for which the calls of the lost link wait to be taken over.
 void switchToPartner(InCb& link, InCb& partner) {
   if (!isRunning(partner, LinkTimer::T332I)) inActvInt(partner);
   if (isGone(link)) return;
   link.bkupState = InDChBkupState::Releasing;
   link.state = InCbState::Down;
-  requestUnbind(*link.interface);
+  leaveForPartner(link);
   inStartCbTmr(LinkTimer::TCon, link);
 }
 
