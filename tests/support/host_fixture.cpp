@@ -171,6 +171,14 @@ void HostTest::expectNothingHeld(Where where) {
     failAt(where, std::to_string(held) + " octets more are in use than after bring-up");
 }
 
+void HostTest::startAfresh(Where where) {
+  if (!config.spans.empty()) {
+    const S64 missing = shutDownLayers();
+    if (missing != 0) failAt(where, std::to_string(missing) + " octets of the region are missing");
+  }
+  config = {};
+}
+
 void HostTest::TearDown() {
   clearHooks();
   EXPECT_THAT(criticalErrors.take(), ::testing::IsEmpty());

@@ -75,6 +75,10 @@ class HostTest : public ::testing::Test, public TestHost {
   // No more memory is in use than at the end of the bring-up: no call is left.
   void expectNothingHeld(Where where = Where::current());
 
+  // Before each case of a table: the layers of the case before, if there was one, are shut down
+  // with nothing of theirs left behind, and the configuration starts afresh.
+  void startAfresh(Where where = Where::current());
+
   void TearDown() override;
 };
 

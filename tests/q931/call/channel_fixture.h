@@ -24,16 +24,8 @@ class ChannelTest : public HostTest {
     std::string outcome;
   };
 
-  // Forgets the stack and its calls.
-  void startOver() {
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
-  }
-
   void bringUpAnew(const SpanOptions& options) {
-    startOver();
+    startAfresh();
     bringUp(options);
   }
 

@@ -98,7 +98,7 @@ TEST_F(ChannelNegotiationTest, AnHChannelThatWasLostByGlareMustBeTakenAnew) {
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.answer);
-    startOver();
+    startAfresh();
     config.addSpan({.side = Side::User, .variant = 1}).interface.glareRes = 1;
     bringUp();
     ASSERT_NE(place(each.offer), "");
@@ -231,7 +231,7 @@ TEST_F(ChannelNegotiationTest, ANumberNamesTheChannelThatTheCallTookFirst) {
 TEST_F(ChannelNegotiationTest, ACallThatLostItsChannelByGlareIsNotConnectedWithoutAnother) {
   for (const S16 variant : {3, 8, 18}) {
     SCOPED_TRACE(variant);
-    startOver();
+    startAfresh();
     config.addSpan({.side = Side::User, .variant = variant}).interface.glareRes = 1;
     bringUp();
     ASSERT_NE(place(primaryChannel(5, QVL_CHAN_PREFERRED)), "");
@@ -420,7 +420,7 @@ TEST_F(ChannelNegotiationTest, CallControlsAnswerGivesAChannelToACallWithout) {
     EXPECT_EQ(held(), Channels{1});
   }
 
-  startOver();
+  startAfresh();
   config.addSpan({.variant = 1}).interface.glareRes = 1;
   bringUp();
   ASSERT_EQ(offer("A1 83 85"), "A1 83 85");

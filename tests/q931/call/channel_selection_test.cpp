@@ -94,13 +94,13 @@ TEST_F(ChannelSelectionTest, HChannelsThatCannotBeHad) {
   });
 
   // Only with timeslot 16 left out does the last channel lie outside.
-  startOver();
+  startAfresh();
   config.addSpan({.variant = 1}).interface.nmbChan = 31;
   bringUp();
   expectOutcomes({{"A9 86 85", "cause 82"}, {"A9 89 81", "cause 82"}});
 
   // An interface that does not begin with channel 1 has no H11 channel, nor the first H0 group.
-  startOver();
+  startAfresh();
   InDlSapCfg& interface = config.addSpan({.variant = 1}).interface;
   interface.firstChan = 2;
   interface.nmbChan = 30;
@@ -123,7 +123,7 @@ TEST_F(ChannelSelectionTest, BasicRate) {
       {"", "cause 34"},
   });
 
-  startOver();
+  startAfresh();
   config.addSpan({.side = Side::User, .variant = 1, .line = LineType::BasicRate})
       .interface.firstChan = 0;
   bringUp();
@@ -139,7 +139,7 @@ TEST_F(ChannelSelectionTest, TheCausesOfTheVariants) {
       {6, "cause 44", "cause 88"}, {8, "cause 44", "cause 63"}, {18, "cause 34", "cause 57"}};
   for (const auto& [variant, busy, unsuitable] : cases) {
     SCOPED_TRACE(variant);
-    startOver();
+    startAfresh();
     // There is no profile 7, so nothing fits it.
     config.addSpan({.variant = variant, .line = LineType::T1}).interface.chanTbl[2] = {7, 1};
     bringUp();
@@ -232,7 +232,7 @@ TEST_F(ChannelSelectionTest, AnAbsentBearerCapabilityIsBuiltFromTheProfile) {
   };
   for (const auto& built : cases) {
     SCOPED_TRACE(built.what);
-    startOver();
+    startAfresh();
     config.bearerProfiles = {built.profile};
     config.addSpan({.side = Side::User, .variant = 1}).interface.chanTbl[1] = {0, 1};
     bringUp();
@@ -265,7 +265,7 @@ TEST_F(ChannelSelectionTest, ASetupReclaimsAChannelThatAwaitsItsServiceAcknowled
                {1, InBChanState::MaintenanceUnsettled, false}};
   for (const auto& [variant, state, reclaimed] : cases) {
     SCOPED_TRACE(variant);
-    startOver();
+    startAfresh();
     config.addSpan({.variant = variant, .line = LineType::T1}).interface.t332 = timer(50);
     bringUp();
     ASSERT_EQ(offer("A9 83 86"), "A9 83 86");
@@ -297,7 +297,7 @@ TEST_F(ChannelSelectionTest, OnGlareTheCallFromTheNetworkWins) {
   answer("02", "A9 83 86");
   EXPECT_EQ(offer("A9 83 86"), "cause 44");
 
-  startOver();
+  startAfresh();
   config.addSpan({.variant = 1, .line = LineType::BasicRate}).interface.glareRes = 1;
   bringUp();
   offer("89");
@@ -394,7 +394,7 @@ TEST_F(NfasSelectionTest, AWholeInterfaceGoesToCallControlAsAMap) {
   for (const auto& each : cases) {
     SCOPED_TRACE(testing::Message() << "variant " << each.variant << ", " << each.sent
                                     << (each.rawNumbers ? " with raw numbers" : ""));
-    startOver();
+    startAfresh();
     bringUpGroup(Side::Network, each.variant, each.rawNumbers);
     EXPECT_EQ(offer("E9 82"), "E9 82 93 FF FF FF");
     const CnStEvnt answer =
@@ -432,7 +432,7 @@ TEST_F(NfasSelectionTest, AnAnswerNamesAWholeInterfaceAsASet) {
   h11.chanType = token(QVL_CHAN_TYPE_H11);
   for (const char* proceeding : {"E9 82", "E9 82 93 FF FF FF"}) {
     SCOPED_TRACE(proceeding);
-    startOver();
+    startAfresh();
     bringUpGroup(Side::User);
     // SETUP: unrestricted digital, Channel identification interface 2, exclusive, H11; 1234
     EXPECT_EQ(place(h11), "08 02 00 01 05 04 02 88 90 18 04 E9 82 88 81 70 05 A1 31 32 33 34");

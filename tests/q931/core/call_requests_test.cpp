@@ -79,16 +79,6 @@ class CallRequestsTest : public HostTest {
     expectNothingHeld(where);
     expectErrors({}, where);
   }
-
-  // Before each case of a table: the layers of the case before, if there was one, shut down with
-  // nothing of theirs left behind, and the configuration starts afresh.
-  void startAfresh(Where where = Where::current()) {
-    SCOPED_TRACE(where.line());
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
-  }
 };
 
 TEST_F(CallRequestsTest, IdsOfZeroDoNotMatchAnUnansweredCall) {

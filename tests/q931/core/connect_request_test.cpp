@@ -303,10 +303,7 @@ TEST_F(ConnectRequestTest, AChannelTypeThatTheVariantLacksRefusesTheCall) {
   } cases[] = {{1, 5}, {18, QVL_CHAN_TYPE_H0}};
   for (const auto& [variant, chanType] : cases) {
     SCOPED_TRACE(variant);
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = Side::User, .variant = variant, .line = LineType::T1});
     ConEvnt setup = speechCall(primaryChannel(1), "1");
     setup.bearCap[0].usrL1Prot = token(QVL_L1_PROTOCOL_G711_ULAW);
@@ -341,10 +338,7 @@ TEST_F(ConnectRequestTest, AChannelListFormThatTheVariantLacksRefusesTheCall) {
   };
   for (const auto& [line, byNumber, sent] : cases) {
     SCOPED_TRACE(sent);
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = Side::User, .line = line});
     ConEvnt setup = speechCall(byNumber, "1");
     setup.chnlId.chanType = token(QVL_CHAN_TYPE_B);

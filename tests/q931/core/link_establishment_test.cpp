@@ -355,10 +355,7 @@ TEST_F(LinkEstablishment, ACallOnAKeptLinkThatIsDownEndsAtOnce) {
                {Side::User, QVL_CAUSE_PROTOCOL_ERROR}};
   for (const auto& [side, cause] : cases) {
     SCOPED_TRACE(static_cast<int>(side));
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = side});
     peer().drop();
     clearRecords();

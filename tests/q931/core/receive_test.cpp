@@ -258,10 +258,7 @@ TEST_F(ReceiveTest, EveryEndOfAConnectionThatRegisterOpenedIsTold) {
   };
   for (const auto& expected : cases) {
     SCOPED_TRACE(expected.what);
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     U32 suInstId = 0;
     U32 spInstId = 0;
     if (expected.peerOpens) {
@@ -294,10 +291,7 @@ TEST_F(ReceiveTest, EveryEndOfAConnectionThatRegisterOpenedIsTold) {
 TEST_F(ReceiveTest, TheNetworkSideOfVariant5PassesTheSpidOnAndTakesTheTerminalsCall) {
   for (const U8 keepLnk : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(keepLnk));
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     config.addSpan({.variant = 5, .line = LineType::BasicRate}).interface.keepLnk = keepLnk;
     bringUp();
 

@@ -163,10 +163,7 @@ TEST_F(FacilityTest, TheHostsReleaseOfARegisteredConnectionHasNoCallback) {
   };
   for (const auto& expected : cases) {
     SCOPED_TRACE(expected.what);
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     TestCall connection{};
     if (expected.peerOpens) {
       bringUp({.variant = 5, .line = LineType::BasicRate});

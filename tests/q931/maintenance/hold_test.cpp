@@ -423,10 +423,7 @@ TEST_F(TerminalHoldTest, ItsRefusalsCarryTheirCause) {
 TEST_F(TerminalCallTest, RefusalsOutOfTurnGoInTheVariantsWithoutRecommendation) {
   for (const S16 variant : {18, 19}) {
     SCOPED_TRACE(variant);
-    if (!config.spans.empty()) {
-      EXPECT_EQ(shutDownLayers(), 0);
-    }
-    config = {};
+    startAfresh();
     bringUp({.side = Side::User, .variant = variant, .line = LineType::T1});
     ConEvnt setup = speechCall(primaryChannel(5));
     setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
