@@ -164,6 +164,21 @@ class Backup : public HostTest {
     return call;
   }
 
+  // A variant 18 group with a short T316 and three repetitions, whose primary, bound and made
+  // active by the peer, sends its RESTART of all interfaces; the backup is not yet bound.
+  void activateVariant18Primary(int t316) {
+    addGroup(18);
+    for (SpanConfig& span : config.spans) {
+      span.interface.t316 = timer(t316);
+      span.interface.nmbRstRetry = 3;
+    }
+    prepare();
+    bind(kPrimary);
+    expectSent({service(kPrimary, "43")});
+    receive(serviceAck(kPrimary, "43"));
+    expectSent({kRestartOfAll});
+  }
+
   // A variant 6 group whose D channels restart all interfaces as their links come up, with a
   // short T316 and three repetitions.
   void addRestartingGroup(int t316) {
@@ -1070,16 +1085,7 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDu
 // dropped.
 TEST_F(Backup, Variant18RepeatsTheRestartThatThePeersServiceFound) {
   constexpr int kT316 = 30;
-  addGroup(18);
-  for (SpanConfig& span : config.spans) {
-    span.interface.t316 = timer(kT316);
-    span.interface.nmbRstRetry = 3;
-  }
-  prepare();
-  bind(kPrimary);
-  expectSent({service(kPrimary, "43")});
-  receive(serviceAck(kPrimary, "43"));
-  expectSent({kRestartOfAll});
+  activateVariant18Primary(kT316);
   bind(kBackup);
   expectSent({}, {kBackup});
   clearRecords();
@@ -1104,16 +1110,7 @@ TEST_F(Backup, Variant18RepeatsTheRestartThatThePeersServiceFound) {
 // idle group to the backup, was given up at its first T316, sent once where it goes three times.
 TEST_F(Backup, AnAcknowledgedRestartOfASpanLeavesNoCountToItsNextRestart) {
   constexpr int kT316 = 30;
-  addGroup(18);
-  for (SpanConfig& span : config.spans) {
-    span.interface.t316 = timer(kT316);
-    span.interface.nmbRstRetry = 3;
-  }
-  prepare();
-  bind(kPrimary);
-  expectSent({service(kPrimary, "43")});
-  receive(serviceAck(kPrimary, "43"));
-  expectSent({kRestartOfAll});
+  activateVariant18Primary(kT316);
   receive(kRestartOfAllAck);
   bind(kBackup);
   expectSent({}, {kBackup});
