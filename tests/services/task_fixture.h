@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -57,6 +58,10 @@ class TaskTest : public ServicesTest {
 
   static Result send(const Pst& pst) {
     return SPostTsk(&pst, Message::create(kDefaultRegion, kDefaultPool).release());
+  }
+  // A message that carries the octets in a data buffer, which its receiver's thread may keep.
+  static Result send(const Pst& pst, std::span<const U8> octets) {
+    return SPostTsk(&pst, Message::create(kDefaultRegion, kDefaultPool, octets).release());
   }
 
   static void hold(U8 ent) {

@@ -319,11 +319,7 @@ TEST_F(TaskTest, AThreadMakesItsNextMessageOfTheOneItGaveBack) {
     return kOk;
   });
   const AllocationFaults nothingFromTheRegion(1, AllocationFaults::kAllLater, kAlice);
-  Pst pst = postTo(kAlice, 'A');
-  ASSERT_EQ(SPostTsk(&pst, Message::create(kDefaultRegion, kDefaultPool,
-                                           std::array<U8, 4>{0x02, 0x01, 0x01, 0x03})
-                               .release()),
-            kOk);
+  ASSERT_EQ(send(postTo(kAlice, 'A'), std::array<U8, 4>{0x02, 0x01, 0x01, 0x03}), kOk);
   waitUntilIdle();
 
   EXPECT_EQ(made, given);
@@ -348,12 +344,7 @@ TEST_F(TaskTest, TheRegionCountsTheMessagesThatAThreadKeepsAsFree) {
     return kOk;
   });
   const U32 freeBefore = freeRegionOctets();
-  Pst pst = postTo(kAlice, 'A');
-  ASSERT_EQ(
-      SPostTsk(
-          &pst,
-          Message::create(kDefaultRegion, kDefaultPool, std::array<U8, 2>{0x02, 0x01}).release()),
-      kOk);
+  ASSERT_EQ(send(postTo(kAlice, 'A'), std::array<U8, 2>{0x02, 0x01}), kOk);
   waitUntilIdle();
 
   EXPECT_EQ(made, given);  // it was kept
@@ -389,12 +380,7 @@ TEST_F(TaskTest, ATakeThatFindsNoMemoryHasBackTheMessageThatTheThreadKeeps) {
     }
     return kOk;
   });
-  Pst pst = postTo(kAlice, 'A');
-  ASSERT_EQ(
-      SPostTsk(
-          &pst,
-          Message::create(kDefaultRegion, kDefaultPool, std::array<U8, 2>{0x02, 0x01}).release()),
-      kOk);
+  ASSERT_EQ(send(postTo(kAlice, 'A'), std::array<U8, 2>{0x02, 0x01}), kOk);
   waitUntilIdle();
 
   EXPECT_EQ(lastTake, kNoResources);
