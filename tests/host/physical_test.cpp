@@ -291,7 +291,7 @@ TEST_F(Physical, ConcurrentPrimitivesKeepTheirEventCodes) {
        {"122: 07 00 03 00", "22: 07 00 02 01 7F", "18: 07 00 01 00", "21: 07 00 00 00 01 00 00"}) {
     EXPECT_EQ(std::ranges::count(posts, each), kTurns) << each;
   }
-  EXPECT_EQ(frames.take().size(), static_cast<std::size_t>(kTurns));
+  expectFrames(Patterns(kTurns, "00 01 7F"));
 }
 
 }  // namespace
