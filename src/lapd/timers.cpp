@@ -30,11 +30,14 @@ void bdBndTmrExp(BdPhyLnkCb& link) {
 
 // Each tick below is true when its timer ran out and its expiry was carried out.
 
-bool bdBndTick(BdPhyLnkCb& link) {
-  if (!link.bndTmr.tick()) return false;
-  bdBndTmrExp(link);
+template <typename Block>
+bool tickTimer(Countdown& timer, Block& block, void (*onExpiry)(Block&)) {
+  if (!timer.tick()) return false;
+  onExpiry(block);
   return true;
 }
+
+bool bdBndTick(BdPhyLnkCb& link) { return tickTimer(link.bndTmr, link, bdBndTmrExp); }
 
 bool bdChkConTmr(BdPhyLnkCb& link) {
   if (!link.conTmr.running()) return false;
@@ -82,17 +85,9 @@ bool bdT203Tick(BdDlcCb& dlc) {
   return expire(dlc, dlc.t203Tmr, TimerEvent::T203, QVL_Q921_TIMER_T203);
 }
 
-bool bdT202Tick(BdDlcCb& dlc) {
-  if (!dlc.t202Tmr.tick()) return false;
-  bdT202Exp(dlc);
-  return true;
-}
+bool bdT202Tick(BdDlcCb& dlc) { return tickTimer(dlc.t202Tmr, dlc, bdT202Exp); }
 
-bool bdT201Tick(BdPhyLnkCb& link) {
-  if (!link.t201Tmr.tick()) return false;
-  bdT201Exp(link);
-  return true;
-}
+bool bdT201Tick(BdPhyLnkCb& link) { return tickTimer(link.t201Tmr, link, bdT201Exp); }
 
 // The blocks of a link, of its DLSAPs, of their tables and of their connections lie apart in the
 // region, each found through the one before, and nothing keeps them in the cache from one tick to
