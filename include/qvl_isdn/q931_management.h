@@ -50,7 +50,8 @@ enum { QVL_Q931_ALL_CHANNELS = 33 };
 /* InCntrl.keepCalls. Outside an NFAS group a call that holds a B channel is cleared either way. */
 enum {
   QVL_Q931_CLEAR_CALLS = 0,      /* every call gets a release indication */
-  QVL_Q931_KEEP_STABLE_CALLS = 1 /* the calls that are alerting or active stay */
+  QVL_Q931_KEEP_STABLE_CALLS = 1 /* the calls that are alerting or active stay; each of the
+                                    others gets a release indication with cause 41 */
 };
 
 /* A control request. The names are those of the ELMNT, ACTION and SUBACTION constants:
