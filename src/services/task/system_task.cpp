@@ -31,7 +31,7 @@ Result nsAttachOvraTsk(const SsOvraTskEntry& task) {
   return nsLogError(ERRCLS_DEBUG, 177, 0, "Could not write to demand queue");
 }
 
-void nsDetachOvraTsk(SsOvraTskEntry& task) { ovraTasks.detach(task); }
+void nsDetachOvraTsk(SsOvraTskEntry& task) { task.systemTask = nullptr; }
 
 // Waits for the running activation. The caller holds the system-task table.
 Result beginTermination(SsSysTskEntry& entry) {

@@ -29,7 +29,7 @@ SsOvraTskEntry* OvraTaskTable::add(U8 ent, U8 inst) {
 }
 
 void OvraTaskTable::remove(SsOvraTskEntry& task) {
-  departures_.fetch_add(1, std::memory_order_relaxed);
+  removals_.fetch_add(1, std::memory_order_relaxed);
   map_[task.ent][task.inst] = kNoTask;
   task = {};
   entries.giveBack(task);

@@ -99,17 +99,9 @@ class OvraTaskTable {
     return since;
   }
 
-  // Gives the task no system task. The caller writes the table, and holds the entry lock of the
-  // system task that it leaves.
-  void detach(SsOvraTskEntry& task) {
-    departures_.fetch_add(1, std::memory_order_relaxed);
-    task.systemTask = nullptr;
-  }
-
-  // How many tasks have been removed or detached. Written by the table's writer; a thread reads its
-  // own at once, and may see another's late. A task's own thread may detach it, or destroy its
-  // system task, within an activation, since the entry lock is re-entrant.
-  U32 departures() const { return departures_.load(std::memory_order_relaxed); }
+  // How many tasks have been removed. Written by the table's writer; a thread reads its own
+  // removals at once, and may see another's late.
+  U32 removals() const { return removals_.load(std::memory_order_relaxed); }
 
   TableGuard lock{SharedTable::Tasks};
   SlotTable<SsOvraTskEntry, kMaxOvraTasks> entries;
@@ -123,7 +115,7 @@ class OvraTaskTable {
   };
 
   std::array<Activations, kMaxOvraTasks> activations_{};
-  std::atomic<U32> departures_{0};
+  std::atomic<U32> removals_{0};
 
   std::array<std::array<U8, QVL_INST_MAX + 1>, QVL_ENT_NONE> map_;
 };

@@ -18,17 +18,16 @@ SsOvraTskEntry* taskAttachedHere(const SsSysTskEntry& self, const Pst& pst) {
 }
 
 // The task that the last message of this turn of the entry lock went to. It stays attached, and so
-// registered, for the turn unless this thread detaches or removes it, which the count of departures
-// shows: attaching and detaching take the entry lock, and a task that is attached here is removed
-// from the table only on this thread.
+// registered, for the turn: attaching and detaching take the entry lock, and a task that is
+// attached here is removed from the table only on this thread, which the count of removals shows.
 struct ServedTask {
   SsOvraTskEntry* task = nullptr;
-  U32 departures = 0;
+  U32 removals = 0;
 
   // Null unless it is the post's destination. A removed task's entry is not read: it may be
   // another's by now.
   SsOvraTskEntry* taskOf(const Pst& pst) const {
-    if (task == nullptr || departures != ovraTasks.departures()) return nullptr;
+    if (task == nullptr || removals != ovraTasks.removals()) return nullptr;
     return task->ent == pst.dstEnt && task->inst == pst.dstInst ? task : nullptr;
   }
 };
@@ -46,7 +45,7 @@ ActvFn activationOf(SsSysTskEntry& self, const MsgInfo& info, SsOvraTskEntry& ta
 ActvFn beginActivation(SsSysTskEntry& self, const MsgInfo& info, ServedTask* served = nullptr) {
   if (served != nullptr) {
     if (SsOvraTskEntry* task = served->taskOf(info.pst)) return activationOf(self, info, *task);
-    *served = {.departures = ovraTasks.departures()};
+    *served = {.removals = ovraTasks.removals()};
   }
   self.currentEnt = info.pst.dstEnt;
   self.currentInst = info.pst.dstInst;
