@@ -67,8 +67,11 @@ class Backup : public HostTest {
   }
 
   // The primary is active and the backup's link is up.
-  void bringUpGroup(S16 variant = 4, Side side = Side::Network) {
+  void bringUpGroup(S16 variant = 4, Side side = Side::Network, bool withTCon = true) {
     addGroup(variant, side);
+    if (!withTCon) {
+      for (const S16 span : {kPrimary, kBackup}) config.spans[span].dataLinks[0].tCon = {};
+    }
     prepare();
     bind(kPrimary);
     if (variant == 4 || variant == 18) {
@@ -803,7 +806,8 @@ TEST_F(Backup, TheNetworkSideOfVariant4KeepsItsActiveCallsForTheBackup) {
 
 // The host clears an active call while it waits for the backup to take the group over from the
 // lost primary. The peer keeps the call meanwhile, so the clearing is neither refused nor ended
-// here: it goes out on the backup once the peer has acknowledged the backup's SERVICE.
+// here: it goes out on the backup once the peer has acknowledged the backup's SERVICE. Without
+// TCON nothing limits the wait but the backup's SERVICE.
 struct WaitingClearing {
   const char* name;
   bool byRelease;
@@ -812,13 +816,15 @@ struct WaitingClearing {
   std::string sent;    // on the backup, after the acknowledgement
   std::string answer;  // the peer's
   Patterns last;       // ours to that
+  bool withTCon = true;
+  Side side = Side::Network;
 };
 
 class TheWaitingCall : public Backup, public testing::WithParamInterface<WaitingClearing> {};
 
 TEST_P(TheWaitingCall, IsClearedOnTheBackupThatTakesItOver) {
   const WaitingClearing& row = GetParam();
-  bringUpGroup(4);
+  bringUpGroup(4, row.side, row.withTCon);
   const TestCall call = activeCall(1);
 
   lose(kPrimary);
@@ -869,7 +875,24 @@ INSTANTIATE_TEST_SUITE_P(, TheWaitingCall,
                                              QVL_CAUSE_USER_BUSY,
                                              "08 02 80 01 4D 08 02 80 95",
                                              "08 02 00 01 5A",
-                                             {}}),
+                                             {}},
+                             WaitingClearing{"DisconnectWithoutTCon",
+                                             false,
+                                             QVL_CAUSE_USER_BUSY,
+                                             0,
+                                             "08 02 80 01 45 08 02 80 91",
+                                             "08 02 00 01 4D",
+                                             {"08 02 80 01 5A"},
+                                             false},
+                             WaitingClearing{"ReleaseWithoutTConOnTheUserSide",
+                                             true,
+                                             QVL_CAUSE_CALL_REJECTED,
+                                             0,
+                                             "08 02 80 01 4D 08 02 80 95",
+                                             "08 02 00 01 5A",
+                                             {},
+                                             false,
+                                             Side::User}),
                          [](const testing::TestParamInfo<WaitingClearing>& row) {
                            return std::string(row.param.name);
                          });
@@ -949,8 +972,8 @@ class Variant18Backup : public Backup {
  protected:
   // The primary is lost with an active call, T332I gives up the backup's SERVICE, and the host
   // clears the call.
-  TestCall clearedAfterTakeOverGivenUp() {
-    bringUpGroup(18);
+  TestCall clearedAfterTakeOverGivenUp(bool withTCon = true) {
+    bringUpGroup(18, Side::Network, withTCon);
     receive(kRestartOfAllAck);  // of the RESTART that the idle group's activation sent
     clearRecords();
     const TestCall call = activeCall(1);
@@ -965,26 +988,34 @@ class Variant18Backup : public Backup {
     expectErrors({});
     return call;
   }
+
+  // The DISCONNECT goes out on the primary once that one is active again, and the call is carried
+  // on there: no RESTART of all interfaces ends it at the peer.
+  void expectTheClearingOnThePrimarysReturn(const TestCall& call) {
+    peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+    advanceTicks(kT200);  // the primary's SABME, bound again at the give-up, is repeated, answered
+    expectSent({service(kPrimary, "43")}, {kPrimary, kBackup});
+    clearRecords();
+
+    receive(serviceAck(kPrimary, "43"));
+    // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+    expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary, kBackup});
+    EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+    receive("08 02 00 01 4D");                            // RELEASE
+    expectSent({"08 02 80 01 5A"}, {kPrimary, kBackup});  // RELEASE COMPLETE
+    EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+    expectQ931Alarms({});
+    expectErrors({});
+  }
 };
 
-// The DISCONNECT goes out on the primary once that one is active again, and the call is carried
-// on there: no RESTART of all interfaces ends it at the peer.
 TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpGoesOutOnThePrimarysReturn) {
-  const TestCall call = clearedAfterTakeOverGivenUp();
-  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  advanceTicks(kT200);  // the primary's SABME, bound again at the give-up, is repeated and answered
-  expectSent({service(kPrimary, "43")}, {kPrimary, kBackup});
-  clearRecords();
+  expectTheClearingOnThePrimarysReturn(clearedAfterTakeOverGivenUp());
+}
 
-  receive(serviceAck(kPrimary, "43"));
-  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
-  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary, kBackup});
-  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
-  receive("08 02 00 01 4D");                            // RELEASE
-  expectSent({"08 02 80 01 5A"}, {kPrimary, kBackup});  // RELEASE COMPLETE
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
-  expectQ931Alarms({});
-  expectErrors({});
+// Without TCON nothing ends the wait for the primary, and the clearing waits with the call.
+TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpWithoutTConGoesOutOnThePrimarysReturn) {
+  expectTheClearingOnThePrimarysReturn(clearedAfterTakeOverGivenUp(false));
 }
 
 // The primary does not return within TCON: the call ends with cause 41, and the primary's link is

@@ -88,7 +88,8 @@ void leaveForPartner(InCb& link) {
   refusePeerOnceReleased(link);
 }
 
-// TCON limits the time for which the calls of the lost link wait to be taken over.
+// TCON, where it is enabled, limits the time for which the calls of the lost link wait to be taken
+// over.
 void switchToPartner(InCb& link, InCb& partner) {
   if (!isRunning(partner, LinkTimer::T332I)) inActvInt(partner);
   if (isGone(link)) return;

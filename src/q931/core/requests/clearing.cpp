@@ -52,8 +52,8 @@ bool awaitsTheBind(Call call) {
 // The call's D channel was lost, and keeps it for the group's next active D channel: the other one,
 // which the unbind of this one's interface makes way for, or, where a take-over that T332I gave up
 // keeps the calls, this one again, which this layer binds once more and asks for. TCON limits the
-// wait.
-// The peer keeps the call meanwhile, and the host has unbound nothing that it could wait for, so
+// wait where it is enabled; without it the call waits as long as the link that is to take it. The
+// peer keeps the call meanwhile, and the host has unbound nothing that it could wait for, so
 // neither refusal fits: ended here, the call would come back at the peer alone with the D channel.
 // The clearing waits, and goes out on the link that takes the call. Should TCON run out first, the
 // call ends with its release indication as any other.
@@ -64,7 +64,8 @@ bool awaitsTakeOver(Call call) {
   const bool keptForReturn =
       call.follows(kKeepsCallsAfterFailedSwitchOver) && returning && !interface.unboundByControl;
   return interface.nfas && (call.link.bkupState == InDChBkupState::Releasing || keptForReturn) &&
-         isRunning(call.link, LinkTimer::TCon) && !call.link.delPend && !hasUnsentSetup(call);
+         (isRunning(call.link, LinkTimer::TCon) || !hasTCon(call.link)) && !call.link.delPend &&
+         !hasUnsentSetup(call);
 }
 
 Result holdClearing(Call call, HeldClearing clearing, const IeCause& cause) {
