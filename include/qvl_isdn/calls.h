@@ -75,8 +75,9 @@ enum {
  *     capability (96, with the element's identifier as diagnostic), or a Channel identification
  *     that the variant cannot carry as it stands, as H0 in variant 18 or a slot map in variant
  *     14, which the SETUP cannot go without as it could without another optional element (100,
- *     naming it), no id is
- *     free (47), no such interface or CES, or an NFAS D channel that is not the active one (3),
+ *     naming it; a basic-rate one that asks for any channel is left out in variants 4, 6 and 19,
+ *     which have no basic-rate form), no id is free (47), no such interface or CES, or an NFAS D
+ *     channel that is not the active one (3),
  *     dChan or ces out of range (111), no free call reference (17), the SAP's variant is not the
  *     interface's (88), memory below resThr (42, with the alarm RESOURCE_SHORTAGE), the interface
  *     is restarting (27), too few digits where the variant has no overlap sending (28). The call

@@ -541,8 +541,8 @@ TEST_F(OfferingTest, WhatATerminalsRefusedAnswerIsToldLeavesTheCallItsCause) {
         QVL_Q931_CALL_REF_BASIC_RATE;
     bringUp();
     ConEvnt setup = speechCall(primaryRate ? primaryChannel(5) : basicChannel(QVL_CHAN_SEL_B1));
-    // Variant 4 names primary-rate channels only, so its SETUP on a basic-rate bus goes without the
-    // element.
+    // Variant 4 has no basic-rate Channel identification, and one that names B1 refuses the call:
+    // its SETUP on a basic-rate bus goes without one.
     if (each.variant == 4) setup.chnlId = {};
     if (each.variant != 14) setup.bearCap[0] = speechBearer(QVL_L1_PROTOCOL_G711_ULAW);
     if (each.variant == 5) setup.signal = kAlertingSignal;

@@ -354,6 +354,23 @@ TEST_F(ConnectRequestTest, AChannelListFormThatTheVariantLacksRefusesTheCall) {
   }
 }
 
+// Variant 4 has no basic-rate Channel identification. On a bus, one that names B1 refuses the call,
+// which would go on any channel; one that asks for any channel goes as a SETUP without the element,
+// which asks for no less, where it was refused too.
+TEST_F(ConnectRequestTest, ABasicRateElementThatTheVariantLacksRefusesOnlyAChosenChannel) {
+  bringUp({.side = Side::User, .variant = QVL_Q931_VARIANT_4, .line = LineType::BasicRate});
+  ConEvnt setup = speechCall(basicChannel(QVL_CHAN_SEL_B1), "1");
+  setup.sndCmplt = {};
+  expectRefusedNaming(newCall(), setup, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
+  expectErrors({14027});
+
+  setup.chnlId = basicChannel(QVL_CHAN_SEL_ANY, QVL_CHAN_PREFERRED);
+  placeCall(setup);
+  // SETUP, call reference 1: speech at 64 kbit/s, A-law; no Channel identification; called
+  // number 1
+  expectSent({"08 01 01 05 04 03 80 90 A3 70 02 81 31"});
+}
+
 TEST_F(ConnectRequestTest, OnlyTheChosenRateAdaptionIsSent) {
   bringUp({.side = Side::User});
   ConEvnt setup = speechCall(primaryChannel(1), "1");

@@ -191,15 +191,23 @@ Result routeCall(InNtc& call, ConEvnt& setup, S16 dChan, U8 ces) {
   return placeCall(Call(call, *link), setup, ces == kBroadcastCes);
 }
 
+bool asksForAnyBasicChannel(const IeChnlId& channel) {
+  return isPresent(channel.intType) && channel.intType.val == QVL_INT_TYPE_BASIC &&
+         isPresent(channel.infoChanSel) && channel.infoChanSel.val == QVL_CHAN_SEL_ANY;
+}
+
 // Tries the event out. The check leaves out an optional element that the variant cannot carry as
 // it stands, but a SETUP without Channel identification asks for any channel (Q.931 3.1.14): a call
 // whose channel type or form of channel list the variant does not have, as type 5, which Q.931
 // 4.5.13 reserves, an H0 channel in variant 18 or a slot map in variant 14, would go on another
-// channel than the one asked for. Such a request is refused for that element instead.
+// channel than the one asked for. Such a request is refused for that element instead. A basic-rate
+// element that asks for any channel asks for no more than a SETUP without it, and is left out where
+// the variant has no basic-rate form, as in variants 4, 6 and 19.
 MfErrCode checkSetup(const InTSap& sap, ConEvnt& setup, IeCause& error) {
-  const bool namesChannel = isPresent(setup.chnlId);
+  const IeChnlId& channel = setup.chnlId;
+  const bool namesChannel = isPresent(channel) && !asksForAnyBasicChannel(channel);
   const MfErrCode result = checkEvent(sap, setup, kMfNoClass, error);
-  if (!isClean(result) || !namesChannel || isPresent(setup.chnlId)) return result;
+  if (!isClean(result) || !namesChannel || isPresent(channel)) return result;
   error = {};
   mfFillElmt(error, MfMode::Defaults, sap.swtch);
   setCause(error, QVL_CAUSE_INVALID_IE_CONTENTS, QVL_IE_CHANNEL_ID);
