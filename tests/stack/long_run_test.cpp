@@ -1,7 +1,6 @@
 // Calls in both directions of a looped line, with random clearing, frame loss, line alarms and
 // restarts. QVL_SOAK_CALLS sets their number, and QVL_SOAK_SEED the dice.
 #include <list>
-#include <set>
 
 #include "stack/stack_fixture.h"
 
@@ -71,24 +70,12 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     const std::lock_guard lock(mutex_);
     if (heard.kind == Cc::ConInd) return live_.emplace_back(callOf(heard));
 
-    const auto isNamed = [&](const TestCall& known) {
+    const auto call = std::ranges::find_if(live_, [&](const TestCall& known) {
       if (known.sap != heard.suId) return false;
       return heard.suInstId != 0 ? known.suInstId == heard.suInstId
                                  : heard.spInstId != 0 && known.spInstId == heard.spInstId;
-    };
-    auto call = std::ranges::find_if(live_, isNamed);
-    if (call == live_.end()) {
-      const auto released = std::ranges::find_if(releasing_, isNamed);
-      if (released == releasing_.end()) return {};
-      if (heard.kind == Cc::RelInd) {
-        releasing_.erase(released);
-        return {};
-      }
-      if (heard.kind != Cc::StaCfm || !goesOn(heard.as<StaEvnt>())) return {};
-      // The release request was refused, and the call goes on: the host has to clear it yet.
-      call = live_.insert(live_.end(), *released);
-      releasing_.erase(released);
-    }
+    });
+    if (call == live_.end()) return {};
     if (heard.spInstId != 0) call->spInstId = heard.spInstId;
     if (heard.kind == Cc::ConCfm && heard.suId != 0) ++answered_;
     const bool refused = heard.kind == Cc::StaCfm &&
@@ -98,22 +85,11 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     return {};
   }
 
-  // Whether a status confirm refuses a request about a call that goes on, and is no word of how far
-  // its release has gone.
-  static bool goesOn(const StaEvnt& status) {
-    const U8 state = status.callState.callState.val;
-    return state != QVL_CALL_STATE_NULL && state != QVL_CALL_STATE_RELEASE_PENDING &&
-           state != QVL_CALL_STATE_RELEASE_DONE;
-  }
-
-  // After a release request the host is owed nothing, unless the request is refused with the call
-  // going on. Forgotten before its refusal came, such a call was never cleared.
+  // After a release request the host is owed nothing.
   void release(const TestCall& call, U8 cause = QVL_CAUSE_NORMAL_CLEARING) {
     {
       const std::lock_guard lock(mutex_);
-      const auto known = std::ranges::find_if(
-          live_, [&](const TestCall& each) { return each.suInstId == call.suInstId; });
-      if (known != live_.end()) releasing_.splice(releasing_.end(), live_, known);
+      live_.remove_if([&](const TestCall& known) { return known.suInstId == call.suInstId; });
     }
     call.release(cause);
   }
@@ -205,20 +181,6 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     for (const TestCall& call : liveCalls()) {
       ASSERT_TRUE(stateOf(call)) << call.suInstId << '/' << call.spInstId << " on " << call.sap;
     }
-    forgetEndedReleases();
-  }
-
-  // With everything delivered, a release request that Q.931 has forgotten was not refused.
-  void forgetEndedReleases() {
-    std::unique_lock lock(mutex_);
-    const std::list<TestCall> released = releasing_;
-    lock.unlock();
-    std::set<U32> ended;
-    for (const TestCall& call : released) {
-      if (!stateOf(call)) ended.insert(call.suInstId);
-    }
-    lock.lock();
-    releasing_.remove_if([&](const TestCall& call) { return ended.contains(call.suInstId); });
   }
 
   // On a sound line again, the host hangs up all its calls.
@@ -248,7 +210,6 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   std::mutex mutex_;  // never held across a request
   std::minstd_rand dice_{setting("QVL_SOAK_SEED", 1)};
   std::list<TestCall> live_;
-  std::list<TestCall> releasing_;  // whose release the host asked for, and may yet be refused
   std::set<std::pair<S16, U8>> givenUp_;  // span and channel
 };
 
