@@ -2301,6 +2301,59 @@ TEST_F(Backup, ABackupThatThePeerReleasesAsItMakesWayIsUnboundAndComesBack) {
   expectSent({}, {kBackup});
 }
 
+// The backup, up first, makes way for the primary: its release leaves LAPD's DLSAP in place, so
+// that once the primary is active the backup is bound again and comes back as its standby, and
+// takes the group over when the primary is lost. The release's unbind had deleted the DLSAP, so
+// the standby's bind was refused (error 4205), repeated twice and given up: the group kept no
+// backup.
+TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverAgain) {
+  addGroup(4);
+  prepare();
+  bind(kBackup);
+  // SABME, P = 1, answered by UA; SERVICE, N(S) 0
+  expectFrames({"02 01 7F", "02 01 00 00 " + service(kBackup)}, kBackup);
+  expectSent({service(kBackup)}, {kBackup});
+  const Indication backupUp = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(backupUp.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(backupUp.dChan, kBackup);
+  expectQ931Alarms({{2, 260, 285}});
+
+  bind(kPrimary);
+  expectFrames({"02 01 7F", "02 01 00 00 " + service(kPrimary)}, kPrimary);
+  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1, answered by UA
+  expectSent({service(kPrimary)}, {kPrimary});
+  const std::vector<Indication> changed = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(changed[0].type, QVL_RESTART_CFM_BACKUP_RELEASED);
+  EXPECT_EQ(changed[0].dChan, kBackup);
+  EXPECT_EQ(changed[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(changed[1].dChan, kPrimary);
+  // the backup down, the primary up, the backup released
+  expectQ931Alarms({{2, 261, 285}, {2, 260, 285}, {2, 262, 0}});
+  EXPECT_FALSE(peer(kBackup).isEstablished());
+
+  receive(serviceAck(kPrimary), {kPrimary});
+  expectFrames({"00 01 01 02"}, kPrimary);  // RR, N(R) 1
+  expectFrames({"02 01 7F"}, kBackup);      // the standby's SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  const std::vector<Indication> told = expectIndications({Cc::SrvCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kPrimary);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  expectQ931Alarms({{2, 260, 285}});
+  expectSent({}, {kPrimary, kBackup});
+  expectErrors({});
+
+  lose(kPrimary);
+  expectFrames({"00 01 73"}, kPrimary);  // UA, F = 1, to the peer's DISC
+  expectFrames({"02 01 00 00 " + service(kBackup)}, kBackup);
+  expectSent({service(kBackup)}, {kBackup});
+  receive(serviceAck(kBackup), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  takeCall(1, kBackup);
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
+  expectErrors({});
+}
+
 // The peer's reset of the link may have lost our SERVICE or its acknowledgement.
 TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerResetsTheLinkIsRepeated) {
   addGroup(4);

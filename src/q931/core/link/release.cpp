@@ -1,5 +1,6 @@
 // A data link goes down, at our request or not.
 #include <optional>
+#include <utility>
 
 #include "q931/core/door.h"
 #include "q931/core/link/data_link.h"
@@ -74,11 +75,11 @@ void recoverBothDChannels(InCb& link, InCb& partner, bool keepLink) {
   establishLink(partner);
 }
 
-// The lost link's interface waits unbound until it is bound again as the standby: by this layer
-// once the partner's SERVICE has been exchanged or given up, or by the host. A deleted one is
-// unbound from LAPD, as it goes. Any other is unbound here alone: LAPD deletes the SAP that it
-// unbinds, and the bind would find none. LAPD keeps the link released meanwhile, and refuses the
-// peer's SABME until that bind asks for the link.
+// The interface of a link that makes way for its partner, lost or released, waits unbound until it
+// is bound again as the standby: by this layer once the partner's SERVICE has been exchanged or
+// given up, or by the host. A deleted one is unbound from LAPD, as it goes. Any other is unbound
+// here alone: LAPD deletes the SAP that it unbinds, and the bind would find none. LAPD keeps the
+// link released meanwhile, and refuses the peer's SABME until that bind asks for the link.
 void leaveForPartner(InCb& link) {
   if (link.delPend) {
     requestUnbind(*link.interface);
@@ -182,7 +183,15 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
 
 Result handOverAfterRelease(InCb& link) {
   InPcb& interface = *link.interface;
-  if (link.bkupState == InDChBkupState::Releasing) requestUnbind(interface);
+  // The host's disable keeps the D channel out of use until the host configures its DLSAP again.
+  const bool disabledByHost = std::exchange(link.disabledByHost, false);
+  if (link.bkupState == InDChBkupState::Releasing) {
+    if (disabledByHost) {
+      requestUnbind(interface);
+    } else {
+      leaveForPartner(link);
+    }
+  }
   if (link.bkupState == InDChBkupState::Standby && interface.isNetwork()) establishLink(link);
 
   InCb* partner = partnerOf(interface);

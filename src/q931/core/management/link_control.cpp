@@ -80,6 +80,7 @@ Reason disableActiveDChannel(InCb& link, InCtldPcb& ctld, InCb& partner, U8 acti
 
   if (action == QVL_ACTION_DISABLE && link.isUp() && partner.bkupState == Activating) {
     link.bkupState = Releasing;
+    link.disabledByHost = true;
     return releaseForPartner(link, ctld);
   }
   if (action != QVL_Q931_ACTION_SWITCH_OVER) return kDone;
