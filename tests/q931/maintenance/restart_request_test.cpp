@@ -30,6 +30,15 @@ class OwnRestart : public RestartTest {
   }
 };
 
+// Channels 1 to 23 of a T1 span, the longest list of channel numbers that it has.
+IeChnlId everyChannel() {
+  IeChnlId id = primaryChannel(0);
+  Octets numbers(23);
+  std::iota(numbers.begin(), numbers.end(), U8{1});
+  setString(id.chanNmbSlotMap, numbers);
+  return id;
+}
+
 // Our RESTART of an interface is retransmitted at T316 (Q.931 5.5.1) as it first went, call
 // control's elements and all, until it has gone the configured three times; the next expiry gives
 // the restart up. The repetitions were built anew: they named the interface (18 01 A8) where the
@@ -49,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RepetitionRow{"RequestWithoutChannelIdentification", 1, false, {}, restart('6')},
         RepetitionRow{"RequestNamingAChannel", 8, false, primaryChannel(5), restart('7', chnl(5))},
+        RepetitionRow{"RequestNamingEveryChannel", 8, false, everyChannel(),
+                      restart('7',
+                              "18 19 A9 83 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 "
+                              "11 12 13 14 15 16 97")},
         RepetitionRow{"OpeningOfAllInterfaces", 5, true, {}, restart('7')},
         RepetitionRow{"OpeningOfOneInterface", 8, true, {}, restart('6', "18 01 A8")},
         RepetitionRow{"OpeningAsRepeatedBefore", 1, true, {}, restart('6', "18 01 A8")}),
