@@ -129,12 +129,13 @@ typedef struct InDlSapCfg {
   uint8_t tSapId; /* that upper SAP's spId */
 
   /* Non-facility-associated signalling: one D channel, and perhaps a backup, serve a group.
-   * When the signalling leaves a D channel that was lost, Q.931 unbinds its interface but keeps
-   * its Q.921 DLSAP, which answers the peer's SABME with DM meanwhile. It serves as the standby
-   * once the interface is bound again (QVL_ACTION_BIND); variants that activate a D channel with
-   * SERVICE bind it themselves. A D channel that the host disables is unbound from Q.921 too,
-   * which deletes its DLSAP: it returns only once the host has configured that DLSAP again, and a
-   * bind of Q.931's own ends with QVL_Q931_EVENT_BIND_FAILED if the DLSAP is not there in time. */
+   * When the signalling leaves a D channel that was lost, or a backup makes way for the returning
+   * primary, Q.931 unbinds its interface but keeps its Q.921 DLSAP, which answers the peer's SABME
+   * with DM meanwhile. It serves as the standby once the interface is bound again
+   * (QVL_ACTION_BIND); variants that activate a D channel with SERVICE bind it themselves. A D
+   * channel that the host disables is unbound from Q.921 too, which deletes its DLSAP: it returns
+   * only once the host has configured that DLSAP again, and a bind of Q.931's own ends with
+   * QVL_Q931_EVENT_BIND_FAILED if the DLSAP is not there in time. */
   uint8_t nfas;                              /* flag: the interface belongs to a group */
   int16_t dlSapRsvdTbl[QVL_Q931_RSVD_TABLE]; /* not read */
   uint8_t bkupPres;                          /* flag: the group has a backup D channel */
