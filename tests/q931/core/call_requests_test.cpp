@@ -50,6 +50,11 @@ class CallRequestsTest : public HostTest {
   // Variant 8's user side, with a call offered, answered and acknowledged.
   TestCall variant8ActiveCall() {
     bringUp({.side = Side::User, .variant = 8});
+    return answeredOffer();
+  }
+
+  // The user side, up: the network offers a call on channel 5, which is answered and acknowledged.
+  TestCall answeredOffer() {
     const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
     call.answer();
     receive("08 02 00 07 0F");  // CONNECT ACKNOWLEDGE
@@ -595,12 +600,7 @@ TEST_F(CallRequestsTest, ARequestForAMessageThatItsInterfaceLacksIsRefused) {
     startAfresh();
     config.addSpan({.side = Side::User, .variant = interface}).upperSap.swtch = sap;
     bringUp();
-    const TestCall call = takeCall("08 02 00 07 05 04 03 80 90 A3 18 03 A9 83 85 70 02 81 31");
-    call.answer();
-    receive("08 02 00 07 0F");  // CONNECT ACKNOWLEDGE
-    expectIndications({Cc::ConCfm});
-    takeSent();
-    return call;
+    return answeredOffer();
   };
 
   // USER INFORMATION: User-user (7E) of three octets, IA5 (04), "AB".
