@@ -245,7 +245,8 @@ struct InCb {
   // is asked for again.
   bool peerRefused = false;
   bool conRetried = false;  // a refusal of the link has been answered with a new request
-  // NFAS: the host's disable releases it for its partner, and its DLSAP goes with the release.
+  // NFAS: the host's disable releases it for its partner, and its DLSAP goes with the release. A
+  // request for the link ends that release, as it ends its supervision: requestLink
   bool disabledByHost = false;
   // NFAS: it is to take its group over from an active D channel that was deleted, whose
   // announcements of the channels withheld may have gone with it.

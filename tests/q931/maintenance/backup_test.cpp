@@ -2354,6 +2354,69 @@ TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverA
   expectErrors({});
 }
 
+// The host disables the active backup twice before the peer has answered its DISC: the second
+// disable ends the release's supervision, so that the release's end is not the disable's. The
+// peer moves the group to the primary, and the backup, asked for again, is its standby. When the
+// primary is lost and comes back while the backup's SERVICE is unanswered, the backup makes way for
+// it, and keeps its DLSAP: once the primary's SERVICE is acknowledged it is bound again and returns
+// as the standby. The first disable had still marked the link, so that the release by which it
+// made way unbound it from LAPD, which deleted its DLSAP: the bind was refused (error 4205).
+TEST_F(Backup, ABackupDisabledTwiceMakesWayForThePrimaryLaterAsAnyOther) {
+  addGroup(4);
+  prepare();
+  bind(kBackup);
+  receive(serviceAck(kBackup), {kBackup});
+  bind(kPrimary);
+  ASSERT_TRUE(peer(kPrimary).isEstablished());
+  clearRecords();
+
+  peer(kBackup).mode = Q921Peer::Mode::Silent;
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
+  receiveFrame("02 01 73", kBackup);    // UA, F = 1
+  expectQ931Alarms({{2, 2, 5}});        // a release confirm that nothing supervised
+  peer(kBackup).mode = Q921Peer::Mode::Automatic;
+
+  receive(service(kPrimary), {kPrimary});
+  expectSent({serviceAck(kPrimary)}, {kPrimary});
+  expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  clearRecords();
+
+  lose(kPrimary);
+  expectSent({service(kBackup)}, {kBackup});
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  bind(kPrimary);
+  // UA, F = 1, to the peer's DISC; the SABME, P = 1, that the peer answers with UA; and the
+  // primary's SERVICE, N(S) 0.
+  expectFrames({"00 01 73", "02 01 7F", "02 01 00 00 " + service(kPrimary)}, kPrimary);
+  expectSent({service(kPrimary)}, {kPrimary});
+  // SERVICE, N(S) 0 on the link had again, and the DISC, P = 1, of its release, answered by UA
+  expectFrames({"02 01 00 00 " + service(kBackup), "02 01 53"}, kBackup);
+  const std::vector<Indication> changed = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(changed[0].type, QVL_RESTART_CFM_BACKUP_RELEASED);
+  EXPECT_EQ(changed[0].dChan, kBackup);
+  EXPECT_EQ(changed[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(changed[1].dChan, kPrimary);
+  // the backup down, the primary up, the backup released
+  expectQ931Alarms({{2, 261, 285}, {2, 260, 285}, {2, 262, 0}});
+
+  receive(serviceAck(kPrimary), {kPrimary});
+  expectFrames({"00 01 01 02"}, kPrimary);  // RR, N(R) 1
+  expectFrames({"02 01 7F"}, kBackup);      // the standby's SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  const std::vector<Indication> told = expectIndications({Cc::SrvCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kPrimary);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  expectQ931Alarms({{2, 260, 285}});
+  expectSent({}, {kPrimary, kBackup});
+  expectErrors({});
+}
+
 // The peer's reset of the link may have lost our SERVICE or its acknowledgement.
 TEST_F(Backup, AServiceStillUnacknowledgedWhenThePeerResetsTheLinkIsRepeated) {
   addGroup(4);
