@@ -269,8 +269,10 @@ typedef struct InDlcCfg {
   TmrCfg tDiscRetry; /* wait for release; it is asked for once more, then taken as done */
   TmrCfg tCb4;       /* never started */
   TmrCfg t332i;      /* from the interface's SERVICE to its acknowledgement */
-  TmrCfg tRstAck;    /* from a received RESTART of all interfaces to our acknowledgement */
-  TmrCfg tSpid;      /* variants 2 and 5: wait for the answer to the SPID */
+  /* From a received RESTART of all interfaces to our acknowledgement: in an NFAS group, and
+   * outside one in variants 0, 1, 3 and 4. The others take it for a RESTART of the interface. */
+  TmrCfg tRstAck;
+  TmrCfg tSpid; /* variants 2 and 5: wait for the answer to the SPID */
   /* The terminal's service profile identifier, of as many octets as its message carries: 20 in
    * variant 5 (the network side of 5 keeps up to 24 and sends none), 22 in variant 2; a longer one
    * is refused with QVL_REASON_INVALID_VALUE. A terminal of variant 2 or 5 needs one: without it
