@@ -1,6 +1,7 @@
 // The restarts that this side starts.
 #include <numeric>
 
+#include "interfaces/dat/dat.h"
 #include "restart_fixture.h"
 #include "support/allocation_faults.h"
 #include "support/call_inspection.h"
@@ -943,6 +944,67 @@ TEST_P(RestartCutShortByTheLink, StartsAgainWhenTheLinkReturns) {
     expectIndications({});
     expectQ931Alarms({kRetriesExhausted});
   }
+}
+
+// The peer releases the link while our RESTART of the interface awaits its acknowledgement, and
+// establishes it again at once; our request for the link, made when it was lost, reaches LAPD after
+// that, and LAPD confirms it at once. The confirm comes when the RESTART has gone again, and leaves
+// the restart under way: the peer's RESTART that crosses it ends both, as on a link that was never
+// lost. Put back in service by the confirm, the interface took the crossing RESTART for the peer's
+// own restart: variant 18, which restarts the interface as all interfaces, waited to acknowledge it
+// as one with ours, and acknowledged no RESTART again; variant 1 acknowledged it, but the link
+// stayed restarting, never reported up, with nothing left to end it.
+struct ResumedRow {
+  Side side;
+  S16 variant;
+  char rstClass;  // of both RESTARTs
+};
+class RestartResumedWithTheLink : public OwnRestart,
+                                  public ::testing::WithParamInterface<ResumedRow> {};
+INSTANTIATE_TEST_SUITE_P(, RestartResumedWithTheLink,
+                         ::testing::Values(ResumedRow{Side::Network, 18, '7'},
+                                           ResumedRow{Side::User, 18, '7'},
+                                           ResumedRow{Side::User, 1, '6'}),
+                         [](const auto& row) {
+                           return std::string(row.param.side == Side::Network ? "Network"
+                                                                              : "User") +
+                                  "Variant" + std::to_string(row.param.variant);
+                         });
+
+TEST_P(RestartResumedWithTheLink, IsEndedByACrossingRestartThoughLapdConfirmsTheLinkLate) {
+  const auto [side, variant, rstClass] = GetParam();
+  addSpan({.side = side, .variant = variant, .line = LineType::T1});
+  bringUp();
+  const std::string ours = restart(rstClass);
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({ours});
+  clearRecords();
+
+  peer().release();
+  // UA to the peer's DISC, our SABME, and the RESTART again in I frame 0
+  if (side == Side::Network) {
+    expectFrames({"00 01 73", "02 01 7F", "02 01 00 00 " + ours});
+  } else {
+    expectFrames({"02 01 73", "00 01 7F", "00 01 00 00 " + ours});
+  }
+  expectSent({ours});
+  Pst fromLapd{};
+  EXPECT_EQ(InLiDatConCfm(&fromLapd, 0, 0), kOk);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({});
+
+  receive(restart(rstClass));
+  expectSent({restartAck(rstClass)});
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(3 * kTicks);
+  expectSent({});  // ours is not repeated
+
+  receive(restart(rstClass));
+  expectSent({restartAck(rstClass)});
+  expectTold(Cc::RstInd, QVL_RESTART_IND_INTERFACE);
+  EXPECT_TRUE(takesCalls(3));
 }
 
 }  // namespace

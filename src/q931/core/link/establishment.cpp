@@ -197,9 +197,12 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
       !(interface.isNetwork() && interface.dlOpt);
   // In a group, the span of a D channel whose unbind cut its restart short is restarted again once
   // the group is active, as any other; one whose RESTART is still repeated, on the other D channel
-  // or under a T316 that counts the link's absence, takes no call until it is acknowledged.
+  // or under a T316 that counts the link's absence, takes no call until it is acknowledged. So
+  // does a span alone whose RESTART has gone again already when LAPD confirms our request for a
+  // link that the peer established first: put in service, it took the peer's crossing RESTART for
+  // a restart to be acknowledged as one with ours, and sent no acknowledgement again.
   if (own.onDChannelReturn == InCtldReturn::Restarting) restartOnCarrier(link, own);
-  const bool restarts = own.nfas && own.isRestarting() && isRunning(own, CtldTimer::T316);
+  const bool restarts = own.isRestarting() && isRunning(own, CtldTimer::T316);
   if (own.onDChannelReturn != InCtldReturn::Restarting && !restarts && !resumesRestart) {
     own.state = InCtldState::InService;
   }
