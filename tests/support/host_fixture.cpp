@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
+#include <type_traits>
 
 #include "host/life_cycle.h"
 #include "support/call_inspection.h"
@@ -77,7 +78,15 @@ void expectAlarms(const std::vector<Alarm>& expected, const std::vector<Report>&
   std::vector<Alarm> actual;
   actual.reserve(reports.size());
   for (const Report& report : reports) {
-    actual.push_back({report.alarm.category, report.alarm.event, report.alarm.cause});
+    Alarm& alarm =
+        actual.emplace_back(report.alarm.category, report.alarm.event, report.alarm.cause);
+    if constexpr (std::is_same_v<Report, InStaInd>) {
+      const size_t at = actual.size() - 1;
+      if (at < expected.size() && expected[at].about) {
+        alarm.about = AlarmAbout{report.dgn[QVL_Q931_DGN_KIND], report.dgn[QVL_Q931_DGN_ID],
+                                 report.dgn[QVL_Q931_DGN_VALUE]};
+      }
+    }
   }
   if (actual != expected) failAt(where, expected, actual);
 }
@@ -107,7 +116,11 @@ std::string toHex(const Octets& octets) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Alarm& alarm) {
-  return out << '(' << alarm.category << ", " << alarm.event << ", " << alarm.cause << ')';
+  out << '(' << alarm.category << ", " << alarm.event << ", " << alarm.cause;
+  if (alarm.about) {
+    out << " about " << alarm.about->kind << ", " << alarm.about->id << ", " << alarm.about->value;
+  }
+  return out << ')';
 }
 
 void HostTest::expectSent(const Patterns& expected, Endpoint to, Where where) {

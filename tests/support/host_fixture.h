@@ -32,11 +32,20 @@ bool matchesPattern(const Octets& octets, std::string_view pattern);
 // "08 02 00 01"
 std::string toHex(const Octets& octets);
 
+// What a Q.931 change of status is about: the octets of its dgn (kind, id, value).
+struct AlarmAbout {
+  bool operator==(const AlarmAbout&) const = default;
+  int kind;
+  int id;
+  int value;
+};
 struct Alarm {
   bool operator==(const Alarm&) const = default;
   int category;
   int event;
   int cause;
+  // Compared only where the expected alarm gives it.
+  std::optional<AlarmAbout> about = std::nullopt;
 };
 std::ostream& operator<<(std::ostream& out, const Alarm& alarm);
 

@@ -107,7 +107,7 @@ TEST_F(RestartAtDeletion, OurRestartsAreGivenUpWithTheirInterface) {
          receive("08 02 00 06 5A", {span});  // RELEASE COMPLETE
          expectIndications({Cc::RelInd});
        },
-       kChannelGivenUp},
+       channelGivenUp(5, 2)},
       {"the restart of channel 5 at the second T308 of the deleted link's last call",
        [&](S16 span) {
          const TestCall call = activeCallOn(5, span);
@@ -122,7 +122,7 @@ TEST_F(RestartAtDeletion, OurRestartsAreGivenUpWithTheirInterface) {
          const auto told = expectIndications({Cc::RelInd, Cc::RstInd});
          EXPECT_EQ(told[1].type, QVL_RESTART_IND_SENT);
        },
-       kChannelGivenUp},
+       channelGivenUp(5, 3)},
   };
   addSpans(std::size(roads));
 

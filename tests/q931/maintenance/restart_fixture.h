@@ -28,7 +28,11 @@ constexpr Alarm kLinkInService{2, 260, 285};
 constexpr Alarm kChannelInService{2, 260, 286};
 // Our restart of an interface, or of channels, that is never acknowledged.
 constexpr Alarm kRetriesExhausted{3, 10, 10};
-constexpr Alarm kChannelGivenUp{2, 261, 10};
+// Our restart of the channels that the RESTART for `lead` named is given up: reported with their
+// interface and that channel.
+constexpr Alarm channelGivenUp(U8 lead, U8 interface = 0) {
+  return {2, 261, 10, AlarmAbout{QVL_Q931_KIND_CHANNEL_RESTART, interface, lead}};
+}
 
 class RestartTest : public HostTest {
  protected:

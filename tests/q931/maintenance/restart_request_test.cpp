@@ -282,7 +282,7 @@ TEST_F(OwnRestart, WithoutRepetitionsAChannelIsGivenUpAtOnce) {
   takeSent();
   advanceTicks(kTicks);
   expectSent({});
-  expectQ931Alarms({kChannelGivenUp});
+  expectQ931Alarms({channelGivenUp(5)});
   EXPECT_FALSE(takesCalls(5));
 
   receive(restart('0', chnl(5)));
@@ -450,7 +450,7 @@ TEST_F(MemberRestartWithoutDChannel, ChannelGoesOnWhenTheDChannelReturns) {
 TEST_F(MemberRestartWithoutDChannel, ChannelIsGivenUpAfterTheLastExpiry) {
   restartChannelAndDisable(3);
   expectQ931Alarms(
-      {{2, 262, 0}, {3, 4, 260}, {3, 4, 260}, {3, 4, 260}, kChannelGivenUp, kLinkInService});
+      {{2, 262, 0}, {3, 4, 260}, {3, 4, 260}, {3, 4, 260}, channelGivenUp(5, 1), kLinkInService});
   advanceTicks(4 * kTicks);
   expectSent({});
   expectQ931Alarms({});
@@ -573,7 +573,7 @@ TEST_F(MemberRestartWithoutDChannel, ChannelRestartOfASpanAloneIsGivenUpByAnUnbi
   request(QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
   expectSent({restart('0', chnl(5))});  // channel 5, indicated channels
   ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
-  expectQ931Alarms({kChannelGivenUp});
+  expectQ931Alarms({channelGivenUp(5)});
   expectIndications({});
 
   ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
@@ -792,7 +792,7 @@ TEST_F(OwnRestart, AnAbandonedCallsRestartCutShortIsGivenUpOnce) {
   ASSERT_EQ(control(QVL_ELMNT_DLSAP,
                     InCntrl{.action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT}),
             kConfirmed);
-  expectQ931Alarms({kChannelGivenUp});
+  expectQ931Alarms({channelGivenUp(1)});
   expectIndications({});
   expectSent({});
 
@@ -820,7 +820,7 @@ TEST_F(OwnRestart, AllChannelsOfAnAbandonedCallAreSettledTogether) {
 
   abandonH0Call();
   advanceTicks(8 * kTicks);
-  expectQ931Alarms({kChannelGivenUp});
+  expectQ931Alarms({channelGivenUp(6)});
   takeSent();
   clearRecords();
   receive(restart('0', chnl(1)));
@@ -845,7 +845,7 @@ TEST_F(OwnRestart, AChannelIsGivenUpWhenTheLinkIsDown) {
   setAlarm(true);
   clearRecords();
   advanceTicks(kTicks);
-  expectQ931Alarms({kChannelGivenUp});
+  expectQ931Alarms({channelGivenUp(5)});
 }
 
 // The RESTART for the channel of a call abandoned at its second T308 is told to call control as
