@@ -352,8 +352,16 @@ std::optional<IeCause> bestRefusal(const InNtc& call) {
   return plainCause(call.ofrLocation, call.ofrCause);
 }
 
-void keepCauseOfEnd(InNtc& call, U8 cause) {
-  if (!isPresent(call.cause.causeVal)) setCause(call.cause, cause);
+void keepCauseOfEnd(Call terminal, U8 cause) {
+  if (!isPresent(terminal->cause.causeVal)) setCause(terminal->cause, cause);
+  // A terminal that had answered was one that the call was for, so the others' "incompatible
+  // destination" no longer tells why the offer ends: the loss of this one does.
+  const bool answered = takesPart(terminal) && *cesStateOf(terminal) != InCesState::None;
+  if (answered && isOnlyOffered(terminal) &&
+      terminal->ofrCause == QVL_CAUSE_INCOMPATIBLE_DESTINATION) {
+    terminal->ofrCause = cause;
+    terminal->ofrLocation = QVL_LOCATION_PUBLIC_LOCAL;
+  }
 }
 
 U8 nonSelectedCause(const InPcb& interface) {
@@ -412,7 +420,7 @@ void withdrawOffersFrom(InCb& link, const IeCause& cause, bool tell, void (*endH
     }
     if (isSettledOffer(terminal) && holdsCall(terminal)) continue;  // the terminal's own call
     if (!holdsCall(terminal) && !takesPart(terminal)) continue;
-    keepCauseOfEnd(*offer, cause.causeVal.val);
+    keepCauseOfEnd(terminal, cause.causeVal.val);
     if (tell && !isReleasing(terminal)) {
       clearTerminalAlone(terminal, cause, Msg::ReleaseComplete);
     } else {

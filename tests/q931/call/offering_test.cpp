@@ -460,7 +460,9 @@ TEST_F(OfferingTest, WhatATerminalThatHasNotAnsweredIsToldLeavesTheCallItsCause)
 // Cause of its own, without that diagnostic: B, which rings, and C, which has not answered, asking
 // for the state (STATUS, response to STATUS ENQUIRY, Call Received: 7D 08 02 82 9E 14 01 07), and
 // C's PROGRESS (STATUS, message not compatible with call state, Call Present: 7D 08 02 82 E2 14 01
-// 06). A completes, B then loses its link, and the call ends with A's cause.
+// 06). A completes, B then loses its link, and the call ends with temporary failure: B rang, so
+// A's incompatible destination does not tell why it ends, and nothing told alone has taken its
+// place.
 TEST_F(OfferingTest, WhatATerminalIsToldAloneCarriesNothingOfTheCallsCause) {
   for (const auto& [terminal, message, answer] : {
            std::tuple<Endpoint, const char*, const char*>{kB, "75", "7D 08 02 82 9E 14 01 07"},
@@ -484,7 +486,7 @@ TEST_F(OfferingTest, WhatATerminalIsToldAloneCarriesNothingOfTheCallsCause) {
     says(kA, "5A");
     peer().release(teiOf(kB));
     const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
-    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_INCOMPATIBLE_DESTINATION);
+    EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
     EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
     expectNothingHeld();
     expectErrors({});
@@ -1406,32 +1408,40 @@ TEST_F(OfferingTest, TerminalsThatRingAndClearRefuseWithTheBestCause) {
   }
 }
 
-// A refuses the offer, user busy (5A 08 02 80 91); B answers with CALL PROCEEDING (02), which call
-// control hears, and then stalls, so at its T310 it is released with recovery on timer expiry (4D
-// 08 02 82 E6). That cause is ours, not a refusal: when B's RELEASE COMPLETE (5A) ends the offer,
-// call control hears A's user busy, from the user.
+// A refuses the offer; B answers with CALL PROCEEDING (02), which call control hears, and then
+// stalls, so at its T310 it is released with recovery on timer expiry (4D 08 02 82 E6). That cause
+// is ours, not a refusal: when B's RELEASE COMPLETE (5A) ends the offer, call control hears A's
+// user busy (5A 08 02 80 91), from the user. But B, which answered, was one that the call was for:
+// where A refused as an incompatible destination (5A 08 02 80 D8), call control hears that B's
+// timer ran out, from the network.
 TEST_F(OfferingTest, TerminalThatStallsGivesWayToTheCauseOfOneThatRefused) {
-  startBus();
-  offer();
-  says(kA, "5A 08 02 80 91");
-  says(kB, "02");
-  const Indication proceeding = expectIndication(Cc::CnStInd);
-  EXPECT_EQ(proceeding.type, QVL_MSG_CALL_PROCEEDING);
-  EXPECT_EQ(proceeding.ces, kB.ces);
-  advanceTicks(kT310 - 1);
-  expectTold(kB, {});
-  advanceTicks(1);
-  expectTold(kB, {"4D 08 02 82 E6"});
-  expectIndications({});
-  says(kB, "5A");
-  const Indication end = expectIndication(Cc::RelInd);
-  const IeCause& cause = end.as<RelEvnt>().cause[0];
-  EXPECT_EQ(end.cause(), QVL_CAUSE_USER_BUSY);
-  EXPECT_EQ(cause.location.val, QVL_LOCATION_USER);
-  EXPECT_EQ(cause.dgnVal.len, 0);
-  expectTold(kA, {});
-  expectTold(kC, {});
-  expectQuietToTheEndAndShutDown();
+  for (const auto& [refusal, heard, location] :
+       {std::tuple<const char*, U8, U8>{"5A 08 02 80 91", QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER},
+        {"5A 08 02 80 D8", QVL_CAUSE_TIMER_EXPIRY, QVL_LOCATION_PUBLIC_LOCAL}}) {
+    SCOPED_TRACE(refusal);
+    config.spans.clear();
+    startBus();
+    offer();
+    says(kA, refusal);
+    says(kB, "02");
+    const Indication proceeding = expectIndication(Cc::CnStInd);
+    EXPECT_EQ(proceeding.type, QVL_MSG_CALL_PROCEEDING);
+    EXPECT_EQ(proceeding.ces, kB.ces);
+    advanceTicks(kT310 - 1);
+    expectTold(kB, {});
+    advanceTicks(1);
+    expectTold(kB, {"4D 08 02 82 E6"});
+    expectIndications({});
+    says(kB, "5A");
+    const Indication end = expectIndication(Cc::RelInd);
+    const IeCause& cause = end.as<RelEvnt>().cause[0];
+    EXPECT_EQ(end.cause(), heard);
+    EXPECT_EQ(cause.location.val, location);
+    EXPECT_EQ(cause.dgnVal.len, 0);
+    expectTold(kA, {});
+    expectTold(kC, {});
+    expectQuietToTheEndAndShutDown();
+  }
 }
 
 // A and B ring, and nobody answers: at T301 each is released (RELEASE, recovery on timer expiry),
@@ -1948,18 +1958,29 @@ TEST_F(OfferingTest, TerminalWhoseTeiIsFoundTwiceLosesItsCallAlone) {
 // With automatic TEIs A, B and C have TEIs 64, 65 and 66. B rings for an offer; then a terminal
 // asks the network to verify TEI 65, which two terminals answer (FE FF 03 0F 00 00 04 83), so at
 // T201 the TEI is removed, twice (06 83), and B's link goes with it. B leaves the offer untold, as
-// it has no link, and no other terminal has answered, so the offer ends at once: with temporary
-// failure (41) where none refused it, and where C had refused it (RELEASE COMPLETE, user busy: 5A
-// 08 02 80 91) with C's user busy, from the user, for the loss of a link refuses nothing. Call
-// control then hears that B's link is down.
+// it has no link, and no other terminal has answered, so the offer ends at once, for the loss of a
+// link refuses nothing: with temporary failure (41) from the network where none refused it; where
+// C had refused it with user busy (RELEASE COMPLETE 5A 08 02 80 91), with C's user busy, from the
+// user; and where C had refused it as an incompatible destination (5A 08 02 80 D8), with temporary
+// failure again: B rang, so the call was one for B. Call control then hears that B's link is down.
 TEST_F(OfferingTest, TerminalThatRingsAndLosesItsTeiLeavesTheOffer) {
   constexpr int kT201 = 10;
-  for (const bool refused : {false, true}) {
-    SCOPED_TRACE(refused ? "C refused" : "none refused");
+  struct Case {
+    const char* name;
+    std::optional<std::string> refusalOfC;
+    U8 cause;
+    U8 location;
+  };
+  for (const Case& each :
+       {Case{"none refused", std::nullopt, QVL_CAUSE_TEMPORARY_FAILURE, QVL_LOCATION_PUBLIC_LOCAL},
+        Case{"C busy", "5A 08 02 80 91", QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER},
+        Case{"C incompatible", "5A 08 02 80 D8", QVL_CAUSE_TEMPORARY_FAILURE,
+             QVL_LOCATION_PUBLIC_LOCAL}}) {
+    SCOPED_TRACE(each.name);
     config.spans.clear();
     startBusWithAutomaticTeis();
     offer();
-    if (refused) says(kC, "5A 08 02 80 91");
+    if (each.refusalOfC) says(kC, *each.refusalOfC);
     says(kB, "01");  // ALERTING
     EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kB.ces);
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
@@ -1973,8 +1994,8 @@ TEST_F(OfferingTest, TerminalThatRingsAndLosesItsTeiLeavesTheOffer) {
     const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
     const IeCause& cause = heard[0].as<RelEvnt>().cause[0];
     EXPECT_EQ(heard[0].suInstId, call.suInstId);
-    EXPECT_EQ(heard[0].cause(), refused ? QVL_CAUSE_USER_BUSY : QVL_CAUSE_TEMPORARY_FAILURE);
-    EXPECT_EQ(cause.location.val, refused ? QVL_LOCATION_USER : QVL_LOCATION_PUBLIC_LOCAL);
+    EXPECT_EQ(heard[0].cause(), each.cause);
+    EXPECT_EQ(cause.location.val, each.location);
     EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
     EXPECT_EQ(heard[1].ces, kB.ces);
     for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
