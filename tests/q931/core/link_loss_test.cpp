@@ -133,6 +133,36 @@ TEST_P(CallsOfALink, SurviveOrAreReleased) {
   if (each.released.size() == 2) expectNothingHeld();
 }
 
+// Variant 5's terminal has an active call on B1 and, on B2, one in Outgoing Call Proceeding (CALL
+// PROCEEDING, B2 exclusive: 08 01 82 02 18 01 8A). The network releases the data link, which is
+// asked for again at once: the call that is not active ends towards call control with temporary
+// failure, and nothing goes to the network for it (Q.931 5.8.9), which keeps no call through a
+// lost link. Kept, it waited for a network that no longer knew it, and nothing on the link's
+// return asked after it. The active call stays, and once call control hears that the link is up
+// it is asked after with STATUS ENQUIRY (08 01 01 75).
+TEST_F(LinkLoss, Variant5sTerminalKeepsOnlyItsActiveCallThroughALostLink) {
+  config.addSpan({.side = Side::User, .variant = 5, .line = LineType::BasicRate});
+  bringUp();
+  const TestCall active = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({"08 01 01 05 *"});
+  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+  receive("08 01 81 07 34 01 3F");  // CONNECT, Signal: tones off
+  expectSent({"08 01 01 0F"});      // CONNECT ACKNOWLEDGE
+  expectIndications({Cc::CnStInd, Cc::ConCfm});
+  const TestCall proceeding = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B2)));
+  expectSent({"08 01 02 05 *"});
+  receive("08 01 82 02 18 01 8A");
+  expectIndications({Cc::CnStInd});
+
+  peer().release();
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(heard[0].suInstId, proceeding.suInstId);
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
+  expectSent({"08 01 01 75"});  // STATUS ENQUIRY
+  EXPECT_NE(active.suInstId, proceeding.suInstId);
+}
+
 // Variant 6's terminal asks about its active call with STATUS ENQUIRY when the network resets
 // the link, whether or not it has staEnq. An enquiry that goes unanswered is repeated at T322,
 // and at the next T322 the call is cleared both ways with cause 41, temporary failure (Q.931

@@ -950,14 +950,17 @@ TEST_F(TwoTerminalsOfOneInterface, ARefusedSpidBarsTheCallsOfItsTerminalAlone) {
 
 // Each terminal places a call (SETUP: speech, B1 or B2 exclusive, to 1234) that the network
 // proceeds with (CALL PROCEEDING, the same channel). The network releases the first terminal's
-// link, which comes up again at once: call control hears that it went down and came up, and the
-// first terminal offers its SPID again on it. Neither call is ended, and the second's goes on
+// link: the first terminal's call, which is not active, ends toward call control with temporary
+// failure (Q.931 5.8.9), and call control hears that the link is down; with no call that wants
+// it the link is left down, and no SPID goes out. The second's call goes on
 // untouched: asked its state (STATUS ENQUIRY), it answers Outgoing Call Proceeding (STATUS,
 // response to STATUS ENQUIRY, from the user: 7D 08 02 80 9E 14 01 03).
 TEST_F(TwoTerminalsOfOneInterface, ATerminalThatLosesItsLinkLeavesTheOthersCallAlone) {
   bringUpBoth({"08 00 7B 3B 02 85 81", "08 00 7B 3B 02 85 82"});
+  std::vector<TestCall> calls;
   for (const auto& [ces, channel] : {std::pair<U8, const char*>{0, "89"}, {1, "8A"}}) {
-    placeCall(speechCall(basicChannel(ces == 0 ? QVL_CHAN_SEL_B1 : QVL_CHAN_SEL_B2)), {0, ces});
+    calls.push_back(placeCall(
+        speechCall(basicChannel(ces == 0 ? QVL_CHAN_SEL_B1 : QVL_CHAN_SEL_B2)), {0, ces}));
     expectSent(
         {std::string("08 01 01 05 04 03 80 90 A3 18 01 ") + channel + " 70 05 81 31 32 33 34"},
         {0, ces});
@@ -965,11 +968,12 @@ TEST_F(TwoTerminalsOfOneInterface, ATerminalThatLosesItsLinkLeavesTheOthersCallA
     EXPECT_EQ(expectIndication(Cc::CnStInd).type, QVL_MSG_CALL_PROCEEDING);
   }
   peer().release(teiOf({0, 0}));
-  const std::vector<Indication> heard = expectIndications({Cc::RstCfm, Cc::RstCfm});
-  EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_LINK_DOWN);
-  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
-  for (const Indication& report : heard) EXPECT_EQ(report.ces, 0);
-  expectSent({"08 00 7B 3A 04 31 32 33 34"}, {0, 0});
+  const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(heard[0].suInstId, calls[0].suInstId);
+  EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(heard[1].ces, 0);
+  expectSent({}, {0, 0});
   expectSent({}, {0, 1});
 
   receive("08 01 81 75", {0, 1});

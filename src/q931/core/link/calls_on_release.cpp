@@ -16,7 +16,9 @@ namespace {
 
 constexpr VariantSet kKeepsNoCallBeforeRestart{8};
 constexpr VariantSet kUserKeepsNoCall{2};
-constexpr VariantSet kUserKeepsOnlyActiveCalls{1, 6, 8, 14, 18, 19};
+// Q.931 5.8.9. Variant 5's network keeps no call through a lost link, and its terminal asks after
+// none but its active calls when the link returns: one in any other state would wait for good.
+constexpr VariantSet kUserKeepsOnlyActiveCalls{1, 5, 6, 8, 14, 18, 19};
 constexpr VariantSet kNetworkKeepsActiveCalls{1, 6, 8, 14, 18};
 // The user side of these keeps its active calls whatever becomes of the link, so the network side
 // keeps them too where a backup D channel can take them over: released here in silence, they
