@@ -179,8 +179,8 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  *   request waits, and its message goes out with its Cause alone once the other D channel is
  *   active, or the call ends with cc_rel_ind and cause 41 if that one does not take over. In
  *   variant 18 a take-over given up at T332I keeps the call for the lost D channel's return, and
- *   the request waits for that one in the same way, until its tCon runs out (without tCon,
- *   until it returns). */
+ *   the request waits for that one in the same way, until the tCon that began at its loss
+ *   runs out (without tCon, until it returns). */
 QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                             DiscEvnt* discEvnt);
 
@@ -207,8 +207,8 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  *   request waits, and its message goes out with its Cause alone once the other D channel is
  *   active, or the call ends with cc_rel_ind and cause 41 if that one does not take over. In
  *   variant 18 a take-over given up at T332I keeps the call for the lost D channel's return, and
- *   the request waits for that one in the same way, until its tCon runs out (without tCon,
- *   until it returns). */
+ *   the request waits for that one in the same way, until the tCon that began at its loss
+ *   runs out (without tCon, until it returns). */
 QVL_ISDN_API uint16_t qvl_isdn_release_request(uint32_t spId, uint32_t suInstId, uint32_t spInstId,
                                                RelEvnt* relEvnt);
 

@@ -66,11 +66,16 @@ class Backup : public HostTest {
     clearRecords();
   }
 
-  // The primary is active and the backup's link is up.
-  void bringUpGroup(S16 variant = 4, Side side = Side::Network, bool withTCon = true) {
+  // The primary is active and the backup's link is up. TCON is `tCon` ticks where that is given.
+  void bringUpGroup(S16 variant = 4, Side side = Side::Network, bool withTCon = true,
+                    int tCon = 0) {
     addGroup(variant, side);
-    if (!withTCon) {
-      for (const S16 span : {kPrimary, kBackup}) config.spans[span].dataLinks[0].tCon = {};
+    for (const S16 span : {kPrimary, kBackup}) {
+      if (!withTCon) {
+        config.spans[span].dataLinks[0].tCon = {};
+      } else if (tCon != 0) {
+        config.spans[span].dataLinks[0].tCon = timer(tCon);
+      }
     }
     prepare();
     bind(kPrimary);
@@ -971,9 +976,9 @@ TEST_F(Backup, ThePrimaryReturnsWhenTheTakeOverIsGivenUp) {
 class Variant18Backup : public Backup {
  protected:
   // The primary is lost with an active call, T332I gives up the backup's SERVICE, and the host
-  // clears the call.
+  // clears the call. TCON runs from the loss, so that kTCon of it is left after the give-up.
   TestCall clearedAfterTakeOverGivenUp(bool withTCon = true) {
-    bringUpGroup(18, Side::Network, withTCon);
+    bringUpGroup(18, Side::Network, withTCon, kTCon + 2 * kT332I);
     receive(kRestartOfAllAck);  // of the RESTART that the idle group's activation sent
     clearRecords();
     const TestCall call = activeCall(1);
@@ -1030,6 +1035,46 @@ TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpEndsWithTheCallAtTCon) {
   EXPECT_EQ(heard[1].dChan, kPrimary);
   expectSent({}, {kPrimary, kBackup});
   expectQ931Alarms({{2, 261, 285}});  // the primary's link down
+  expectErrors({});
+}
+
+// TCON, begun when the primary is lost, limits the wait even when each give-up is followed by
+// another take-over: the peer leaves the primary's SABME unanswered, LAPD gives the primary up
+// after its last repetition (T200, N200 3) at 50 ticks, the backup, up again as the standby, takes
+// over once more with SERVICE, and T332I gives that up at 60. The call ends at TCON (57), with
+// cause 41 and no message; the clearing that waited for it goes nowhere. TCON began again each time
+// that the primary was lost or asked for, never ran out, and the call stayed for good.
+TEST_F(Variant18Backup, AClearingAfterTakeOversGivenUpAgainAndAgainEndsWithTheCallAtTCon) {
+  constexpr int kLongTCon = 57;
+  addGroup(18);
+  for (const S16 span : {kPrimary, kBackup}) {
+    config.spans[span].dataLinks[0].tCon = timer(kLongTCon);
+  }
+  prepare();
+  bind(kPrimary);
+  expectSent({service(kPrimary, "43")});
+  receive(serviceAck(kPrimary, "43"));
+  expectSent({kRestartOfAll});
+  receive(kRestartOfAllAck);
+  bind(kBackup);
+  clearRecords();
+  const TestCall call = activeCall(1);
+  lose(kPrimary);
+  advanceTicks(2 * kT332I);
+  clearRecords();
+  call.disconnect();
+
+  advanceTicks(kLongTCon - 2 * kT332I - 1);
+  expectIndications({});
+  expectSent({}, {kPrimary});
+  // the second take-over's SERVICE and its repetition
+  expectSent({service(kBackup, "43"), service(kBackup, "43")}, {kBackup});
+
+  advanceTicks(1);
+  const Indication ended = expectIndication(Cc::RelInd);
+  EXPECT_EQ(ended.suInstId, call.suInstId);
+  EXPECT_EQ(ended.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  expectSent({}, {kPrimary, kBackup});
   expectErrors({});
 }
 

@@ -27,11 +27,19 @@ void requestLink(InCb& link) {
   link.peerRefused = false;
   link.disabledByHost = false;
   stopEvery(link, LinkTimer::ReleaseRetry);
-  inStartCbTmr(LinkTimer::TCon, link);
+  superviseEstablishment(link);
   // LAPD takes the request only on a bound SAP. Until then the link waits, and the bind confirm
   // makes the request.
   if (link.interface->state != InPcbState::Bound) return;
   InLiDatConReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces);
+}
+
+// A D channel of a group that is lost with its calls is asked for again, and lost again, each time
+// that the other's take-over is given up: begun again each time, TCON would never run out, and the
+// calls, with a clearing that waits for the link, would stay for good.
+void superviseEstablishment(InCb& link) {
+  if (link.hasCalls() && isRunning(link, LinkTimer::TCon)) return;
+  inStartCbTmr(LinkTimer::TCon, link);
 }
 
 void establishLink(InCb& link) {

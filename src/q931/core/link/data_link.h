@@ -30,6 +30,8 @@ inline bool establishesOnDemand(const InPcb& interface) {
 // Asks LAPD for the link, under TCON; on an interface that is not bound, once the bind is
 // confirmed. The caller sets `bkupState`.
 void requestLink(InCb& link);
+// Starts TCON, but for a link whose calls wait for it already: the run under way limits their wait.
+void superviseEstablishment(InCb& link);
 // The same, and an NFAS link takes the role of one that is being established.
 void establishLink(InCb& link);
 // Asks LAPD to release the link, under the release retry timer. The caller sets the link's states.

@@ -97,7 +97,7 @@ void switchToPartner(InCb& link, InCb& partner) {
   link.bkupState = InDChBkupState::Releasing;
   link.state = InCbState::Down;
   leaveForPartner(link);
-  inStartCbTmr(LinkTimer::TCon, link);
+  superviseEstablishment(link);
 }
 
 // None if the partner's state calls for nothing, and the link is treated as one without a backup.
