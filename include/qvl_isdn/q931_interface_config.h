@@ -128,14 +128,17 @@ typedef struct InDlSapCfg {
   uint8_t fixTSap;
   uint8_t tSapId; /* that upper SAP's spId */
 
-  /* Non-facility-associated signalling: one D channel, and perhaps a backup, serve a group.
-   * When the signalling leaves a D channel that was lost, or a backup makes way for the returning
+  /* Non-facility-associated signalling: one D channel, and perhaps a backup, serve a group. When
+   * the signalling leaves a D channel that was lost, or a backup makes way for the returning
    * primary, Q.931 unbinds its interface but keeps its Q.921 DLSAP, which answers the peer's SABME
    * with DM meanwhile. It serves as the standby once the interface is bound again
    * (QVL_ACTION_BIND); variants that activate a D channel with SERVICE bind it themselves. A D
-   * channel that the host disables is unbound from Q.921 too, which deletes its DLSAP: it returns
-   * only once the host has configured that DLSAP again, and a bind of Q.931's own ends with
-   * QVL_Q931_EVENT_BIND_FAILED if the DLSAP is not there in time. */
+   * channel whose link the host releases with QVL_Q931_ACTION_SWITCH_OVER, or the active one that
+   * it disables while the other is up as the standby, is unbound from Q.921 too once the release
+   * ends, as is at once one that it disables with QVL_Q931_ACTION_DISABLE_UNBIND, and Q.921 deletes
+   * its DLSAP: it returns only once the host has configured that DLSAP again, and a bind of Q.931's
+   * own ends with QVL_Q931_EVENT_BIND_FAILED if the DLSAP is not there in time. Any other D channel
+   * that the host disables keeps its DLSAP and its bind, and returns with QVL_ACTION_ENABLE. */
   uint8_t nfas;                              /* flag: the interface belongs to a group */
   int16_t dlSapRsvdTbl[QVL_Q931_RSVD_TABLE]; /* not read */
   uint8_t bkupPres;                          /* flag: the group has a backup D channel */

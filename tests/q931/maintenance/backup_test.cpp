@@ -2323,7 +2323,9 @@ TEST_F(Backup, ABackupThatIsNotYetActiveMakesWayForThePrimary) {
 }
 
 // The peer's DISC reaches LAPD ahead of the release by which the backup makes way for the primary.
-// LAPD confirms that release all the same, and the backup is unbound as after any switch-over.
+// LAPD confirms that release all the same, and the backup's interface is unbound in Q.931 alone, as
+// after any switch-over: its DLSAP stays, the host's configuration of it changes nothing, and the
+// bind brings the backup back.
 TEST_F(Backup, ABackupThatThePeerReleasesAsItMakesWayIsUnboundAndComesBack) {
   addGroup(4, Side::User);
   prepare();
