@@ -103,9 +103,11 @@ enum {
 
 /* The `evtType` of a restart indication. Outside NFAS, variants 2, 5, 6, 8, 14, 18 and 19 take the
  * peer's RESTART of all interfaces for one of the interface: it comes as QVL_RESTART_IND_INTERFACE
- * and is acknowledged with that class once its calls are released. Variants 0, 1, 3 and 4, and an
- * NFAS group for a RESTART that names no interface, report it as QVL_RESTART_IND_ALL_INTERFACES
- * and acknowledge it tRstAck later (InDlcCfg). */
+ * and is acknowledged once its calls are released, with class 7 (all interfaces), or 6 (the
+ * interface) in variant 14. Variants 0, 1 and 3, and an NFAS group for a RESTART that names no
+ * interface, report it as QVL_RESTART_IND_ALL_INTERFACES and acknowledge it tRstAck later
+ * (InDlcCfg). Variant 4 has no class 7: its peer's RESTART of all interfaces is answered with
+ * STATUS and cause 100. */
 enum {
   QVL_RESTART_IND_CHANNEL = 0,   /* the peer restarted the channel of the Channel identification */
   QVL_RESTART_IND_INTERFACE = 6, /* the peer restarted an interface */

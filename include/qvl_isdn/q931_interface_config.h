@@ -273,7 +273,7 @@ typedef struct InDlcCfg {
   TmrCfg tCb4;       /* never started */
   TmrCfg t332i;      /* from the interface's SERVICE to its acknowledgement */
   /* From a received RESTART of all interfaces to our acknowledgement: in an NFAS group, and
-   * outside one in variants 0, 1, 3 and 4. The others take it for a RESTART of the interface. */
+   * outside one in variants 0, 1 and 3. The others take it for a RESTART of the interface. */
   TmrCfg tRstAck;
   TmrCfg tSpid; /* variants 2 and 5: wait for the answer to the SPID */
   /* The terminal's service profile identifier, of as many octets as its message carries: 20 in

@@ -199,6 +199,48 @@ TEST_F(PeerRestart, AllInterfacesAreAcknowledgedOnceThoughThePeerRepeatsItsResta
   EXPECT_TRUE(takesCalls(5));
 }
 
+// Outside a group, a RESTART of all interfaces restarts the one interface in most variants: told as
+// an interface's restart and acknowledged at once, with class 7, or 6 in variant 14. Variants 0, 1
+// and 3 tell it as all interfaces' and acknowledge it tRstAck later. Variant 4's Restart indicator
+// has no class 7: STATUS, cause 100 from the public network serving the local user.
+TEST_F(PeerRestart, OutsideAGroupARestartOfAllIsAcknowledgedAsTheVariantHasIt) {
+  struct Case {
+    S16 variant;
+    Patterns atOnce;
+    std::vector<Cc> told;
+    U8 type;
+    Patterns later;
+  };
+  const std::string ofAll = "08 02 80 00 4E 79 01 87";
+  const Case cases[] = {
+      {2, {ofAll}, {Cc::RstInd}, QVL_RESTART_IND_INTERFACE, {}},
+      {5, {ofAll}, {Cc::RstInd}, QVL_RESTART_IND_INTERFACE, {}},
+      {6, {ofAll}, {Cc::RstInd, Cc::RstCfm}, QVL_RESTART_IND_INTERFACE, {}},
+      {8, {ofAll}, {Cc::RstInd}, QVL_RESTART_IND_INTERFACE, {}},
+      {14, {"08 02 80 00 4E 79 01 86"}, {Cc::RstInd}, QVL_RESTART_IND_INTERFACE, {}},
+      {18, {ofAll}, {Cc::RstInd}, QVL_RESTART_IND_INTERFACE, {}},
+      {19, {ofAll}, {Cc::RstInd}, QVL_RESTART_IND_INTERFACE, {}},
+      {0, {}, {Cc::RstInd}, QVL_RESTART_IND_ALL_INTERFACES, {ofAll}},
+      {3, {}, {Cc::RstInd}, QVL_RESTART_IND_ALL_INTERFACES, {ofAll}},
+      {4, {"08 02 80 00 7D 08 02 82 E4 14 01 00"}, {}, 0, {}},
+  };
+  for (const Case& each : cases) addSpan({.variant = each.variant, .line = LineType::T1});
+  bringUp();
+  takeSent();
+  clearRecords();
+  S16 span = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.variant);
+    receive(restart('7'), {span});
+    expectSent(each.atOnce, {span});
+    const std::vector<Indication> told = expectIndications(each.told);
+    if (!told.empty()) EXPECT_EQ(told[0].type, each.type);
+    advanceTicks(kTicks);
+    expectSent(each.later, {span});
+    ++span;
+  }
+}
+
 TEST_F(PeerRestart, BasicRateIsAcknowledgedAtOnceAndAgainWithTheLastRelease) {
   addSpan({.variant = 1, .line = LineType::BasicRate});
   bringUp();
