@@ -89,7 +89,9 @@ Result refuseUnwritableRestart(InTSap& sap, const IeCause& refusal) {
 
 // Whether the RESTART that the request sends can be written, with its class as the procedures
 // leave it for an interface that is not restarting yet. One that cannot is refused before a channel
-// or an interface is set to wait for its acknowledgement, which would never come.
+// or an interface is set to wait for its acknowledgement, which would never come. An encode that
+// fails without a cause found no memory, which says nothing of the RESTART: the restart goes on,
+// and its timer sends it.
 bool canWriteRestart(InCb& link, const InCtldPcb& target, const RstEvnt& event, IeCause& refusal) {
   RstEvnt sent = event;
   IeRestartInd& restartInd = sent.restartInd;
