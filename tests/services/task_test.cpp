@@ -159,6 +159,26 @@ TEST_F(TaskTest, AMessageBehindItsTasksDeregistrationReachesNoNewTaskOfTheName) 
   SDestroySysTsk(id);
 }
 
+// The same for a task that its own activation detaches: the entry lock keeps the task attached
+// against other threads only. Its thread takes no system-task table for the detach, whose lock
+// comes before the entry's, so ThreadSanitizer sees the locks in their order.
+TEST_F(TaskTest, AMessageBehindItsTasksOwnDetachIsFreedUnserved) {
+  const U8 id = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
+    if (pst->event == 'D') EXPECT_EQ(SDetachOvraTsk(kAlice, 0), kOk);
+    return record(pst, mBuf);
+  });
+  hold(kAlice);
+  send(postTo(kAlice, 'D'));
+  send(postTo(kAlice, 'A'));
+
+  gate.open();
+  EXPECT_EQ(received(), "D");
+  EXPECT_TRUE(isRegistered(kAlice));
+  EXPECT_THAT(takeErrors(), IsEmpty());
+  EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+  SDestroySysTsk(id);
+}
+
 // The burst behind the hold is served in one turn, which reads the task table for its first
 // message only. Each activation is counted once by whoever reads and resets the count meanwhile.
 TEST_F(TaskTest, TheActivationsOfOneTurnAreCountedOnceWhileTheCountIsReadAndReset) {

@@ -125,6 +125,7 @@ Result SRegOvraActv(U8 ent, U8 inst, S16 type, U8 prior, ActvFn actvFn) {
 // can finish while another thread, holding the system-task table, waits for that entry.
 void nsDeregOvraTsk(SsOvraTskEntry& task) {
   if (task.systemTask != nullptr) {
+    ++task.systemTask->departures;
     task.systemTask->currentEnt = QVL_ENT_NONE;
     task.systemTask->currentInst = QVL_INST_NONE;
   }

@@ -1,4 +1,5 @@
 // Creating and destroying system tasks, and attaching OVRA tasks to them.
+#include <optional>
 #include <utility>
 
 #include "services/error_log.h"
@@ -31,7 +32,11 @@ Result nsAttachOvraTsk(const SsOvraTskEntry& task) {
   return nsLogError(ERRCLS_DEBUG, 177, 0, "Could not write to demand queue");
 }
 
-void nsDetachOvraTsk(SsOvraTskEntry& task) { task.systemTask = nullptr; }
+// The caller holds the entry lock of the task's system task.
+void nsDetachOvraTsk(SsOvraTskEntry& task) {
+  ++task.systemTask->departures;
+  task.systemTask = nullptr;
+}
 
 // Waits for the running activation. The caller holds the system-task table.
 Result beginTermination(SsSysTskEntry& entry) {
@@ -42,6 +47,23 @@ Result beginTermination(SsSysTskEntry& entry) {
     if (task.systemTask == &entry) nsDetachOvraTsk(task);
   }
   entry.terminating = true;
+  return kOk;
+}
+
+// A task's own thread holds its entry lock while the task runs, and the system-task table comes
+// before that lock: so it detaches the task under the task table alone, which nothing else
+// attached to the entry can change meanwhile. Nothing when the caller is on no system task's
+// thread, or the task is attached to another's.
+std::optional<Result> detachOnOwnThread(U8 ent, U8 inst) {
+  SsSysTskEntry* own = ownSystemTask();
+  if (own == nullptr) return std::nullopt;
+  const GuardedWrite writer(ovraTasks.lock);
+  if (!writer) return ovraTableClosed();
+  SsOvraTskEntry* task = ovraTasks.find(ent, inst);
+  if (task == nullptr) return ssLogError(ERRCLS_INT_PAR, 493, 0, "Unknown task");
+  if (task->systemTask == nullptr) return kOk;
+  if (task->systemTask != own) return std::nullopt;
+  nsDetachOvraTsk(*task);
   return kOk;
 }
 
@@ -123,6 +145,7 @@ Result SAttachOvraTsk(U8 ent, U8 inst, U8 tskId) {
 
 Result SDetachOvraTsk(U8 ent, U8 inst) {
   if (!isTaskName(ent, inst)) return ssLogError(ERRCLS_INT_PAR, 487, 0, "Invalid entity/instance");
+  if (const std::optional<Result> result = detachOnOwnThread(ent, inst)) return *result;
   const LockGuard systemTable(systemTasks.lock);
   if (!systemTable) return systemTableClosed();
 
@@ -138,7 +161,7 @@ Result SDetachOvraTsk(U8 ent, U8 inst) {
   const LockGuard activation(entry->entryLock);
   const GuardedWrite writer(ovraTasks.lock);
   if (!writer) return ovraTableClosed();
-  nsDetachOvraTsk(*task);
+  if (task->systemTask == entry) nsDetachOvraTsk(*task);
   return kOk;
 }
 

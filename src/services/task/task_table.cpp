@@ -29,7 +29,6 @@ SsOvraTskEntry* OvraTaskTable::add(U8 ent, U8 inst) {
 }
 
 void OvraTaskTable::remove(SsOvraTskEntry& task) {
-  removals_.fetch_add(1, std::memory_order_relaxed);
   map_[task.ent][task.inst] = kNoTask;
   task = {};
   entries.giveBack(task);

@@ -38,6 +38,10 @@ struct SsSysTskEntry {
   alignas(kCacheLine) SsLock entryLock;
   DispatchCounters dispatchCounters{};
   QueueCounters queueCounters{};
+  // How many tasks have left this system task, detached or removed while attached. Whoever detaches
+  // a task holds the entry lock of the system task that it leaves, so the thread reads the count
+  // without the task table.
+  U32 departures = 0;
 
   // The task that runs, or last ran. Only the entry's own thread touches these.
   U8 currentEnt = QVL_ENT_NONE;
@@ -99,10 +103,6 @@ class OvraTaskTable {
     return since;
   }
 
-  // How many tasks have been removed. Written by the table's writer; a thread reads its own
-  // removals at once, and may see another's late.
-  U32 removals() const { return removals_.load(std::memory_order_relaxed); }
-
   TableGuard lock{SharedTable::Tasks};
   SlotTable<SsOvraTskEntry, kMaxOvraTasks> entries;
 
@@ -115,7 +115,6 @@ class OvraTaskTable {
   };
 
   std::array<Activations, kMaxOvraTasks> activations_{};
-  std::atomic<U32> removals_{0};
 
   std::array<std::array<U8, QVL_INST_MAX + 1>, QVL_ENT_NONE> map_;
 };

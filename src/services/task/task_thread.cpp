@@ -18,16 +18,17 @@ SsOvraTskEntry* taskAttachedHere(const SsSysTskEntry& self, const Pst& pst) {
 }
 
 // The task that the last message of this turn of the entry lock went to. It stays attached, and so
-// registered, for the turn: attaching and detaching take the entry lock, and a task that is
-// attached here is removed from the table only on this thread, which the count of removals shows.
+// registered, for the turn unless an activation of this thread detaches or removes it, which the
+// system task's count of departures shows: attaching and detaching take the entry lock, and a task
+// that is attached here is removed from the table only on this thread.
 struct ServedTask {
   SsOvraTskEntry* task = nullptr;
-  U32 removals = 0;
+  U32 departures = 0;
 
-  // Null unless it is the post's destination. A removed task's entry is not read: it may be
-  // another's by now.
-  SsOvraTskEntry* taskOf(const Pst& pst) const {
-    if (task == nullptr || removals != ovraTasks.removals()) return nullptr;
+  // Null unless it is the post's destination. The entry of a task that has left is not read: it
+  // may be another's by now.
+  SsOvraTskEntry* taskOf(const SsSysTskEntry& self, const Pst& pst) const {
+    if (task == nullptr || departures != self.departures) return nullptr;
     return task->ent == pst.dstEnt && task->inst == pst.dstInst ? task : nullptr;
   }
 };
@@ -39,27 +40,28 @@ ActvFn activationOf(SsSysTskEntry& self, const MsgInfo& info, SsOvraTskEntry& ta
   return task.actvFn;
 }
 
-// Makes the destination the current task and gives its activation function; null when the message
-// is not to be delivered. The entry lock keeps the task attached until the activation has returned.
-// A data message's task is noted in `served`, and is not looked up again in this turn.
-ActvFn beginActivation(SsSysTskEntry& self, const MsgInfo& info, ServedTask* served = nullptr) {
-  if (served != nullptr) {
-    if (SsOvraTskEntry* task = served->taskOf(info.pst)) return activationOf(self, info, *task);
-    *served = {.removals = ovraTasks.removals()};
-  }
+// Makes the destination the current task and gives it; null when the message is not to be
+// delivered. The entry lock keeps the task attached until the activation has returned.
+SsOvraTskEntry* taskToActivate(SsSysTskEntry& self, const MsgInfo& info) {
   self.currentEnt = info.pst.dstEnt;
   self.currentInst = info.pst.dstInst;
   const GuardedRead reader(ovraTasks.lock);
   SsOvraTskEntry* task = reader ? taskAttachedHere(self, info.pst) : nullptr;
   if (task == nullptr || task->actvFn == nullptr) return nullptr;
   if (info.eventType == QVL_MSG_EVENT_TICK && task->type != TSK_PERMANENT) return nullptr;
-  if (served != nullptr) served->task = task;
-  return activationOf(self, info, *task);
+  return task;
 }
 
+// A data message's task is noted in `served`, and is not looked up again in this turn.
 void serveData(SsSysTskEntry& self, Message message, ServedTask& served) {
-  const ActvFn activate = beginActivation(self, msgInfo(message.get()), &served);
-  if (activate == nullptr) return;
+  const MsgInfo& info = msgInfo(message.get());
+  SsOvraTskEntry* task = served.taskOf(self, info.pst);
+  if (task == nullptr) {
+    task = taskToActivate(self, info);
+    served = {.task = task, .departures = self.departures};
+    if (task == nullptr) return;
+  }
+  const ActvFn activate = activationOf(self, info, *task);
   ++self.dispatchCounters.dataActivations;
   Pst pst = msgInfo(message.get()).pst;
   activate(&pst, message.release());
@@ -67,15 +69,16 @@ void serveData(SsSysTskEntry& self, Message message, ServedTask& served) {
 
 void serveTick(SsSysTskEntry& self, Message tick) {
   const MsgInfo& info = msgInfo(tick.get());
-  const ActvFn activate = beginActivation(self, info);
-  if (activate == nullptr) return;
+  SsOvraTskEntry* task = taskToActivate(self, info);
+  if (task == nullptr) return;
+  const ActvFn activate = activationOf(self, info, *task);
   ++self.dispatchCounters.permanentActivations;
   Pst pst = info.pst;
   activate(&pst, nullptr);
 
   const GuardedRead reader(ovraTasks.lock);
-  const SsOvraTskEntry* task = reader ? taskAttachedHere(self, info.pst) : nullptr;
-  if (task != nullptr) queueForTask(*task, std::move(tick), info.pst.prior);
+  const SsOvraTskEntry* still = reader ? taskAttachedHere(self, info.pst) : nullptr;
+  if (still != nullptr) queueForTask(*still, std::move(tick), info.pst.prior);
 }
 
 void serveTimer(SsSysTskEntry& self, Buffer* expiry) {
