@@ -132,8 +132,10 @@ typedef struct BdPhyLnkCfg {
   uint8_t prior;      /* 0 (most urgent) to 3 */
   uint8_t route;      /* 0 */
   uint8_t selector;   /* QVL_Q921_SEL_POSTED; 1 and 2 are accepted, but lose every primitive */
-  uint8_t region;     /* memory region of the link's messages, 0 */
-  uint8_t pool;       /* and their pool, 0..3 */
+  uint8_t region;     /* memory region of the frames that the link sends, 0 */
+  /* 0..3: the least room of their buffers, 64, 128, 256 or 1600 octets. memLoThr and memUpThr are
+   * held against the memory level of that size in the region; pools 4..7 have none. */
+  uint8_t pool;
 } BdPhyLnkCfg;
 
 /* QVL_ELMNT_DLSAP. Besides its nmbCes connections the SAP gets a broadcast connection. Sent again

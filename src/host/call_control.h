@@ -114,8 +114,9 @@ Result sendOnSap(U32 sapId, const char* operation, Send send) {
   if (sap == nullptr || !ccCb.genCfgDone || stackIsFreed()) return kFailed;
 
   Pst pst;
-  // A callback's request: its thread holds a layer's lock already, so Q.931's comes first at no
-  // cost, and ccMutex is taken once whatever the coupling.
+  // A callback's request: its thread holds a layer's lock, which comes before ccMutex, so Q.931's
+  // is taken first whatever the coupling, and ccMutex once. A thread that runs Q.931 holds it
+  // already; one that runs LAPD alone, while the layers keep their own locks, may wait for it.
   if (StackLock::heldByThisThread()) {
     const StackLock stack(Layer::Q931);
     const HostLock lock(ccCb.ccMutex, operation);
