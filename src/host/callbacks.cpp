@@ -14,7 +14,7 @@ static_assert(sizeof(qvl_l1_frame) == 308 && offsetof(qvl_l1_frame, len) == 300)
 static_assert(sizeof(qvl_l1_cntrl) == 8 && offsetof(qvl_l1_cntrl, value) == 4);
 static_assert(sizeof(qvl_l1_event) == 4);
 
-constinit qvl_isdn_callbacks hostCallbacks{};
+constinit HostCallbacks hostCallbacks{};
 
 namespace {
 
@@ -43,7 +43,7 @@ void adoptCallbacks(const qvl_isdn_callbacks& table) {
                     .q921Traces = table.q921_trc_ind != nullptr,
                     .q931Traces = table.q931_trc_ind != nullptr};
 
-  qvl_isdn_callbacks& cb = hostCallbacks = table;
+  qvl_isdn_callbacks& cb = static_cast<qvl_isdn_callbacks&>(hostCallbacks) = table;
   fillNullSlots(cb.cc_con_ind, cb.cc_con_cfm, cb.cc_cnst_ind, cb.cc_disc_ind, cb.cc_rel_ind,
                 cb.cc_dat_ind, cb.cc_sshl_ind, cb.cc_sshl_cfm, cb.cc_rmrt_ind, cb.cc_rmrt_cfm,
                 cb.cc_flc_ind, cb.cc_fac_ind, cb.cc_sta_cfm, cb.cc_srv_ind, cb.cc_srv_cfm,

@@ -8,10 +8,21 @@
 namespace qvl {
 namespace {
 
-// Each on a line of its own: while the layers run apart, their threads take one each.
-alignas(kCacheLine) platform::ReentrantMutex stackMutex;
-alignas(kCacheLine) platform::ReentrantMutex q931Mutex;
-alignas(kCacheLine) std::atomic<bool> layersShareLock{false};
+// A whole line: a variable that is only aligned leaves the rest of its line to the next one.
+template <typename T>
+struct alignas(kCacheLine) OwnLine {
+  T value;
+};
+
+// Each on a line of its own: while the layers run apart, their threads take one each, and a lock
+// that the stack's thread takes and gives back at every entry must not share its line with what
+// the other threads read, such as the processor id that every post reads.
+constinit OwnLine<platform::ReentrantMutex> stackLine;
+constinit OwnLine<platform::ReentrantMutex> q931Line;
+constinit OwnLine<std::atomic<bool>> sharedLine{false};
+platform::ReentrantMutex& stackMutex = stackLine.value;
+platform::ReentrantMutex& q931Mutex = q931Line.value;
+std::atomic<bool>& layersShareLock = sharedLine.value;
 
 bool shared() { return layersShareLock.load(std::memory_order_acquire); }
 
