@@ -248,6 +248,9 @@ struct InCb {
   // NFAS: the host's disable releases it for its partner, and its DLSAP goes with the release. A
   // request for the link ends that release, as it ends its supervision: requestLink
   bool disabledByHost = false;
+  // The layer manager's unbind of its interface found it standing, so that the calls that the
+  // unbind kept on it stand at the peer and wait for the next bind: inUBndDisDLSAP, awaitsTheBind
+  bool stoodAtUnbind = false;
   // NFAS: it is to take its group over from an active D channel that was deleted, whose
   // announcements of the channels withheld may have gone with it.
   bool inheritsGroup = false;

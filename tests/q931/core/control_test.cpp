@@ -430,6 +430,40 @@ TEST_P(CallWithoutChannelDuringRestart, EndsWithTheLinksCalls) {
   expectNothingHeld();
 }
 
+// A call that holds no channel is left on the data link that our unanswered RESTART took down. The
+// unbind that follows kept nothing on that link, so the call's clearing ends it towards call
+// control as on any link that is not up, and sends nothing. It was refused with a status confirm,
+// as for a call that the unbind kept and that waits for the next bind, and it stayed for good.
+TEST_F(ControlTest, ACallLeftByAGivenUpRestartIsClearedAfterAnUnbind) {
+  SpanConfig& span = config.addSpan({.line = LineType::BasicRate});
+  span.interface.t316 = timer(5);
+  span.interface.nmbRstRetry = 1;
+  bringUp();
+  // SETUP, reference 5: 1536 kbit/s, which a basic-rate channel cannot carry; channel 1 of a
+  // primary-rate interface, exclusive; called number 1234. No channel is taken for it.
+  receive("08 01 05 05 04 02 88 95 18 03 A9 83 81 70 05 81 31 32 33 34");
+  const TestCall call = callOf(expectIndication(Cc::ConInd));
+  expectSent({});
+
+  EXPECT_EQ(onInterface(kRestart), kConfirmed);
+  expectSent({"08 01 00 46 79 01 87"});  // RESTART, all interfaces
+  EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+  advanceTicks(5);  // T316, the last
+  expectQ931Alarms({kRestartGivenUp});
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_DOWN);
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_OUT_OF_SERVICE);
+
+  EXPECT_EQ(onInterface(QVL_ACTION_UNBIND), kConfirmed);
+  expectIndications({});
+
+  call.disconnect();
+  const std::vector<Indication> told = expectIndications({Cc::RelInd});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectSent({});
+  expectNothingHeld();
+}
+
 // The same call, when LAPD loses the data link during the RESTART, ends as on a link that was up:
 // variant 14's user side releases a call that is not active. Left on the link, it was told in a
 // STATUS and its SETUP sent again while the RESTART went again, and call control heard of its end

@@ -43,10 +43,12 @@ bool canBeCleared(Call call) {
 // unbind leaves alone: ended here, it would stay there for good, with its channel. Its clearing is
 // refused, and the call stays for a clearing once the interface is bound again. One whose data
 // link is deleted meanwhile waits for no bind: the deletion waits for the call, so it ends here as
-// before. An interface that this layer unbound or binds itself waits for no bind of the host's.
+// before. An interface that this layer unbound or binds itself waits for no bind of the host's,
+// and neither does a call that the unbind found on a link already down, which the unbind passed
+// over: ended at no request, it would stay for good.
 bool awaitsTheBind(Call call) {
   return call.interface.unboundByControl && call.interface.state != InPcbState::Bound &&
-         !call.link.delPend && !hasUnsentSetup(call);
+         call.link.stoodAtUnbind && !call.link.delPend && !hasUnsentSetup(call);
 }
 
 // The call's D channel was lost, and keeps it for the group's next active D channel: the other one,
