@@ -414,6 +414,17 @@ void letHeldFramesThrough(bool keepHolding = false) {
   waitUntilIdle();
 }
 
+// The host takes terminal t's data link out of use, or deletes it.
+void controlTerminalLink(int16_t terminal, uint8_t action) {
+  InMngmt request{.body = {.cntrl = {.action = action,
+                                     .subAction = QVL_SUBACTION_ELEMENT,
+                                     .sapId = terminal,
+                                     .ces = 0}}};
+  Pst post = address(request.hdr, ENT_IN, QVL_MNGMT_CONTROL, QVL_ELMNT_DLSAP);
+  expectDone(qvl_isdn_q931_cntrl(&post, &request), "Q.931 control");
+  waitUntilIdle();
+}
+
 // ---- Calls, as the headers have it ----
 
 TknU8 token(uint8_t value) { return {.pres = QVL_PRESENT, .val = value}; }
@@ -744,6 +755,42 @@ TEST(TerminalBus, ARepeatedOfferThatATerminalCannotAnswerEndsUnheard) {
                       Lines{"FC FF 03 0F R1' 01 FF"}, Lines{"FC FF 03 0F R2 01 FF"},
                       Lines{"FC FF 03 0F ?? ?? 05 85", "FC FF 03 0F ?? ?? 05 85"}},
              .heard = {Lines{"cc_rst_cfm ces 1 type 1"}}});
+}
+
+// Terminal 1's host disables its data link while the network's offer stands, and deletes it. The
+// offer ends with RELEASE COMPLETE, cause 41, and the link with DISC; the network checks the TEI
+// of the link that went, which the terminal still holds and answers for. The deletion takes the
+// interface, its only data link's, and Q.921's SAPI-0 DLSAP with it: at the network's check of all
+// TEIs, at 20 seconds and again a T201 later, only terminals 2 and 3 answer.
+TEST(TerminalBus, ADeletedTerminalNoLongerAnswersForItsTei) {
+  bringUp(20);
+  setTerminalLines(true);
+  offerToAll(1);
+  takeAll();  // as in the first test
+
+  controlTerminalLink(1, QVL_ACTION_DISABLE);
+  expectAll({.sent = {Lines{"00 81 01 02", "00 81 73", "FE FF 03 0F 00 00 04 81"},  // RR, UA, check
+                      Lines{"00 81 00 00 08 01 81 5A 08 02 80 A9", "00 81 53",  // RELEASE COMPLETE
+                            "FC FF 03 0F ?? ?? 05 81"}},                        // DISC, response
+             .heard = {Lines{"cc_rst_cfm ces 0 type 1"}, Lines{"cc_rel_ind 0/1 cause 41"}}});
+  controlTerminalLink(1, QVL_ACTION_DELETE);
+  expectAll({});
+
+  advanceTime(9s);
+  takeAll();  // the offer ends at its second T303
+  advanceTime(13s);
+  // At 10 and 20 seconds the ends of terminals 2 and 3's links poll each other (RR, P = 1) and
+  // answer (RR, F = 1).
+  const std::string checkAll = "FE FF 03 0F 00 00 04 FF";
+  const Lines polls83{"02 83 01 01", "00 83 01 01", "02 83 01 01", "00 83 01 01"};
+  const Lines polls85{"02 85 01 01", "00 85 01 01", "02 85 01 01", "00 85 01 01"};
+  expectAllLinkByLink(
+      {.sent = {Lines{}, Lines{},
+                Lines{"00 83 01 01", "02 83 01 01", "00 83 01 01", "FC FF 03 0F ?? ?? 05 83",
+                      "02 83 01 01", "FC FF 03 0F ?? ?? 05 83"},
+                Lines{"00 85 01 01", "02 85 01 01", "00 85 01 01", "FC FF 03 0F ?? ?? 05 85",
+                      "02 85 01 01", "FC FF 03 0F ?? ?? 05 85"}}},
+      {{"83", polls83}, {"85", polls85}, {"FF", {checkAll, checkAll}}}, {});
 }
 
 }  // namespace
