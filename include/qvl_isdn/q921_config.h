@@ -134,7 +134,8 @@ typedef struct BdPhyLnkCfg {
   uint8_t selector;   /* QVL_Q921_SEL_POSTED; 1 and 2 are accepted, but lose every primitive */
   uint8_t region;     /* memory region of the frames that the link sends, 0 */
   /* 0..3: the least room of their buffers, 64, 128, 256 or 1600 octets. memLoThr and memUpThr are
-   * held against the memory level of that size in the region; pools 4..7 have none. */
+   * held against the memory level of that size in the region. Pools 4..7 have none, so each tick
+   * of such a link stops at the first running timer that waits for memory. */
   uint8_t pool;
 } BdPhyLnkCfg;
 

@@ -127,7 +127,9 @@ class FetchAhead {
   }
 };
 
-// One period's walk over the links. It ends early when a memory level cannot be read.
+// One period's walk over the links. A link's walk ends early when its memory level cannot be read,
+// and the later links are still walked: the level of a link's region and pool may never be readable
+// (a pool without a size), and ending the whole walk there would stop their timers for good.
 //
 // The walk takes and gives back memory only where something runs out or is owed, so the level that
 // it read holds for its next decisions on the same region and pool until then: a quiet line is
@@ -137,11 +139,13 @@ class Tick {
  public:
   Result run() {
     // An expiry may lead to a shut-down, so the table is looked up anew for each link.
-    for (S32 lnkNmb = 0; isLinkNumber(lnkNmb) && !failed_; ++lnkNmb) {
+    for (S32 lnkNmb = 0; isLinkNumber(lnkNmb); ++lnkNmb) {
       FetchAhead::forLink(lnkNmb);
+      failed_ = false;
       if (BdPhyLnkCb* link = linkOf(lnkNmb)) tickLink(*link);
+      anyFailed_ = anyFailed_ || failed_;
     }
-    return failed_ ? kFailed : kOk;
+    return anyFailed_ ? kFailed : kOk;
   }
 
  private:
@@ -203,7 +207,8 @@ class Tick {
     bool plenty;
   };
 
-  bool failed_ = false;
+  bool failed_ = false;  // for the link walked
+  bool anyFailed_ = false;
   std::optional<KnownLevel> known_;
 };
 
