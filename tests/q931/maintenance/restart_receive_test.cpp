@@ -1,4 +1,5 @@
 // The restarts that the peer asks for.
+#include "interfaces/dat/dat.h"
 #include "restart_fixture.h"
 #include "support/allocation_faults.h"
 
@@ -132,6 +133,36 @@ TEST_F(PeerRestart, TheCallsOfAnInterfaceAreDisconnectedInBatches) {
   advanceTicks(2 * kTicks);
   expectQ931Alarms({});
   EXPECT_TRUE(takesCalls(1));
+}
+
+// LAPD confirms late our request for a link that the peer established first, and the peer's
+// RESTART of the interface has come on it meanwhile: the interface stays restarting, and its
+// calls go on being disconnected a batch at a time. Put back in service by the confirm, it took the
+// next batch for one that came too late, and disconnected no call more.
+TEST_F(PeerRestart, ALateConfirmOfTheLinkLeavesTheBatchesGoing) {
+  addSpan().rstBatch = 2;
+  bringUp();
+  std::vector<TestCall> calls;
+  for (U8 channel = 1; channel <= 5; ++channel) calls.push_back(activeCallOn(channel));
+
+  receive(restart('6'));
+  expectIndications({Cc::DiscInd, Cc::DiscInd, Cc::RstInd});
+  Pst fromLapd{};
+  EXPECT_EQ(InLiDatConCfm(&fromLapd, 0, 0), kOk);
+  expectSent({});
+  expectIndications({Cc::RstCfm});
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(kTicks);
+  expectIndications({Cc::DiscInd, Cc::DiscInd});
+  advanceTicks(kTicks);
+  expectIndications({Cc::DiscInd});
+  expectQ931Alarms({});
+
+  for (const TestCall& call : calls) {
+    expectSent({});
+    call.release();
+  }
+  expectSent({restartAck('6')});
 }
 
 TEST_F(PeerRestart, NeitherAMissingChannelNorZeroedSettingsLeaveItUnanswered) {

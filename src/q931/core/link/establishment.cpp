@@ -203,7 +203,13 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
   // a restart to be acknowledged as one with ours, and sent no acknowledgement again.
   if (own.onDChannelReturn == InCtldReturn::Restarting) restartOnCarrier(link, own);
   const bool restarts = own.isRestarting() && isRunning(own, CtldTimer::T316);
-  if (own.onDChannelReturn != InCtldReturn::Restarting && !restarts && !resumesRestart) {
+  // A confirm for a link that is up already is LAPD's late answer to a request that the peer's
+  // establishment overtook, and leaves the interface as it is: so does the peer's restart of it,
+  // whose calls are still disconnected a batch at a time. Put in service, the interface took the
+  // next batch for one that came too late, and disconnected no call more.
+  const bool upAlready = link.isUp() || link.state == InCbState::Restarting;
+  if (own.onDChannelReturn != InCtldReturn::Restarting && !restarts && !resumesRestart &&
+      !upAlready) {
     own.state = InCtldState::InService;
   }
   if (link.isUp()) reportUp(link);
