@@ -25,7 +25,10 @@ inline IeChnlId groupMember(U16 interfaceId) {
 }
 
 constexpr Alarm kLinkInService{2, 260, 285};
-constexpr Alarm kChannelInService{2, 260, 286};
+// Channel `number` of the interface is in service again: its restart was acknowledged.
+constexpr Alarm channelInService(U8 number, U8 interface = 0) {
+  return {2, 260, 286, AlarmAbout{QVL_Q931_KIND_CHANNEL, interface, number}};
+}
 // Our restart of an interface, or of channels, that is never acknowledged.
 constexpr Alarm kRetriesExhausted{3, 10, 10};
 // Our restart of the channels that the RESTART for `lead` named is given up: reported with their

@@ -29,6 +29,12 @@ class OwnRestart : public RestartTest {
     abandonCall("18 03 A9 86 81", "04 02 88 93");
     expectSent({restart('0', "18 03 A9 86 81")});
   }
+  // H0 channel 1 is timeslots 1 to 6 of the span, each back in service.
+  static std::vector<Alarm> h0ChannelsInService() {
+    std::vector<Alarm> alarms;
+    for (U8 number = 1; number <= 6; ++number) alarms.push_back(channelInService(number));
+    return alarms;
+  }
 };
 
 // Channels 1 to 23 of a T1 span, the longest list of channel numbers that it has.
@@ -394,7 +400,7 @@ class MemberRestartWithoutDChannel : public OwnRestart {
     unbindAndBindAgain(3000, restartOfIt);
     receive(restartAck('0', chnlId));
     expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
-    expectQ931Alarms({kChannelInService});
+    expectQ931Alarms({channelInService(5, static_cast<U8>(interface))});
     advanceTicks(4 * kTicks);
     expectSent({});
     EXPECT_TRUE(takesCallsOn(chnlId));
@@ -443,7 +449,7 @@ TEST_F(MemberRestartWithoutDChannel, ChannelGoesOnWhenTheDChannelReturns) {
   expectSent({restartOfChannel});
   receive(restartAck('0', "18 04 E9 81 83 85"));
   expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
-  expectQ931Alarms({kChannelInService});
+  expectQ931Alarms({channelInService(5, 1)});
   EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
 }
 
@@ -810,13 +816,13 @@ TEST_F(OwnRestart, AllChannelsOfAnAbandonedCallAreSettledTogether) {
   abandonH0Call();
   EXPECT_FALSE(takesCalls(1));
   receive(restartAck('0', "18 03 A9 86 81"));
-  expectQ931Alarms(std::vector(6, kChannelInService));
+  expectQ931Alarms(h0ChannelsInService());
 
   abandonH0Call();
   advanceTicks(kTicks);
   expectSent({restart('0', "18 03 A9 83 86")});
   receive(restartAck('0', chnl(6)));
-  expectQ931Alarms(std::vector(6, kChannelInService));
+  expectQ931Alarms(h0ChannelsInService());
 
   abandonH0Call();
   advanceTicks(8 * kTicks);
@@ -884,7 +890,7 @@ TEST_F(OwnRestart, TheRestartOfAnAbandonedCallIsToldOnlyOnceSent) {
       EXPECT_EQ(toHex(sent[0]), restartOfChannel);
     }
     receive(restartAck('0', chnl(5)));
-    expectQ931Alarms({kChannelInService});
+    expectQ931Alarms({channelInService(5)});
     clearRecords();
     if (!struck) break;
   }
