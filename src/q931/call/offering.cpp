@@ -355,10 +355,11 @@ std::optional<IeCause> bestRefusal(const InNtc& call) {
 void keepCauseOfEnd(Call terminal, U8 cause) {
   if (!isPresent(terminal->cause.causeVal)) setCause(terminal->cause, cause);
   // A terminal that had answered was one that the call was for, so the others' "incompatible
-  // destination" no longer tells why the offer ends: the loss of this one does.
+  // destination", given before its loss or after, no longer tells why the offer ends: the loss of
+  // this one does.
   const bool answered = takesPart(terminal) && *cesStateOf(terminal) != InCesState::None;
   if (answered && isOnlyOffered(terminal) &&
-      terminal->ofrCause == QVL_CAUSE_INCOMPATIBLE_DESTINATION) {
+      (terminal->ofrCause == 0 || terminal->ofrCause == QVL_CAUSE_INCOMPATIBLE_DESTINATION)) {
     terminal->ofrCause = cause;
     terminal->ofrLocation = QVL_LOCATION_PUBLIC_LOCAL;
   }

@@ -82,7 +82,7 @@ Result inIntCesCleared(Call call);
 Result inIntReleaseCmpltInd(Call call);
 // The terminal is lost for that cause. An offer that has no cause of its own keeps it, and ends
 // with it unless a terminal that clears later gives one. A terminal that had answered outranks a
-// refusal as an incompatible destination.
+// refusal as an incompatible destination, given before its loss or after.
 void keepCauseOfEnd(Call terminal, U8 cause);
 // A terminal that does not hold the call refuses it, or clears, with that Cause. The offer keeps
 // the best of their causes, with which it ends if no terminal takes the call (Q.931 5.2.5.3).

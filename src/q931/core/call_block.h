@@ -143,7 +143,7 @@ struct InNtc {
   bool bcast = false;    // it was offered to all terminals
   bool ofrTmr = false;   // T312 runs
   bool cesConn = false;  // a terminal has answered with CONNECT, and `cb` is its link
-  U8 ofrCause = 0;       // the best cause with which a terminal refused
+  U8 ofrCause = 0;       // the best refusal, or the loss of a terminal that had answered
   U8 ofrLocation = 0;    // and the location that it gave
   U8 nmbResp = 0;        // terminals that answered and have not finished clearing
   std::array<InCb*, kMaxOfferedTerminals> cesCb{};

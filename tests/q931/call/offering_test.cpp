@@ -2004,6 +2004,36 @@ TEST_F(OfferingTest, TerminalThatRingsAndLosesItsTeiLeavesTheOffer) {
   }
 }
 
+// A and B ring for an offer (ALERTING, 01), and C refuses it as an incompatible destination
+// (RELEASE COMPLETE 5A 08 02 80 D8), before they ring or after B's link is lost; the loss leaves
+// the offer untold to B, and A goes on ringing. When A clears (RELEASE COMPLETE, 5A, no cause) the
+// offer ends with temporary failure (41) from the network either way: B rang, so C's refusal does
+// not tell why it ends. Where C refused after the loss, call control heard C's cause instead.
+TEST_F(OfferingTest, LostTerminalThatRangOutranksAnIncompatibleDestinationWhicheverComesFirst) {
+  for (const bool refusedFirst : {true, false}) {
+    SCOPED_TRACE(refusedFirst ? "C refuses first" : "C refuses after B's loss");
+    config.spans.clear();
+    startBus();
+    offer();
+    if (refusedFirst) says(kC, "5A 08 02 80 D8");
+    says(kA, "01");
+    says(kB, "01");
+    EXPECT_EQ(expectIndication(Cc::CnStInd).ces, kA.ces);
+    peer().release(teiOf(kB));
+    expectLinkReport(kB, QVL_RESTART_CFM_LINK_DOWN);
+    if (!refusedFirst) says(kC, "5A 08 02 80 D8");
+    expectIndications({});
+    says(kA, "5A");
+    const Indication end = expectIndication(Cc::RelInd);
+    const IeCause& cause = end.as<RelEvnt>().cause[0];
+    EXPECT_EQ(end.suInstId, call.suInstId);
+    EXPECT_EQ(end.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+    EXPECT_EQ(cause.location.val, QVL_LOCATION_PUBLIC_LOCAL);
+    for (const Endpoint terminal : {kA, kB, kC}) expectTold(terminal, {});
+    expectQuietToTheEndAndShutDown();
+  }
+}
+
 TEST_F(OfferingTest, AwardedCallCanBeHeldAndRetrieved) {
   addBus(1);
   bringUp();
