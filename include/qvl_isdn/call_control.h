@@ -107,7 +107,9 @@ enum {
  * interface) in variant 14. Variants 0, 1 and 3, and an NFAS group for a RESTART that names no
  * interface, report it as QVL_RESTART_IND_ALL_INTERFACES and acknowledge it tRstAck later
  * (InDlcCfg). Variant 4 has no class 7: its peer's RESTART of all interfaces is answered with
- * STATUS and cause 100. */
+ * STATUS and cause 100. One that crosses our own RESTART of the interface comes as no indication:
+ * it is acknowledged at once, with class 7, or 6 in variant 14, and completes ours (cc_rst_cfm with
+ * QVL_RESTART_CFM_LINK_UP). */
 enum {
   QVL_RESTART_IND_CHANNEL = 0,   /* the peer restarted the channel of the Channel identification */
   QVL_RESTART_IND_INTERFACE = 6, /* the peer restarted an interface */

@@ -272,6 +272,30 @@ TEST_F(PeerRestart, OutsideAGroupARestartOfAllIsAcknowledgedAsTheVariantHasIt) {
   }
 }
 
+// The peer's RESTART of all interfaces crosses ours of the interface, which variants 2 and 14 write
+// with class 7 and 0 and 1 with class 6: it is acknowledged at once, with class 7, or 6 in variant
+// 14, and completes ours, with no restart indication and nothing more at tRstAck.
+TEST_F(PeerRestart, OutsideAGroupARestartOfAllThatCrossesOursCompletesIt) {
+  const std::pair<S16, char> cases[] = {{0, '7'}, {1, '7'}, {2, '7'}, {14, '6'}};
+  for (const auto& [variant, ack] : cases) addSpan({.variant = variant, .line = LineType::T1});
+  bringUp();
+  takeSent();
+  clearRecords();
+  S16 span = 0;
+  for (const auto& [variant, ack] : cases) {
+    SCOPED_TRACE(variant);
+    requestRestart(span, QVL_RESTART_CLASS_INTERFACE, {}, QVL_RESTART_REQ_SEND);
+    expectSent({restart(variant <= 1 ? '6' : '7')}, {span});
+    receive(restart('7'), {span});
+    expectSent({restartAck(ack)}, {span});
+    EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+    advanceTicks(kTicks);
+    expectSent({}, {span});
+    expectIndications({});
+    ++span;
+  }
+}
+
 TEST_F(PeerRestart, BasicRateIsAcknowledgedAtOnceAndAgainWithTheLastRelease) {
   addSpan({.variant = 1, .line = LineType::BasicRate});
   bringUp();
