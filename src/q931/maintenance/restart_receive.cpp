@@ -232,6 +232,13 @@ Result inRstReqSt2(InCb& link) {
     case QVL_RESTART_CLASS_ALL_INTERFACES:
       if (interface.nfas) return crossInGroup(link, *own);
       if (namesOtherInterface(*own, restart.chnlId)) return kOk;
+      // Only a RESTART that crosses ours is acknowledged with it, at once. One that finds the
+      // interface no longer restarting under T316, as one that the host enabled meanwhile, is
+      // carried out as on a link that is up: marked for an acknowledgement of all interfaces that
+      // nothing would send, the interface acknowledged no RESTART of the peer again.
+      if (!own->isRestarting() || !isRunning(*own, CtldTimer::T316)) {
+        return inRstReqAllSt1(restart, link, *own);
+      }
       if (kAcknowledgesCrossingAsAll.has(interface.swtch)) interface.rstNoDone = true;
       return restartInterface(link, *own);
     default: return kOk;

@@ -1013,5 +1013,42 @@ TEST_P(RestartResumedWithTheLink, IsEndedByACrossingRestartThoughLapdConfirmsThe
   EXPECT_TRUE(takesCalls(3));
 }
 
+// The host enables the interface while our RESTART of it awaits its acknowledgement, and the
+// peer's RESTART of all interfaces that comes then crosses no restart of ours: it is carried out
+// as on a link that is up, and acknowledged tRstAck later, while ours goes on under T316. Taken
+// for a crossing, it marked the interface for an acknowledgement of all interfaces that nothing
+// sent, and no RESTART of the peer was acknowledged again.
+TEST_F(OwnRestart, APeersRestartOfAllThatCrossesNoRestartOfOursIsStillAcknowledged) {
+  addSpan({.side = Side::User, .variant = 1, .line = LineType::T1});
+  config.spans[0].dataLinks[0].tRstAck = timer(2);
+  bringUp();
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({restart('6')});
+  clearRecords();
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectSent({});
+  expectIndications({});
+
+  receive(restart('7'));
+  expectSent({});
+  expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
+  advanceTicks(2);
+  expectSent({restartAck('7')});
+  expectIndications({});
+  advanceTicks(kTicks - 2);
+  expectSent({restart('6')});  // ours, again at T316
+
+  receive(restartAck('6'));
+  expectSent({});
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  receive(restart('6'));
+  expectSent({restartAck('6')});
+  expectTold(Cc::RstInd, QVL_RESTART_IND_INTERFACE);
+  EXPECT_TRUE(takesCalls(3));
+}
+
 }  // namespace
 }  // namespace qvl::test
