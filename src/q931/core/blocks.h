@@ -246,7 +246,7 @@ struct InCb {
   bool peerRefused = false;
   bool conRetried = false;  // a refusal of the link has been answered with a new request
   // NFAS: the host's disable releases it for its partner, and its DLSAP goes with the release. A
-  // request for the link ends that release, as it ends its supervision: requestLink
+  // request for the link ends that claim, as it ends the release's supervision.
   bool disabledByHost = false;
   // The layer manager's unbind of its interface found it standing, so that the calls that the
   // unbind kept on it stand at the peer and wait for the next bind: inUBndDisDLSAP, awaitsTheBind

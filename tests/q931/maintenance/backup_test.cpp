@@ -2401,14 +2401,58 @@ TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverA
   expectErrors({});
 }
 
-// The host disables the active backup twice before the peer has answered its DISC: the second
-// disable ends the release's supervision, so that the release's end is not the disable's. The
-// peer moves the group to the primary, and the backup, asked for again, is its standby. When the
-// primary is lost and comes back while the backup's SERVICE is unanswered, the backup makes way for
-// it, and keeps its DLSAP: once the primary's SERVICE is acknowledged it is bound again and returns
-// as the standby. The first disable had still marked the link, so that the release by which it
-// made way unbound it from LAPD, which deleted its DLSAP: the bind was refused (error 4205).
-TEST_F(Backup, ABackupDisabledTwiceMakesWayForThePrimaryLaterAsAnyOther) {
+// The host disables the active primary of a variant that exchanges no SERVICE, and controls it
+// again while the peer withholds the UA of its release: a second disable finds the disable done,
+// and a disable that unbinds, or an unbind, ends the release there, as LAPD does when it unbinds.
+// Either way the backup is made active once the release has ended, as after one disable, and takes
+// the peer's SETUP, which the peer sends there once it has lost the primary's link. The second
+// control ended the release's supervision: its confirm was taken for one that nothing awaited
+// (alarm 2, 2, 5), and the backup, never made active, dropped the peer's messages for good.
+class TheSecondControl : public Backup, public ::testing::WithParamInterface<U8> {};
+INSTANTIATE_TEST_SUITE_P(, TheSecondControl,
+                         ::testing::Values(QVL_ACTION_DISABLE, QVL_Q931_ACTION_DISABLE_UNBIND,
+                                           QVL_ACTION_UNBIND));
+
+TEST_P(TheSecondControl, OfADisabledPrimaryLeavesTheBackupToBeMadeActive) {
+  const U8 second = GetParam();
+  addGroup(1);
+  prepare();
+  bind(kPrimary);
+  bind(kBackup);
+  ASSERT_TRUE(peer(kBackup).isEstablished());
+  clearRecords();
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
+  const InCntrl again{.action = second, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, again), kConfirmed);
+  if (second == QVL_ACTION_DISABLE) {
+    expectQ931Alarms({});
+    expectIndications({});
+    receiveFrame("02 01 73", kPrimary);  // UA, F = 1
+  }
+  expectQ931Alarms({{2, 262, 0}});  // the primary released
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, kBackup);
+  expectFrames({}, kPrimary);
+
+  takeCall(1, kBackup);
+  // CALL PROCEEDING with B channel 1 of the third span, exclusive
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});
+  expectErrors({});
+}
+
+// The host disables the active backup twice before the peer has answered its DISC. The second
+// disable finds the first done, and the release's end is the disable's, as after one: the primary
+// takes the group over with SERVICE, and the backup, unbound from LAPD, which deletes its DLSAP,
+// stays out until the host configures that DLSAP again, so that Q.931's own bind of it is refused
+// (error 4205). The second disable ended the release's supervision: its confirm was taken for one
+// that nothing awaited (alarm 2, 2, 5), the primary was not made active, and the first disable's
+// mark outlived the release.
+TEST_F(Backup, ABackupDisabledTwiceHandsTheGroupToThePrimaryAsADisableOnce) {
   addGroup(4);
   prepare();
   bind(kBackup);
@@ -2423,45 +2467,17 @@ TEST_F(Backup, ABackupDisabledTwiceMakesWayForThePrimaryLaterAsAnyOther) {
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
   expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
-  receiveFrame("02 01 73", kBackup);    // UA, F = 1
-  expectQ931Alarms({{2, 2, 5}});        // a release confirm that nothing supervised
-  peer(kBackup).mode = Q921Peer::Mode::Automatic;
-
-  receive(service(kPrimary), {kPrimary});
-  expectSent({serviceAck(kPrimary)}, {kPrimary});
-  expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1, answered by UA
-  EXPECT_TRUE(peer(kBackup).isEstablished());
-  clearRecords();
-
-  lose(kPrimary);
-  expectSent({service(kBackup)}, {kBackup});
-  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  bind(kPrimary);
-  // UA, F = 1, to the peer's DISC; the SABME, P = 1, that the peer answers with UA; and the
-  // primary's SERVICE, N(S) 0.
-  expectFrames({"00 01 73", "02 01 7F", "02 01 00 00 " + service(kPrimary)}, kPrimary);
+  expectSent({}, {kPrimary});
+  receiveFrame("02 01 73", kBackup);  // UA, F = 1
+  expectQ931Alarms({{2, 262, 0}});    // the backup released
   expectSent({service(kPrimary)}, {kPrimary});
-  // SERVICE, N(S) 0 on the link had again, and the DISC, P = 1, of its release, answered by UA
-  expectFrames({"02 01 00 00 " + service(kBackup), "02 01 53"}, kBackup);
-  const std::vector<Indication> changed = expectIndications({Cc::RstCfm, Cc::RstCfm});
-  EXPECT_EQ(changed[0].type, QVL_RESTART_CFM_BACKUP_RELEASED);
-  EXPECT_EQ(changed[0].dChan, kBackup);
-  EXPECT_EQ(changed[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(changed[1].dChan, kPrimary);
-  // the backup down, the primary up, the backup released
-  expectQ931Alarms({{2, 261, 285}, {2, 260, 285}, {2, 262, 0}});
 
   receive(serviceAck(kPrimary), {kPrimary});
-  expectFrames({"00 01 01 02"}, kPrimary);  // RR, N(R) 1
-  expectFrames({"02 01 7F"}, kBackup);      // the standby's SABME, P = 1, answered by UA
-  EXPECT_TRUE(peer(kBackup).isEstablished());
-  const std::vector<Indication> told = expectIndications({Cc::SrvCfm, Cc::RstCfm});
-  EXPECT_EQ(told[0].dChan, kPrimary);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[1].dChan, kBackup);
-  expectQ931Alarms({{2, 260, 285}});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  expectErrors({4205});  // the backup's bind as the standby: LAPD has no DLSAP
+  expectFrames({}, kBackup);
   expectSent({}, {kPrimary, kBackup});
-  expectErrors({});
+  expectQ931Alarms({});
 }
 
 // The peer's reset of the link may have lost our SERVICE or its acknowledgement.

@@ -20,9 +20,8 @@ void requestLink(InCb& link) {
   link.state = InCbState::Establishing;
   // The supervision of a release that we asked for ends with the request for the link: it would
   // send the release again to the link being established, and at last take that link for released.
-  // So does a disable's claim on the release, which a second control may have ended first: a link
-  // had again is no longer the one disabled, and a later release of it, for its partner, keeps its
-  // DLSAP.
+  // So does a disable's claim on the release: a link had again is no longer the one disabled, and a
+  // later release of it, for its partner, keeps its DLSAP.
   link.relRetry = 0;
   link.peerRefused = false;
   link.disabledByHost = false;

@@ -64,6 +64,14 @@ void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
   if (link.state != InCbState::Down) inClrCbCalls(link, keep);
 }
 
+// The host's disable of the active D channel releases it for the other, which is made active once
+// the release has ended. A later disable finds it done, and one that unbinds ends the release, as
+// LAPD does: ending only its supervision, either left its end unheard, and the other D channel,
+// never made active, took no call until the peer's SERVICE, which some variants never send.
+bool releasesForPartner(const InCb& link) {
+  return link.disabledByHost && link.bkupState == InDChBkupState::Releasing;
+}
+
 // The calls that the peer keeps stay, for the partner to take over once the release is confirmed.
 Reason releaseForPartner(InCb& link, InCtldPcb& ctld) {
   stopAllTimers(link);
@@ -401,6 +409,7 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
   for (InCb* link : interface.cbLst) {
     if (link != nullptr) link->stoodAtUnbind = link->state != InCbState::Down;
   }
+  if (releasesForPartner(*first)) unbindDuringRelease(*first);
   if (const Reason refusal = clearDChannel(*first, ctld, mode)) return refusal;
   // A deleted link whose last call the unbind ended is released while LAPD is still ours, as it
   // would be had its calls ended first: left to go once the interface is unbound, it would leave
@@ -444,7 +453,7 @@ Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
   // Only an NFAS D channel is unbound or switched over by its disabling: the unbind of a bus
   // would take every terminal's link with it.
   if (!interface.nfas && action != QVL_ACTION_DISABLE) return QVL_REASON_INVALID_ACTION;
-  if (link != nullptr && goesWithItsRelease(*link)) {
+  if (link != nullptr && (goesWithItsRelease(*link) || releasesForPartner(*link))) {
     if (action == QVL_Q931_ACTION_DISABLE_UNBIND) unbindDuringRelease(*link);
     return kDone;
   }
