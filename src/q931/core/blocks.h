@@ -248,6 +248,9 @@ struct InCb {
   // NFAS: the host's disable releases it for its partner, and its DLSAP goes with the release. A
   // request for the link ends that claim, as it ends the release's supervision.
   bool disabledByHost = false;
+  // NFAS: the other D channel took the group over before that release ended, and it is to be bound
+  // again as the standby once LAPD has it unbound.
+  bool bindsOnceUnbound = false;
   // The layer manager's unbind of its interface found it standing, so that the calls that the
   // unbind kept on it stand at the peer and wait for the next bind: inUBndDisDLSAP, awaitsTheBind
   bool stoodAtUnbind = false;

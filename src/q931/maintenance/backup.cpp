@@ -87,8 +87,12 @@ bool isOursToEstablish(const InCb& link) {
   return link.bkupState == InDChBkupState::Standby && link.isNetwork();
 }
 
+}  // namespace
+
 // A deleted link goes instead of being bound again: LAPD deleted its DLSAP with the unbind of the
-// release, and would refuse the bind.
+// release, and would refuse the bind. One that the host disabled is bound once the end of its
+// release has unbound it from LAPD: bound now, it would find its DLSAP still there, and return
+// before the host has configured that DLSAP again.
 Result inReestablishLnk(InCb& link) {
   if (link.delPend) {
     inUnBndCb(link);
@@ -96,11 +100,17 @@ Result inReestablishLnk(InCb& link) {
   }
   if (link.bkupState == InDChBkupState::Releasing) {
     stop(link, LinkTimer::TCon);
+    if (link.disabledByHost) {
+      link.bindsOnceUnbound = true;
+      return kOk;
+    }
     bindAsStandby(link);
     if (isOursToEstablish(link)) link.bkupState = InDChBkupState::Establishing;
   }
   return kOk;
 }
+
+namespace {
 
 // Brings the other D channel back as the standby.
 Result restorePartner(InCb& partner) {

@@ -25,6 +25,9 @@ Result reportPeersActivation(InCb& link, const ServiceMsg& service);
 // Sends SERVICE "in service" for the D channel, under T332I.
 void announceDChannel(InCb& link, const InCtldPcb& own);
 
+// Binds again, as the standby, a D channel that made way for the other; a deleted one goes instead.
+Result inReestablishLnk(InCb& link);
+
 // Moves every call to `destination`. One whose reference is taken there is cleared.
 void inMoveCallRefList(InCb& destination, InCb& source);
 

@@ -2445,6 +2445,51 @@ TEST_P(TheSecondControl, OfADisabledPrimaryLeavesTheBackupToBeMadeActive) {
   expectErrors({});
 }
 
+// The peer moves the group to the backup with SERVICE while the primary that the host disabled
+// waits for the UA of its release. The disable keeps its word all the same: the release's end
+// unbinds the primary from LAPD, which deletes its DLSAP, and only then is it bound again as the
+// standby, a bind that LAPD refuses until the host has configured that DLSAP again. The bind that
+// the switch-over asked for went first: it found the DLSAP still there, and the primary came back
+// as the standby by itself.
+TEST_F(Backup, APrimaryDisabledByTheHostStaysOutWhenThePeerSwitchesOverDuringItsRelease) {
+  bringUpGroup();
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
+
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  expectQ931Alarms({});
+  expectErrors({});
+
+  receiveFrame("02 01 73", kPrimary);  // UA, F = 1
+  expectQ931Alarms({{2, 262, 0}});     // the primary released
+  expectErrors({4205});                // the bind as the standby: LAPD has no DLSAP
+  advanceTicks(3 * kTBnd);
+  expectErrors({4205, 4205});     // its two repetitions
+  expectQ931Alarms({{2, 8, 0}});  // and the bind given up
+  expectFrames({}, kPrimary);
+  expectIndications({});
+
+  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  bind(kPrimary);
+  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  expectQ931Alarms({{2, 260, 285}});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+  expectSent({}, {kPrimary, kBackup});
+  expectErrors({});
+}
+
 // The host disables the active backup twice before the peer has answered its DISC. The second
 // disable finds the first done, and the release's end is the disable's, as after one: the primary
 // takes the group over with SERVICE, and the backup, unbound from LAPD, which deletes its DLSAP,

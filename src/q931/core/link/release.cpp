@@ -185,9 +185,13 @@ Result handOverAfterRelease(InCb& link) {
   InPcb& interface = *link.interface;
   // The host's disable keeps the D channel out of use until the host configures its DLSAP again.
   const bool disabledByHost = std::exchange(link.disabledByHost, false);
+  const bool bindsOnceUnbound = std::exchange(link.bindsOnceUnbound, false);
   if (link.bkupState == InDChBkupState::Releasing) {
     if (disabledByHost) {
       requestUnbind(interface);
+      // The other D channel took the group over meanwhile, and its bind of this one waited. A
+      // deleted one goes with the release instead.
+      if (bindsOnceUnbound && !link.delPend) inReestablishLnk(link);
     } else {
       leaveForPartner(link);
     }
