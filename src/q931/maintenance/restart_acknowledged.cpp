@@ -17,13 +17,14 @@ constexpr VariantSet kDeclaresInServiceAfterRestart{3, 4, 6};
 
 const RestartAckMsg& acknowledgementOn(const InCb& link) { return link.gcrMsg->body.restartAck; }
 
-// `reportedId` is the interface that the layer manager is told of.
-void endChannelRestart(const InCtldPcb& ctld, const InBChan& named, S16 reportedId) {
+// The layer manager hears of each channel with its own interface, whichever D channel carried the
+// acknowledgement and however it named the channel: a member's channel 5 is not the D channel's.
+void endChannelRestart(const InCtldPcb& ctld, const InBChan& named) {
   if (!awaitsRestartAck(named)) return;
-  forEachLedBy(ctld, named, [reportedId](InBChan& channel) {
+  forEachLedBy(ctld, named, [&ctld](InBChan& channel) {
     abandonOwnRestart(channel);
     makeIdle(channel);
-    inGenLmStaInd(alarms::kChannelUp, QVL_Q931_KIND_CHANNEL, reportedId,
+    inGenLmStaInd(alarms::kChannelUp, QVL_Q931_KIND_CHANNEL, ctld.ctldId,
                   static_cast<U8>(channel.chnl));
   });
 }
@@ -36,15 +37,14 @@ void reviveChannel(InCb& link, InBChan& channel) {
 }
 
 // Only the last of the channels is confirmed.
-Result acknowledgeChannels(InCb& link, const InCtldPcb& ctld, std::span<const U8> numbers,
-                           S16 reportedId) {
+Result acknowledgeChannels(InCb& link, const InCtldPcb& ctld, std::span<const U8> numbers) {
   const RestartAckMsg& acknowledgement = acknowledgementOn(link);
   InBChan* channel = nullptr;
   for (const U8 number : numbers) {
     channel = findChannel(ctld, number);
     if (channel == nullptr) return inGenAlarm(alarms::kInvalidChannel, ctld.ctldId);
     if (awaitsRestartAck(*channel)) {
-      endChannelRestart(ctld, *channel, reportedId);
+      endChannelRestart(ctld, *channel);
     } else if (isPrimaryRate(acknowledgement.chnlId)) {
       reviveChannel(link, *channel);
     }
@@ -63,7 +63,7 @@ Result inRstAckChanSt1(const IeChnlId& chnlId, InCb& link, const InCtldPcb& ctld
       return logFault(14442, QVL_RESTART_CLASS_CHANNELS, kBadSelection);
     }
     if (selection != QVL_CHAN_SEL_B1 && selection != QVL_CHAN_SEL_B2) return kOk;
-    return acknowledgeChannels(link, ctld, {&selection, 1}, link.suId);
+    return acknowledgeChannels(link, ctld, {&selection, 1});
   }
 
   if (!isPresent(chnlId.chanType)) return inGenAlarm(alarms::kInvalidChannel, ctld.ctldId);
@@ -73,17 +73,17 @@ Result inRstAckChanSt1(const IeChnlId& chnlId, InCb& link, const InCtldPcb& ctld
   // Only the restart of a call's channels names an H channel, and nobody is owed a confirm for it.
   if (namesHChannel(chnlId)) {
     for (const U8 number : channelsNamedBy(*link.interface, ctld, chnlId).list) {
-      endChannelRestart(ctld, *findChannel(ctld, number), ctld.ctldId);
+      endChannelRestart(ctld, *findChannel(ctld, number));
     }
     return kOk;
   }
   if (channelTypeOf(chnlId) != QVL_CHAN_TYPE_B) return kOk;
   if (!hasSlotMap(chnlId)) {
-    return acknowledgeChannels(link, ctld, octetsOf(chnlId.chanNmbSlotMap), ctld.ctldId);
+    return acknowledgeChannels(link, ctld, octetsOf(chnlId.chanNmbSlotMap));
   }
   const NamedChannels named = channelsNamedBy(*link.interface, ctld, chnlId);
   if (!named.isValid()) return inGenAlarm(alarms::kInvalidChannel, ctld.ctldId);
-  return acknowledgeChannels(link, ctld, named.list, link.suId);
+  return acknowledgeChannels(link, ctld, named.list);
 }
 
 // Whose restart has been acknowledged: that of one interface, or that of the D channel's own link.

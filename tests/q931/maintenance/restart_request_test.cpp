@@ -464,6 +464,32 @@ TEST_F(MemberRestartWithoutDChannel, ChannelIsGivenUpAfterTheLastExpiry) {
   EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));
 }
 
+// The peer may acknowledge our RESTART of a member's channel with a slot map in place of the
+// channel number. Either way the layer manager hears of the member's channel 5 back in service,
+// where the map had it named as channel 5 of the D channel's own span.
+TEST_F(OwnRestart, AMembersChannelIsReportedWithTheMemberHoweverTheAcknowledgementNamesIt) {
+  const std::string restartOfChannel = restart('0', "18 04 E9 81 83 85");  // channel 5 of span 1
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"channel number", "18 04 E9 81 83 85"},
+      {"slot map", "18 06 E9 81 93 00 00 10"},  // interface 1, B-channel units, map: bit 5
+  };
+  for (const auto& [form, chnlId] : cases) {
+    SCOPED_TRACE(form);
+    startAfresh();
+    bringUpGroup(1);
+    requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5, QVL_CHAN_EXCLUSIVE, 1));
+    expectSent({restartOfChannel});
+    expectIndications({});
+
+    receive(restartAck('0', chnlId));
+    const RstEvnt confirmed = expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
+    EXPECT_EQ(confirmed.chnlId.intIdent.val, 1U);
+    expectQ931Alarms({channelInService(5, 1)});
+    expectSent({});
+    EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
+  }
+}
+
 // The D channel is unbound instead, for less than a T316 or for many, and bound again. The unbind
 // takes the interfaces of the group out of service, but a restart is not given up with no D channel
 // to repeat it on: it starts again on the D channel that returns, as its first RESTART, and the
