@@ -251,9 +251,6 @@ struct InCb {
   // NFAS: the other D channel took the group over before that release ended, and it is to be bound
   // again as the standby once LAPD has it unbound.
   bool bindsOnceUnbound = false;
-  // The layer manager's unbind of its interface found it standing, so that the calls that the
-  // unbind kept on it stand at the peer and wait for the next bind: inUBndDisDLSAP, awaitsTheBind
-  bool stoodAtUnbind = false;
   // NFAS: it is to take its group over from an active D channel that was deleted, whose
   // announcements of the channels withheld may have gone with it.
   bool inheritsGroup = false;

@@ -430,11 +430,11 @@ TEST_P(CallWithoutChannelDuringRestart, EndsWithTheLinksCalls) {
   expectNothingHeld();
 }
 
-// A call that holds no channel is left on the data link that our unanswered RESTART took down. The
-// unbind that follows kept nothing on that link, so the call's clearing ends it towards call
-// control as on any link that is not up, and sends nothing. It was refused with a status confirm,
-// as for a call that the unbind kept and that waits for the next bind, and it stayed for good.
-TEST_F(ControlTest, ACallLeftByAGivenUpRestartIsClearedAfterAnUnbind) {
+// A call that holds no channel is left on the data link that our unanswered RESTART took down in
+// Q.931 alone: LAPD keeps the link, and the peer the call. The unbind that follows passes over the
+// link and its call, so the call's clearing is refused as for a call that the unbind kept, and the
+// call stays. Bound again, the interface finds its link up, and the clearing reaches the peer.
+TEST_F(ControlTest, ACallLeftByAGivenUpRestartIsClearedOnceTheInterfaceIsBoundAgain) {
   SpanConfig& span = config.addSpan({.line = LineType::BasicRate});
   span.interface.t316 = timer(5);
   span.interface.nmbRstRetry = 1;
@@ -455,12 +455,20 @@ TEST_F(ControlTest, ACallLeftByAGivenUpRestartIsClearedAfterAnUnbind) {
 
   EXPECT_EQ(onInterface(QVL_ACTION_UNBIND), kConfirmed);
   expectIndications({});
-
   call.disconnect();
-  const std::vector<Indication> told = expectIndications({Cc::RelInd});
-  EXPECT_EQ(told[0].suInstId, call.suInstId);
-  EXPECT_EQ(told[0].cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  const Indication refused = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refused.suInstId, call.suInstId);
+  EXPECT_EQ(refused.cause(), QVL_CAUSE_PROTOCOL_ERROR);
   expectSent({});
+
+  EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
+  call.disconnect();
+  // RELEASE COMPLETE, call reference 5 from the destination side, normal clearing (16)
+  // and call control, which refused the call, hears no more of it.
+  expectSent({"08 01 85 5A 08 02 80 90"});
+  expectIndications({});
   expectNothingHeld();
 }
 

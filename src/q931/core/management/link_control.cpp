@@ -404,11 +404,6 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
   if (ctld.ctldId != interface.suId) return QVL_REASON_INVALID_ACTION;
   InCb* first = nullptr;
   if (const Reason refusal = InGetCb(ctld, interface, 0, first)) return refusal;
-  // A link that had gone before, as one that our unanswered RESTART took down, is passed over with
-  // its calls, which no link of ours carries any more: they wait for no bind.
-  for (InCb* link : interface.cbLst) {
-    if (link != nullptr) link->stoodAtUnbind = link->state != InCbState::Down;
-  }
   if (releasesForPartner(*first)) unbindDuringRelease(*first);
   if (const Reason refusal = clearDChannel(*first, ctld, mode)) return refusal;
   // A deleted link whose last call the unbind ended is released while LAPD is still ours, as it

@@ -43,12 +43,13 @@ bool canBeCleared(Call call) {
 // unbind leaves alone: ended here, it would stay there for good, with its channel. Its clearing is
 // refused, and the call stays for a clearing once the interface is bound again. One whose data
 // link is deleted meanwhile waits for no bind: the deletion waits for the call, so it ends here as
-// before. An interface that this layer unbound or binds itself waits for no bind of the host's,
-// and neither does a call that the unbind found on a link already down, which the unbind passed
-// over: ended at no request, it would stay for good.
+// before. An interface that this layer unbound or binds itself waits for no bind of the host's.
+// A call that the unbind passed over on a link that had gone in Q.931 alone, as one that our
+// unanswered RESTART took down while LAPD kept it, waits all the same: bound again, the interface
+// finds the link up, and the clearing reaches the peer, which still has the call.
 bool awaitsTheBind(Call call) {
   return call.interface.unboundByControl && call.interface.state != InPcbState::Bound &&
-         call.link.stoodAtUnbind && !call.link.delPend && !hasUnsentSetup(call);
+         !call.link.delPend && !hasUnsentSetup(call);
 }
 
 // The call's D channel was lost, and keeps it for the group's next active D channel: the other one,
