@@ -902,6 +902,34 @@ INSTANTIATE_TEST_SUITE_P(, TheWaitingCall,
                            return std::string(row.param.name);
                          });
 
+// The layer manager unbinds the lost primary's interface while the backup is still to take the
+// group over. The unbind passes over the primary's link, which had gone with its calls, and the
+// call stays with the peer: the host's clearing waits for the take-over as it would without the
+// unbind, and goes out on the backup.
+TEST_F(Backup, AClearingAfterTheUnbindOfTheLostPrimaryWaitsForTheBackup) {
+  bringUpGroup(4);
+  const TestCall call = activeCall(1);
+  lose(kPrimary);
+  expectSent({service(kBackup)}, {kBackup});
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  call.disconnect();
+  expectIndications({});
+  expectSent({}, {kPrimary});
+  expectSent({}, {kBackup});
+
+  receive(serviceAck(kBackup), {kBackup});
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  receive("08 02 00 01 4D", {kBackup});       // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kBackup});  // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectSent({}, {kPrimary});
+  expectQ931Alarms({});
+}
+
 TEST_F(Backup, AClearingThatWaitsForTheBackupEndsWithTheCallWhenTheBackupIsGivenUp) {
   bringUpGroup(4);
   const TestCall call = activeCall(1);
@@ -1075,6 +1103,42 @@ TEST_F(Variant18Backup, AClearingAfterTakeOversGivenUpAgainAndAgainEndsWithTheCa
   EXPECT_EQ(ended.suInstId, call.suInstId);
   EXPECT_EQ(ended.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
   expectSent({}, {kPrimary, kBackup});
+  expectErrors({});
+}
+
+// The layer manager unbinds the primary's interface while Q.931 asks for the primary's link again
+// after the take-over given up. The call stays with the peer, so the host's clearing is refused as
+// for any call that an unbind keeps, and reaches the peer once the host has bound the interface
+// again and the primary is active.
+TEST_F(Variant18Backup, AClearingAfterTheUnbindOfTheReturningPrimaryWaitsForTheHostsBind) {
+  bringUpGroup(18, Side::Network, true, kTCon + 2 * kT332I);
+  receive(kRestartOfAllAck);  // of the RESTART that the idle group's activation sent
+  clearRecords();
+  const TestCall call = activeCall(1);
+  lose(kPrimary);
+  advanceTicks(2 * kT332I);
+  expectSent({service(kBackup, "43"), service(kBackup, "43")}, {kBackup});
+  clearRecords();
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  expectIndications({});
+  call.disconnect();
+  const Indication refused = expectIndication(Cc::StaCfm);
+  EXPECT_EQ(refused.suInstId, call.suInstId);
+  EXPECT_EQ(refused.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectSent({}, {kPrimary});
+  expectSent({}, {kBackup});
+
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  bind(kPrimary);
+  advanceTicks(kT200);  // the primary's SABME, still unanswered, is repeated and answered
+  expectSent({service(kPrimary, "43")}, {kPrimary});
+  receive(serviceAck(kPrimary, "43"));
+  clearRecords();
+  clearCall(call, kPrimary);
+  expectSent({}, {kBackup});
+  expectQ931Alarms({});
   expectErrors({});
 }
 
