@@ -1,4 +1,6 @@
 // The restarts that the peer asks for.
+#include <optional>
+
 #include "interfaces/dat/dat.h"
 #include "restart_fixture.h"
 #include "support/allocation_faults.h"
@@ -337,6 +339,84 @@ TEST_F(PeerRestart, Variant6AnswersForAWithheldChannelWithService) {
   expectSent({restartAck('7'), "03 02 00 00 0F 01 01 C2 18 03 A9 83 85"});
   EXPECT_EQ(expectIndications({Cc::RstInd, Cc::RstCfm})[1].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_FALSE(takesCalls(5));
+}
+
+// A channel that is out of service, with the change not settled, is put back in service by the
+// peer's restart of it: call control hears of it with SERVICE, naming a member's channel with the
+// member, and the layer manager, which heard of the change, hears nothing more. In variant 6 the
+// SERVICE that asked for the change is dropped.
+TEST_F(PeerRestart, AnUnsettledChannelIsReturnedToServiceForCallControl) {
+  struct Case {
+    const char* name;
+    SpanOptions span;
+    std::optional<U16> member;  // the channel is one of this member of a group
+    bool enable;                // unsettled by an enable, rather than by our restart given up
+    std::vector<Cc> told;
+  };
+  const Case cases[] = {
+      {"variant 1", {.variant = 1}, {}, false, {Cc::SrvInd, Cc::RstInd}},
+      {"variant 1, a member", {.variant = 1}, 1, false, {Cc::SrvInd, Cc::RstInd}},
+      {"variant 6", kVariant6, {}, true, {Cc::SrvInd, Cc::RstInd, Cc::RstCfm}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    startAfresh();
+    if (each.member) {
+      config.addNfasGroup(each.span, 2, false);
+    } else {
+      config.addSpan(each.span);
+    }
+    for (SpanConfig& span : config.spans) {
+      shortenTimers(span).t332 = timer(kTicks);
+      span.interface.nmbRstRetry = 0;  // our restart is given up at its first expiry
+    }
+    bringUp();
+    // 18 03 A9 83 85, or 18 04 E9 81 83 85 in member 1: channel 5, exclusive
+    const std::string chnlId = each.member ? "18 04 E9 81 83 85" : chnl(5);
+    if (each.enable) {
+      for (const U8 action : {QVL_ACTION_DISABLE, QVL_ACTION_ENABLE}) {
+        control(QVL_Q931_ELMNT_B_CHANNEL,
+                InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .chnlNmb = 5});
+        if (action == QVL_ACTION_DISABLE) {
+          receive("03 02 80 00 07 01 01 C2 " + chnlId);  // SERVICE ACKNOWLEDGE, out of service
+        }
+      }
+      // SERVICE out of service, then in service, which goes unanswered
+      expectSent({"03 02 00 00 0F 01 01 C2 " + chnlId, "03 02 00 00 0F 01 01 C0 " + chnlId});
+    } else {
+      requestRestart(0, QVL_RESTART_CLASS_CHANNELS,
+                     primaryChannel(5, QVL_CHAN_EXCLUSIVE, each.member));
+      expectSent({restart('0', chnlId)});
+      advanceTicks(kTicks);
+      expectQ931Alarms({channelGivenUp(5, each.member.value_or(0))});
+    }
+    clearRecords();
+
+    receive(restart('0', chnlId));
+    expectSent({restartAck('0', chnlId)});
+    const std::vector<Indication> told = expectIndications(each.told);
+    const SrvEvnt& service = told[0].as<SrvEvnt>();
+    EXPECT_EQ(service.chgStatus.newStatus.val, QVL_CHANGE_STATUS_IN_SERVICE);
+    EXPECT_EQ(service.chgStatus.pref.val, QVL_CHANGE_PREF_CHANNEL);
+    const IeChnlId& named = service.chnlId;
+    EXPECT_EQ(named.infoChanSel.val, QVL_CHAN_SEL_INDICATED);
+    EXPECT_EQ(named.prefExc.val, QVL_CHAN_PREFERRED);
+    EXPECT_EQ(named.intType.val, QVL_INT_TYPE_PRIMARY);
+    EXPECT_EQ(named.intIdentPres.val, each.member ? QVL_INT_ID_EXPLICIT : QVL_INT_ID_IMPLICIT);
+    if (each.member) EXPECT_EQ(named.intIdent.val, *each.member);
+    EXPECT_EQ(named.chanType.val, QVL_CHAN_TYPE_B);
+    EXPECT_EQ(named.nmbMap.val, QVL_CHAN_BY_NUMBER);
+    EXPECT_EQ(toHex(Octets(named.chanNmbSlotMap.val,
+                           named.chanNmbSlotMap.val + named.chanNmbSlotMap.len)),
+              "05");
+    EXPECT_EQ(told[1].type, QVL_RESTART_IND_CHANNEL);
+    if (told.size() > 2) EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
+    expectQ931Alarms({});
+
+    advanceTicks(4 * kTicks);
+    expectSent({});
+    EXPECT_TRUE(takesCallsOn(chnlId));
+  }
 }
 
 TEST_F(PeerRestart, AGroupIsRestartedByMemberOrAsAWhole) {
