@@ -524,6 +524,50 @@ TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {
   expectSent({answered(kAssign)});
 }
 
+// A bus of two terminals, the network's data links configured with SPID "1234", USID 5 and TID 1
+// for CES 0 and SPID "5678", USID 5 and TID 2 for CES 1. The TEIs go out in the order the terminals
+// ask, TEI 64 (CES 0) to the first: the SPID that a terminal offers is checked against the CES of
+// its TEI. The first offers CES 1's SPID, unknown on its link, and is asked for its SPID (no SPID
+// in the request); the second is given TID 2 for it, and then the first TID 1 for its own.
+TEST_F(TerminalManagement, TheNetworkChecksEachSpidOfABusAgainstTheTerminalsOwnLink) {
+  SpanConfig& span = config.addSpan({.side = Side::Network,
+                                     .variant = 2,
+                                     .line = LineType::BasicRate,
+                                     .multipoint = true,
+                                     .terminals = 2,
+                                     .autoTei = true});
+  span.interface.mimOpt = 1;
+  for (InDlcCfg& link : span.dataLinks) {
+    link.tSpid = tSpid;
+    setString(link.spid, link.ces == 0 ? std::string_view{"1234"} : std::string_view{"5678"});
+    link.mimId1 = 5;
+    link.mimId2 = static_cast<U8>(link.ces + 1);
+  }
+  configureAll();
+  peer().mode = Q921Peer::Mode::Automatic;
+  bindLapd();
+  bindQ931();
+  clearRecords();
+  for (const U8 ces : {0, 1}) {
+    peer().requestTei();
+    peer().establish(teiOf({0, ces}));
+  }
+  // Identity assigned with Ri 1 and 2 and Ai 64 and 65; each SABME answered with UA.
+  expectFrames({"FE FF 03 0F 00 01 02 81", "00 81 73", "FE FF 03 0F 00 02 02 83", "00 83 73"});
+  clearRecords();
+
+  receive(asked("81 81 81 04 35 36 37 38"), {0, 0});  // SPID "5678" on CES 0
+  expectSent({asked("81 81")}, {0, 0});
+  receive(asked("81 81 81 04 35 36 37 38"), {0, 1});
+  expectSent({answered("93 81 82 02 05 02")}, {0, 1});
+  expectSent({}, {0, 0});
+  receive(asked(kOfferSpid), {0, 0});  // SPID "1234"
+  expectSent({answered(kAssign)}, {0, 0});
+  expectSent({}, {0, 1});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 // The management information messages among a span's frames: the layer-3 part of each I frame
 // whose message type is F7.
 std::vector<std::string> mimsIn(const std::vector<Octets>& frames) {
