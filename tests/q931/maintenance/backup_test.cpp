@@ -1,6 +1,8 @@
 // An NFAS group whose signalling moves between its two D channels.
 #include "q931/maintenance/backup.h"
 
+#include <tuple>
+
 #include "q931/core/door.h"
 #include "q931/core/lookup.h"
 #include "services/stack_lock.h"
@@ -2465,20 +2467,23 @@ TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverA
   expectErrors({});
 }
 
-// The host disables the active primary of a variant that exchanges no SERVICE, and controls it
-// again while the peer withholds the UA of its release: a second disable finds the disable done,
-// and a disable that unbinds, or an unbind, ends the release there, as LAPD does when it unbinds.
-// Either way the backup is made active once the release has ended, as after one disable, and takes
-// the peer's SETUP, which the peer sends there once it has lost the primary's link. The second
-// control ended the release's supervision: its confirm was taken for one that nothing awaited
-// (alarm 2, 2, 5), and the backup, never made active, dropped the peer's messages for good.
-class TheSecondControl : public Backup, public ::testing::WithParamInterface<U8> {};
-INSTANTIATE_TEST_SUITE_P(, TheSecondControl,
-                         ::testing::Values(QVL_ACTION_DISABLE, QVL_Q931_ACTION_DISABLE_UNBIND,
-                                           QVL_ACTION_UNBIND));
+// The host disables, or switches over, the active primary of a variant that exchanges no SERVICE,
+// and controls it again while the peer withholds the UA of its release: a second disable or
+// switch-over finds the first done, and a disable that unbinds, or an unbind, ends the release
+// there, as LAPD does when it unbinds. Either way the backup is made active once the release has
+// ended, as after one control, and takes the peer's SETUP, which the peer sends there once it has
+// lost the primary's link. The second control ended the release's supervision: its confirm was
+// taken for one that nothing awaited (alarm 2, 2, 5), and the backup, never made active, dropped
+// the peer's messages for good.
+class TheSecondControl : public Backup, public ::testing::WithParamInterface<std::tuple<U8, U8>> {};
+INSTANTIATE_TEST_SUITE_P(
+    , TheSecondControl,
+    ::testing::Combine(::testing::Values(QVL_ACTION_DISABLE, QVL_Q931_ACTION_SWITCH_OVER),
+                       ::testing::Values(QVL_ACTION_DISABLE, QVL_Q931_ACTION_DISABLE_UNBIND,
+                                         QVL_ACTION_UNBIND, QVL_Q931_ACTION_SWITCH_OVER)));
 
-TEST_P(TheSecondControl, OfADisabledPrimaryLeavesTheBackupToBeMadeActive) {
-  const U8 second = GetParam();
+TEST_P(TheSecondControl, OfAReleasedPrimaryLeavesTheBackupToBeMadeActive) {
+  const auto [first, second] = GetParam();
   addGroup(1);
   prepare();
   bind(kPrimary);
@@ -2486,13 +2491,12 @@ TEST_P(TheSecondControl, OfADisabledPrimaryLeavesTheBackupToBeMadeActive) {
   ASSERT_TRUE(peer(kBackup).isEstablished());
   clearRecords();
   peer(kPrimary).mode = Q921Peer::Mode::Silent;
-  const InCntrl disable{
-      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  const InCntrl released{.action = first, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, released), kConfirmed);
   expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
   const InCntrl again{.action = second, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, again), kConfirmed);
-  if (second == QVL_ACTION_DISABLE) {
+  if (second == QVL_ACTION_DISABLE || second == QVL_Q931_ACTION_SWITCH_OVER) {
     expectQ931Alarms({});
     expectIndications({});
     receiveFrame("02 01 73", kPrimary);  // UA, F = 1

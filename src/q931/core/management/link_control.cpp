@@ -64,12 +64,15 @@ void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
   if (link.state != InCbState::Down) inClrCbCalls(link, keep);
 }
 
-// The host's disable of the active D channel releases it for the other, which is made active once
-// the release has ended. A later disable finds it done, and one that unbinds ends the release, as
-// LAPD does: ending only its supervision, either left its end unheard, and the other D channel,
-// never made active, took no call until the peer's SERVICE, which some variants never send.
+// The host's disable or switch-over of the active D channel releases it for the other, which is
+// made active once the release has ended. A later disable or switch-over finds it done, and one
+// that unbinds ends the release, as LAPD does: ending only its supervision, either left its end
+// unheard, and the other D channel, never made active, took no call until the peer's SERVICE,
+// which some variants never send. A deleted link goes with its release instead.
 bool releasesForPartner(const InCb& link) {
-  return link.disabledByHost && link.bkupState == InDChBkupState::Releasing;
+  if (link.bkupState == InDChBkupState::Releasing) return link.disabledByHost;
+  return link.bkupState == InDChBkupState::Blocked && !link.delPend &&
+         isRunning(link, LinkTimer::ReleaseRetry);
 }
 
 // The calls that the peer keeps stay, for the partner to take over once the release is confirmed.
