@@ -2558,6 +2558,46 @@ TEST_F(Backup, APrimaryDisabledByTheHostStaysOutWhenThePeerSwitchesOverDuringIts
   expectErrors({});
 }
 
+// The peer's SERVICE moves the group of a user side to the backup, and the primary, standing down,
+// is bound again as the standby and asks for its link, which ends the supervision of its release.
+// The host's disable of the primary while the peer withholds the UA of that release asks for the
+// release again, under its own supervision, and the UA ends it; a disable that unbinds ends it with
+// the DLSAP, and the late UA finds nothing. Either way nothing more goes to the peer there, and
+// the backup carries the group.
+class ADisableOfAStandingDownPrimary : public Backup, public ::testing::WithParamInterface<U8> {};
+INSTANTIATE_TEST_SUITE_P(, ADisableOfAStandingDownPrimary,
+                         ::testing::Values(QVL_ACTION_DISABLE, QVL_Q931_ACTION_DISABLE_UNBIND));
+
+TEST_P(ADisableOfAStandingDownPrimary, EndsItsReleaseOnce) {
+  const U8 action = GetParam();
+  bringUpGroup(4, Side::User);
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  expectFrames({"00 01 53"}, kPrimary);  // DISC, P = 1
+  const std::vector<Indication> moved = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(moved[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(moved[1].dChan, kBackup);
+  expectQ931Alarms({});
+
+  const InCntrl disable{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({}, kPrimary);
+  expectQ931Alarms({});
+  receiveFrame("00 01 73", kPrimary);  // UA, F = 1
+  if (action == QVL_ACTION_DISABLE) {
+    expectQ931Alarms({{2, 262, 0}});  // the primary released
+  } else {
+    expectQ931Alarms({});
+  }
+  advanceTicks(2 * kTDiscRetry + kTCon);
+  expectFrames({}, kPrimary);
+  expectQ931Alarms({});
+  expectIndications({});
+  expectSent({}, {kPrimary, kBackup});
+  expectErrors({});
+}
+
 // The host disables the active backup twice before the peer has answered its DISC. The second
 // disable finds the first done, and the release's end is the disable's, as after one: the primary
 // takes the group over with SERVICE, and the backup, unbound from LAPD, which deletes its DLSAP,
