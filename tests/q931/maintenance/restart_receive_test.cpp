@@ -114,7 +114,18 @@ TEST_F(PeerRestart, ARawListIsAcknowledgedChannelByChannel) {
   expectErrors({});
 }
 
-TEST_F(PeerRestart, TheCallsOfAnInterfaceAreDisconnectedInBatches) {
+// The peer restarts an interface whose five active calls are disconnected two a batch. LAPD may
+// confirm late, once the RESTART has come, our request for a link that the peer established first:
+// the interface stays restarting, and its calls go on being disconnected a batch at a time. Put
+// back in service by the confirm, it took the next batch for one that came too late, and
+// disconnected no call more.
+class CallsOfARestartedInterface : public PeerRestart,
+                                   public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(, CallsOfARestartedInterface, ::testing::Bool(), [](const auto& row) {
+  return row.param ? "ThoughLapdConfirmsTheLinkLate" : "OnALinkThatStaysUp";
+});
+
+TEST_P(CallsOfARestartedInterface, AreDisconnectedInBatches) {
   addSpan().rstBatch = 2;
   bringUp();
   std::vector<TestCall> calls;
@@ -122,10 +133,18 @@ TEST_F(PeerRestart, TheCallsOfAnInterfaceAreDisconnectedInBatches) {
 
   receive(restart('6'));
   expectIndications({Cc::DiscInd, Cc::DiscInd, Cc::RstInd});
+  if (GetParam()) {
+    Pst fromLapd{};
+    EXPECT_EQ(InLiDatConCfm(&fromLapd, 0, 0), kOk);
+    expectSent({});
+    expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+    expectQ931Alarms({kLinkInService});
+  }
   advanceTicks(kTicks);
   expectIndications({Cc::DiscInd, Cc::DiscInd});
   advanceTicks(kTicks);
   expectIndications({Cc::DiscInd});
+  expectQ931Alarms({});
 
   for (const TestCall& call : calls) {
     expectSent({});
@@ -135,36 +154,6 @@ TEST_F(PeerRestart, TheCallsOfAnInterfaceAreDisconnectedInBatches) {
   advanceTicks(2 * kTicks);
   expectQ931Alarms({});
   EXPECT_TRUE(takesCalls(1));
-}
-
-// LAPD confirms late our request for a link that the peer established first, and the peer's
-// RESTART of the interface has come on it meanwhile: the interface stays restarting, and its
-// calls go on being disconnected a batch at a time. Put back in service by the confirm, it took the
-// next batch for one that came too late, and disconnected no call more.
-TEST_F(PeerRestart, ALateConfirmOfTheLinkLeavesTheBatchesGoing) {
-  addSpan().rstBatch = 2;
-  bringUp();
-  std::vector<TestCall> calls;
-  for (U8 channel = 1; channel <= 5; ++channel) calls.push_back(activeCallOn(channel));
-
-  receive(restart('6'));
-  expectIndications({Cc::DiscInd, Cc::DiscInd, Cc::RstInd});
-  Pst fromLapd{};
-  EXPECT_EQ(InLiDatConCfm(&fromLapd, 0, 0), kOk);
-  expectSent({});
-  expectIndications({Cc::RstCfm});
-  expectQ931Alarms({kLinkInService});
-  advanceTicks(kTicks);
-  expectIndications({Cc::DiscInd, Cc::DiscInd});
-  advanceTicks(kTicks);
-  expectIndications({Cc::DiscInd});
-  expectQ931Alarms({});
-
-  for (const TestCall& call : calls) {
-    expectSent({});
-    call.release();
-  }
-  expectSent({restartAck('6')});
 }
 
 TEST_F(PeerRestart, NeitherAMissingChannelNorZeroedSettingsLeaveItUnanswered) {
