@@ -994,11 +994,11 @@ TEST_F(TwoTerminalsOfOneInterface, ARefusedSpidBarsTheCallsOfItsTerminalAlone) {
 
 // Each terminal places a call (SETUP: speech, B1 or B2 exclusive, to 1234) that the network
 // proceeds with (CALL PROCEEDING, the same channel). The network releases the first terminal's
-// link: the first terminal's call, which is not active, ends toward call control with temporary
-// failure (Q.931 5.8.9), and call control hears that the link is down; with no call that wants
-// it the link is left down, and no SPID goes out. The second's call goes on
-// untouched: asked its state (STATUS ENQUIRY), it answers Outgoing Call Proceeding (STATUS,
-// response to STATUS ENQUIRY, from the user: 7D 08 02 80 9E 14 01 03).
+// link: the first terminal's call, which is not active, ends towards call control with temporary
+// failure (Q.931 5.8.9), and call control hears that the link is down; with no call that wants it
+// the link is left down, and no SPID goes out. The second's call goes on untouched: asked its state
+// (STATUS ENQUIRY), it answers Outgoing Call Proceeding (STATUS, response to STATUS ENQUIRY, from
+// the user: 7D 08 02 80 9E 14 01 03).
 TEST_F(TwoTerminalsOfOneInterface, ATerminalThatLosesItsLinkLeavesTheOthersCallAlone) {
   bringUpBoth({"08 00 7B 3B 02 85 81", "08 00 7B 3B 02 85 82"});
   std::vector<TestCall> calls;
