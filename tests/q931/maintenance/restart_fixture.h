@@ -1,6 +1,7 @@
 // What the tests of the restart procedures share: the messages, and the peer's calls.
 #pragma once
 
+#include "interfaces/dat/dat.h"
 #include "support/host_fixture.h"
 
 namespace qvl::test {
@@ -88,6 +89,13 @@ class RestartTest : public HostTest {
     takeSent();
     clearRecords();
     return taken;
+  }
+
+  // LAPD's confirm of our request for link 0 of span 0, as it comes late where the peer has
+  // established the link first.
+  static void confirmTheLinkLate() {
+    Pst fromLapd{};
+    EXPECT_EQ(InLiDatConCfm(&fromLapd, 0, 0), kOk);
   }
 
   RstEvnt expectTold(Cc kind, U8 type) {

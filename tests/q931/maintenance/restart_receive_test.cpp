@@ -1,7 +1,6 @@
 // The restarts that the peer asks for.
 #include <optional>
 
-#include "interfaces/dat/dat.h"
 #include "restart_fixture.h"
 #include "support/allocation_faults.h"
 
@@ -134,8 +133,7 @@ TEST_P(CallsOfARestartedInterface, AreDisconnectedInBatches) {
   receive(restart('6'));
   expectIndications({Cc::DiscInd, Cc::DiscInd, Cc::RstInd});
   if (GetParam()) {
-    Pst fromLapd{};
-    EXPECT_EQ(InLiDatConCfm(&fromLapd, 0, 0), kOk);
+    confirmTheLinkLate();
     expectSent({});
     expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
     expectQ931Alarms({kLinkInService});

@@ -1,7 +1,6 @@
 // The restarts that this side starts.
 #include <numeric>
 
-#include "interfaces/dat/dat.h"
 #include "restart_fixture.h"
 #include "support/allocation_faults.h"
 #include "support/call_inspection.h"
@@ -1020,8 +1019,7 @@ TEST_P(RestartResumedWithTheLink, IsEndedByACrossingRestartThoughLapdConfirmsThe
     expectFrames({"02 01 73", "00 01 7F", "00 01 00 00 " + ours});
   }
   expectSent({ours});
-  Pst fromLapd{};
-  EXPECT_EQ(InLiDatConCfm(&fromLapd, 0, 0), kOk);
+  confirmTheLinkLate();
   expectSent({});
   expectIndications({});
   expectQ931Alarms({});
