@@ -32,8 +32,8 @@ Result SDestroySysTsk(U8 tskId);
 
 Result SAttachOvraTsk(U8 ent, U8 inst, U8 tskId);
 
-// Waits for the running activation, but in the task's own. Messages still queued for the task are
-// freed.
+// Waits for the running activation, unless it is called from the task's own. Messages still queued
+// for the task are freed.
 Result SDetachOvraTsk(U8 ent, U8 inst);
 
 // Registration in two steps. SRegOvraActv gives the task a system task of its own, and
