@@ -240,12 +240,27 @@ class Run {
     return found;
   }
 
+  // The calls that the layer manager's unbind of an interface kept are cleared once it is bound
+  // again, as a host that had its clearing refused does.
+  static void bindUnboundInterfaces() {
+    for (const InPcb* interface : inLayer.inPcbLst) {
+      if (interface == nullptr || !interface->unboundByControl ||
+          interface->state == InPcbState::Bound) {
+        continue;
+      }
+      host->control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_BIND,
+                                             .subAction = QVL_SUBACTION_ELEMENT,
+                                             .sapId = interface->suId});
+    }
+  }
+
   void clearCalls() {
     deferred_ = nullptr;
     faults_.reset();
     for (const SpanConfig& span : host->config.spans) {
       host->peer(span.span.spanId).mode = Q921Peer::Mode::Automatic;
     }
+    bindUnboundInterfaces();
     for (int round = 0; round < kClearingRounds && firstCallOfLayer() != nullptr; ++round) {
       for (const TestCall& call : std::vector(calls_)) {
         if (round == 0) call.disconnect();
