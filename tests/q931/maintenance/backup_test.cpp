@@ -2598,6 +2598,107 @@ TEST_P(ADisableOfAStandingDownPrimary, EndsItsReleaseOnce) {
   expectErrors({});
 }
 
+// The host unbinds and deletes the active primary's DLSAP and link in Q.921 alone, while the
+// backup is up as the standby. Q.921 tells nobody: the peer loses the primary when its T203 poll
+// goes unanswered, and moves the group, with its answered call, to the backup with SERVICE. The
+// switch-over's release of the primary and its bind as the standby find no link in LAPD (errors
+// 4240 and 4191); the release is taken as done at its second tDiscRetry, and the bind, repeated at
+// each tBnd, is given up. Once the host has configured the link and its DLSAP again and bound the
+// link, the peer's SABME is refused with DM until the host binds the interface in Q.931, with no
+// unbind first, which brings the primary back as the standby.
+TEST_F(Backup, APrimaryDeletedInQ921AloneReturnsAsTheStandbyOnceBoundAgain) {
+  bringUpGroup(4);
+  const TestCall call = activeCall(1);
+  const SpanConfig& primary = config.spans[kPrimary];
+  const S16 link = primary.link.lnkNmb;
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
+    for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
+      const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .lnkNmb = link};
+      ASSERT_EQ(control(element, request), kConfirmed);
+    }
+  }
+  expectFrames({}, kPrimary);
+  expectIndications({});
+  expectQ931Alarms({});
+
+  receiveFrame("00 01 01 07", kPrimary);  // the peer's T203 poll: RR, N(R) 3, P = 1
+  expectFrames({}, kPrimary);
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  expectErrors({4240, 4191});  // the primary's release and its bind as the standby
+  expectQ931Alarms({});
+  advanceTicks(kTBnd);
+  expectErrors({4240, 4191});  // the release again at its supervision, and the bind again
+  expectQ931Alarms({});
+  advanceTicks(kTBnd);
+  expectErrors({4191});             // the bind's second repetition
+  expectQ931Alarms({{2, 262, 0}});  // the release's supervision ended
+  advanceTicks(kTBnd);
+  expectErrors({});
+  expectQ931Alarms({{2, 8, 0}});  // and the bind given up
+  expectIndications({});
+  expectFrames({}, kPrimary);
+
+  ASSERT_EQ(configure(primary.link), kConfirmed);
+  ASSERT_EQ(configure(primary.lapdSap), kConfirmed);
+  const BdCntrl bindLink{.action = QVL_ACTION_BIND, .lnkNmb = link};
+  ASSERT_EQ(control(QVL_ELMNT_PHY_LINK, bindLink), kConfirmed);
+  receiveFrame("00 01 7F", kPrimary);    // SABME, P = 1
+  expectFrames({"00 01 1F"}, kPrimary);  // DM, F = 1
+  expectIndications({});
+
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  bind(kPrimary);
+  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  expectQ931Alarms({{2, 260, 285}});  // the primary's link up
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+  expectSent({}, {kPrimary});
+  expectErrors({});
+
+  clearCall(call, kBackup);  // the call goes on over the backup
+}
+
+// A D channel lost with its line, in the variants that bind it again at the switch-over, is
+// reported down once that bind has asked for its link for TCON in vain, while the backup carries
+// the group.
+class TheLostLine : public Backup, public ::testing::WithParamInterface<S16> {};
+INSTANTIATE_TEST_SUITE_P(, TheLostLine, ::testing::Values(4, 6, 18));
+
+TEST_P(TheLostLine, IsReportedDownAtTConWhileTheBackupCarriesTheGroup) {
+  const S16 variant = GetParam();
+  bringUpGroup(variant);
+  setAlarm(true, kPrimary);
+  expectFrames({}, kPrimary);
+  const std::string discriminator = variant == 18 ? "43" : "03";
+  const std::string announcement = variant == 6 ? kAnnouncement : service(kBackup, discriminator);
+  expectSent({announcement}, {kBackup});
+  receive(variant == 6 ? kAnnouncementAck : serviceAck(kBackup, discriminator), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  expectIndications({});
+  expectQ931Alarms({});
+  advanceTicks(kTCon - 1);
+  expectIndications({});
+  expectQ931Alarms({});
+  advanceTicks(1);
+  const Indication down = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(down.type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(down.dChan, kPrimary);
+  expectQ931Alarms({{2, 261, 285}});  // the primary's interface down
+  advanceTicks(2 * kTCon);
+  expectFrames({}, kPrimary);
+  expectIndications({});
+  expectQ931Alarms({});
+  expectErrors({});
+}
+
 // The host disables the active backup twice before the peer has answered its DISC. The second
 // disable finds the first done, and the release's end is the disable's, as after one: the primary
 // takes the group over with SERVICE, and the backup, unbound from LAPD, which deletes its DLSAP,
