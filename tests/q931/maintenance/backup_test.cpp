@@ -252,6 +252,21 @@ class Backup : public HostTest {
     expectIndications({});
   }
 
+  // The host configures the disabled primary's Q.921 DLSAP again and binds it: the primary asks
+  // for its link, which the peer gives, and is up.
+  void bindThePrimaryAgainOnceConfigured(Side side) {
+    ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
+    peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+    bind(kPrimary);
+    // SABME, P = 1, a command: C/R 0 from the user side, 1 from the network side; answered by UA
+    expectFrames({side == Side::User ? "00 01 7F" : "02 01 7F"}, kPrimary);
+    EXPECT_TRUE(peer(kPrimary).isEstablished());
+    expectQ931Alarms({{2, 260, 285}});
+    const Indication up = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(up.dChan, kPrimary);
+  }
+
   // A group of variant 1 that clears a restarted member's calls one a batch (`rstBatch` 1), a
   // batch every `batch` ticks, with both D channels up and two active calls on the member: the
   // peer restarts the member's span, and call control is told to clear the first call.
@@ -2305,15 +2320,7 @@ TEST_F(Backup, TheHostsBindWhileABindWaitsForItsRepetitionTakesEffect) {
   expectErrors({4205, 4205, 4205});  // the bind and its two repetitions: LAPD has no DLSAP
   clearRecords();
 
-  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
-  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  bind(kPrimary);
-  expectFrames({"00 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
-  EXPECT_TRUE(peer(kPrimary).isEstablished());
-  expectQ931Alarms({{2, 260, 285}});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
+  bindThePrimaryAgainOnceConfigured(Side::User);
 
   advanceTicks(2 * kTBnd);  // no bind waits to be repeated or given up
   expectQ931Alarms({});
@@ -2545,15 +2552,7 @@ TEST_F(Backup, APrimaryDisabledByTheHostStaysOutWhenThePeerSwitchesOverDuringIts
   expectFrames({}, kPrimary);
   expectIndications({});
 
-  ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
-  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  bind(kPrimary);
-  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
-  EXPECT_TRUE(peer(kPrimary).isEstablished());
-  expectQ931Alarms({{2, 260, 285}});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
+  bindThePrimaryAgainOnceConfigured(Side::Network);
   expectSent({}, {kPrimary, kBackup});
   expectErrors({});
 }
