@@ -1020,9 +1020,9 @@ TEST_F(Backup, ThePrimaryReturnsWhenTheTakeOverIsGivenUp) {
 // with cause 111, the call came back with the primary at the peer alone, with its channel.
 class Variant18Backup : public Backup {
  protected:
-  // The primary is lost with an active call, T332I gives up the backup's SERVICE, and the host
-  // clears the call. TCON runs from the loss, so that kTCon of it is left after the give-up.
-  TestCall clearedAfterTakeOverGivenUp(bool withTCon = true) {
+  // The primary is lost with an active call, and T332I gives up the backup's SERVICE. TCON runs
+  // from the loss, so that kTCon of it is left after the give-up.
+  TestCall keptAfterTakeOverGivenUp(bool withTCon = true) {
     bringUpGroup(18, Side::Network, withTCon, kTCon + 2 * kT332I);
     receive(kRestartOfAllAck);  // of the RESTART that the idle group's activation sent
     clearRecords();
@@ -1031,6 +1031,12 @@ class Variant18Backup : public Backup {
     advanceTicks(2 * kT332I);
     expectSent({service(kBackup, "43"), service(kBackup, "43")}, {kBackup});
     clearRecords();
+    return call;
+  }
+
+  // The same, and the host clears the call.
+  TestCall clearedAfterTakeOverGivenUp(bool withTCon = true) {
+    const TestCall call = keptAfterTakeOverGivenUp(withTCon);
     call.disconnect();
     expectIndications({});
     expectSent({}, {kPrimary, kBackup});
@@ -1128,14 +1134,7 @@ TEST_F(Variant18Backup, AClearingAfterTakeOversGivenUpAgainAndAgainEndsWithTheCa
 // for any call that an unbind keeps, and reaches the peer once the host has bound the interface
 // again and the primary is active.
 TEST_F(Variant18Backup, AClearingAfterTheUnbindOfTheReturningPrimaryWaitsForTheHostsBind) {
-  bringUpGroup(18, Side::Network, true, kTCon + 2 * kT332I);
-  receive(kRestartOfAllAck);  // of the RESTART that the idle group's activation sent
-  clearRecords();
-  const TestCall call = activeCall(1);
-  lose(kPrimary);
-  advanceTicks(2 * kT332I);
-  expectSent({service(kBackup, "43"), service(kBackup, "43")}, {kBackup});
-  clearRecords();
+  const TestCall call = keptAfterTakeOverGivenUp();
   const InCntrl unbind{
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
