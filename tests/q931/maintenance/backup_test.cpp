@@ -139,6 +139,13 @@ class Backup : public HostTest {
   // The span's link goes, and the peer does not take it back for now.
   void lose(S16 span) { peer(span).drop(); }
 
+  // The messages to the peer through each D channel of the group.
+  void expectSentOnEach(const Patterns& onPrimary, const Patterns& onBackup,
+                        Where where = Where::current()) {
+    expectSent(onPrimary, {kPrimary}, where);
+    expectSent(onBackup, {kBackup}, where);
+  }
+
   // The backup carries the signalling after the primary's link was lost, and the primary, bound
   // again once the backup has taken over, is up and waits as its standby.
   void switchToTheBackupAndBack() {
@@ -1039,7 +1046,7 @@ class Variant18Backup : public Backup {
     const TestCall call = keptAfterTakeOverGivenUp(withTCon);
     call.disconnect();
     expectIndications({});
-    expectSent({}, {kPrimary, kBackup});
+    expectSentOnEach({}, {});
     expectQ931Alarms({});
     expectErrors({});
     return call;
@@ -1050,15 +1057,15 @@ class Variant18Backup : public Backup {
   void expectTheClearingOnThePrimarysReturn(const TestCall& call) {
     peer(kPrimary).mode = Q921Peer::Mode::Automatic;
     advanceTicks(kT200);  // the primary's SABME, bound again at the give-up, is repeated, answered
-    expectSent({service(kPrimary, "43")}, {kPrimary, kBackup});
+    expectSentOnEach({service(kPrimary, "43")}, {});
     clearRecords();
 
     receive(serviceAck(kPrimary, "43"));
     // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
-    expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary, kBackup});
+    expectSentOnEach({"08 02 80 01 45 08 02 80 90"}, {});
     EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
-    receive("08 02 00 01 4D");                            // RELEASE
-    expectSent({"08 02 80 01 5A"}, {kPrimary, kBackup});  // RELEASE COMPLETE
+    receive("08 02 00 01 4D");                 // RELEASE
+    expectSentOnEach({"08 02 80 01 5A"}, {});  // RELEASE COMPLETE
     EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
     expectQ931Alarms({});
     expectErrors({});
@@ -1074,17 +1081,22 @@ TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpWithoutTConGoesOutOnThePri
   expectTheClearingOnThePrimarysReturn(clearedAfterTakeOverGivenUp(false));
 }
 
-// The primary does not return within TCON: the call ends with cause 41, and the primary's link is
-// reported down.
+// The primary does not return within TCON: the call ends with cause 41, the primary's link is
+// reported down, and the backup, up again as the standby, takes the group over once more with
+// SERVICE.
 TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpEndsWithTheCallAtTCon) {
   const TestCall call = clearedAfterTakeOverGivenUp();
-  advanceTicks(kTCon);
+  advanceTicks(kTCon - 1);
+  expectIndications({});
+  expectSentOnEach({}, {});
+
+  advanceTicks(1);
   const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
   EXPECT_EQ(heard[0].suInstId, call.suInstId);
   EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
   EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_DOWN);
   EXPECT_EQ(heard[1].dChan, kPrimary);
-  expectSent({}, {kPrimary, kBackup});
+  expectSentOnEach({}, {service(kBackup, "43")});
   expectQ931Alarms({{2, 261, 285}});  // the primary's link down
   expectErrors({});
 }
@@ -1125,7 +1137,7 @@ TEST_F(Variant18Backup, AClearingAfterTakeOversGivenUpAgainAndAgainEndsWithTheCa
   const Indication ended = expectIndication(Cc::RelInd);
   EXPECT_EQ(ended.suInstId, call.suInstId);
   EXPECT_EQ(ended.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
-  expectSent({}, {kPrimary, kBackup});
+  expectSentOnEach({}, {});
   expectErrors({});
 }
 
@@ -2459,7 +2471,7 @@ TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverA
   EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(told[1].dChan, kBackup);
   expectQ931Alarms({{2, 260, 285}});
-  expectSent({}, {kPrimary, kBackup});
+  expectSentOnEach({}, {});
   expectErrors({});
 
   lose(kPrimary);
@@ -2552,7 +2564,7 @@ TEST_F(Backup, APrimaryDisabledByTheHostStaysOutWhenThePeerSwitchesOverDuringIts
   expectIndications({});
 
   bindThePrimaryAgainOnceConfigured(Side::Network);
-  expectSent({}, {kPrimary, kBackup});
+  expectSentOnEach({}, {});
   expectErrors({});
 }
 
@@ -2592,7 +2604,7 @@ TEST_P(ADisableOfAStandingDownPrimary, EndsItsReleaseOnce) {
   expectFrames({}, kPrimary);
   expectQ931Alarms({});
   expectIndications({});
-  expectSent({}, {kPrimary, kBackup});
+  expectSentOnEach({}, {});
   expectErrors({});
 }
 
@@ -2728,7 +2740,7 @@ TEST_F(Backup, ABackupDisabledTwiceHandsTheGroupToThePrimaryAsADisableOnce) {
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
   expectErrors({4205});  // the backup's bind as the standby: LAPD has no DLSAP
   expectFrames({}, kBackup);
-  expectSent({}, {kPrimary, kBackup});
+  expectSentOnEach({}, {});
   expectQ931Alarms({});
 }
 
