@@ -22,7 +22,9 @@ struct SsRegionEntry {
   bool used = false;
   SsRegionInfo allocator;
   std::array<SsPoolEntry, kMaxPools> pools;  // fixed after start-up, so read without a lock
-  SsLock mBufRefLock;                        // for the reference counts of shared data areas
+  // For the reference counts of shared data areas. On a line of its own, apart from the pools'
+  // sizes and the allocator, which every take of a message reads on every thread.
+  alignas(kCacheLine) SsLock mBufRefLock;
 };
 
 struct RegionTable {
