@@ -18,6 +18,11 @@ namespace qvl {
 namespace {
 
 constexpr U32 kAvailabilitySteps = 10;
+// A cache holds at most one in so many of its bucket's blocks: the threads of the library that keep
+// blocks are a few, and the fewer refills the better, since each takes the bucket's lock from the
+// thread that gave blocks back last. So the bucket of 500 that LAPD's frames come from keeps 15 in
+// each cache.
+constexpr U32 kCachingThreads = kThreadSlots / 2;
 
 // Whether a second release of a block is reported to the sanitizer, or only refused.
 enum class SecondFree : U8 { Reported, Refused };
@@ -368,9 +373,9 @@ Result addBucket(MmRegionCb& cb, const MmBucketCfg& cfg, U8 lockType) {
   bucket.size = cfg.size;
   bucket.numBlks = cfg.numBlks;
   bucket.reciprocal = std::numeric_limits<U64>::max() / cfg.size + 1;
-  // So that the threads' caches hold a small part of the bucket.
+  // So that the caches of the threads that keep blocks hold a small part of the bucket.
   bucket.cachedBlocks =
-      static_cast<U16>(std::clamp<U32>(cfg.numBlks / kThreadSlots, 2, kMaxCachedBlocks));
+      static_cast<U16>(std::clamp<U32>(cfg.numBlks / kCachingThreads, 2, kMaxCachedBlocks));
   for (std::size_t i = cfg.numBlks; i > 0; --i) push(bucket, bucket.first + (i - 1) * cfg.size);
   for (U32 cell = cb.bktMaxBlkSize >> cb.bktQnPwr; cell < cfg.size >> cb.bktQnPwr; ++cell) {
     cb.mapTbl[cell].bktIdx = cb.numBkts;

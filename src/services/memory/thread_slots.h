@@ -28,7 +28,7 @@ struct MmHeapCb;
 constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kThreadSlots = 64;
 constexpr std::size_t kCachedBuckets = 4;
-constexpr U16 kMaxCachedBlocks = 16;
+constexpr U16 kMaxCachedBlocks = 32;
 constexpr U16 kMaxCachedHeapBlocks = 4;
 constexpr std::size_t kKeptMessages = 4;
 // Of the data buffer of a message that a thread keeps, the figures count at most so many octets as
