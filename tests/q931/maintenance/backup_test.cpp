@@ -2502,12 +2502,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(TheSecondControl, OfAReleasedPrimaryLeavesTheBackupToBeMadeActive) {
   const auto [first, second] = GetParam();
-  addGroup(1);
-  prepare();
-  bind(kPrimary);
-  bind(kBackup);
-  ASSERT_TRUE(peer(kBackup).isEstablished());
-  clearRecords();
+  bringUpGroup(1);
   peer(kPrimary).mode = Q921Peer::Mode::Silent;
   const InCntrl released{.action = first, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, released), kConfirmed);
@@ -3001,12 +2996,7 @@ TEST_F(Backup, AMemberIsRefusedWhileTheOnlyDChannelStaysForItsCalls) {
 // the primary's calls or with the backup's release. A member configured once the primary is
 // deleted too is refused; it was taken, and went with them.
 TEST_F(Backup, AMemberIsRefusedWhileBothDChannelsStayOnlyForWhatTheyFinish) {
-  addGroup(1);
-  prepare();
-  bind(kPrimary);
-  bind(kBackup);
-  ASSERT_TRUE(peer(kBackup).isEstablished());
-  clearRecords();
+  bringUpGroup(1);
   const TestCall call = activeCall(1, kPrimary, kPrimary);
   peer(kBackup).mode = Q921Peer::Mode::Silent;
   const InCntrl disable{
