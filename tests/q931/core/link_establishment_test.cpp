@@ -160,22 +160,32 @@ TEST_F(LinkEstablishment, AKeptLinkIsNotAskedForAgainWhileLapdEstablishesIt) {
   for (const Indication& confirm : up) EXPECT_EQ(confirm.type, QVL_RESTART_CFM_LINK_UP);
 }
 
-// The unbind leaves LAPD as it is, still establishing the link; the bind that follows asks for the
-// link again, and LAPD's attempt carries the request out: its next SABME, on T200, is answered.
-TEST_F(LinkEstablishment, AnInterfaceUnboundWhileLapdEstablishesItsLinkAsksForItWhenBoundAgain) {
+// The unbind withdraws the link that LAPD is establishing: LAPD sends no more SABME for the unbound
+// interface, whose peer could otherwise take the link up with nothing behind it, and the host hears
+// nothing of the withdrawal. A bind that follows, at once or once LAPD would have given up, asks
+// for the link afresh, and LAPD's first SABME is answered. LAPD used to repeat its SABME on each
+// T200, and the withdrawal's confirm drew an alarm (2, 2, 5).
+class UnboundWhileEstablishing : public LinkEstablishment,
+                                 public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(BoundAgainAfter, UnboundWhileEstablishing, ::testing::Values(0, 50));
+
+TEST_P(UnboundWhileEstablishing, LapdGivesTheLinkUpAndABindAsksForItAfresh) {
   config.addSpan();
   bindWithSilentPeers();
   expectFrames({"02 01 7F"});  // SABME, P = 1
   ASSERT_EQ(act(QVL_ACTION_UNBIND), kConfirmed);
+  advanceTicks(GetParam());
   expectFrames({});
+  expectQ931Alarms({});
+  expectIndications({});
 
   peer().mode = Q921Peer::Mode::Automatic;
   ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
-  expectFrames({});
-  advanceTicks(10);            // T200
   expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
   expectQ931Alarms({kLinkUp});
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  advanceTicks(50);
+  expectFrames({});
 }
 
 // The peer answers every SABME with DM. The link is asked for again at once only once in each run

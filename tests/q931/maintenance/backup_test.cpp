@@ -810,6 +810,29 @@ TEST_F(Backup, SwitchesOverAndBackWithService) {
   expectSent({service(kPrimary), "08 02 80 01 45 08 02 80 90"}, {kPrimary});
 }
 
+// The host unbinds the primary, bound again as the standby, while LAPD establishes its link. The
+// unbind withdraws the link: LAPD sends no more SABME for the unbound interface, and the host hears
+// nothing of it. LAPD used to repeat its SABME on each T200, and the withdrawal's confirm drew an
+// alarm (2, 2, 5).
+TEST_F(Backup, AStandbyUnboundWhileItsLinkIsEstablishedIsGivenUp) {
+  bringUpGroup(4, Side::User);
+  lose(kPrimary);
+  expectSent({service(kBackup)}, {kBackup});
+  takeErrors();
+  receive(serviceAck(kBackup), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  expectFrames({"02 01 73", "00 01 7F"}, kPrimary);  // UA, F = 1, to the peer's DISC; SABME, P = 1
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  advanceTicks(5 * kT200);
+  expectFrames({}, kPrimary);
+  expectSent({}, {kBackup});
+  expectQ931Alarms({});
+  expectIndications({});
+  expectErrors({});
+}
+
 // Variant 4's user side keeps its active calls when its D channel goes, and so does the network
 // side while the backup takes over: both calls go on over the backup once it is in service.
 TEST_F(Backup, TheNetworkSideOfVariant4KeepsItsActiveCallsForTheBackup) {
@@ -1159,8 +1182,7 @@ TEST_F(Variant18Backup, AClearingAfterTheUnbindOfTheReturningPrimaryWaitsForTheH
   expectSent({}, {kBackup});
 
   peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  bind(kPrimary);
-  advanceTicks(kT200);  // the primary's SABME, still unanswered, is repeated and answered
+  bind(kPrimary);  // the unbind withdrew the primary's link: the bind asks for it afresh, answered
   expectSent({service(kPrimary, "43")}, {kPrimary});
   receive(serviceAck(kPrimary, "43"));
   clearRecords();

@@ -57,6 +57,13 @@ void requestRelease(InCb& link, ReleaseReason reason) {
   if (posted != kOk && !isRunning(link, LinkTimer::ReleaseRetry)) endUnheardRelease(link);
 }
 
+void withdrawLinkRequest(InCb& link) {
+  link.withdrawn = true;  // before the request, whose confirm may come within it
+  const Result posted = InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces,
+                                       raw(ReleaseReason::Normal));
+  if (posted != kOk) link.withdrawn = false;
+}
+
 void refusePeerOnceReleased(InCb& link) {
   if (link.interface->unboundFromLapd) return;
   InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces,

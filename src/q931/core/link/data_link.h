@@ -36,6 +36,8 @@ void superviseEstablishment(InCb& link);
 void establishLink(InCb& link);
 // Asks LAPD to release the link, under the release retry timer. The caller sets the link's states.
 void requestRelease(InCb& link, ReleaseReason reason);
+// Asks LAPD to give up establishing the link, unsupervised: nothing awaits its confirm.
+void withdrawLinkRequest(InCb& link);
 // LAPD leaves the link up for the calls that it still carries, and refuses the peer's SABM(E) once
 // the link has been released, until the link is asked for again.
 void refusePeerOnceReleased(InCb& link);

@@ -269,6 +269,8 @@ Result releaseConfirmed(S16 suId, U8 ces) {
                                  {14172, "InLiDatDiscCfm() failed, invalid ces.", 14174,
                                   "InLiDatDiscCfm() failed, invalid suId."});
   if (link == nullptr) return kFailed;
+  // The establishment that the unbind withdrew is over; a request made since then follows it.
+  if (std::exchange(link->withdrawn, false)) return kOk;
 
   link->relRetry = 0;
   // Asking for the link again ends the supervision of its release, not the release: LAPD ends that

@@ -408,6 +408,15 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
   InCb* first = nullptr;
   if (const Reason refusal = InGetCb(ctld, interface, 0, first)) return refusal;
   if (releasesForPartner(*first)) unbindDuringRelease(*first);
+  // A link that LAPD still establishes is withdrawn: LAPD would go on with its SABME for an
+  // interface that nothing serves, and a peer that answered would be left an established link
+  // with nothing behind it. Nothing awaits its confirm, and a bind that follows asks for the link
+  // afresh.
+  for (InCb* link : interface.cbLst) {
+    if (link != nullptr && link->state == InCbState::Establishing && !goesWithItsRelease(*link)) {
+      withdrawLinkRequest(*link);
+    }
+  }
   if (const Reason refusal = clearDChannel(*first, ctld, mode)) return refusal;
   // A deleted link whose last call the unbind ended is released while LAPD is still ours, as it
   // would be had its calls ended first: left to go once the interface is unbound, it would leave
