@@ -164,7 +164,9 @@ TEST_F(TaskTest, AMessageBehindItsTasksDeregistrationReachesNoNewTaskOfTheName) 
 // comes before the entry's, so ThreadSanitizer sees the locks in their order.
 TEST_F(TaskTest, AMessageBehindItsTasksOwnDetachIsFreedUnserved) {
   const U8 id = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
-    if (pst->event == 'D') EXPECT_EQ(SDetachOvraTsk(kAlice, 0), kOk);
+    if (pst->event == 'D') {
+      EXPECT_EQ(SDetachOvraTsk(kAlice, 0), kOk);
+    }
     return record(pst, mBuf);
   });
   hold(kAlice);
