@@ -254,7 +254,9 @@ TEST_F(PeerRestart, OutsideAGroupARestartOfAllIsAcknowledgedAsTheVariantHasIt) {
     receive(restart('7'), {span});
     expectSent(each.atOnce, {span});
     const std::vector<Indication> told = expectIndications(each.told);
-    if (!told.empty()) EXPECT_EQ(told[0].type, each.type);
+    if (!told.empty()) {
+      EXPECT_EQ(told[0].type, each.type);
+    }
     advanceTicks(kTicks);
     expectSent(each.later, {span});
     ++span;
@@ -390,14 +392,18 @@ TEST_F(PeerRestart, AnUnsettledChannelIsReturnedToServiceForCallControl) {
     EXPECT_EQ(named.prefExc.val, QVL_CHAN_PREFERRED);
     EXPECT_EQ(named.intType.val, QVL_INT_TYPE_PRIMARY);
     EXPECT_EQ(named.intIdentPres.val, each.member ? QVL_INT_ID_EXPLICIT : QVL_INT_ID_IMPLICIT);
-    if (each.member) EXPECT_EQ(named.intIdent.val, *each.member);
+    if (each.member) {
+      EXPECT_EQ(named.intIdent.val, *each.member);
+    }
     EXPECT_EQ(named.chanType.val, QVL_CHAN_TYPE_B);
     EXPECT_EQ(named.nmbMap.val, QVL_CHAN_BY_NUMBER);
     EXPECT_EQ(toHex(Octets(named.chanNmbSlotMap.val,
                            named.chanNmbSlotMap.val + named.chanNmbSlotMap.len)),
               "05");
     EXPECT_EQ(told[1].type, QVL_RESTART_IND_CHANNEL);
-    if (told.size() > 2) EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
+    if (told.size() > 2) {
+      EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
+    }
     expectQ931Alarms({});
 
     advanceTicks(4 * kTicks);
