@@ -17,8 +17,8 @@ struct alignas(kCacheLine) OwnLine {
 // Each on a line of its own: while the layers run apart, their threads take one each, and a lock
 // that the stack's thread takes and gives back at every entry must not share its line with what
 // the other threads read, such as the processor id that every post reads.
-constinit OwnLine<platform::ReentrantMutex> stackLine;
-constinit OwnLine<platform::ReentrantMutex> q931Line;
+OwnLine<platform::ReentrantMutex> stackLine;
+OwnLine<platform::ReentrantMutex> q931Line;
 constinit OwnLine<std::atomic<bool>> sharedLine{false};
 platform::ReentrantMutex& stackMutex = stackLine.value;
 platform::ReentrantMutex& q931Mutex = q931Line.value;
