@@ -2,6 +2,7 @@
 #include "q931/call/channel/identification.h"
 #include "q931/call/channel/selection.h"
 #include "q931/core/link/data_link.h"
+#include "q931/core/link/surviving_calls.h"
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
@@ -132,11 +133,18 @@ Result repeatInterfaceRestart(InCb* link, InCtldPcb& ctld) {
   return sendRestart(*link, ctld, restart);
 }
 
-// The D channel is not to be trusted any more: its partner, if it has one, takes over.
+// The D channel is not to be trusted any more: its partner, if it has one, takes over. Without one
+// the link is out of use until the host acts, though LAPD keeps it, and its calls end as on a link
+// that cannot be had: our RESTART left those that hold no channel, and Q.931 takes no message on
+// the link meanwhile, so one that no timer ends, such as one that waits for call control, waited
+// for good.
 Result giveUpDChannel(InCb& link) {
   const InPcb& interface = *link.interface;
   link.state = InCbState::Down;
-  if (!interface.hasBackup()) return kOk;
+  if (!interface.hasBackup()) {
+    abandonCalls(link);
+    return kOk;
+  }
 
   link.bkupState = InDChBkupState::Standby;
   requestRelease(link, ReleaseReason::Disabled);

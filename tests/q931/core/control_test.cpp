@@ -1,4 +1,5 @@
 // The manager's control, status and statistics requests to Q.931.
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -430,46 +431,65 @@ TEST_P(CallWithoutChannelDuringRestart, EndsWithTheLinksCalls) {
   expectNothingHeld();
 }
 
-// A call that holds no channel is left on the data link that our unanswered RESTART took down in
-// Q.931 alone: LAPD keeps the link, and the peer the call. The unbind that follows passes over the
-// link and its call, so the call's clearing is refused as for a call that the unbind kept, and the
-// call stays. Bound again, the interface finds its link up, and the clearing reaches the peer.
-TEST_F(ControlTest, ACallLeftByAGivenUpRestartIsClearedOnceTheInterfaceIsBoundAgain) {
-  SpanConfig& span = config.addSpan({.line = LineType::BasicRate});
+// A call that holds no channel outlives our RESTART of its interface, and the last T316 takes the
+// data link down in Q.931 alone, LAPD keeping it: the call ends with the link towards call control,
+// as on a link that LAPD lost, with "temporary failure", and the peer hears nothing. Left on the
+// link, it waited for good in a state that no timer ends: the network's call offered to call
+// control, which had yet to answer, or the terminal's call that the network disconnected. Its
+// clearing was refused once the host unbound the interface, and reached the peer only when the
+// host bound the interface again.
+class CallLeftByAGivenUpRestart : public ControlTest, public ::testing::WithParamInterface<Side> {};
+INSTANTIATE_TEST_SUITE_P(, CallLeftByAGivenUpRestart, ::testing::Values(Side::Network, Side::User),
+                         [](const auto& row) {
+                           return row.param == Side::Network ? "Network" : "User";
+                         });
+
+TEST_P(CallLeftByAGivenUpRestart, EndsWithTheLink) {
+  const bool network = GetParam() == Side::Network;
+  SpanConfig& span =
+      config.addSpan({.side = GetParam(),
+                      .variant = network ? S16{QVL_Q931_VARIANT_14} : S16{QVL_Q931_VARIANT_4},
+                      .line = LineType::BasicRate});
   span.interface.t316 = timer(5);
   span.interface.nmbRstRetry = 1;
   bringUp();
-  // SETUP, reference 5: 1536 kbit/s, which a basic-rate channel cannot carry; channel 1 of a
-  // primary-rate interface, exclusive; called number 1234. No channel is taken for it.
-  receive("08 01 05 05 04 02 88 95 18 03 A9 83 81 70 05 81 31 32 33 34");
-  const TestCall call = callOf(expectIndication(Cc::ConInd));
-  expectSent({});
+  std::optional<TestCall> call;
+  if (network) {
+    // SETUP, reference 5: 1536 kbit/s, which a basic-rate channel cannot carry; channel 1 of a
+    // primary-rate interface, exclusive; called number 1234. No channel is taken for it.
+    receive("08 01 05 05 04 02 88 95 18 03 A9 83 81 70 05 81 31 32 33 34");
+    call = callOf(expectIndication(Cc::ConInd));
+    expectSent({});
+  } else {
+    ConEvnt setup = speechCall(primaryChannel(1));  // so the network is left to choose
+    setup.sndCmplt = {};
+    call = placeCall(setup);
+    expectSent({"08 01 01 05 04 03 80 90 A3 70 05 81 31 32 33 34"});  // SETUP, no channel
+    receive("08 01 81 45 08 02 80 90");                               // DISCONNECT, normal clearing
+    EXPECT_EQ(expectIndication(Cc::DiscInd).cause(), QVL_CAUSE_NORMAL_CLEARING);
+  }
 
   EXPECT_EQ(onInterface(kRestart), kConfirmed);
-  expectSent({"08 01 00 46 79 01 87"});  // RESTART, all interfaces
+  // RESTART, all interfaces on the network side, the interface on the terminal's
+  expectSent({network ? "08 01 00 46 79 01 87" : "08 01 00 46 79 01 86"});
   EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
   advanceTicks(5);  // T316, the last
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_NE(released.spInstId, 0U);
+  EXPECT_EQ(released.spInstId, call->providerId());
+  EXPECT_EQ(released.cause(), QVL_CAUSE_TEMPORARY_FAILURE);
   expectQ931Alarms({kRestartGivenUp});
+  expectSent({});
   EXPECT_EQ(linkState(0), QVL_Q931_LINK_DOWN);
   EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_OUT_OF_SERVICE);
+  expectNothingHeld();
 
   EXPECT_EQ(onInterface(QVL_ACTION_UNBIND), kConfirmed);
-  expectIndications({});
-  call.disconnect();
-  const Indication refused = expectIndication(Cc::StaCfm);
-  EXPECT_EQ(refused.suInstId, call.suInstId);
-  EXPECT_EQ(refused.cause(), QVL_CAUSE_PROTOCOL_ERROR);
-  expectSent({});
-
   EXPECT_EQ(onInterface(QVL_ACTION_BIND), kConfirmed);
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
-  call.disconnect();
-  // RELEASE COMPLETE, call reference 5 from the destination side, normal clearing (16)
-  // and call control, which refused the call, hears no more of it.
-  expectSent({"08 01 85 5A 08 02 80 90"});
+  expectSent({});
   expectIndications({});
-  expectNothingHeld();
 }
 
 // The same call, when LAPD loses the data link during the RESTART, ends as on a link that was up:
