@@ -64,6 +64,11 @@ void restartAgain(InCb& link, InCtldPcb& ctld);
 void pauseChannelRestarts(InCtldPcb& ctld);
 void restartChannelsAgain(InCb& link, const InCtldPcb& ctld);
 
+// Whether a restart of the interface is under way: ours, awaiting its acknowledgement, or the
+// peer's, whose calls are still being cleared or whose acknowledgement of all interfaces is owed.
+// A mark without a message is none.
+bool restartUnderWay(const InCtldPcb& ctld);
+
 // Sends RESTART again wherever a restart has lost its timer.
 Result inChkRstState(InCb& link);
 

@@ -1,4 +1,6 @@
 // The restarts that this side starts, and the repetition of their RESTART (Q.931 5.5.1).
+#include <algorithm>
+
 #include "q931/call/channel/identification.h"
 #include "q931/call/channel/selection.h"
 #include "q931/core/link/data_link.h"
@@ -330,6 +332,19 @@ void restartChannelsOf(Call call) {
     channel->rstLead = last;
   }
   sendAndIndicateRestart(call.link, ctld, restart);
+}
+
+bool restartUnderWay(const InCtldPcb& ctld) {
+  if (!ctld.isRestarting()) return false;
+  if (isRunning(ctld, CtldTimer::T316) || ctld.onDChannelReturn == InCtldReturn::Restarting ||
+      isRunning(ctld, CtldTimer::Pacing)) {
+    return true;
+  }
+  const InPcb* interface = findSignallingInterface(ctld);
+  if (interface != nullptr && interface->rstNoDone) return true;
+  return std::ranges::any_of(ctld.bChan, [](const InBChan& channel) {
+    return (channel.rstMark & kInterfaceRestartReceived) != 0;
+  });
 }
 
 Result inChkRstState(InCb& link) {

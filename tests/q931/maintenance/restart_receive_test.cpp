@@ -114,15 +114,26 @@ TEST_F(PeerRestart, ARawListIsAcknowledgedChannelByChannel) {
 }
 
 // The peer restarts an interface whose five active calls are disconnected two a batch. LAPD may
-// confirm late, once the RESTART has come, our request for a link that the peer established first:
-// the interface stays restarting, and its calls go on being disconnected a batch at a time. Put
-// back in service by the confirm, it took the next batch for one that came too late, and
-// disconnected no call more.
+// confirm late, once the RESTART has come, our request for a link that the peer established first,
+// or the host may enable the interface: it stays restarting all the same, and its calls go on being
+// disconnected a batch at a time. Put back in service, it took the next batch for one that came too
+// late, disconnected no call more, and the RESTART went unacknowledged.
+enum class Meanwhile : U8 { Nothing, LapdConfirmsTheLinkLate, TheHostEnablesTheInterface };
 class CallsOfARestartedInterface : public PeerRestart,
-                                   public ::testing::WithParamInterface<bool> {};
-INSTANTIATE_TEST_SUITE_P(, CallsOfARestartedInterface, ::testing::Bool(), [](const auto& row) {
-  return row.param ? "ThoughLapdConfirmsTheLinkLate" : "OnALinkThatStaysUp";
-});
+                                   public ::testing::WithParamInterface<Meanwhile> {};
+INSTANTIATE_TEST_SUITE_P(, CallsOfARestartedInterface,
+                         ::testing::Values(Meanwhile::Nothing, Meanwhile::LapdConfirmsTheLinkLate,
+                                           Meanwhile::TheHostEnablesTheInterface),
+                         [](const auto& row) {
+                           switch (row.param) {
+                             case Meanwhile::Nothing: return "OnALinkThatStaysUp";
+                             case Meanwhile::LapdConfirmsTheLinkLate:
+                               return "ThoughLapdConfirmsTheLinkLate";
+                             case Meanwhile::TheHostEnablesTheInterface:
+                               return "ThoughTheHostEnablesTheInterface";
+                           }
+                           return "";
+                         });
 
 TEST_P(CallsOfARestartedInterface, AreDisconnectedInBatches) {
   addSpan().rstBatch = 2;
@@ -132,11 +143,19 @@ TEST_P(CallsOfARestartedInterface, AreDisconnectedInBatches) {
 
   receive(restart('6'));
   expectIndications({Cc::DiscInd, Cc::DiscInd, Cc::RstInd});
-  if (GetParam()) {
+  if (GetParam() == Meanwhile::LapdConfirmsTheLinkLate) {
     confirmTheLinkLate();
     expectSent({});
     expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
     expectQ931Alarms({kLinkInService});
+  }
+  if (GetParam() == Meanwhile::TheHostEnablesTheInterface) {
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                      InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+              kConfirmed);
+    expectSent({});
+    expectIndications({});
+    expectQ931Alarms({});
   }
   advanceTicks(kTicks);
   expectIndications({Cc::DiscInd, Cc::DiscInd});

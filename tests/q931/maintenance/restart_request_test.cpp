@@ -1037,12 +1037,18 @@ TEST_P(RestartResumedWithTheLink, IsEndedByACrossingRestartThoughLapdConfirmsThe
   EXPECT_TRUE(takesCalls(3));
 }
 
-// The host enables the interface while our RESTART of it awaits its acknowledgement, and the
-// peer's RESTART of all interfaces that comes then crosses no restart of ours: it is carried out
-// as on a link that is up, and acknowledged tRstAck later, while ours goes on under T316. Taken
-// for a crossing, it marked the interface for an acknowledgement of all interfaces that nothing
-// sent, and no RESTART of the peer was acknowledged again.
-TEST_F(OwnRestart, APeersRestartOfAllThatCrossesNoRestartOfOursIsStillAcknowledged) {
+// The host enables the interface while our RESTART of it awaits its acknowledgement: the restart
+// stays under way, and the peer's RESTART that crosses it ends both, as on an interface that the
+// host left alone. Put in service by the enable, the interface took a RESTART of all interfaces for
+// one that crossed none of ours, acknowledged it only tRstAck later and repeated ours at T316; and
+// it carried out a RESTART of the interface, but left the link restarting, with nothing to end that
+// restart, never reported up.
+class EnabledDuringOurRestart : public OwnRestart, public ::testing::WithParamInterface<char> {};
+INSTANTIATE_TEST_SUITE_P(, EnabledDuringOurRestart, ::testing::Values('6', '7'),
+                         [](const auto& row) { return std::string("Class") + row.param; });
+
+TEST_P(EnabledDuringOurRestart, TheCrossingRestartEndsBoth) {
+  const char rstClass = GetParam();
   addSpan({.side = Side::User, .variant = 1, .line = LineType::T1});
   config.spans[0].dataLinks[0].tRstAck = timer(2);
   bringUp();
@@ -1054,20 +1060,17 @@ TEST_F(OwnRestart, APeersRestartOfAllThatCrossesNoRestartOfOursIsStillAcknowledg
             kConfirmed);
   expectSent({});
   expectIndications({});
+  expectQ931Alarms({});
 
-  receive(restart('7'));
-  expectSent({});
-  expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
-  advanceTicks(2);
-  expectSent({restartAck('7')});
-  expectIndications({});
-  advanceTicks(kTicks - 2);
-  expectSent({restart('6')});  // ours, again at T316
-
-  receive(restartAck('6'));
-  expectSent({});
+  receive(restart(rstClass));
+  expectSent({restartAck(rstClass)});
   expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
   expectQ931Alarms({kLinkInService});
+  advanceTicks(3 * kTicks);
+  expectSent({});  // ours is not repeated
+  expectIndications({});
+  expectQ931Alarms({});
+
   receive(restart('6'));
   expectSent({restartAck('6')});
   expectTold(Cc::RstInd, QVL_RESTART_IND_INTERFACE);

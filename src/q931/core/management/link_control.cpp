@@ -442,7 +442,11 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
   InCb* link = nullptr;
   if (const Reason refusal = InGetCb(ctld, interface, ces, link)) return refusal;
 
-  ctld.state = InCtldState::InService;
+  // A restart under way keeps the interface out of use until it ends (Q.931 5.5): put in service,
+  // the interface took the peer's RESTART that crosses ours for one of its own, and left the link
+  // restarting for good, or stopped clearing the calls of the peer's restart, whose
+  // acknowledgement then waited for good.
+  if (!restartUnderWay(ctld)) ctld.state = InCtldState::InService;
   if (link == nullptr || link->state != InCbState::Down || goesWithItsRelease(*link)) return kDone;
   // LAPD answers the peer's SABM(E) with DM from the disable's release until we ask for the link,
   // so a point-to-point terminal asks now, as at its bind and after a loss of its link, and begins
