@@ -112,5 +112,6 @@ enum class InBChanState : U8 {
 constexpr U8 kChannelRestartReceived = 0x01;    // its acknowledgement waits for the call to clear
 constexpr U8 kInterfaceRestartReceived = 0x02;  // likewise, with the other calls of the interface
 constexpr U8 kRestartSent = 0x04;
+constexpr U8 kTerminalTakenOut = 0x08;  // its call ends with its terminal's service, unacknowledged
 
 }  // namespace qvl

@@ -99,8 +99,10 @@ void abandonOwnRestart(InBChan& channel);
 // holds none afterwards.
 void restartChannelsOf(Call call);
 
-// Carries out a restart that the peer asked for with the link's `gcrMsg`.
-enum class InRstJobKind : U8 { Channel = 1, DChannelCalls = 2, Interface = 3 };
+// Carries out a restart that the peer asked for with the link's `gcrMsg`. `Terminal` clears, as a
+// restart of the interface would, the calls of the link alone, whose terminal the network has taken
+// out of service: the other terminals of the bus keep theirs, and no RESTART is acknowledged.
+enum class InRstJobKind : U8 { Channel = 1, DChannelCalls = 2, Interface = 3, Terminal = 4 };
 Result inRstJob(InCb& link, InRstJobKind kind, S16 channel, S16 ctldId);
 
 // Serves a release request for a call whose channel is being restarted: the call ends, and the

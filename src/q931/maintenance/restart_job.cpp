@@ -67,12 +67,13 @@ void endInterfaceRestartIfClear(InCb& link, InCtldPcb& ctld) {
 
 Result inRstJob(InCb& link, InRstJobKind kind, S16 channel, S16 ctldId) {
   if (kind == InRstJobKind::DChannelCalls) return runDChannelJob(*link.interface);
-  if (kind != InRstJobKind::Channel && kind != InRstJobKind::Interface) {
+  if (kind != InRstJobKind::Channel && kind != InRstJobKind::Interface &&
+      kind != InRstJobKind::Terminal) {
     return logFault(14775, raw(kind), "inRstJob() failed, unknown channel type.");
   }
   InCtldPcb* ctld = findCtld(ctldId);
   if (ctld == nullptr) return logFault(14772, ctldId, "inRstJob() failed, unable to access DLSAP.");
-  if (kind == InRstJobKind::Interface) return runInterfaceJob(link, *ctld);
+  if (kind != InRstJobKind::Channel) return runInterfaceJob(link, *ctld, kind);
 
   InBChan* named = findChannel(*ctld, channel);
   return named != nullptr ? runChannelJob(link, *ctld, *named) : refuseChnlId(link);
@@ -80,7 +81,7 @@ Result inRstJob(InCb& link, InRstJobKind kind, S16 channel, S16 ctldId) {
 
 bool inRstJobCall(InBChan& channel, InRstJobKind kind) {
   const Call call(*channel.ntc);
-  const bool paced = kind == InRstJobKind::Interface;
+  const bool paced = kind != InRstJobKind::Channel;
   const bool network = call.interface.isNetwork();
   stopCallTimers(call);
   setCause(call->cause, QVL_CAUSE_NORMAL_CLEARING);
@@ -104,7 +105,11 @@ bool inRstJobCall(InBChan& channel, InRstJobKind kind) {
     endSilently(call);
     return false;
   }
-  channel.rstMark |= paced ? kInterfaceRestartReceived : kChannelRestartReceived;
+  if (kind == InRstJobKind::Terminal) {
+    channel.rstMark |= kTerminalTakenOut;
+  } else {
+    channel.rstMark |= paced ? kInterfaceRestartReceived : kChannelRestartReceived;
+  }
   return true;
 }
 

@@ -78,13 +78,15 @@ void overtakeProcedures(InBChan& channel) {
   if (channel.srvPend) abandonService(channel);
 }
 
-// Returns the number of channels whose calls wait for call control.
-int clearChannels(const InCtldPcb& ctld) {
+// Returns the number of channels whose calls wait for call control. A terminal taken out of service
+// takes only the calls of its own link with it.
+int clearChannels(const InCb& link, const InCtldPcb& ctld, InRstJobKind kind) {
   int waiting = 0;
   idleUnsettledChannels(ctld);
   for (InBChan& channel : ctld.bChan) {
     if (channel.ntc != nullptr) {
-      if (inRstJobCall(channel, InRstJobKind::Interface)) ++waiting;
+      if (kind == InRstJobKind::Terminal && channel.ntc->cb != &link) continue;
+      if (inRstJobCall(channel, kind)) ++waiting;
     } else if (channel.state == InBChanState::Idle) {
       channel.rstMark = 0;
     }
@@ -104,7 +106,7 @@ void acknowledgeAtOnce(InCb& link, InCtldPcb& ctld) {
 
 }  // namespace
 
-Result runInterfaceJob(InCb& link, InCtldPcb& ctld) {
+Result runInterfaceJob(InCb& link, InCtldPcb& ctld, InRstJobKind kind) {
   const InPcb& interface = *link.interface;
   if (!ctld.isRestarting()) {
     std::ranges::for_each(ctld.bChan, overtakeProcedures);
@@ -114,7 +116,7 @@ Result runInterfaceJob(InCb& link, InCtldPcb& ctld) {
   ctld.state = InCtldState::Restarting;
   if (ctld.isBasicRate()) acknowledgeAtOnce(link, ctld);
 
-  const int waiting = clearChannels(ctld);
+  const int waiting = clearChannels(link, ctld, kind);
   const Batch batch = disconnectBatch(interface, ctld);
   if (batch.full && waiting > batch.indicated && !isRunning(ctld, CtldTimer::Pacing)) {
     inStartCtldPcbTmr(CtldTimer::Pacing, ctld);

@@ -124,7 +124,7 @@ Result takeStatus(InCb& link, const IeCs6Id7A& mim, bool inService) {
     return inGenMimErr(link, kMimInvalidValue, mim);
   }
   if (link.termRdy == InService && !inService) {
-    inRstJob(link, InRstJobKind::Interface, 0, link.suId);
+    inRstJob(link, InRstJobKind::Terminal, 0, link.suId);
     link.termRdy = OutByNetwork;
   } else if (link.termRdy == OutByNetwork && inService) {
     link.termRdy = InService;

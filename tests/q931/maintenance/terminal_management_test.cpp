@@ -1148,6 +1148,28 @@ TEST_F(TerminalManagement, TheNetworkTakesATerminalOutOfServiceAndLetsItReturn) 
             QVL_CHANGE_STATUS_IN_SERVICE);
 }
 
+// A call that the network's out-of-service report ends, as by a restart of the interface: once call
+// control releases it, nothing goes to the network, which sent no RESTART to be acknowledged.
+TEST_F(TerminalManagement, ACallEndedByTheTerminalsServiceIsReleasedWithoutAnAcknowledgement) {
+  initialiseTerminal();
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+  receive("08 01 81 07");           // CONNECT
+  expectSent({"08 01 01 0F"});      // CONNECT ACKNOWLEDGE
+  clearRecords();
+
+  receive(asked("91 82 91 01 02"));
+  expectSent({answered("A1 82 91 01 02")});
+  const std::vector<Indication> told = expectIndications({Cc::DiscInd, Cc::RstInd, Cc::SrvInd});
+  EXPECT_EQ(told[0].suInstId, call.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  call.release();
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  expectSent({});
+}
+
 TEST_F(TerminalManagement, ATerminalReportsEachOfItsCalls) {
   initialiseTerminal();
   receive(asked("82 84"));
@@ -1274,6 +1296,88 @@ TEST_P(StandingCallOfDeletedLink, StartsNoInitialisation) {
   expectSent({});
   expectIndications({});
   expectQ931Alarms({});
+}
+
+// Two terminals of variant 2 on one interface, CES 0 with SPID "1234" and CES 1 with SPID "5678",
+// each offering its own SPID on its own data link once the network has established it. The network
+// gives the first USID 5 and TID 1, the second USID 5 and TID 2, and each acknowledges its own.
+class TwoTerminalsOfVariant2 : public TerminalManagement {
+ protected:
+  void bringUpBoth() {
+    SpanConfig& span = config.addSpan({.side = Side::User,
+                                       .variant = 2,
+                                       .line = LineType::BasicRate,
+                                       .multipoint = true,
+                                       .terminals = 2});
+    span.interface.mimOpt = 1;
+    span.interface.keepLnk = 0;
+    for (InDlcCfg& link : span.dataLinks) {
+      link.tSpid = tSpid;
+      setString(link.spid, link.ces == 0 ? std::string_view{"1234"} : std::string_view{"5678"});
+    }
+    configureAll();
+    peer().mode = Q921Peer::Mode::Automatic;
+    bindLapd();
+    bindQ931();
+    peer().establish(teiOf({0, 0}));
+    expectSent({asked("81 81 81 04 31 32 33 34")}, {0, 0});
+    expectSent({}, {0, 1});
+    peer().establish(teiOf({0, 1}));
+    expectSent({asked("81 81 81 04 35 36 37 38")}, {0, 1});
+    expectSent({}, {0, 0});
+    clearRecords();  // the links' reports
+    receive(asked("93 81 82 02 05 01"), {0, 0});
+    expectSent({answered("A3 81 82 02 05 01")}, {0, 0});
+    receive(asked("93 81 82 02 05 02"), {0, 1});
+    expectSent({answered("A3 81 82 02 05 02")}, {0, 1});
+    expectSent({}, {0, 0});
+    const Alarm assigned{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_ENDPOINT_ASSIGNED,
+                         QVL_Q931_CAUSE_NONE};
+    expectQ931Alarms({assigned, assigned});
+    clearRecords();
+  }
+
+  // Each terminal's call, connected: speech on B1 for the first and B2 for the second, to 1234.
+  std::vector<TestCall> connectBoth() {
+    std::vector<TestCall> calls;
+    for (const auto& [ces, channel] : {std::pair<U8, const char*>{0, "89"}, {1, "8A"}}) {
+      calls.push_back(placeCall(
+          speechCall(basicChannel(ces == 0 ? QVL_CHAN_SEL_B1 : QVL_CHAN_SEL_B2)), {0, ces}));
+      // SETUP, reference 01: sending complete, speech, the channel exclusive, to 1234
+      expectSent(
+          {std::string("08 01 01 05 A1 04 03 80 90 A3 18 01 ") + channel + " 70 05 81 31 32 33 34"},
+          {0, ces});
+      receive(std::string("08 01 81 02 18 01 ") + channel, {0, ces});  // CALL PROCEEDING
+      receive("08 01 81 07", {0, ces});                                // CONNECT
+      expectSent({"08 01 01 0F"}, {0, ces});                           // CONNECT ACKNOWLEDGE
+      expectIndications({Cc::CnStInd, Cc::ConCfm});
+    }
+    return calls;
+  }
+};
+
+// The network takes the first terminal out of service (MIM, service, value 2) while both terminals'
+// calls are active. The first answers on its own link, and its call ends, as by a restart of the
+// interface; the second's call stands, and answers STATUS ENQUIRY with Active (STATUS, cause 30,
+// call state 10). Releasing the first call sends nothing to the network.
+TEST_F(TwoTerminalsOfVariant2, ATerminalTakenOutOfServiceTakesOnlyItsOwnCall) {
+  bringUpBoth();
+  const std::vector<TestCall> calls = connectBoth();
+
+  receive(asked("91 82 91 01 02"), {0, 0});
+  expectSent({answered("A1 82 91 01 02")}, {0, 0});
+  expectSent({}, {0, 1});
+  const std::vector<Indication> told = expectIndications({Cc::DiscInd, Cc::RstInd, Cc::SrvInd});
+  EXPECT_EQ(told[0].suInstId, calls[0].suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(told[1].ces, 0);
+  EXPECT_EQ(told[2].ces, 0);
+
+  receive("08 01 81 75", {0, 1});  // STATUS ENQUIRY
+  expectSent({"08 01 01 7D 08 02 80 9E 14 01 0A"}, {0, 1});
+  calls[0].release();
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, calls[0].suInstId);
+  for (const U8 ces : {0, 1}) expectSent({}, {0, ces});
 }
 
 }  // namespace
