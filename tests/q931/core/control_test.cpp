@@ -208,6 +208,23 @@ TEST_F(ControlTest, AShutDownForgetsTheSwitchesAndEveryTable) {
   EXPECT_EQ(inLayer.ent, ENT_IN);
 }
 
+// Q.931's shut-down leaves the links established and LAPD bound to the interfaces, as its
+// reconfiguration wants; LAPD's shut-down then tells of each link's release, which finds nothing to
+// end and is taken in silence. Each logged "invalid suid" (14392), "invalid ces" (14164) and "No
+// stack manager configured" (14844).
+TEST_F(ControlTest, Q921sShutDownAfterOursLeavesNothingToReport) {
+  config.addSpan();
+  config.addSpan();
+  bringUp();
+  ASSERT_TRUE(peer(1).isEstablished());
+  EXPECT_EQ(act(QVL_ELMNT_GENERAL, QVL_ACTION_SHUTDOWN), kConfirmed);
+  EXPECT_EQ(control(QVL_ELMNT_GENERAL, BdCntrl{.action = QVL_ACTION_SHUTDOWN}), kConfirmed);
+  expectErrors({});
+  expectIndications({});
+  expectQ931Alarms({});
+  for (const S16 span : {0, 1}) expectFrames({}, span);
+}
+
 TEST_F(ControlTest, DisablingALinkClearsItsCallsAndEnablingBringsItBack) {
   bringUp();
   const TestCall call = connect();

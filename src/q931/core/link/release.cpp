@@ -257,6 +257,9 @@ InCb* findAddressedLink(S16 suId, U8 ces, const LookupFaults& faults) {
 Result releaseIndicated(S16 suId, U8 ces, S16 reason) {
   traceLine(QVL_TRACE_LOWER, "InLiDatDiscInd(pst, suId=%d, ces=%d, reason=%d)\n", suId, ces,
             reason);
+  // Our shut-down leaves LAPD bound to the interfaces that it dropped, and LAPD's own tells of
+  // their links: nothing is left here to end.
+  if (!inLayer.smCfg) return kOk;
   InCb* link = findAddressedLink(suId, ces,
                                  {14164, "InLiDatDiscInd() failed, invalid ces.", 14166,
                                   "InLiDatDiscInd() failed, invalid suId."});
