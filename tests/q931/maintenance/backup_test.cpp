@@ -162,6 +162,18 @@ class Backup : public HostTest {
     clearRecords();
   }
 
+  // The primary's link is lost with its line, and the backup takes the group over with SERVICE,
+  // which the peer acknowledges. The primary, bound again as the standby, asks for its link.
+  void takeOverWithServiceWhileThePrimaryAsksForItsLink() {
+    lose(kPrimary);
+    expectSent({service(kBackup)}, {kBackup});
+    expectErrors({});
+    receive(serviceAck(kBackup), {kBackup});
+    EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+    // UA, F = 1, to the peer's DISC; SABME, P = 1
+    expectFrames({"02 01 73", "00 01 7F"}, kPrimary);
+  }
+
   void deleteTheBackup() {
     const InCntrl deletion{
         .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
@@ -786,14 +798,9 @@ TEST_F(Backup, SwitchesOverAndBackWithService) {
   bringUpGroup(4, Side::User);
   const TestCall call = activeCall(1);
 
-  lose(kPrimary);
-  expectSent({service(kBackup)}, {kBackup});
-  takeErrors();
-  receive(serviceAck(kBackup), {kBackup});
-  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
-  // The primary, bound again as the standby, asks for its link, and the peer answers the SABME
-  // once it is back. Nothing waited for the host to configure LAPD again.
-  expectFrames({"02 01 73", "00 01 7F"}, kPrimary);  // UA, F = 1, to the peer's DISC; SABME, P = 1
+  takeOverWithServiceWhileThePrimaryAsksForItsLink();
+  // The peer answers the primary's SABME once it is back. Nothing waited for the host to configure
+  // LAPD again.
   peer(kPrimary).mode = Q921Peer::Mode::Automatic;
   advanceTicks(kT200);
   expectFrames({"00 01 7F"}, kPrimary);
@@ -816,12 +823,7 @@ TEST_F(Backup, SwitchesOverAndBackWithService) {
 // alarm (2, 2, 5).
 TEST_F(Backup, AStandbyUnboundWhileItsLinkIsEstablishedIsGivenUp) {
   bringUpGroup(4, Side::User);
-  lose(kPrimary);
-  expectSent({service(kBackup)}, {kBackup});
-  takeErrors();
-  receive(serviceAck(kBackup), {kBackup});
-  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
-  expectFrames({"02 01 73", "00 01 7F"}, kPrimary);  // UA, F = 1, to the peer's DISC; SABME, P = 1
+  takeOverWithServiceWhileThePrimaryAsksForItsLink();
   const InCntrl unbind{
       .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
@@ -1178,14 +1180,22 @@ TEST_F(Variant18Backup, AClearingAfterTheUnbindOfTheReturningPrimaryWaitsForTheH
   const Indication refused = expectIndication(Cc::StaCfm);
   EXPECT_EQ(refused.suInstId, call.suInstId);
   EXPECT_EQ(refused.cause(), QVL_CAUSE_PROTOCOL_ERROR);
+  expectFrames({}, kPrimary);
   expectSent({}, {kPrimary});
   expectSent({}, {kBackup});
 
   peer(kPrimary).mode = Q921Peer::Mode::Automatic;
   bind(kPrimary);  // the unbind withdrew the primary's link: the bind asks for it afresh, answered
+  // SABME, P = 1; then the SERVICE in an I frame, N(S) 0, N(R) 0
+  expectFrames({"02 01 7F", "02 01 00 00 43 02 00 00 0F 01 01 C0 18 02 EC 80"}, kPrimary);
   expectSent({service(kPrimary, "43")}, {kPrimary});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+  expectQ931Alarms({{2, 260, 285}});  // the primary's link up
   receive(serviceAck(kPrimary, "43"));
-  clearRecords();
+  expectFrames({"00 01 01 02"}, kPrimary);  // RR, N(R) 1, F = 0
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
   clearCall(call, kPrimary);
   expectSent({}, {kBackup});
   expectQ931Alarms({});
