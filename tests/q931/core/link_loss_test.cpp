@@ -160,7 +160,10 @@ TEST_F(LinkLoss, Variant5sTerminalKeepsOnlyItsActiveCallThroughALostLink) {
   EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
   EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
   expectSent({"08 01 01 75"});  // STATUS ENQUIRY
-  EXPECT_NE(active.suInstId, proceeding.suInstId);
+  // The active call is still the host's, on its reference: DISCONNECT, normal clearing (16)
+  active.disconnect();
+  expectSent({"08 01 01 45 08 02 80 90"});
+  expectIndications({});
 }
 
 // Variant 6's terminal asks about its active call with STATUS ENQUIRY when the network resets
