@@ -267,6 +267,10 @@ QVL_ISDN_API uint16_t qvl_isdn_resume_response(uint32_t spId, uint32_t suInstId,
 
 /* Sends a facility message for the call spInstId or, with 0 there, for none. evntType is
  * QVL_MSG_FACILITY, _FACILITY_ACK, _FACILITY_REJECT or _REGISTER, which opens a new call.
+ * In variants 1, 2, 3, 4 and 14 a FACILITY without a call, for a data link that is down, asks for
+ * the link and is kept for it. It goes out when the link comes up only on basic rate in variants 1
+ * and 14 with qsigFac QVL_Q931_FACILITY_PASS; otherwise it is never sent, and nothing says so. It
+ * holds its message until the next such request for that data link takes its place.
  *   1. cc_fac_ind with what the peer answers, if it does: FACILITY, or RELEASE COMPLETE's
  *      components for a REGISTER, which then ends with cc_rel_ind
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_sta_cfm with cause 27 when the call's

@@ -54,8 +54,9 @@ enum {
   QVL_Q931_FACILITY_NONE = 0,
   /* The QSIG-style facility procedures of variant 19, call-independent ones included. */
   QVL_Q931_FACILITY_QSIG = 1,
-  /* FACILITY and the message types 0x6A and 0x72 are let through, and a call-independent FACILITY
-   * that was kept while the link was down is sent when it comes up. */
+  /* FACILITY and the message types 0x6A and 0x72 are let through, and, on basic rate in variants 1
+   * and 14, a call-independent FACILITY that was kept while the link was down is sent when it comes
+   * up (calls.h). */
   QVL_Q931_FACILITY_PASS = 2
 };
 
