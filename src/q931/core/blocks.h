@@ -254,6 +254,10 @@ struct InCb {
   // NFAS: the other D channel took the group over before that release ended, and it is to be bound
   // again as the standby once LAPD has it unbound.
   bool bindsOnceUnbound = false;
+  // NFAS: the host disabled it, or switched it over, where it did not release it for its partner.
+  // It stays down: neither the end of its release, nor a bind's confirm, nor the loss of the other
+  // D channel asks for it again, but only the host's enable, or its bind of the interface unbound.
+  bool heldDownByHost = false;
   // NFAS: it is to take its group over from an active D channel that was deleted, whose
   // announcements of the channels withheld may have gone with it.
   bool inheritsGroup = false;

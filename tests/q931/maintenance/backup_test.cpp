@@ -3099,5 +3099,126 @@ TEST_P(TheDeletedBackupsRelease, LeavesThePeerNoLinkToEstablishAgain) {
   expectErrors({});
 }
 
+// The host disables the standby of a network side. The end of its release asked for the link
+// again, as after a release that the standby itself asked for, and the standby was back at once.
+// It stays down now, with LAPD refusing the peer's SABME, until the host enables it.
+TEST_F(Backup, ADisabledStandbyStaysDownUntilTheHostEnablesIt) {
+  bringUpGroup(4);
+  peer(kBackup).mode = Q921Peer::Mode::Silent;
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
+  receiveFrame("02 01 73", kBackup);    // UA, F = 1
+  expectQ931Alarms({{2, 262, 0}});      // the backup released
+  advanceTicks(2 * kTDiscRetry + kTCon);
+  expectFrames({}, kBackup);
+  receiveFrame("00 01 7F", kBackup);    // SABME, P = 1
+  expectFrames({"00 01 1F"}, kBackup);  // DM, F = 1
+  expectIndications({});
+  expectQ931Alarms({});
+
+  peer(kBackup).mode = Q921Peer::Mode::Automatic;
+  const InCntrl enable{
+      .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
+  expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  expectQ931Alarms({{2, 260, 285}});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
+  expectSentOnEach({}, {});
+  expectErrors({});
+}
+
+// The peer's SERVICE moves the group to the backup, and the primary, standing down, is to be bound
+// again as the standby. The host's control of the primary, posted to Q.931, lands before LAPD's
+// confirm of that bind: made from the report of the take-over, it runs once the SERVICE's
+// procedure has ended. A disable holds: the release under way becomes the disable's, LAPD refuses
+// the peer's SABME once it has ended, and the primary returns with the host's enable. A
+// switch-over, or a disable that unbinds, keeps the primary out until the host has configured its
+// DLSAP again and bound its interface. The bind's confirm, and on the network side the release's
+// end, asked for the link again, and the primary came back as the standby by itself; the bind's
+// supervision, left running by the unbind, reported the bind failed.
+struct StandingDownControl {
+  U8 action;
+  bool unbindsAtOnce;  // and so ends the release
+  bool deletesDlsap;
+};
+constexpr StandingDownControl kStandingDownControls[] = {
+    {QVL_ACTION_DISABLE, false, false},
+    {QVL_Q931_ACTION_SWITCH_OVER, false, true},
+    {QVL_Q931_ACTION_DISABLE_UNBIND, true, true},
+};
+
+class TheControlBeforeTheStandbysBind
+    : public Backup,
+      public ::testing::WithParamInterface<std::tuple<StandingDownControl, Side>> {};
+INSTANTIATE_TEST_SUITE_P(, TheControlBeforeTheStandbysBind,
+                         ::testing::Combine(::testing::ValuesIn(kStandingDownControls),
+                                            ::testing::Values(Side::Network, Side::User)));
+
+TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
+  const auto [row, side] = GetParam();
+  const bool network = side == Side::Network;
+  // Our commands and responses, and the peer's: C/R 1 for a command from the network side and
+  // for a response from the user side.
+  const std::string ours = network ? "02 01 " : "00 01 ";
+  const std::string theirs = network ? "00 01 " : "02 01 ";
+  config.couple({.q931ToCc = true, .management = true});
+  bringUpGroup(4, side);
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  std::atomic<bool> pending{true};
+  Outcome outcome{};
+  indications.hook = [&](const Indication& each) {
+    if (each.kind == Cc::RstCfm && each.type == QVL_RESTART_CFM_ACTIVATED &&
+        pending.exchange(false)) {
+      const InCntrl request{
+          .action = row.action, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+      outcome = control(QVL_ELMNT_DLSAP, request);
+    }
+  };
+
+  receive(service(kBackup), {kBackup});
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  expectFrames({ours + "53"}, kPrimary);  // DISC, P = 1
+  EXPECT_EQ(outcome, kUnconfirmed);
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  const std::vector<Alarm> released{{2, 262, 0}};  // the primary released
+  expectQ931Alarms(row.unbindsAtOnce ? released : std::vector<Alarm>{});
+  receiveFrame(ours + "73", kPrimary);  // UA, F = 1
+  expectQ931Alarms(row.unbindsAtOnce ? std::vector<Alarm>{} : released);
+
+  advanceTicks(2 * kTDiscRetry + kTCon + 3 * kTBnd);
+  expectFrames({}, kPrimary);
+  expectIndications({});
+  expectQ931Alarms({});
+  expectErrors({});
+  // The peer asks for the link: LAPD refuses it with DM, or has no DLSAP for it.
+  receiveFrame(theirs + "7F", kPrimary);                                            // SABME, P = 1
+  expectFrames(row.deletesDlsap ? Patterns{} : Patterns{theirs + "1F"}, kPrimary);  // DM, F = 1
+  expectIndications({});
+
+  if (row.deletesDlsap) {
+    bindThePrimaryAgainOnceConfigured(side);
+  } else {
+    peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+    const InCntrl enable{
+        .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
+    expectFrames({ours + "7F"}, kPrimary);  // SABME, P = 1, answered by UA
+    EXPECT_TRUE(peer(kPrimary).isEstablished());
+    expectQ931Alarms({{2, 260, 285}});
+    const Indication up = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(up.dChan, kPrimary);
+  }
+  expectSentOnEach({}, {});
+  expectErrors({});
+}
+
 }  // namespace
 }  // namespace qvl::test

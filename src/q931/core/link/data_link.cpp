@@ -42,6 +42,7 @@ void superviseEstablishment(InCb& link) {
 }
 
 void establishLink(InCb& link) {
+  if (link.heldDownByHost) return;
   if (link.interface->nfas) link.bkupState = InDChBkupState::Establishing;
   requestLink(link);
 }
@@ -77,8 +78,11 @@ void requestBind(InPcb& interface) {
   InLiDatBndReq(&interface.pst, interface.suId, interface.lnkNmb, kCallControlSapi);
 }
 
+// A bind under way is withdrawn, not given up: its confirm, if it comes, finds the interface
+// unbound, and its supervision would report a bind that failed.
 void requestUnbind(InPcb& interface) {
   interface.state = InPcbState::Unbound;
+  stopEvery(interface, PcbTimer::Bind);
   if (interface.unboundFromLapd) return;
   interface.unboundFromLapd = InLiDatUbndReq(&interface.pst, interface.lnkNmb, kCallControlSapi,
                                              raw(ReleaseReason::Normal)) == kOk;

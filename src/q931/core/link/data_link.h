@@ -32,7 +32,8 @@ inline bool establishesOnDemand(const InPcb& interface) {
 void requestLink(InCb& link);
 // Starts TCON, but for a link whose calls wait for it already: the run under way limits their wait.
 void superviseEstablishment(InCb& link);
-// The same, and an NFAS link takes the role of one that is being established.
+// The same, and an NFAS link takes the role of one that is being established. One that the host
+// holds down is not asked for.
 void establishLink(InCb& link);
 // Asks LAPD to release the link, under the release retry timer. The caller sets the link's states.
 void requestRelease(InCb& link, ReleaseReason reason);

@@ -388,6 +388,10 @@ void letDeletedLinkGo(InCb& link) {
 // its last repetition, reached LAPD. A bound interface stays as it is.
 Reason inBndEnableSap(InPcb& interface) {
   if (interface.state == InPcbState::Bound) return kDone;
+  // The host's bind brings back the D channel that its disable or switch-over held down.
+  for (InCb* link : interface.cbLst) {
+    if (link != nullptr) link->heldDownByHost = false;
+  }
   if (interface.state == InPcbState::Binding) {
     interface.bndRetry = 0;
     requestBind(interface);
@@ -447,6 +451,7 @@ Reason inEnblCes(InCtldPcb& ctld, const InPcb& interface, U8 ces) {
   // restarting for good, or stopped clearing the calls of the peer's restart, whose
   // acknowledgement then waited for good.
   if (!restartUnderWay(ctld)) ctld.state = InCtldState::InService;
+  if (link != nullptr) link->heldDownByHost = false;
   if (link == nullptr || link->state != InCbState::Down || goesWithItsRelease(*link)) return kDone;
   // LAPD answers the peer's SABM(E) with DM from the disable's release until we ask for the link,
   // so a point-to-point terminal asks now, as at its bind and after a loss of its link, and begins
@@ -477,13 +482,25 @@ Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
   }
 
   const bool unbinds = action == QVL_Q931_ACTION_DISABLE_UNBIND;
+  // A D channel that stands down for the other, whose take-over by SERVICE has asked to bind it
+  // again as the standby, is still being released: the disable makes that release its own, so that
+  // LAPD refuses the peer's SABME once it has ended, as after the release of a link that is up.
+  const bool releasing = isRunning(*link, LinkTimer::ReleaseRetry);
   stopAllTimers(*link);
   windDown(*link, ctld, Keep::Nothing);
-  if (link->state != InCbState::Down && !unbinds) {
+  if ((link->state != InCbState::Down || releasing) && !unbinds) {
     requestRelease(*link, ReleaseReason::Disabled);
   }
   link->state = InCbState::Down;
-  if (unbinds) requestUnbind(interface);
+  // The host's word holds: else the end of the release, the confirm of a bind that was under way,
+  // or the loss of the other D channel would ask for the link again.
+  if (interface.nfas) link->heldDownByHost = true;
+  if (!unbinds) return kDone;
+  if (releasing) {
+    unbindDuringRelease(*link);
+  } else {
+    requestUnbind(interface);
+  }
   return kDone;
 }
 
