@@ -142,12 +142,20 @@ void Q921Peer::sendTeiMessage(U8 type, U8 riHigh, U8 riLow, U8 tei) const {
        {kTeiEntity, riHigh, riLow, type, static_cast<U8>(tei << 1 | 1)});
 }
 
+void Q921Peer::unplug(U8 tei) {
+  const std::lock_guard lock(mutex_);
+  std::erase(ownTeis_, tei);
+  unplugged_.push_back(tei);
+  links_.erase(tei);
+}
+
 void Q921Peer::receive(const Octets& octets) {
   if (mode == Mode::Silent) return;
 
   const std::lock_guard lock(mutex_);
   const Frame frame(octets, modulus_, !isNetwork_);
   if (frame.sapi == QVL_Q921_SAPI_MANAGEMENT) return onTeiMessage(frame.information);
+  if (std::ranges::find(unplugged_, frame.tei) != unplugged_.end()) return;
   if (frame.sapi != kSapi) return;
   frame.numbered ? onNumbered(frame) : onUnnumbered(frame);
 }
@@ -204,7 +212,10 @@ void Q921Peer::onTeiMessage(std::span<const U8> message) {
     case kIdentityRequest:
       sendTeiMessage(kIdentityAssigned, message[1], message[2], nextTei_++);
       break;
-    case kIdentityAssigned: ownTeis_.push_back(tei); break;
+    case kIdentityAssigned:
+      std::erase(unplugged_, tei);
+      ownTeis_.push_back(tei);
+      break;
     case kIdentityRemove: std::erase_if(ownTeis_, isMeant); break;
     case kCheckRequest:
       for (const U8 own : ownTeis_) {

@@ -37,6 +37,9 @@ class Q921Peer {
   void drop(U8 tei = 0);
 
   bool isEstablished(U8 tei = 0);
+  // As a terminal: the one that holds the TEI is unplugged, and nothing answers for it any more,
+  // until the TEI is assigned again.
+  void unplug(U8 tei);
 
   // A frame from the library.
   void receive(const Octets& frame);
@@ -73,6 +76,7 @@ class Q921Peer {
   std::recursive_mutex mutex_;  // a hook of `messages` may send
   std::map<U8, Link> links_;
   Octets ownTeis_;  // those that it was assigned, as a terminal
+  Octets unplugged_;
   U8 nextTei_ = QVL_Q921_TEI_FIRST_AUTOMATIC;
   U8 nextRi_ = 1;
 };
