@@ -87,7 +87,10 @@ enum {
  * ACCOUNTING is confirmed, but no callback takes the records (InAcnt) of outgoing calls cleared
  * while active, so none reaches the host.
  * BIND of a bound interface changes nothing; of one whose bind awaits Q.921's confirm, it asks
- * Q.921 again at once. UNBIND stops the use of an interface but leaves Q.921 as it is. ENABLE of a
+ * Q.921 again at once. UNBIND stops the use of an interface but leaves Q.921 as it is: the peer
+ * hears nothing of the calls that it ends, and keeps them with their channels while Q.921 keeps
+ * the link. Bound again, the interface finds the link up, and a SETUP for one of those channels
+ * may be refused with cause 44. Clear the calls first where the peer is to hear of it. ENABLE of a
  * data link that is down asks Q.921 for it, as the bind did, but for a terminal on a bus without
  * keepLnk: it asks with its next call, and until then its LAPD answers the peer's SABM(E) with DM,
  * as it has since the DISABLE. ENABLE and DISABLE of one B channel raise
