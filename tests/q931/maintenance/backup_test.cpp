@@ -2703,6 +2703,84 @@ TEST_F(Backup, APrimaryDeletedInQ921AloneReturnsAsTheStandbyOnceBoundAgain) {
   clearCall(call, kBackup);  // the call goes on over the backup
 }
 
+// The same in the variants that bind the lost D channel again themselves after the peer's SERVICE,
+// as in variant 4: in variant 6, whose D channels start blocked, and in variant 18, which keeps a
+// lost D channel's calls for its return under TCON. The call that the peer moves to the backup
+// goes on there, and the primary comes back as the standby once the host has configured its link
+// and DLSAP again and bound its interface.
+class TheDeletedQ921Link : public Backup, public ::testing::WithParamInterface<S16> {};
+INSTANTIATE_TEST_SUITE_P(, TheDeletedQ921Link, ::testing::Values(6, 18));
+
+TEST_P(TheDeletedQ921Link, ReturnsAsTheStandbyOnceBoundAgain) {
+  const S16 variant = GetParam();
+  const std::string discriminator = variant == 18 ? "43" : "03";
+  bringUpGroup(variant);
+  // The peer acknowledges variant 6's announcement of the primary, and variant 18's RESTART of the
+  // idle group that follows the primary's activation.
+  receive(variant == 6 ? kAnnouncementAck : kRestartOfAllAck);
+  clearRecords();
+  const TestCall call = activeCall(1);
+  const SpanConfig& primary = config.spans[kPrimary];
+  const S16 link = primary.link.lnkNmb;
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
+    for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
+      const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .lnkNmb = link};
+      ASSERT_EQ(control(element, request), kConfirmed);
+    }
+  }
+  expectFrames({}, kPrimary);
+  expectIndications({});
+  expectQ931Alarms({});
+
+  receiveFrame("00 01 01 07", kPrimary);  // the peer's T203 poll: RR, N(R) 3, P = 1
+  expectFrames({}, kPrimary);
+  receive(service(kBackup, discriminator), {kBackup});
+  expectSent({serviceAck(kBackup, discriminator)}, {kBackup});
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  expectErrors({4240, 4191});  // the primary's release and its bind as the standby
+  expectQ931Alarms({});
+  advanceTicks(kTBnd);
+  expectErrors({4240, 4191});  // the release again at its supervision, and the bind again
+  expectQ931Alarms({});
+  advanceTicks(kTBnd);
+  expectErrors({4191});             // the bind's second repetition
+  expectQ931Alarms({{2, 262, 0}});  // the release's supervision ended
+  advanceTicks(kTBnd);
+  expectErrors({});
+  expectQ931Alarms({{2, 8, 0}});  // and the bind given up
+  expectIndications({});
+  expectFrames({}, kPrimary);
+  advanceTicks(2 * kTCon);
+  expectIndications({});
+  expectQ931Alarms({});
+  expectFrames({}, kPrimary);
+
+  ASSERT_EQ(configure(primary.link), kConfirmed);
+  ASSERT_EQ(configure(primary.lapdSap), kConfirmed);
+  const BdCntrl bindLink{.action = QVL_ACTION_BIND, .lnkNmb = link};
+  ASSERT_EQ(control(QVL_ELMNT_PHY_LINK, bindLink), kConfirmed);
+  receiveFrame("00 01 7F", kPrimary);    // SABME, P = 1
+  expectFrames({"00 01 1F"}, kPrimary);  // DM, F = 1
+  expectIndications({});
+
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  bind(kPrimary);
+  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  expectQ931Alarms({{2, 260, 285}});  // the primary's link up
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+  expectSent({}, {kPrimary});
+  expectErrors({});
+
+  clearCall(call, kBackup);  // the call goes on over the backup
+}
+
 // A D channel lost with its line, in the variants that bind it again at the switch-over, is
 // reported down once that bind has asked for its link for TCON in vain, while the backup carries
 // the group.
