@@ -2781,6 +2781,117 @@ TEST_P(TheDeletedQ921Link, ReturnsAsTheStandbyOnceBoundAgain) {
   clearCall(call, kBackup);  // the call goes on over the backup
 }
 
+// A group of variant 6, whose D channel is active once the peer has acknowledged its SERVICE
+// (sent without the interface identifier), or of variant 14, whose D channel is active as soon as
+// its link is up, with an answered call and one in setup on the primary.
+class TheGroupOfVariant : public Backup, public ::testing::WithParamInterface<S16> {
+ protected:
+  std::pair<TestCall, TestCall> bringUpWithCalls() {
+    bringUpGroup(GetParam());
+    if (GetParam() == 6) receive(kAnnouncementAck);
+    clearRecords();
+    const TestCall answered = activeCall(1);
+    const TestCall unanswered = takeCall(3);
+    clearRecords();
+    return {answered, unanswered};
+  }
+};
+INSTANTIATE_TEST_SUITE_P(, TheGroupOfVariant, ::testing::Values(6, 14));
+
+// The primary's link is lost. The backup takes the group over, in variant 6 once the peer has
+// acknowledged its SERVICE, in 14 at once; the answered call goes on over it, and the call in
+// setup ends with cause 41. Variant 6 binds the primary again itself, which asks for its link and
+// is reported down at TCON; in variant 14 the host's bind does that.
+TEST_P(TheGroupOfVariant, KeepsTheAnsweredCallOfALostPrimary) {
+  const bool byService = GetParam() == 6;
+  const auto [answered, unanswered] = bringUpWithCalls();
+  lose(kPrimary);
+  expectFrames({"00 01 73"}, kPrimary);  // UA, F = 1, to the peer's DISC
+  expectSent(byService ? Patterns{kAnnouncement} : Patterns{}, {kBackup});
+  std::vector<Indication> told =
+      expectIndications(byService ? std::vector{Cc::RelInd} : std::vector{Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  if (byService) {
+    receive(kAnnouncementAck, {kBackup});
+    EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  } else {
+    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(told[1].dChan, kBackup);
+  }
+  expectQ931Alarms({});
+  clearCall(answered, kBackup);
+
+  advanceTicks(kTCon);
+  if (byService) {
+    // SABME, P = 1, and its repetitions at T200, unanswered
+    expectFrames({"02 01 7F", "02 01 7F", "02 01 7F"}, kPrimary);
+    const Indication down = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(down.type, QVL_RESTART_CFM_LINK_DOWN);
+    EXPECT_EQ(down.dChan, kPrimary);
+    expectQ931Alarms({{2, 261, 285}});  // the primary's interface down
+  } else {
+    expectFrames({}, kPrimary);
+    expectIndications({});
+    expectQ931Alarms({});
+  }
+
+  // The primary's link is had again: asked for once more, or asked for by the host's bind.
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  if (byService) {
+    advanceTicks(kT200);
+  } else {
+    bind(kPrimary);
+  }
+  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kPrimary);
+  expectQ931Alarms({{2, 260, 285}});
+  expectSentOnEach({}, {});
+  expectErrors({});
+}
+
+// The peer moves the group to the backup with SERVICE while the primary is active. Variant 6
+// takes it as variant 4 does: the answered call goes on over the backup, the call in setup ends
+// with cause 41, and the primary, released, comes back as the standby. Variant 14 knows no
+// SERVICE, and drops it.
+TEST_P(TheGroupOfVariant, TakesThePeersServiceForTheBackup) {
+  const bool byService = GetParam() == 6;
+  const auto [answered, unanswered] = bringUpWithCalls();
+  receive(service(kBackup), {kBackup});
+  if (!byService) {
+    expectSentOnEach({}, {});
+    expectFrames({}, kPrimary);
+    expectIndications({});
+    expectQ931Alarms({{1, 2, 5}});  // dropped
+    clearCall(answered, kPrimary);
+    expectErrors({});
+    return;
+  }
+  expectSent({serviceAck(kBackup)}, {kBackup});
+  expectFrames({"02 01 53", "02 01 7F"}, kPrimary);  // DISC, P = 1; SABME, P = 1
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  const std::vector<Indication> told =
+      expectIndications({Cc::RelInd, Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[2].dChan, kBackup);
+  EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);  // the new standby's link
+  EXPECT_EQ(told[3].dChan, kPrimary);
+  expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});  // the primary released, and up again
+  clearCall(answered, kBackup);
+  advanceTicks(2 * kTCon);
+  expectFrames({}, kPrimary);
+  expectIndications({});
+  expectQ931Alarms({});
+  expectSentOnEach({}, {});
+  expectErrors({});
+}
+
 // A D channel lost with its line, in the variants that bind it again at the switch-over, is
 // reported down once that bind has asked for its link for TCON in vain, while the backup carries
 // the group.
