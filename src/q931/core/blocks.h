@@ -129,6 +129,8 @@ struct InPcb {
   bool isNetwork() const { return intfType == InIntfType::Network; }
   bool offersByBroadcast() const { return isNetwork() && p2mp; }
   bool hasBackup() const { return nfas && bkupCfg; }
+  // The layer manager has unbound it, and has not bound it again yet.
+  bool awaitsBind() const { return unboundByControl && state != InPcbState::Bound; }
   // The other D channel of a group with a backup.
   S16 partnerId() const { return suId == primId ? bkupId : primId; }
 };

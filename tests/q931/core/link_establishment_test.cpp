@@ -1,10 +1,12 @@
 // Binding to LAPD, bringing data links up, and what waits for them.
 #include <array>
 #include <ranges>
+#include <utility>
 
 #include "interfaces/dat/dat.h"
 #include "support/call_inspection.h"
 #include "support/host_fixture.h"
+#include "support/virtual_time.h"
 
 namespace qvl::test {
 namespace {
@@ -186,6 +188,74 @@ TEST_P(UnboundWhileEstablishing, LapdGivesTheLinkUpAndABindAsksForItAfresh) {
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
   advanceTicks(50);
   expectFrames({});
+}
+
+// Posted, the peer's UA can reach LAPD ahead of the unbind's withdrawal of the link, and LAPD's
+// confirm then reaches Q.931 after the unbind. It changes nothing: LAPD releases the link with
+// DISC, whose confirm passes silently, and the bind that follows asks for the link afresh. The
+// confirm used to take the link up, and report it up, for the unbound interface, which then held it
+// up once LAPD had released it.
+TEST_F(LinkEstablishment, AConfirmThatCrossesTheUnbindLeavesTheLinkForTheNextBind) {
+  config.couple({.management = true});  // Q.931's reports come on its own thread
+  config.addSpan();
+  config.addSpan();
+  configureAll();
+  bindLapd();
+  clearRecords();
+  bindQ931();
+  for (const S16 span : {0, 1}) expectFrames({"02 01 7F"}, span);  // SABME, P = 1
+
+  // Q.931 is held in its report of span 1's link while LAPD takes span 0's UA; it unbinds span 0
+  // once that report is over, and only then reads LAPD's confirm.
+  Gate q931;
+  q931Alarms.hook = [&, first = true](const InStaInd&) mutable {
+    if (!std::exchange(first, false)) return;
+    q931.hold();
+    EXPECT_EQ(act(QVL_ACTION_UNBIND), kUnconfirmed);  // inside a report: it runs after it
+  };
+  receiveFrame("02 01 73", 1);  // UA, F = 1
+  receiveFrame("02 01 73", 0);
+  q931.open();
+  expectFrames({"02 01 53"}, 0);  // DISC, P = 1
+  receiveFrame("02 01 73", 0);    // UA, F = 1
+  q931Alarms.hook = nullptr;
+  expectQ931Alarms({kLinkUp});
+  const Indication spanOneUp = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(spanOneUp.dChan, 1);
+  EXPECT_EQ(spanOneUp.type, QVL_RESTART_CFM_LINK_UP);
+  expectErrors({});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
+  expectQ931Alarms({kLinkUp});
+  const Indication spanZeroUp = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(spanZeroUp.dChan, 0);
+  EXPECT_EQ(spanZeroUp.type, QVL_RESTART_CFM_LINK_UP);
+}
+
+// LAPD still serves the link of an interface that the layer manager has unbound, and the peer may
+// establish it again meanwhile. The link stays down for the unbound interface, whose calls the peer
+// cannot reach, until the bind asks for it. It used to come up, and be reported up, and the peer's
+// SETUP was offered to call control on the unbound interface.
+TEST_F(LinkEstablishment, APeersEstablishmentWhileUnboundWaitsForTheBind) {
+  config.addSpan();
+  bringUp();
+  ASSERT_EQ(act(QVL_ACTION_UNBIND), kConfirmed);
+  clearRecords();
+
+  peer().establish();
+  expectFrames({"00 01 73"});                               // UA, F = 1
+  receive("08 02 00 01 05 04 03 80 90 A3 18 03 A9 83 81");  // SETUP
+  expectFrames({"00 01 01 02"});                            // RR, N(R) = 1
+  expectErrors({14150});                                    // a message on a link that is down
+  expectQ931Alarms({{3, 5, 261}});
+  expectIndications({});
+
+  ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  expectFrames({});  // LAPD has the link, and confirms it at once
+  expectQ931Alarms({kLinkUp});
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
 }
 
 // The peer answers every SABME with DM. The link is asked for again at once only once in each run

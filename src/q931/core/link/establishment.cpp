@@ -250,11 +250,18 @@ bool reopen(InCb& link) {
   return true;
 }
 
+// The layer manager's unbind holds the link down until a bind asks for it again. LAPD's confirm
+// that reaches it then answers the request that the unbind withdrew, which LAPD releases next, and
+// its indication comes from a peer that LAPD still serves: taken up, the link would stay up here
+// once LAPD had released it, and put an interface that nothing serves in service.
+bool takesLinkUp(const InCb& link) { return !link.interface->awaitsBind(); }
+
 Result establishConfirmed(S16 suId, U8 ces) {
   traceLine(QVL_TRACE_LOWER, "InLiDatConCfm(pst, suId=%d, ces=%d)\n", suId, ces);
   const auto [link, own] = findAddressed(suId, ces, {14137, 14138, 14139},
                                          "InLiDatConCfm() failed, unable to access control block.");
   if (link == nullptr) return kFailed;
+  if (!takesLinkUp(*link)) return kOk;
   // Our request for the link can cross LAPD's release indication, which we take for its answer,
   // and LAPD carries it out afterwards: the link that it confirms is up, as one that the peer
   // establishes, unless we have asked for its release or are deleting it since.
@@ -270,6 +277,7 @@ Result establishIndicated(S16 suId, U8 ces) {
   const auto [link, own] = findAddressed(suId, ces, {14142, 14143, 14144},
                                          "InLiDatConInd() failed, unable to access control block.");
   if (link == nullptr) return kFailed;
+  if (!takesLinkUp(*link)) return kOk;
 
   switch (link->state) {
     case InCbState::Establishing: break;

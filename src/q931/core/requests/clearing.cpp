@@ -48,8 +48,7 @@ bool canBeCleared(Call call) {
 // unanswered RESTART took down while LAPD kept it, waits all the same: bound again, the interface
 // finds the link up, and the clearing reaches the peer, which still has the call.
 bool awaitsTheBind(Call call) {
-  return call.interface.unboundByControl && call.interface.state != InPcbState::Bound &&
-         !call.link.delPend && !hasUnsentSetup(call);
+  return call.interface.awaitsBind() && !call.link.delPend && !hasUnsentSetup(call);
 }
 
 // The call's D channel was lost, and keeps it for the group's next active D channel: the other one,
