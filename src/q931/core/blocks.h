@@ -248,7 +248,7 @@ struct InCb {
   bool peerRefused = false;
   bool conRetried = false;  // a refusal of the link has been answered with a new request
   // The unbind of its interface asked LAPD to give its establishment up; the confirm of that
-  // release is awaited by nothing.
+  // release is awaited by nothing. LAPD's next word that the link is up ends the wait.
   bool withdrawn = false;
   // NFAS: the host's disable releases it for its partner, and its DLSAP goes with the release. A
   // request for the link ends that claim, as it ends the release's supervision.

@@ -258,6 +258,36 @@ TEST_F(LinkEstablishment, APeersEstablishmentWhileUnboundWaitsForTheBind) {
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
 }
 
+// LAPD refuses both the request for the link and its withdrawal while its own link to the line is
+// not bound; nothing of the refusals comes back. Once LAPD has the line, the link had at the next
+// bind ends the wait for the withdrawal's confirm, and a disable's release ends with its own
+// confirm. The withdrawal used to swallow that confirm, and the release ended only when its
+// repetition was confirmed, at tDiscRetry.
+TEST_F(LinkEstablishment, AWithdrawalThatLapdRefusedLeavesLaterReleasesTheirConfirm) {
+  config.addSpan();
+  configureAll();
+  clearRecords();
+  ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  ASSERT_EQ(act(QVL_ACTION_UNBIND), kConfirmed);
+  expectErrors({4203, 4241});  // the line is not bound
+  expectFrames({});
+
+  bindLapd();
+  peer().mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
+  expectQ931Alarms({kLinkUp});
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+
+  ASSERT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P = 1, answered by UA
+  expectQ931Alarms({kLinkReleased});
+  advanceTicks(40);
+  expectFrames({});
+  expectQ931Alarms({});
+  expectIndications({});
+}
+
 // The peer answers every SABME with DM. The link is asked for again at once only once in each run
 // of TCON.
 TEST_F(LinkEstablishment, ARefusedLinkIsAskedForAgainAtThePaceOfTCon) {

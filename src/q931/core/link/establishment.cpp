@@ -254,7 +254,13 @@ bool reopen(InCb& link) {
 // that reaches it then answers the request that the unbind withdrew, which LAPD releases next, and
 // its indication comes from a peer that LAPD still serves: taken up, the link would stay up here
 // once LAPD had released it, and put an interface that nothing serves in service.
-bool takesLinkUp(const InCb& link) { return !link.interface->awaitsBind(); }
+// Otherwise the withdrawal is over: LAPD answers our requests in turn, and would have answered it
+// first. One still awaited was refused, and its confirm would end a later release unseen.
+bool takesLinkUp(InCb& link) {
+  if (link.interface->awaitsBind()) return false;
+  link.withdrawn = false;
+  return true;
+}
 
 Result establishConfirmed(S16 suId, U8 ces) {
   traceLine(QVL_TRACE_LOWER, "InLiDatConCfm(pst, suId=%d, ces=%d)\n", suId, ces);
