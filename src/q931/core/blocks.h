@@ -250,8 +250,8 @@ struct InCb {
   // The unbind of its interface asked LAPD to give its establishment up; the confirm of that
   // release is awaited by nothing. LAPD's next word that the link is up ends the wait.
   bool withdrawn = false;
-  // NFAS: the host's disable releases it for its partner, and its DLSAP goes with the release. A
-  // request for the link ends that claim, as it ends the release's supervision.
+  // NFAS: the host's disable or switch-over releases it for its partner, and its DLSAP goes with
+  // the release. The release's end, or a request for the link, ends that claim.
   bool disabledByHost = false;
   // NFAS: the other D channel took the group over before that release ended, and it is to be bound
   // again as the standby once LAPD has it unbound.

@@ -2522,19 +2522,28 @@ TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverA
 // switch-over finds the first done, and a disable that unbinds, or an unbind, ends the release
 // there, as LAPD does when it unbinds. Either way the backup is made active once the release has
 // ended, as after one control, and takes the peer's SETUP, which the peer sends there once it has
-// lost the primary's link. The second control ended the release's supervision: its confirm was
-// taken for one that nothing awaited (alarm 2, 2, 5), and the backup, never made active, dropped
-// the peer's messages for good.
-class TheSecondControl : public Backup, public ::testing::WithParamInterface<std::tuple<U8, U8>> {};
+// lost the primary's link. So it is whether tDiscRetry supervises the release or not. The second
+// control ended the release's supervision: its confirm was taken for one that nothing awaited
+// (alarm 2, 2, 5), and the backup, never made active, dropped the peer's messages for good.
+// Without the supervision, an unbind after a switch-over left the backup waiting for the release's
+// confirm, which a disable that unbinds, as LAPD deleted the DLSAP, made sure never came.
+class TheSecondControl : public Backup,
+                         public ::testing::WithParamInterface<std::tuple<U8, U8, bool>> {};
 INSTANTIATE_TEST_SUITE_P(
     , TheSecondControl,
     ::testing::Combine(::testing::Values(QVL_ACTION_DISABLE, QVL_Q931_ACTION_SWITCH_OVER),
                        ::testing::Values(QVL_ACTION_DISABLE, QVL_Q931_ACTION_DISABLE_UNBIND,
-                                         QVL_ACTION_UNBIND, QVL_Q931_ACTION_SWITCH_OVER)));
+                                         QVL_ACTION_UNBIND, QVL_Q931_ACTION_SWITCH_OVER),
+                       ::testing::Bool()));
 
 TEST_P(TheSecondControl, OfAReleasedPrimaryLeavesTheBackupToBeMadeActive) {
-  const auto [first, second] = GetParam();
+  const auto [first, second, supervised] = GetParam();
   bringUpGroup(1);
+  if (!supervised) {
+    InDlcCfg& primary = config.spans[kPrimary].dataLinks[0];
+    primary.tDiscRetry = {};
+    ASSERT_EQ(configure(primary), kConfirmed);
+  }
   peer(kPrimary).mode = Q921Peer::Mode::Silent;
   const InCntrl released{.action = first, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, released), kConfirmed);

@@ -181,10 +181,9 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
   return kOk;
 }
 
-Result handOverAfterRelease(InCb& link) {
+Result handOverAfterRelease(InCb& link, bool disabledByHost) {
   InPcb& interface = *link.interface;
   // The host's disable keeps the D channel out of use until the host configures its DLSAP again.
-  const bool disabledByHost = std::exchange(link.disabledByHost, false);
   const bool bindsOnceUnbound = std::exchange(link.bindsOnceUnbound, false);
   if (link.bkupState == InDChBkupState::Releasing) {
     if (disabledByHost) {
@@ -217,10 +216,13 @@ Result handOverAfterRelease(InCb& link) {
 // The release that this side asked for is over. A link asked for again since then stays awaited:
 // LAPD establishes it now that the release has ended.
 Result linkReleased(InCb& link) {
+  const bool disabledByHost = std::exchange(link.disabledByHost, false);  // ends with the release
   if (link.state != InCbState::Establishing) link.state = InCbState::Down;
   inGenLmStaInd(alarms::kLinkReleased, QVL_Q931_KIND_INTERFACE, link.suId);
   if (link.bkupState == InDChBkupState::Blocked) requestUnbind(*link.interface);
-  if (link.interface->hasBackup() && handOverAfterRelease(link) != kOk) return kFailed;
+  if (link.interface->hasBackup() && handOverAfterRelease(link, disabledByHost) != kOk) {
+    return kFailed;
+  }
 
   if (!isGone(link) && link.delPend && !link.hasCalls()) inUnBndCb(link);
   return kOk;

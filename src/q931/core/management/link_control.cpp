@@ -68,11 +68,14 @@ void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
 // made active once the release has ended. A later disable or switch-over finds it done, and one
 // that unbinds ends the release, as LAPD does: ending only its supervision, either left its end
 // unheard, and the other D channel, never made active, took no call until the peer's SERVICE,
-// which some variants never send. A deleted link goes with its release instead.
+// which some variants never send. A deleted link goes with its release instead. The release is
+// known with its supervision or without it: configured without tDiscRetry, a switch-over's release
+// was taken for none, and an unbind that followed left it to a confirm that LAPD, deleting the
+// DLSAP, never sent, or to one that the peer might never draw.
 bool releasesForPartner(const InCb& link) {
   if (link.bkupState == InDChBkupState::Releasing) return link.disabledByHost;
   return link.bkupState == InDChBkupState::Blocked && !link.delPend &&
-         isRunning(link, LinkTimer::ReleaseRetry);
+         (link.disabledByHost || isRunning(link, LinkTimer::ReleaseRetry));
 }
 
 // The calls that the peer keeps stay, for the partner to take over once the release is confirmed.
@@ -82,6 +85,7 @@ Reason releaseForPartner(InCb& link, InCtldPcb& ctld) {
   ctld.state = InCtldState::OutOfService;
   link.state = InCbState::Down;
   requestRelease(link, ReleaseReason::Disabled);
+  link.disabledByHost = true;
   return kReleaseRequested;
 }
 
@@ -91,7 +95,6 @@ Reason disableActiveDChannel(InCb& link, InCtldPcb& ctld, InCb& partner, U8 acti
 
   if (action == QVL_ACTION_DISABLE && link.isUp() && partner.bkupState == Activating) {
     link.bkupState = Releasing;
-    link.disabledByHost = true;
     return releaseForPartner(link, ctld);
   }
   if (action != QVL_Q931_ACTION_SWITCH_OVER) return kDone;
