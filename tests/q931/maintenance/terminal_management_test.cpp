@@ -1356,27 +1356,30 @@ class TwoTerminalsOfVariant2 : public TerminalManagement {
   }
 };
 
-// The network takes the first terminal out of service (MIM, service, value 2) while both terminals'
-// calls are active. The first answers on its own link, and its call ends, as by a restart of the
-// interface; the second's call stands, and answers STATUS ENQUIRY with Active (STATUS, cause 30,
-// call state 10). Releasing the first call sends nothing to the network.
+// The network takes the second terminal out of service (MIM, service, value 2) while both
+// terminals' calls are active. The second answers on its own link, and its call ends, as by a
+// restart of the interface, told for its CES; the first's call stands, and answers STATUS ENQUIRY
+// with Active (STATUS, cause 30, call state 10). Releasing the second's call sends nothing to the
+// network.
 TEST_F(TwoTerminalsOfVariant2, ATerminalTakenOutOfServiceTakesOnlyItsOwnCall) {
   bringUpBoth();
   const std::vector<TestCall> calls = connectBoth();
 
-  receive(asked("91 82 91 01 02"), {0, 0});
-  expectSent({answered("A1 82 91 01 02")}, {0, 0});
-  expectSent({}, {0, 1});
+  receive(asked("91 82 91 01 02"), {0, 1});
+  expectSent({answered("A1 82 91 01 02")}, {0, 1});
+  expectSent({}, {0, 0});
   const std::vector<Indication> told = expectIndications({Cc::DiscInd, Cc::RstInd, Cc::SrvInd});
-  EXPECT_EQ(told[0].suInstId, calls[0].suInstId);
+  EXPECT_EQ(told[0].suInstId, calls[1].suInstId);
   EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
-  EXPECT_EQ(told[1].ces, 0);
-  EXPECT_EQ(told[2].ces, 0);
+  EXPECT_EQ(told[1].type, QVL_RESTART_IND_INTERFACE);
+  EXPECT_EQ(told[1].ces, 1);
+  EXPECT_EQ(told[2].as<SrvEvnt>().chgStatus.newStatus.val, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
+  EXPECT_EQ(told[2].ces, 1);
 
-  receive("08 01 81 75", {0, 1});  // STATUS ENQUIRY
-  expectSent({"08 01 01 7D 08 02 80 9E 14 01 0A"}, {0, 1});
-  calls[0].release();
-  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, calls[0].suInstId);
+  receive("08 01 81 75", {0, 0});  // STATUS ENQUIRY
+  expectSent({"08 01 01 7D 08 02 80 9E 14 01 0A"}, {0, 0});
+  calls[1].release();
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, calls[1].suInstId);
   for (const U8 ces : {0, 1}) expectSent({}, {0, ces});
 }
 
