@@ -1,7 +1,9 @@
 // An NFAS group whose signalling moves between its two D channels.
 #include "q931/maintenance/backup.h"
 
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "q931/core/door.h"
 #include "q931/core/lookup.h"
@@ -138,6 +140,39 @@ class Backup : public HostTest {
 
   // The span's link goes, and the peer does not take it back for now.
   void lose(S16 span) { peer(span).drop(); }
+
+  // From now on the call-control callbacks and the messages that Q.931 sends and takes in on either
+  // D channel are also kept in one record, in the order in which Q.931 makes them: "RelInd", or
+  // "1 sent: 43 02 ..." for a message through the D channel of span 1. The messages are those of
+  // Q.931's traces, which come as it hands each to LAPD, where the peer hears it only once the
+  // physical layer's thread has carried it. So Q.931 calls call control and the manager directly:
+  // couple them so before the group is configured.
+  void recordInOrder() {
+    ASSERT_TRUE(config.couplings().q931ToCc && config.couplings().management);
+    for (const S16 span : {kPrimary, kBackup}) {
+      const InCntrl trace{.action = QVL_ACTION_ENABLE,
+                          .subAction = QVL_SUBACTION_TRACE,
+                          .sapId = span,
+                          .trcLen = QVL_TRACE_WHOLE};
+      ASSERT_EQ(control(QVL_ELMNT_DLSAP, trace), kConfirmed);
+    }
+    indications.hook = [this](const Indication& heard) {
+      inOrder_.add(::testing::PrintToString(heard.kind));
+    };
+    q931Traces.hook = [this](const Trace<InTrc>& traced) {
+      const bool sent = traced.record.evnt == QVL_Q931_TRACE_SENT;
+      inOrder_.add(std::to_string(traced.record.sapId) + (sent ? " sent: " : " received: ") +
+                   toHex(traced.octets));
+    };
+  }
+  void expectInOrder(const std::vector<std::string>& expected, Where where = Where::current()) {
+    const std::vector<std::string> actual = inOrder_.take();
+    if (actual != expected) {
+      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+          << "Expected: " << ::testing::PrintToString(expected)
+          << "\n  Actual: " << ::testing::PrintToString(actual);
+    }
+  }
 
   // The messages to the peer through each D channel of the group.
   void expectSentOnEach(const Patterns& onPrimary, const Patterns& onBackup,
@@ -310,6 +345,9 @@ class Backup : public HostTest {
     EXPECT_EQ(heard[1].type, QVL_RESTART_IND_INTERFACE);
     return {first, second};
   }
+
+ private:
+  Journal<std::string> inOrder_;
 };
 
 TEST_F(Backup, TheStandbyTakesNeitherCallsNorRestarts) {
@@ -1110,12 +1148,16 @@ TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpWithoutTConGoesOutOnThePri
 // reported down, and the backup, up again as the standby, takes the group over once more with
 // SERVICE.
 TEST_F(Variant18Backup, AClearingAfterATakeOverGivenUpEndsWithTheCallAtTCon) {
+  config.couple({.q931ToCc = true, .management = true});
   const TestCall call = clearedAfterTakeOverGivenUp();
+  recordInOrder();
   advanceTicks(kTCon - 1);
   expectIndications({});
   expectSentOnEach({}, {});
 
+  // The host hears of the call's end before the backup's SERVICE goes, which so takes no call over.
   advanceTicks(1);
+  expectInOrder({"RelInd", "1 sent: " + service(kBackup, "43"), "RstCfm"});
   const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
   EXPECT_EQ(heard[0].suInstId, call.suInstId);
   EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
@@ -1692,6 +1734,7 @@ TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupOnceThePrimaryIsLost) 
 // primary as a RESTART of the backup's span (`18 02 E8 81`), and the span then refused every call.
 TEST_F(Backup, Variant6EndsTheBackupsUnansweredRestartWhileThePrimaryIsActive) {
   constexpr int kT316 = 30;
+  config.couple({.q931ToCc = true, .management = true});
   addRestartingGroup(kT316);
   activatePrimaryWhileTheBackupRestarts();
   advanceTicks(kT316);
@@ -1710,9 +1753,13 @@ TEST_F(Backup, Variant6EndsTheBackupsUnansweredRestartWhileThePrimaryIsActive) {
   const TestCall unanswered = takeCall(1, kPrimary, kBackup);
   expectSent({"08 02 80 01 02 18 04 E9 81 83 81"}, {kPrimary});  // CALL PROCEEDING, channel 1
   expectErrors({});
+  recordInOrder();
   lose(kPrimary);
   expectSent({kAnnouncement}, {kBackup});
   receive(kAnnouncementAck, {kBackup});
+  // The call that was not answered ends with the lost link, before the backup's SERVICE goes.
+  expectInOrder(
+      {"RelInd", "1 sent: " + kAnnouncement, "1 received: " + kAnnouncementAck, "SrvCfm"});
   const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::SrvCfm});
   EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
   EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
