@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <tuple>
 
 #include "interfaces/lin/lin.h"
 #include "support/call_inspection.h"
@@ -75,6 +76,21 @@ class OfferingTest : public HostTest {
   void expectEnd(int cause, Where where = Where::current()) {
     EXPECT_EQ(expectIndication(Cc::RelInd, where).cause(), cause);
     expectNothingHeld(where);
+  }
+
+  // The release indication that ended the offer gives that cause, from that location, and no
+  // diagnostic.
+  static void expectCauseOfTheEnd(const Indication& end, U8 cause, U8 location,
+                                  Where where = Where::current()) {
+    const IeCause& given = end.as<RelEvnt>().cause[0];
+    const std::tuple<int, int, int> expected{cause, location, 0};
+    const std::tuple<int, int, int> actual{end.cause(), given.location.val, given.dgnVal.len};
+    if (actual != expected) {
+      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+          << "Expected cause, location and diagnostic length: "
+          << ::testing::PrintToString(expected)
+          << "\n  Actual: " << ::testing::PrintToString(actual);
+    }
   }
 
   // A bus of three whose terminals A, B and C are given TEIs 64, 65 and 66 automatically.
@@ -1400,10 +1416,7 @@ TEST_F(OfferingTest, TerminalsThatRingAndClearRefuseWithTheBestCause) {
       expectTold(each.told[i].first, answer.empty() ? Patterns{} : Patterns{answer});
     }
     const std::vector<Indication> heard = expectIndications({Cc::CnStInd, Cc::RelInd});
-    const IeCause& cause = heard[1].as<RelEvnt>().cause[0];
-    EXPECT_EQ(heard[1].cause(), QVL_CAUSE_USER_BUSY);
-    EXPECT_EQ(cause.location.val, QVL_LOCATION_USER);
-    EXPECT_EQ(cause.dgnVal.len, 0);
+    expectCauseOfTheEnd(heard[1], QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER);
     expectQuietToTheEndAndShutDown();
   }
 }
@@ -1433,11 +1446,7 @@ TEST_F(OfferingTest, TerminalThatStallsGivesWayToTheCauseOfOneThatRefused) {
     expectTold(kB, {"4D 08 02 82 E6"});
     expectIndications({});
     says(kB, "5A");
-    const Indication end = expectIndication(Cc::RelInd);
-    const IeCause& cause = end.as<RelEvnt>().cause[0];
-    EXPECT_EQ(end.cause(), heard);
-    EXPECT_EQ(cause.location.val, location);
-    EXPECT_EQ(cause.dgnVal.len, 0);
+    expectCauseOfTheEnd(expectIndication(Cc::RelInd), heard, location);
     expectTold(kA, {});
     expectTold(kC, {});
     expectQuietToTheEndAndShutDown();
@@ -1514,11 +1523,7 @@ TEST_F(OfferingTest, LastTerminalToClearAfterT312EndsTheOfferWithItsCause) {
         expectIndications({});
         says(kA, "5A");
       }
-      const Indication end = expectIndication(Cc::RelInd);
-      const IeCause& cause = end.as<RelEvnt>().cause[0];
-      EXPECT_EQ(end.cause(), QVL_CAUSE_USER_BUSY);
-      EXPECT_EQ(cause.location.val, QVL_LOCATION_USER);
-      EXPECT_EQ(cause.dgnVal.len, 0);
+      expectCauseOfTheEnd(expectIndication(Cc::RelInd), QVL_CAUSE_USER_BUSY, QVL_LOCATION_USER);
       expectNothingHeld();
       if (disconnects && !watched) says(kA, "5A");
       advanceTicks(kT308 + 1);
