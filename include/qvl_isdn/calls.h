@@ -171,8 +171,7 @@ QVL_ISDN_API uint16_t qvl_isdn_con_status(uint32_t spId, uint32_t suInstId, uint
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
  *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 111, the call
- *   going on, for a call that an unbind kept (QVL_Q931_KEEP_STABLE_CALLS, or a call on a data
- *   link that a given-up RESTART took down: q931_management.h), until its interface
+ *   going on, for a call that an unbind kept (QVL_Q931_KEEP_STABLE_CALLS), until its interface
  *   is bound again (once the interface is deleted instead, the call ends with cc_rel_ind and
  *   cause 111); cc_sta_cfm with cause 100 naming the element, the call going on, for an optional
  *   element that cannot go out as it is filled.
@@ -200,8 +199,7 @@ QVL_ISDN_API uint16_t qvl_isdn_disc_request(uint32_t spId, uint32_t suInstId, ui
  * Refused: cc_rel_ind with cause 81 for an unknown call; cc_rel_ind with cause 111 when the data
  *   link is down (but for a call offered to all terminals), or the call's SETUP has not yet gone
  *   out, which ends the call without a word to the peer; cc_sta_cfm with cause 111, the call
- *   going on, for a call that an unbind kept (QVL_Q931_KEEP_STABLE_CALLS, or a call on a data
- *   link that a given-up RESTART took down: q931_management.h), until its interface
+ *   going on, for a call that an unbind kept (QVL_Q931_KEEP_STABLE_CALLS), until its interface
  *   is bound again (once the interface is deleted instead, the call ends with cc_rel_ind and
  *   cause 111); cc_sta_cfm with cause 100 naming the element, the call going on, for an optional
  *   element that cannot go out as it is filled.

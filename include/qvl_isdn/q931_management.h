@@ -47,10 +47,7 @@ enum {
 /* InCntrl.chnlNmb, for enabling and disabling. These never change the D channel or timeslot 0. */
 enum { QVL_Q931_ALL_CHANNELS = 33 };
 
-/* InCntrl.keepCalls. Outside an NFAS group a call that holds a B channel is cleared either way. A
- * call on a data link that Q.931's given-up RESTART of the interface took down, while Q.921 keeps
- * the link, is passed over either way: it stays, as a kept call does, for a clearing once the
- * interface is bound again. */
+/* InCntrl.keepCalls. Outside an NFAS group a call that holds a B channel is cleared either way. */
 enum {
   QVL_Q931_CLEAR_CALLS = 0,      /* every call gets a release indication */
   QVL_Q931_KEEP_STABLE_CALLS = 1 /* the calls that are alerting or active stay; each of the
