@@ -316,7 +316,8 @@ QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, 
  * for channels, or RETRIES_EXHAUSTED for an interface, which is then out of service. An NFAS
  * member configured again (QVL_Q931_ELMNT_CONTROLLED_INTERFACE) ends its own restart likewise,
  * with RETRIES_EXHAUSTED, and then takes the state that any configuration gives it; the restarts
- * of its channels go on.
+ * of its channels go on, and so does the peer's restart of it, which keeps it restarting until
+ * the peer's RESTART is acknowledged.
  * Refused: cc_sta_cfm with spInstId 0 and cause 111 for a class that the variant does not have,
  *   or an interface that the D channel does not control; with cause 100 and the element's
  *   identifier as diagnostic for a RESTART that the variant cannot write as asked, a Restart

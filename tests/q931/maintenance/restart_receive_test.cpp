@@ -173,6 +173,67 @@ TEST_P(CallsOfARestartedInterface, AreDisconnectedInBatches) {
   EXPECT_TRUE(takesCalls(1));
 }
 
+// The peer restarts a member of a group, whose five active calls are disconnected two a batch,
+// and the host configures the member again meanwhile: the restart goes on, the calls are
+// disconnected a batch at a time still, and RESTART ACKNOWLEDGE follows the last release. Put in
+// service by the configuration, the member disconnected no call more, and the RESTART went
+// unacknowledged.
+TEST_F(PeerRestart, AMemberConfiguredAgainGoesOnClearingTheCallsOfItsRestart) {
+  config.addNfasGroup({.variant = 1}, 2, false);
+  for (SpanConfig& span : config.spans) shortenTimers(span);
+  config.spans[0].interface.rstBatch = 2;
+  bringUp();
+  std::vector<TestCall> calls;
+  for (U8 channel = 1; channel <= 5; ++channel) {
+    // SETUP for channel n of interface 1, exclusive
+    receiveSetup(channel, "18 04 E9 81 83 " + toHex({U8(0x80 | channel)}));
+    calls.push_back(callOf(expectIndication(Cc::ConInd)));
+    calls.back().answer();
+  }
+  takeSent();
+  clearRecords();
+  const auto expectDisconnected = [&](std::initializer_list<int> which, bool withIndication) {
+    const std::vector<Indication> told = indications.take();
+    ASSERT_EQ(told.size(), which.size() + (withIndication ? 1 : 0));
+    std::size_t at = 0;
+    for (const int n : which) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(told[at].kind, Cc::DiscInd);
+      EXPECT_EQ(told[at].spInstId, calls[n].providerId());
+      EXPECT_EQ(told[at++].cause(), QVL_CAUSE_NORMAL_CLEARING);
+    }
+    if (withIndication) {
+      EXPECT_EQ(told[at].kind, Cc::RstInd);
+      EXPECT_EQ(told[at].type, QVL_RESTART_IND_INTERFACE);
+    }
+  };
+
+  receive(restart('6', "18 02 E8 81"));  // RESTART, interface 1
+  expectDisconnected({0, 1}, true);
+  ASSERT_EQ(submit(configRequest(config.spans[1].interface, QVL_Q931_ELMNT_CONTROLLED_INTERFACE)),
+            kConfirmed);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({});
+
+  advanceTicks(kTicks);
+  expectDisconnected({2, 3}, false);
+  advanceTicks(kTicks);
+  expectDisconnected({4}, false);
+  expectQ931Alarms({});
+  for (const TestCall& call : calls) {
+    expectSent({});
+    call.release();
+    const Indication released = expectIndication(Cc::RelInd);
+    EXPECT_EQ(released.spInstId, call.providerId());
+    EXPECT_EQ(released.cause(), -1);
+  }
+  expectSent({restartAck('6', "18 02 E8 81")});
+  advanceTicks(2 * kTicks);
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 TEST_F(PeerRestart, NeitherAMissingChannelNorZeroedSettingsLeaveItUnanswered) {
   InDlSapCfg& cfg = addSpan();
   cfg.rstBatch = 0;

@@ -1077,5 +1077,35 @@ TEST_P(EnabledDuringOurRestart, TheCrossingRestartEndsBoth) {
   EXPECT_TRUE(takesCalls(3));
 }
 
+// The host configures the interface again while our RESTART of it awaits its acknowledgement: the
+// restart is given up, as at its last T316, and the link that carried it takes calls and restarts
+// again. Left restarting, the link refused the host's next restart, and the interface took no call
+// of the peer's, for good.
+TEST_F(OwnRestart, ConfiguredAgainTheInterfaceGivesUpOursAndTakesCallsAgain) {
+  addSpan({.side = Side::User, .variant = 1, .line = LineType::T1});
+  bringUp();
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({restart('6')});
+  clearRecords();
+  ASSERT_EQ(submit(configRequest(config.spans[0].interface, QVL_Q931_ELMNT_CONTROLLED_INTERFACE)),
+            kConfirmed);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({kRetriesExhausted});
+  advanceTicks(3 * kTicks);
+  expectSent({});  // ours is not repeated
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(3));
+
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({restart('6')});
+  expectQ931Alarms({});
+  receive(restartAck('6'));
+  expectSent({});
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  EXPECT_TRUE(takesCalls(3));
+}
+
 }  // namespace
 }  // namespace qvl::test

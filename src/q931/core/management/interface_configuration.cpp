@@ -91,13 +91,27 @@ void returnIdleChannels(const InDlSapCfg& cfg, InCtldPcb& ctld) {
   }
 }
 
+// A D channel whose RESTART of its own interface, or of all the interfaces of its group, went with
+// the configuration is up again: left restarting, it took no call and no restart that the host
+// asked for, and nothing ended its restart.
+void endLinkRestart(const InCtldPcb& ctld) {
+  const InPcb* own = findOwnInterface(ctld.ctldId);
+  InCb* link = own != nullptr ? findLink(*own, 0) : nullptr;
+  if (link != nullptr && link->state == InCbState::Restarting) link->state = InCbState::Up;
+}
+
 void inCtldPcbCfgHandler(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew,
                          FormerDChannels former) {
   // The configuration ends our restart of the interface: the host that asked for it hears of its
-  // end as at its last expiry. Restarts of its channels go on.
+  // end as at its last expiry. Restarts of its channels go on, and so does the peer's restart of
+  // the interface: put in service, the interface took the next batch of its disconnect indications
+  // for one that came too late, and the peer's RESTART waited for good for its acknowledgement.
   giveUpInterfaceRestart(ctld);
-  stopAllTimers(ctld);
-  ctld.state = InCtldState::InService;
+  if (!restartUnderWay(ctld)) {
+    stopAllTimers(ctld);
+    ctld.state = InCtldState::InService;
+    endLinkRestart(ctld);
+  }
   ctld.rstFlg = 0;
   if (std::exchange(ctld.delPend, false)) returnIdleChannels(cfg, ctld);
   ctld.glareOpt = cfg.glareRes != 0;
