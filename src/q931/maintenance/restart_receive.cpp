@@ -233,9 +233,9 @@ Result inRstReqSt2(InCb& link) {
       if (interface.nfas) return crossInGroup(link, *own);
       if (namesOtherInterface(*own, restart.chnlId)) return kOk;
       // Only a RESTART that crosses ours is acknowledged with it, at once. One that finds the
-      // interface no longer restarting under T316 is carried out as on a link that is up: marked
-      // for an acknowledgement of all interfaces that nothing would send, the interface
-      // acknowledged no RESTART of the peer again.
+      // interface not restarting under T316, as where T316 is off, is carried out as on a link
+      // that is up: marked for an acknowledgement of all interfaces that nothing would send, the
+      // interface acknowledged no RESTART of the peer again.
       if (!own->isRestarting() || !isRunning(*own, CtldTimer::T316)) {
         return inRstReqAllSt1(restart, link, *own);
       }

@@ -1077,6 +1077,34 @@ TEST_P(EnabledDuringOurRestart, TheCrossingRestartEndsBoth) {
   EXPECT_TRUE(takesCalls(3));
 }
 
+// Without T316 our RESTART of the interface awaits its acknowledgement for as long as it takes, and
+// a peer's RESTART of all interfaces crosses no restart of ours under T316: it is carried out as on
+// a link that is up, and acknowledged tRstAck later, each time. Taken for a crossing, it marked the
+// interface for an acknowledgement of all interfaces that nothing sent, and no RESTART of the peer
+// was acknowledged again.
+TEST_F(OwnRestart, WithoutT316APeersRestartOfAllIsStillAcknowledged) {
+  addSpan({.side = Side::User, .variant = 1, .line = LineType::T1}).t316 = {};
+  config.spans[0].dataLinks[0].tRstAck = timer(2);
+  bringUp();
+  request(QVL_RESTART_CLASS_INTERFACE);
+  expectSent({restart('6')});
+  clearRecords();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    receive(restart('7'));
+    expectSent({});
+    expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
+    advanceTicks(2);
+    expectSent({restartAck('7')});
+    expectIndications({});
+  }
+  receive(restartAck('6'));
+  expectSent({});
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  EXPECT_TRUE(takesCalls(3));
+}
+
 // The host configures the interface again while our RESTART of it awaits its acknowledgement: the
 // restart is given up, as at its last T316, and the link that carried it takes calls and restarts
 // again. Left restarting, the link refused the host's next restart, and the interface took no call
