@@ -376,6 +376,35 @@ TEST_F(ControlTest, RestartsAChannelAndAnInterfaceOnceAtATime) {
   EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_RESTARTING);
 }
 
+// The host's enable puts in service an interface that no restart holds: one that call control only
+// marked as restarting, and one whose RESTART was given up at its last T316, whose link Q.931 took
+// for down meanwhile.
+TEST_F(ControlTest, EnablingPutsInServiceAnInterfaceThatNoRestartHolds) {
+  SpanConfig& span = config.addSpan({.variant = QVL_Q931_VARIANT_1});
+  span.interface.t316 = timer(5);
+  span.interface.nmbRstRetry = 1;
+  bringUp();
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, {}, QVL_RESTART_REQ_MARK);
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_RESTARTING);
+  EXPECT_EQ(onInterface(QVL_ACTION_ENABLE), kConfirmed);
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_IN_SERVICE);
+  expectSent({});
+  expectIndications({});
+
+  EXPECT_EQ(onInterface(kRestart), kConfirmed);
+  expectSent({"08 02 00 00 46 18 01 A8 79 01 86"});  // RESTART, the interface
+  EXPECT_EQ(expectIndication(Cc::RstInd).type, QVL_RESTART_IND_SENT);
+  advanceTicks(5);  // T316, the last
+  expectQ931Alarms({kRestartGivenUp});
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_OUT_OF_SERVICE);
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_DOWN);
+  EXPECT_EQ(onInterface(QVL_ACTION_ENABLE), kConfirmed);
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(interfaceState(0), QVL_Q931_INTF_IN_SERVICE);
+  EXPECT_EQ(linkState(0), QVL_Q931_LINK_UP);
+  expectSent({});
+}
+
 // A RESTART that finds no memory for its message does not go, and call control hears of none sent:
 // the interface waits at T316, which sends it (RESTART, the interface of the D channel), and its
 // acknowledgement ends the restart (restart confirm, link up).
