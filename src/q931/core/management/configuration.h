@@ -12,6 +12,10 @@ namespace qvl {
 // The selectors of the posts to LAPD and to call control are below this.
 constexpr U8 kNmbSelectors = 4;
 
+// The messages of a post come from its pool, and only these pools give data buffers: on a post of
+// another, every primitive would be lost for want of a message.
+constexpr bool hasBufferPool(const auto& cfg) { return cfg.pool <= QVL_POOL_1600; }
+
 Reason inDLSAPCfgHandler(const InDlSapCfg& cfg);
 Reason inCtldSapCfgHandler(const InDlSapCfg& cfg);
 
