@@ -1170,6 +1170,59 @@ TEST_F(TerminalManagement, ACallEndedByTheTerminalsServiceIsReleasedWithoutAnAck
   expectSent({});
 }
 
+// The network side of a bus of two terminals of variant 2, each initialised (SPID "1234" on CES 0,
+// "5678" on CES 1; USID 5 with TID 1 and 2) and with an answered call (SETUP: speech, B1 or B2
+// exclusive). The second terminal asks to go out of service (MIM, service, value 2): the network
+// answers it, and ends its call as by a restart of the interface; the first's call stands, and
+// answers STATUS ENQUIRY with Active (STATUS, cause 30 from the network, call state 10).
+TEST_F(TerminalManagement, TheNetworkEndsOnlyTheCallsOfATerminalThatGoesOutOfService) {
+  SpanConfig& span = config.addSpan({.side = Side::Network,
+                                     .variant = 2,
+                                     .line = LineType::BasicRate,
+                                     .multipoint = true,
+                                     .terminals = 2,
+                                     .autoTei = true});
+  span.interface.mimOpt = 1;
+  for (InDlcCfg& link : span.dataLinks) {
+    link.tSpid = tSpid;
+    setString(link.spid, link.ces == 0 ? std::string_view{"1234"} : std::string_view{"5678"});
+    link.mimId1 = 5;
+    link.mimId2 = static_cast<U8>(link.ces + 1);
+  }
+  configureAll();
+  peer().mode = Q921Peer::Mode::Automatic;
+  bindLapd();
+  bindQ931();
+  std::vector<TestCall> calls;
+  for (const auto& [ces, channel] : {std::pair<U8, const char*>{0, "89"}, {1, "8A"}}) {
+    const Endpoint terminal{0, ces};
+    peer().requestTei();
+    peer().establish(teiOf(terminal));
+    receive(asked(ces == 0 ? "81 81 81 04 31 32 33 34" : "81 81 81 04 35 36 37 38"), terminal);
+    expectSent({answered(ces == 0 ? "93 81 82 02 05 01" : "93 81 82 02 05 02")}, terminal);
+    receive(answered(ces == 0 ? "A3 81 82 02 05 01" : "A3 81 82 02 05 02"), terminal);
+    clearRecords();
+    receive(std::string("08 01 01 05 04 03 80 90 A3 18 01 ") + channel, terminal);
+    calls.push_back(callOf(expectIndication(Cc::ConInd)));
+    calls.back().answer();
+    expectSent({std::string("08 01 81 07 18 01 ") + channel}, terminal);  // CONNECT
+  }
+
+  receive(asked("91 82 91 01 02"), {0, 1});
+  expectSent({answered("A1 82 91 01 02")}, {0, 1});
+  const std::vector<Indication> told = expectIndications({Cc::DiscInd, Cc::RstInd, Cc::SrvInd});
+  EXPECT_EQ(told[0].suInstId, calls[1].suInstId);
+  EXPECT_EQ(told[0].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  EXPECT_EQ(told[1].ces, 1);
+  EXPECT_EQ(told[2].ces, 1);
+
+  receive("08 01 01 75", {0, 0});  // STATUS ENQUIRY
+  expectSent({"08 01 81 7D 08 02 82 9E 14 01 0A"}, {0, 0});
+  calls[1].release();
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, calls[1].suInstId);
+  for (const U8 ces : {0, 1}) expectSent({}, {0, ces});
+}
+
 TEST_F(TerminalManagement, ATerminalReportsEachOfItsCalls) {
   initialiseTerminal();
   receive(asked("82 84"));
