@@ -161,24 +161,29 @@ TEST_F(TaskTest, AMessageBehindItsTasksDeregistrationReachesNoNewTaskOfTheName) 
 
 // The same for a task that its own activation detaches: the entry lock keeps the task attached
 // against other threads only. Its thread takes no system-task table for the detach, whose lock
-// comes before the entry's, so ThreadSanitizer sees the locks in their order.
+// comes before the entry's, so ThreadSanitizer sees the locks in their order. The message behind
+// is served in the same turn of the thread, at the same priority, or in the next turn, at a less
+// urgent one: the thread keeps its last task from turn to turn only while no task has left.
 TEST_F(TaskTest, AMessageBehindItsTasksOwnDetachIsFreedUnserved) {
-  const U8 id = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
-    if (pst->event == 'D') {
-      EXPECT_EQ(SDetachOvraTsk(kAlice, 0), kOk);
-    }
-    return record(pst, mBuf);
-  });
-  hold(kAlice);
-  send(postTo(kAlice, 'D'));
-  send(postTo(kAlice, 'A'));
+  for (const U8 prior : {QVL_PRIORITY_0, QVL_PRIORITY_1}) {
+    SCOPED_TRACE(prior);
+    const U8 id = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
+      if (pst->event == 'D') {
+        EXPECT_EQ(SDetachOvraTsk(kAlice, 0), kOk);
+      }
+      return record(pst, mBuf);
+    });
+    hold(kAlice);
+    send(postTo(kAlice, 'D'));
+    send(postTo(kAlice, 'A', prior));
 
-  gate.open();
-  EXPECT_EQ(received(), "D");
-  EXPECT_TRUE(isRegistered(kAlice));
-  EXPECT_THAT(takeErrors(), IsEmpty());
-  EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
-  SDestroySysTsk(id);
+    gate.open();
+    EXPECT_EQ(received(), "D");
+    EXPECT_TRUE(isRegistered(kAlice));
+    EXPECT_THAT(takeErrors(), IsEmpty());
+    EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+    SDestroySysTsk(id);
+  }
 }
 
 // The burst behind the hold is served in one turn, which reads the task table for its first

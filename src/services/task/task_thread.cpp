@@ -17,10 +17,12 @@ SsOvraTskEntry* taskAttachedHere(const SsSysTskEntry& self, const Pst& pst) {
   return task != nullptr && task->systemTask == &self ? task : nullptr;
 }
 
-// The task that the last message of this turn of the entry lock went to. It stays attached, and so
-// registered, for the turn unless an activation of this thread detaches or removes it, which the
-// system task's count of departures shows: attaching and detaching take the entry lock, and a task
-// that is attached here is removed from the table only on this thread.
+// The task that the last data message went to. It stays attached, and so registered, until a task
+// leaves this system task, which the system task's count of departures shows: attaching and
+// detaching take the entry lock, and a task that is attached here is removed from the table only on
+// this thread. So the thread, which reads the count under its entry lock, may keep the task from
+// one turn of the lock to the next: what it reads of the entry is written only while the task is
+// not attached here.
 struct ServedTask {
   SsOvraTskEntry* task = nullptr;
   U32 departures = 0;
@@ -52,7 +54,7 @@ SsOvraTskEntry* taskToActivate(SsSysTskEntry& self, const MsgInfo& info) {
   return task;
 }
 
-// A data message's task is noted in `served`, and is not looked up again in this turn.
+// A data message's task is noted in `served`, and is not looked up again while it stays here.
 void serveData(SsSysTskEntry& self, Message message, ServedTask& served) {
   const MsgInfo& info = msgInfo(message.get());
   SsOvraTskEntry* task = served.taskOf(self, info.pst);
@@ -101,7 +103,7 @@ void serveDeregistration(const SsSysTskEntry& self, Message request) {
   if (task->systemTask == &self || task->systemTask == nullptr) nsDeregOvraTsk(*task);
 }
 
-// The caller holds the entry lock, for the turn that `served` belongs to.
+// The caller holds the entry lock.
 void serve(SsSysTskEntry& self, Buffer* mBuf, ServedTask& served) {
   ++self.dispatchCounters.takes;
   ++self.queueCounters.messagesTaken;
@@ -156,9 +158,9 @@ void nsSysTskThread(void* entry) {
   SsSysTskEntry& self = *static_cast<SsSysTskEntry*>(entry);
   threadEntry = &self;
   keepGivenBackMessages();
+  ServedTask served;
   while (Buffer* mBuf = nextMessage(self)) {
     LockGuard activation(self.entryLock);
-    ServedTask served;
     for (;;) {
       const U8 eventType = msgInfo(mBuf).eventType;
       serve(self, mBuf, served);
