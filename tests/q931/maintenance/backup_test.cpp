@@ -3383,18 +3383,28 @@ TEST_F(Backup, ADisabledStandbyStaysDownUntilTheHostEnablesIt) {
 // procedure has ended. A disable holds: the release under way becomes the disable's, LAPD refuses
 // the peer's SABME once it has ended, and the primary returns with the host's enable. A
 // switch-over, or a disable that unbinds, keeps the primary out until the host has configured its
-// DLSAP again and bound its interface. The bind's confirm, and on the network side the release's
-// end, asked for the link again, and the primary came back as the standby by itself; the bind's
-// supervision, left running by the unbind, reported the bind failed.
+// DLSAP again and bound its interface. An unbind withdraws the bind, and leaves LAPD to end the
+// release, whose confirm passes silently, and to refuse the peer's SABME until the host binds the
+// interface again. The bind's confirm, and on the network side the release's end, asked for the
+// link again, and the primary came back as the standby by itself, where it did not ask for it
+// without end; the bind's supervision, left running by the unbind, reported the bind failed; and
+// after an unbind the peer's SABME brought the primary up again as the standby.
 struct StandingDownControl {
+  enum class Released : U8 { AtTheUa, AtOnce, Silently };
+  enum class Return : U8 { ByEnable, ByBind, ByConfigurationAndBind };
   U8 action;
-  bool unbindsAtOnce;  // and so ends the release
-  bool deletesDlsap;
+  Released released;
+  Return returns;
 };
 constexpr StandingDownControl kStandingDownControls[] = {
-    {QVL_ACTION_DISABLE, false, false},
-    {QVL_Q931_ACTION_SWITCH_OVER, false, true},
-    {QVL_Q931_ACTION_DISABLE_UNBIND, true, true},
+    {QVL_ACTION_DISABLE, StandingDownControl::Released::AtTheUa,
+     StandingDownControl::Return::ByEnable},
+    {QVL_Q931_ACTION_SWITCH_OVER, StandingDownControl::Released::AtTheUa,
+     StandingDownControl::Return::ByConfigurationAndBind},
+    {QVL_Q931_ACTION_DISABLE_UNBIND, StandingDownControl::Released::AtOnce,
+     StandingDownControl::Return::ByConfigurationAndBind},
+    {QVL_ACTION_UNBIND, StandingDownControl::Released::Silently,
+     StandingDownControl::Return::ByBind},
 };
 
 class TheControlBeforeTheStandbysBind
@@ -3405,6 +3415,8 @@ INSTANTIATE_TEST_SUITE_P(, TheControlBeforeTheStandbysBind,
                                             ::testing::Values(Side::Network, Side::User)));
 
 TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
+  using Released = StandingDownControl::Released;
+  using Return = StandingDownControl::Return;
   const auto [row, side] = GetParam();
   const bool network = side == Side::Network;
   // Our commands and responses, and the peer's: C/R 1 for a command from the network side and
@@ -3433,9 +3445,9 @@ TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
   EXPECT_EQ(told[0].dChan, kBackup);
   EXPECT_EQ(told[1].dChan, kBackup);
   const std::vector<Alarm> released{{2, 262, 0}};  // the primary released
-  expectQ931Alarms(row.unbindsAtOnce ? released : std::vector<Alarm>{});
+  expectQ931Alarms(row.released == Released::AtOnce ? released : std::vector<Alarm>{});
   receiveFrame(ours + "73", kPrimary);  // UA, F = 1
-  expectQ931Alarms(row.unbindsAtOnce ? std::vector<Alarm>{} : released);
+  expectQ931Alarms(row.released == Released::AtTheUa ? released : std::vector<Alarm>{});
 
   advanceTicks(2 * kTDiscRetry + kTCon + 3 * kTBnd);
   expectFrames({}, kPrimary);
@@ -3443,17 +3455,23 @@ TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
   expectQ931Alarms({});
   expectErrors({});
   // The peer asks for the link: LAPD refuses it with DM, or has no DLSAP for it.
-  receiveFrame(theirs + "7F", kPrimary);                                            // SABME, P = 1
-  expectFrames(row.deletesDlsap ? Patterns{} : Patterns{theirs + "1F"}, kPrimary);  // DM, F = 1
+  const bool deleted = row.returns == Return::ByConfigurationAndBind;
+  receiveFrame(theirs + "7F", kPrimary);                                   // SABME, P = 1
+  expectFrames(deleted ? Patterns{} : Patterns{theirs + "1F"}, kPrimary);  // DM, F = 1
   expectIndications({});
+  expectQ931Alarms({});
 
-  if (row.deletesDlsap) {
+  if (deleted) {
     bindThePrimaryAgainOnceConfigured(side);
   } else {
     peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-    const InCntrl enable{
-        .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
-    ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
+    if (row.returns == Return::ByBind) {
+      bind(kPrimary);
+    } else {
+      const InCntrl enable{
+          .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+      ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
+    }
     expectFrames({ours + "7F"}, kPrimary);  // SABME, P = 1, answered by UA
     EXPECT_TRUE(peer(kPrimary).isEstablished());
     expectQ931Alarms({{2, 260, 285}});

@@ -78,6 +78,13 @@ bool releasesForPartner(const InCb& link) {
          (link.disabledByHost || isRunning(link, LinkTimer::ReleaseRetry));
 }
 
+// The peer's SERVICE moved the group to the other D channel, which binds this one again as the
+// standby while its release goes on.
+bool standsDownForPartner(const InCb& link) {
+  return link.interface->nfas && link.interface->state == InPcbState::Binding && !link.delPend &&
+         link.state == InCbState::Down && isRunning(link, LinkTimer::ReleaseRetry);
+}
+
 // The calls that the peer keeps stay, for the partner to take over once the release is confirmed.
 Reason releaseForPartner(InCb& link, InCtldPcb& ctld) {
   stopAllTimers(link);
@@ -414,7 +421,15 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
   if (ctld.ctldId != interface.suId) return QVL_REASON_INVALID_ACTION;
   InCb* first = nullptr;
   if (const Reason refusal = InGetCb(ctld, interface, 0, first)) return refusal;
-  if (releasesForPartner(*first)) unbindDuringRelease(*first);
+  if (releasesForPartner(*first)) {
+    unbindDuringRelease(*first);
+  } else if (standsDownForPartner(*first)) {
+    // The bind as the standby that the other's take-over asked for is withdrawn, and LAPD is left
+    // to end the release, whose confirm nothing awaits: LAPD refuses the peer's SABME once it has,
+    // which would bring the unbound D channel up again as the standby.
+    first->withdrawn = true;
+    refusePeerOnceReleased(*first);
+  }
   // A link that LAPD still establishes is withdrawn: LAPD would go on with its SABME for an
   // interface that nothing serves, and a peer that answered would be left an established link
   // with nothing behind it. Nothing awaits its confirm, and a bind that follows asks for the link
