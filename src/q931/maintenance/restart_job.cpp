@@ -73,7 +73,8 @@ Result inRstJob(InCb& link, InRstJobKind kind, S16 channel, S16 ctldId) {
   }
   InCtldPcb* ctld = findCtld(ctldId);
   if (ctld == nullptr) return logFault(14772, ctldId, "inRstJob() failed, unable to access DLSAP.");
-  if (kind != InRstJobKind::Channel) return runInterfaceJob(link, *ctld, kind);
+  if (kind == InRstJobKind::Interface) return runInterfaceJob(link, *ctld);
+  if (kind == InRstJobKind::Terminal) return runTerminalJob(link, *ctld);
 
   InBChan* named = findChannel(*ctld, channel);
   return named != nullptr ? runChannelJob(link, *ctld, *named) : refuseChnlId(link);

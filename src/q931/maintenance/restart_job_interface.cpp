@@ -78,15 +78,13 @@ void overtakeProcedures(InBChan& channel) {
   if (channel.srvPend) abandonService(channel);
 }
 
-// Returns the number of channels whose calls wait for call control. A terminal taken out of service
-// takes only the calls of its own link with it.
-int clearChannels(const InCb& link, const InCtldPcb& ctld, InRstJobKind kind) {
+// Returns the number of channels whose calls wait for call control.
+int clearChannels(const InCtldPcb& ctld) {
   int waiting = 0;
   idleUnsettledChannels(ctld);
   for (InBChan& channel : ctld.bChan) {
     if (channel.ntc != nullptr) {
-      if (kind == InRstJobKind::Terminal && channel.ntc->cb != &link) continue;
-      if (inRstJobCall(channel, kind)) ++waiting;
+      if (inRstJobCall(channel, InRstJobKind::Interface)) ++waiting;
     } else if (channel.state == InBChanState::Idle) {
       channel.rstMark = 0;
     }
@@ -94,19 +92,14 @@ int clearChannels(const InCb& link, const InCtldPcb& ctld, InRstJobKind kind) {
   return waiting;
 }
 
-// Basic rate is back in service at once. Only the peer's RESTART is acknowledged: the network
-// that takes a terminal out of service by a management information message is answered by that.
+// Basic rate is back in service at once.
 void acknowledgeAtOnce(InCb& link, InCtldPcb& ctld) {
-  if (link.gcrMsg->index != Msg::Restart) {
-    ctld.state = InCtldState::InService;
-    return;
-  }
   inGenRstAck(link, &ctld, RestartAckKind::Interface);
 }
 
 }  // namespace
 
-Result runInterfaceJob(InCb& link, InCtldPcb& ctld, InRstJobKind kind) {
+Result runInterfaceJob(InCb& link, InCtldPcb& ctld) {
   const InPcb& interface = *link.interface;
   if (!ctld.isRestarting()) {
     std::ranges::for_each(ctld.bChan, overtakeProcedures);
@@ -116,7 +109,7 @@ Result runInterfaceJob(InCb& link, InCtldPcb& ctld, InRstJobKind kind) {
   ctld.state = InCtldState::Restarting;
   if (ctld.isBasicRate()) acknowledgeAtOnce(link, ctld);
 
-  const int waiting = clearChannels(link, ctld, kind);
+  const int waiting = clearChannels(ctld);
   const Batch batch = disconnectBatch(interface, ctld);
   if (batch.full && waiting > batch.indicated && !isRunning(ctld, CtldTimer::Pacing)) {
     inStartCtldPcbTmr(CtldTimer::Pacing, ctld);
@@ -130,6 +123,23 @@ Result runInterfaceJob(InCb& link, InCtldPcb& ctld, InRstJobKind kind) {
   if (done && ctld.isRestarting()) {
     inGenRstAck(link, &ctld, RestartAckKind::Interface);
     announceAllWithheld(link, ctld, NameInterface::UnlessOwn);
+  }
+  return kOk;
+}
+
+// The link's terminal has gone out of service, taken out by the network or at its own request, by a
+// management information message, which is no RESTART: that terminal's calls end as in a restart
+// of the interface, while the other terminals of the bus keep theirs, nothing is acknowledged, and
+// a restart of ours goes on.
+Result runTerminalJob(InCb& link, InCtldPcb& ctld) {
+  for (InBChan& channel : ctld.bChan) {
+    if (channel.ntc != nullptr && channel.ntc->cb == &link) {
+      inRstJobCall(channel, InRstJobKind::Terminal);
+    }
+  }
+  disconnectBatch(*link.interface, ctld);
+  if (!link.interface->rstNoDone) {
+    inGenRstInd(link, QVL_RESTART_IND_INTERFACE, 0, receivedRestart(link));
   }
   return kOk;
 }

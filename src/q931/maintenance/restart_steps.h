@@ -100,6 +100,7 @@ bool confirmChannelRestart(InCb& link, InBChan& channel, const RstEvnt& message)
 bool inRstJobCall(InBChan& channel, InRstJobKind kind);
 
 Result runChannelJob(InCb& link, InCtldPcb& ctld, InBChan& channel);
-Result runInterfaceJob(InCb& link, InCtldPcb& ctld, InRstJobKind kind);
+Result runInterfaceJob(InCb& link, InCtldPcb& ctld);
+Result runTerminalJob(InCb& link, InCtldPcb& ctld);
 
 }  // namespace qvl

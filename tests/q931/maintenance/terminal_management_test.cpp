@@ -1223,6 +1223,25 @@ TEST_F(TerminalManagement, TheNetworkEndsOnlyTheCallsOfATerminalThatGoesOutOfSer
   for (const U8 ces : {0, 1}) expectSent({}, {0, ces});
 }
 
+// The terminal's own RESTART of all interfaces is outstanding when the network takes it out of
+// service: that is no RESTART crossing ours, and goes unacknowledged. Ours goes on, and ends with
+// the network's RESTART ACKNOWLEDGE.
+TEST_F(TerminalManagement, ARestartOfOursGoesOnThroughTheTerminalsService) {
+  initialiseTerminal();
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE);
+  expectSent({"08 01 00 46 79 01 87"});  // RESTART, global reference, all interfaces
+
+  receive(asked("91 82 91 01 02"));
+  expectSent({answered("A1 82 91 01 02")});
+  const std::vector<Indication> told = expectIndications({Cc::RstInd, Cc::SrvInd});
+  EXPECT_EQ(told[0].type, QVL_RESTART_IND_INTERFACE);
+  EXPECT_EQ(told[1].as<SrvEvnt>().chgStatus.newStatus.val, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
+
+  receive("08 01 80 4E 79 01 87");  // RESTART ACKNOWLEDGE, all interfaces
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectSent({});
+}
+
 TEST_F(TerminalManagement, ATerminalReportsEachOfItsCalls) {
   initialiseTerminal();
   receive(asked("82 84"));
