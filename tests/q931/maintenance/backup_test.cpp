@@ -2614,6 +2614,57 @@ TEST_P(TheSecondControl, OfAReleasedPrimaryLeavesTheBackupToBeMadeActive) {
   expectErrors({});
 }
 
+// The host deletes the active primary of a variant that exchanges no SERVICE, which is released
+// first so that the peer moves the group too, and controls it while the peer withholds the UA:
+// whatever the control, the primary goes with the release's end, and the backup is made active
+// then and takes the peer's SETUP, whether tDiscRetry supervises the release or not. Without the
+// supervision the release was taken for none: a disable that unbinds, as LAPD deleted the DLSAP,
+// left it to a confirm that never came, so that the primary stayed for good and the backup, never
+// made active, dropped the peer's messages.
+class TheDeletedPrimarysRelease : public Backup,
+                                  public ::testing::WithParamInterface<std::tuple<U8, bool>> {};
+INSTANTIATE_TEST_SUITE_P(, TheDeletedPrimarysRelease,
+                         ::testing::Combine(::testing::Values(QVL_ACTION_ENABLE, QVL_ACTION_DISABLE,
+                                                              QVL_Q931_ACTION_DISABLE_UNBIND,
+                                                              QVL_ACTION_UNBIND),
+                                            ::testing::Bool()));
+
+TEST_P(TheDeletedPrimarysRelease, OutlastsTheHostsControlOfIt) {
+  const auto [action, supervised] = GetParam();
+  bringUpGroup(1);
+  if (!supervised) {
+    InDlcCfg& primary = config.spans[kPrimary].dataLinks[0];
+    primary.tDiscRetry = {};
+    ASSERT_EQ(configure(primary), kConfirmed);
+  }
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
+  const InCntrl controlled{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, controlled), kConfirmed);
+  if (action != QVL_Q931_ACTION_DISABLE_UNBIND) {
+    expectQ931Alarms({});
+    expectIndications({});
+    receiveFrame("02 01 73", kPrimary);  // UA, F = 1
+  }
+  expectQ931Alarms({{2, 262, 0}});  // the primary released
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, kBackup);
+  expectFrames({}, kPrimary);
+  const InCntrl enable{
+      .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, enable), refused(QVL_REASON_INVALID_SAP));  // it has gone
+  expectErrors({14250});  // the interface not found
+
+  takeCall(1, kBackup);
+  // CALL PROCEEDING with B channel 1 of the third span, exclusive
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});
+  expectErrors({});
+}
+
 // The peer moves the group to the backup with SERVICE while the primary that the host disabled
 // waits for the UA of its release. The disable keeps its word all the same: the release's end
 // unbinds the primary from LAPD, which deletes its DLSAP, and only then is it bound again as the

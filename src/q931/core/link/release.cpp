@@ -217,6 +217,7 @@ Result handOverAfterRelease(InCb& link, bool disabledByHost) {
 // LAPD establishes it now that the release has ended.
 Result linkReleased(InCb& link) {
   const bool disabledByHost = std::exchange(link.disabledByHost, false);  // ends with the release
+  link.releasedToGo = false;
   if (link.state != InCbState::Establishing) link.state = InCbState::Down;
   inGenLmStaInd(alarms::kLinkReleased, QVL_Q931_KIND_INTERFACE, link.suId);
   if (link.bkupState == InDChBkupState::Blocked) requestUnbind(*link.interface);

@@ -231,13 +231,19 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
   return kDone;
 }
 
+// A release that this side asked for is under way, supervised or not: without tDiscRetry, a
+// deleted link's release was taken for none, and a disable that unbinds, as LAPD deleted the DLSAP,
+// left the link to a confirm that never came, and the other D channel never active.
+bool releaseGoesOn(const InCb& link) {
+  return link.releasedToGo || isRunning(link, LinkTimer::ReleaseRetry);
+}
+
 // Deletion waits for the link's calls, for a release that is under way, and for the RESTART
 // ACKNOWLEDGE that the peer's restart of all interfaces is owed once its wait is over: gone with
 // the link, it would never be sent, and the peer would repeat its RESTART unanswered until it gave
 // up.
 bool deletionWaits(const InCb& link) {
-  return link.hasCalls() || isRunning(link, LinkTimer::ReleaseRetry) ||
-         isRunning(link, LinkTimer::RestartAck);
+  return link.hasCalls() || releaseGoesOn(link) || isRunning(link, LinkTimer::RestartAck);
 }
 
 bool othersRemain(const InCb& link) {
@@ -259,7 +265,7 @@ bool releaseFromLapd(InCb& link) {
   stopAllTimers(link);
   requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
-  link.delPend = true;
+  link.delPend = link.releasedToGo = true;
   return true;
 }
 
@@ -293,7 +299,7 @@ bool releaseForTakeOver(InCb& link) {
   releaseCallsThePeerDrops(link);
   requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
-  link.delPend = true;
+  link.delPend = link.releasedToGo = true;
   return true;
 }
 
@@ -373,9 +379,7 @@ Result deleteIfStillDue(S16 suId, U8 ces) {
 
 }  // namespace
 
-bool goesWithItsRelease(const InCb& link) {
-  return link.delPend && isRunning(link, LinkTimer::ReleaseRetry);
-}
+bool goesWithItsRelease(const InCb& link) { return link.delPend && releaseGoesOn(link); }
 
 bool holdsGroup(InCb& link) {
   const bool carries = link.isUp() || link.state == InCbState::Restarting;
