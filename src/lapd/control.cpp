@@ -50,9 +50,15 @@ void forEachLink(Visit visit) {
 
 // The layer
 
+// A layer 3 has bound the DLSAP, and is still to be told of its links: TEI management keeps its own
+// DLSAP, and one that was never bound has nobody to tell and a post that leads nowhere.
+bool hasLayer3(const BdDlSapCb& sap) {
+  return !sap.isManagement() && sap.pst.dstEnt != QVL_ENT_NONE;
+}
+
 void shutDownSap(BdDlSapCb& sap) {
   bdRstSapDlcs(sap);
-  if (sap.sapi != QVL_Q921_SAPI_PACKET_Q931) {
+  if (hasLayer3(sap) && sap.sapi != QVL_Q921_SAPI_PACKET_Q931) {
     forEachDlc(sap, [&sap](const BdDlcCb& dlc) {
       LdUiDatDiscInd(&sap.pst, sap.suId, dlc.ces, raw(BdRelReason::Shutdown));
     });

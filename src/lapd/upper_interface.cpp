@@ -46,8 +46,12 @@ BdDlcCb* findDlcForMessage(S16 lnkNmb, U8 sapi, U8 ces, const Message& message,
 // Refused, it would be lost: layer 3 takes no answer for a refusal, and would hold the link down
 // until its own timer asks again, though the peer may establish it meanwhile. A release withdraws
 // the request that waits, and is confirmed as on a bound link whose connection is released.
+// A layer that is shutting down takes neither, as it finds no link once it is down: a directly
+// coupled layer 3 asks at once for the link whose release the shut-down tells it of, and the link
+// about to be deleted would send a SABME.
 BdPhyLnkCb* findLinkBoundOrBinding(S16 lnkNmb, const LinkFaults& faults,
                                    Where where = Where::current()) {
+  if (!bdg.genCfgDone) return nullptr;
   BdPhyLnkCb* link = findLink(lnkNmb, faults, where);
   if (link == nullptr || link->isBound() || link->state == BdLnkState::BindPending) return link;
   logFault(faults.notBound, raw(link->state), where);

@@ -113,6 +113,24 @@ TEST_F(Management, ShutsDownWithAReleaseIndicationExceptOnSapi1) {
   EXPECT_EQ(configure(span().link), refused(QVL_REASON_INVALID_VALUE));
 }
 
+// Only layer 3's DLSAPs are told: TEI management's own and one that no layer 3 has bound have
+// nobody to tell, and their posts lead nowhere (each logged "Unknown task" or "Invalid
+// source/destination entity/instance").
+TEST_F(Management, ShutsDownTellingOnlyTheDlsapsThatLayer3Bound) {
+  config.addSpan({.autoTei = true});
+  BdDlSapCfg packet = span().lapdSap;
+  packet.sapi = 16;
+  packet.nmbCes = 1;
+  span().otherLapdSaps.push_back(packet);
+  start();
+  unbind({.sapi = 16});
+  EXPECT_EQ(configure(packet), kConfirmed);
+  expect({}, {});
+  EXPECT_EQ(act(QVL_ELMNT_GENERAL, QVL_ACTION_SHUTDOWN), kConfirmed);
+  expect({}, {"DiscInd 0"});
+  expectErrors({});
+}
+
 TEST_F(Management, BindsAndUnbindsGroups) {
   config.addSpan({.side = Side::User}).link.dstProcId = 7;
   config.addSpan({.side = Side::Network});

@@ -225,6 +225,38 @@ TEST_F(ControlTest, Q921sShutDownAfterOursLeavesNothingToReport) {
   for (const S16 span : {0, 1}) expectFrames({}, span);
 }
 
+// Q.921's shut-down under a running Q.931, in each coupling, with a DLSAP that Q.931 never bound on
+// the second link. Q.931 hears of the first link's release alone and reports it, and nothing goes
+// on the wire. The release of the DLSAP never bound was posted to no task (error 507), or called
+// into Q.931 for interface 0; and Q.931, called directly, asked for the first link again within the
+// shut-down, which sent a SABME on it and then met the peer's UA and the line's confirm of the
+// SABME on a deleted link (errors 4271 and 4273).
+class Q921ShutDownUnderQ931 : public ControlTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Q921ShutDownUnderQ931, TellsQ931OfTheLinksThatItBoundAndSendsNothing) {
+  if (GetParam()) config.couple({.lapdToQ931 = true, .q931ToLapd = true});
+  config.addSpan();
+  config.addSpan();
+  bringUp();
+  for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
+    const BdCntrl cntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .lnkNmb = 1};
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP, cntrl), kConfirmed);
+  }
+  EXPECT_EQ(configure(config.spans[1].lapdSap), kConfirmed);
+  clearRecords();
+  EXPECT_EQ(control(QVL_ELMNT_GENERAL, BdCntrl{.action = QVL_ACTION_SHUTDOWN}), kConfirmed);
+  advanceTicks(100);
+  for (const S16 span : {0, 1}) expectFrames({}, span);
+  expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_DOWN, QVL_Q931_CAUSE_INTERFACE}});
+  const Indication down = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(down.suId, 0);
+  EXPECT_EQ(down.type, QVL_RESTART_CFM_LINK_DOWN);
+  expectIndications({});
+  expectErrors({});
+}
+
+INSTANTIATE_TEST_SUITE_P(PostedAndDirect, Q921ShutDownUnderQ931, ::testing::Bool());
+
 TEST_F(ControlTest, DisablingALinkClearsItsCallsAndEnablingBringsItBack) {
   bringUp();
   const TestCall call = connect();
