@@ -29,12 +29,14 @@ std::vector<std::string> framesOfTei64(const std::vector<Octets>& frames) {
 class UnpluggedTerminal : public HostTest, public ::testing::WithParamInterface<S16> {
  protected:
   void SetUp() override {
-    config.addSpan({.side = Side::Network,
-                    .variant = GetParam(),
-                    .line = LineType::BasicRate,
-                    .multipoint = true,
-                    .terminals = 3,
-                    .autoTei = true});
+    config
+        .addSpan({.side = Side::Network,
+                  .variant = GetParam(),
+                  .line = LineType::BasicRate,
+                  .multipoint = true,
+                  .terminals = 3,
+                  .autoTei = true})
+        .interface.staEnq = enquires;
     configureAll();
     peer().mode = Q921Peer::Mode::Automatic;
     bindLapd();
@@ -47,6 +49,8 @@ class UnpluggedTerminal : public HostTest, public ::testing::WithParamInterface<
   }
 
   bool variant5() const { return GetParam() == 5; }
+
+  bool enquires = false;  // the interface's staEnq
 
   // Variant 5's network alerts and connects with a Signal: tones off (34 01 3F).
   CnStEvnt withSignal() const {
@@ -152,6 +156,79 @@ TEST_P(UnpluggedTerminal, LeavesTheOfferThatItRangForToTheOthers) {
   expectSent({"08 01 01 0F"}, kSecond);
   expectIndications({});
   EXPECT_EQ(framesOfTei64(takeFrames()), std::vector<std::string>{});
+}
+
+// Variant 14 alone keeps the call through the loss of the link.
+class ReplugsSoon : public UnpluggedTerminal {
+ protected:
+  // The first terminal's active call (as above) stands when it is unplugged; it comes back at 2 s,
+  // before T203 would miss it, and asks for a TEI. None is free: the network denies it and checks
+  // them all, frees TEI 64 at 5 s, which loses the link, and keeps the call; the terminal asks
+  // again, is given TEI 64 and establishes the link.
+  TestCall replugDuringCall() {
+    receive("08 01 01 05 04 03 80 90 A3 18 01 89", kFirst);
+    const TestCall call = callOf(expectIndication(Cc::ConInd));
+    call.answer();
+    expectSent({"08 01 81 07 18 01 89"}, kFirst);
+    clearRecords();
+
+    peer().unplug(teiOf(kFirst));
+    advanceTicks(20);
+    peer().requestTei();
+    advanceTicks(30);
+    EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
+    expectSent({}, kFirst);
+
+    peer().requestTei();
+    peer().establish(teiOf(kFirst));
+    EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+    return call;
+  }
+};
+
+class ReplugsSoonAndIsAsked : public ReplugsSoon {
+ protected:
+  ReplugsSoonAndIsAsked() { enquires = true; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Variants, ReplugsSoon, ::testing::Values(14),
+                         [](const auto& row) { return "Variant" + std::to_string(row.param); });
+INSTANTIATE_TEST_SUITE_P(Variants, ReplugsSoonAndIsAsked, ::testing::Values(14),
+                         [](const auto& row) { return "Variant" + std::to_string(row.param); });
+
+// The terminal ended the call while away longer than its own TCON. The network tells it the
+// call's state (STATUS: cause 31, normal unspecified; Active), which it does not hold: RELEASE
+// COMPLETE, cause 101 (message not compatible with call state), and the call ends with it. B1 is
+// free: the second terminal's SETUP for it is offered.
+TEST_P(ReplugsSoon, IsToldOfTheCallThatItEndedWhileAway) {
+  const TestCall call = replugDuringCall();
+  expectSent({"08 01 81 7D 08 02 82 9F 14 01 0A"}, kFirst);
+
+  receive("08 01 01 5A 08 02 80 E5", kFirst);
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.suInstId, call.suInstId);
+  EXPECT_EQ(released.cause(), QVL_CAUSE_WRONG_CALL_STATE);
+  expectSent({}, kFirst);
+
+  receive("08 01 02 05 04 03 80 90 A3 18 01 89", kSecond);
+  EXPECT_EQ(expectIndication(Cc::ConInd).ces, 1);
+  expectSent({}, kSecond);
+}
+
+// The terminal kept the call. With staEnq the network asks after it (STATUS ENQUIRY), and the
+// terminal answers Active (STATUS: cause 30, response to STATUS ENQUIRY): the call goes on, and
+// the host's DISCONNECT (cause 16, normal clearing, at the user as the host gives it) goes out on
+// its reference.
+TEST_P(ReplugsSoonAndIsAsked, KeepsTheCallThatTheTerminalKept) {
+  const TestCall call = replugDuringCall();
+  expectSent({"08 01 81 75"}, kFirst);
+  receive("08 01 01 7D 08 02 80 9E 14 01 0A", kFirst);
+  expectIndications({});
+  expectSent({}, kFirst);
+
+  call.disconnect();
+  expectSent({"08 01 81 45 08 02 80 90"}, kFirst);
+  expectIndications({});
 }
 
 }  // namespace

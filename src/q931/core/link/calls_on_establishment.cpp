@@ -185,6 +185,20 @@ Result inChkCallOnEstab(InCallRefEnt& entry) {
   return kOk;
 }
 
+// An active call that the network kept through the loss of a terminal's link on a bus. The
+// network may hardly see the terminal's outage: one that gave up its TEI with its line is lost only
+// when it asks for a TEI anew, and its link is up again soon after. It may have ended the call
+// meanwhile, as one away longer than its own TCON does, and says nothing of it then. Told the state
+// (Q.931 5.8.9), a terminal without the call clears it, and one that kept it finds the states
+// agree; untold, the call and its B channel stayed here for good. On a point-to-point link both
+// sides see the loss, and the user side tells its state. An NFAS group carries its calls over to
+// the other D channel, under rules of its own.
+void resumeNetworkCall(Call call) {
+  if (call.interface.offersByBroadcast() && !call.interface.nfas && call->isIn(CallState::Active)) {
+    compareStates(call, QVL_CAUSE_NORMAL_UNSPECIFIED);
+  }
+}
+
 void reviewCallInPlaceOfRestart(Call call) {
   IeCause& cause = setCause(call->cause, QVL_CAUSE_TEMPORARY_FAILURE);
   if (call.follows(kNetworkExpectsNoCalls)) {
@@ -198,6 +212,8 @@ void reviewCallInPlaceOfRestart(Call call) {
     } else {
       inGenStaCfm(call, cause);
     }
+  } else {
+    resumeNetworkCall(call);
   }
 }
 

@@ -223,7 +223,7 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
   }
 
   if (interface.isNetwork() || (interface.nfas && link.bkupState != InDChBkupState::Active)) {
-    forEachCall(link, sendKeptRegister);
+    reviewCalls(link, resumeNetworkCall);
     reportUpUnlessRestarting(link);
   } else {
     reviewCalls(link, resumeUserCall);

@@ -31,6 +31,8 @@ void sendSetupCopy(Call call);
 
 // The link has come up: on the user side, and on a network side that restarts a link without calls.
 void resumeUserCall(Call call);
+// The link has come up on the network side, or on a D channel that does not carry its group.
+void resumeNetworkCall(Call call);
 void reviewCallInPlaceOfRestart(Call call);
 Result inChkCallOnEstab(InCallRefEnt& entry);
 
