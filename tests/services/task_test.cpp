@@ -133,30 +133,50 @@ TEST_F(TaskTest, AnAttachedTaskIsDeregisteredByItsOwnThread) {
   SDestroySysTsk(id);
 }
 
-// The two messages behind the hold are served in one turn of the thread. The first one's activation
-// deregisters its task, and waits while a task of the same name is registered, which takes the
-// freed entry but no thread: the second message is for no task that runs here.
+// The first message behind the hold deregisters its task, whose activation waits while a task of
+// the same name is registered, in the freed entry: with no thread, or on another system task. The
+// second message is served in the same turn of the thread, at the same priority, or in the next
+// turn, at a less urgent one, where the thread would still know the entry as its last task but for
+// the count of departures: either way it is for no task that runs here.
 TEST_F(TaskTest, AMessageBehindItsTasksDeregistrationReachesNoNewTaskOfTheName) {
   static Gate reRegistered;
-  const U8 id = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
-    if (pst->event == 'D') {
-      EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
-      reRegistered.hold();
-    }
-    return record(pst, mBuf);
-  });
-  hold(kAlice);
-  send(postTo(kAlice, 'D'));
-  send(postTo(kAlice, 'A'));
+  struct Case {
+    U8 prior;
+    bool attachedElsewhere;
+  };
+  for (const Case c :
+       {Case{QVL_PRIORITY_0, false}, Case{QVL_PRIORITY_1, false}, Case{QVL_PRIORITY_1, true}}) {
+    SCOPED_TRACE(testing::Message() << int{c.prior} << (c.attachedElsewhere ? " elsewhere" : ""));
+    const U8 id = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
+      if (pst->event == 'D') {
+        EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+        reRegistered.hold();
+      }
+      return record(pst, mBuf);
+    });
+    U8 elsewhere = 0;
+    ASSERT_EQ(SCreateSysTsk(0, &elsewhere), kOk);
+    hold(kAlice);
+    send(postTo(kAlice, 'D'));
+    send(postTo(kAlice, 'A', c.prior));
 
-  gate.open();
-  EXPECT_FALSE(isRegistered(kAlice));
-  ASSERT_EQ(SRegOvraTsk(kAlice, 0, TSK_NORMAL, 0, nullptr, record), kOk);
-  reRegistered.open();
-  EXPECT_EQ(received(), "D");
-  EXPECT_TRUE(isRegistered(kAlice));
-  EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
-  SDestroySysTsk(id);
+    gate.open();
+    EXPECT_FALSE(isRegistered(kAlice));
+    ASSERT_EQ(SRegOvraTsk(kAlice, 0, TSK_NORMAL, 0, nullptr, record), kOk);
+    if (c.attachedElsewhere) ASSERT_EQ(SAttachOvraTsk(kAlice, 0, elsewhere), kOk);
+    reRegistered.open();
+    EXPECT_EQ(received(), "D");
+    EXPECT_TRUE(isRegistered(kAlice));
+    if (c.attachedElsewhere) {
+      send(postTo(kAlice, 'B'));
+      EXPECT_EQ(received(), "B");
+    }
+    EXPECT_THAT(takeErrors(), IsEmpty());
+    EXPECT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+    SDestroySysTsk(elsewhere);
+    SDestroySysTsk(id);
+    EXPECT_FALSE(isRegistered(kAlice));
+  }
 }
 
 // The same for a task that its own activation detaches: the entry lock keeps the task attached
@@ -166,7 +186,7 @@ TEST_F(TaskTest, AMessageBehindItsTasksDeregistrationReachesNoNewTaskOfTheName) 
 // urgent one: the thread keeps its last task from turn to turn only while no task has left.
 TEST_F(TaskTest, AMessageBehindItsTasksOwnDetachIsFreedUnserved) {
   for (const U8 prior : {QVL_PRIORITY_0, QVL_PRIORITY_1}) {
-    SCOPED_TRACE(prior);
+    SCOPED_TRACE(int{prior});
     const U8 id = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
       if (pst->event == 'D') {
         EXPECT_EQ(SDetachOvraTsk(kAlice, 0), kOk);
@@ -186,8 +206,9 @@ TEST_F(TaskTest, AMessageBehindItsTasksOwnDetachIsFreedUnserved) {
   }
 }
 
-// The burst behind the hold is served in one turn, which reads the task table for its first
-// message only. Each activation is counted once by whoever reads and resets the count meanwhile.
+// The burst behind the hold is served in one turn, which does not read the task table: the hold's
+// message went to the same task. Each activation is counted once by whoever reads and resets the
+// count meanwhile.
 TEST_F(TaskTest, TheActivationsOfOneTurnAreCountedOnceWhileTheCountIsReadAndReset) {
   constexpr U32 kBurst = 300;
   constexpr U32 kActivations = kBurst + 1;  // and the hold's
