@@ -85,10 +85,10 @@ class OvraTaskTable {
   SsOvraTskEntry* add(U8 ent, U8 inst);
   void remove(SsOvraTskEntry& task);
 
-  // Counted by the task's thread alone, on a line that posts do not read. It takes no lock: the
-  // messages of a turn of the entry lock that follow the first for the same task do not read the
-  // table, so a reader of the count may see it a little late, and a reset moves where it counts
-  // from.
+  // Counted by the task's thread alone, on a line that posts do not read. It takes no lock: a
+  // message that follows another for the same task, while no task has left its system task, does
+  // not read the table, so a reader of the count may see it a little late, and a reset moves where
+  // it counts from.
   void countActivation(const SsOvraTskEntry& task) {
     std::atomic<U32>& count = activations_[entries.indexOf(task)].count;
     count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
