@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "interfaces/dat/dat.h"
 #include "q931/core/door.h"
 #include "q931/core/lookup.h"
 #include "services/stack_lock.h"
@@ -2662,6 +2663,39 @@ TEST_P(TheDeletedPrimarysRelease, OutlastsTheHostsControlOfIt) {
   takeCall(1, kBackup);
   // CALL PROCEEDING with B channel 1 of the third span, exclusive
   expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});
+  expectErrors({});
+}
+
+// LAPD's late confirm of a request for the primary's link, which the peer established first,
+// reaches Q.931 after the host's disable has released the primary for the backup. The primary's
+// span stays out of service all the same, and once the backup is active the peer's SETUP for one
+// of its channels is refused with cause 44. The confirm used to put the span in service, and the
+// SETUP was offered to call control on a span that the host had taken out.
+TEST_F(Backup, ALateConfirmLeavesTheSpanOfADisabledPrimaryOutOfService) {
+  bringUpGroup(1);
+  peer(kPrimary).mode = Q921Peer::Mode::Silent;
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
+  Pst fromLapd{};
+  {
+    const StackLock lock;
+    EXPECT_EQ(InLiDatConCfm(&fromLapd, kPrimary, 0), kOk);
+  }
+  expectQ931Alarms({});
+  expectIndications({});
+
+  receiveFrame("02 01 73", kPrimary);  // UA, F = 1
+  expectQ931Alarms({{2, 262, 0}});     // the primary released
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, kBackup);
+  // SETUP for channel 1 of the primary's span, through the backup
+  receive("08 02 00 01 05 04 02 88 90 18 04 E9 80 83 81 70 08 C1 35 35 35 31 32 33 34 A1",
+          {kBackup});
+  expectSent({"08 02 80 01 5A 08 02 82 AC"}, {kBackup});  // RELEASE COMPLETE, cause 44
+  expectIndications({});
   expectErrors({});
 }
 

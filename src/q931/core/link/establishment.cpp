@@ -270,10 +270,12 @@ Result establishConfirmed(S16 suId, U8 ces) {
   if (!takesLinkUp(*link)) return kOk;
   // Our request for the link can cross LAPD's release indication, which we take for its answer,
   // and LAPD carries it out afterwards: the link that it confirms is up, as one that the peer
-  // establishes, unless we have asked for its release or are deleting it since.
-  if (link->state == InCbState::Down && !link->delPend &&
-      !isRunning(*link, LinkTimer::ReleaseRetry)) {
-    reopen(*link);
+  // establishes, unless we have asked for its release or are deleting it since. A link that stays
+  // down leaves its interface as it is, as the peer's establishment of it does: put in service,
+  // the span of a D channel that the host disabled took the peer's calls once the other was active.
+  if (link->state == InCbState::Down &&
+      (link->delPend || isRunning(*link, LinkTimer::ReleaseRetry) || !reopen(*link))) {
+    return kOk;
   }
   return linkEstablished(*link, *own);
 }
