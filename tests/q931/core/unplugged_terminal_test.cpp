@@ -37,6 +37,7 @@ class UnpluggedTerminal : public HostTest, public ::testing::WithParamInterface<
                   .terminals = 3,
                   .autoTei = true})
         .interface.staEnq = enquires;
+    config.spans[0].interface.rstOpt = restarts;
     configureAll();
     peer().mode = Q921Peer::Mode::Automatic;
     bindLapd();
@@ -44,6 +45,8 @@ class UnpluggedTerminal : public HostTest, public ::testing::WithParamInterface<
     for (const U8 ces : {0, 1, 2}) {
       peer().requestTei();
       peer().establish(teiOf({0, ces}));
+      // RESTART of the interface (79 01 86), acknowledged
+      if (restarts) receive("08 01 80 4E 79 01 86", {0, ces});
     }
     clearRecords();
   }
@@ -51,6 +54,7 @@ class UnpluggedTerminal : public HostTest, public ::testing::WithParamInterface<
   bool variant5() const { return GetParam() == 5; }
 
   bool enquires = false;  // the interface's staEnq
+  bool restarts = false;  // and its rstOpt: each link that comes up without calls is restarted
 
   // Variant 5's network alerts and connects with a Signal: tones off (34 01 3F).
   CnStEvnt withSignal() const {
@@ -184,6 +188,30 @@ class ReplugsSoon : public UnpluggedTerminal {
     EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
     return call;
   }
+
+  // The terminal ended the call while away longer than its own TCON. The network tells it the
+  // call's state (STATUS: cause 31, normal unspecified; Active), which it does not hold: RELEASE
+  // COMPLETE, cause 101 (message not compatible with call state), and the call ends with it. B1 is
+  // free: the second terminal's SETUP for it is offered.
+  void endsTheCallThatTheTerminalEnded() {
+    const TestCall call = replugDuringCall();
+    expectSent({"08 01 81 7D 08 02 82 9F 14 01 0A"}, kFirst);
+
+    receive("08 01 01 5A 08 02 80 E5", kFirst);
+    const Indication released = expectIndication(Cc::RelInd);
+    EXPECT_EQ(released.suInstId, call.suInstId);
+    EXPECT_EQ(released.cause(), QVL_CAUSE_WRONG_CALL_STATE);
+    expectSent({}, kFirst);
+
+    receive("08 01 02 05 04 03 80 90 A3 18 01 89", kSecond);
+    EXPECT_EQ(expectIndication(Cc::ConInd).ces, 1);
+    expectSent({}, kSecond);
+  }
+};
+
+class ReplugsSoonAndRestarts : public ReplugsSoon {
+ protected:
+  ReplugsSoonAndRestarts() { restarts = true; }
 };
 
 class ReplugsSoonAndIsAsked : public ReplugsSoon {
@@ -193,26 +221,16 @@ class ReplugsSoonAndIsAsked : public ReplugsSoon {
 
 INSTANTIATE_TEST_SUITE_P(Variants, ReplugsSoon, ::testing::Values(14),
                          [](const auto& row) { return "Variant" + std::to_string(row.param); });
+INSTANTIATE_TEST_SUITE_P(Variants, ReplugsSoonAndRestarts, ::testing::Values(14),
+                         [](const auto& row) { return "Variant" + std::to_string(row.param); });
 INSTANTIATE_TEST_SUITE_P(Variants, ReplugsSoonAndIsAsked, ::testing::Values(14),
                          [](const auto& row) { return "Variant" + std::to_string(row.param); });
 
-// The terminal ended the call while away longer than its own TCON. The network tells it the
-// call's state (STATUS: cause 31, normal unspecified; Active), which it does not hold: RELEASE
-// COMPLETE, cause 101 (message not compatible with call state), and the call ends with it. B1 is
-// free: the second terminal's SETUP for it is offered.
-TEST_P(ReplugsSoon, IsToldOfTheCallThatItEndedWhileAway) {
-  const TestCall call = replugDuringCall();
-  expectSent({"08 01 81 7D 08 02 82 9F 14 01 0A"}, kFirst);
+TEST_P(ReplugsSoon, IsToldOfTheCallThatItEndedWhileAway) { endsTheCallThatTheTerminalEnded(); }
 
-  receive("08 01 01 5A 08 02 80 E5", kFirst);
-  const Indication released = expectIndication(Cc::RelInd);
-  EXPECT_EQ(released.suInstId, call.suInstId);
-  EXPECT_EQ(released.cause(), QVL_CAUSE_WRONG_CALL_STATE);
-  expectSent({}, kFirst);
-
-  receive("08 01 02 05 04 03 80 90 A3 18 01 89", kSecond);
-  EXPECT_EQ(expectIndication(Cc::ConInd).ces, 1);
-  expectSent({}, kSecond);
+// The same where the restart option is on: the link that comes up with a call is not restarted.
+TEST_P(ReplugsSoonAndRestarts, IsToldOfTheCallThatItEndedWhileAway) {
+  endsTheCallThatTheTerminalEnded();
 }
 
 // The terminal kept the call. With staEnq the network asks after it (STATUS ENQUIRY), and the
