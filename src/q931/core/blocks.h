@@ -261,7 +261,8 @@ struct InCb {
   bool bindsOnceUnbound = false;
   // NFAS: the host disabled it, or switched it over, where it did not release it for its partner.
   // It stays down: neither the end of its release, nor a bind's confirm, nor the loss of the other
-  // D channel asks for it again, but only the host's enable, or its bind of the interface unbound.
+  // D channel asks for it again, but only the host's enable, its bind of the interface unbound, or
+  // its switch-over of the other to this one.
   bool heldDownByHost = false;
   // NFAS: it is to take its group over from an active D channel that was deleted, whose
   // announcements of the channels withheld may have gone with it.

@@ -592,6 +592,37 @@ TEST_F(LinkEstablishment, TheReleaseOfALinkNamesItsInterface) {
   EXPECT_EQ(reports[0].dgn[QVL_Q931_DGN_ID], 1);
 }
 
+// A disabled link stays down: the end of its release asks for nothing, LAPD refuses the peer's
+// SABME, and only the host's enable asks for the link again. A second disable while the DISC
+// awaits its UA finds the release under way its own already.
+TEST_F(LinkEstablishment, ADisabledLinkStaysDownUntilTheHostEnablesIt) {
+  config.addSpan();
+  bringUp();
+  clearRecords();
+  peer().mode = Q921Peer::Mode::Silent;
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P = 1
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({});
+  receiveFrame("02 01 73");  // UA, F = 1
+  expectQ931Alarms({kLinkReleased});
+
+  advanceTicks(5 * kTCon);
+  expectFrames({});
+  expectQ931Alarms({});
+  receiveFrame("00 01 7F");    // SABME, P = 1
+  expectFrames({"00 01 1F"});  // DM, F = 1
+  expectIndications({});
+  expectQ931Alarms({});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkUp});
+  expectErrors({});
+}
+
 // Without its timer a release is not supervised, and its confirm still ends it.
 TEST_F(LinkEstablishment, AReleaseWithoutItsTimerEndsWithItsConfirm) {
   config.addSpan().dataLinks[0].tDiscRetry = {};

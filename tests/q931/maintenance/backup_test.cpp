@@ -3462,6 +3462,57 @@ TEST_F(Backup, ADisabledStandbyStaysDownUntilTheHostEnablesIt) {
   expectErrors({});
 }
 
+// The host disables the backup, and then switches the group over to it from the primary, of a
+// variant that exchanges no SERVICE. The switch-over ends the backup's hold: the network side asks
+// for its link at once, the user side at the primary's release's end, and the backup is made
+// active then and takes the peer's SETUP. Held, the backup was asked for by neither side, and the
+// group was left with no D channel, the host hearing only of the primary's release.
+class TheSwitchOverToADisabledBackup : public Backup, public ::testing::WithParamInterface<Side> {};
+INSTANTIATE_TEST_SUITE_P(, TheSwitchOverToADisabledBackup,
+                         ::testing::Values(Side::Network, Side::User));
+
+TEST_P(TheSwitchOverToADisabledBackup, BringsTheBackupBack) {
+  const bool network = GetParam() == Side::Network;
+  // Our commands and the peer's responses: C/R 1 for a command from the network side and for a
+  // response from the user side.
+  const std::string ours = network ? "02 01 " : "00 01 ";
+  bringUpGroup(1, GetParam());
+  peer(kBackup).mode = Q921Peer::Mode::Silent;
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({ours + "53"}, kBackup);  // DISC, P = 1
+  receiveFrame(ours + "73", kBackup);    // UA, F = 1
+  expectQ931Alarms({{2, 262, 0}});       // the backup released
+  expectIndications({});
+
+  peer(kBackup).mode = Q921Peer::Mode::Automatic;
+  const InCntrl switchOver{
+      .action = QVL_Q931_ACTION_SWITCH_OVER, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, switchOver), kConfirmed);
+  expectFrames({ours + "53"}, kPrimary);  // DISC, P = 1, answered by UA
+  expectFrames({ours + "7F"}, kBackup);   // SABME, P = 1, answered by UA
+  if (network) {
+    expectQ931Alarms({{2, 260, 285}, {2, 262, 0}});  // the backup up, the primary released
+    const std::vector<Indication> heard = expectIndications({Cc::RstCfm, Cc::RstCfm});
+    EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(heard[0].dChan, kBackup);
+    EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(heard[1].dChan, kBackup);
+  } else {
+    expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});  // the primary released, the backup up
+    const Indication activated = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(activated.dChan, kBackup);
+  }
+  expectFrames({}, kPrimary);
+
+  takeCall(1, kBackup);
+  // CALL PROCEEDING with B channel 1 of the third span, exclusive
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});
+  expectErrors({});
+}
+
 // The peer's SERVICE moves the group to the backup, and the primary, standing down, is to be bound
 // again as the standby. The host's control of the primary, posted to Q.931, lands before LAPD's
 // confirm of that bind: made from the report of the take-over, it runs once the SERVICE's

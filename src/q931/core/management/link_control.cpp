@@ -106,6 +106,10 @@ Reason disableActiveDChannel(InCb& link, InCtldPcb& ctld, InCb& partner, U8 acti
   }
   if (action != QVL_Q931_ACTION_SWITCH_OVER) return kDone;
 
+  // The switch-over moves the group to the other D channel, and so ends the hold of the host's
+  // earlier disable of it: held, it was asked for neither here nor at this one's release's end, and
+  // the group was left with no D channel, the host hearing only of this one's release.
+  if (partner.bkupState == Standby) partner.heldDownByHost = false;
   if (link.isNetwork() && partner.bkupState == Standby) establishLink(partner);
   return link.isUp() && partner.bkupState != Blocked ? releaseForPartner(link, ctld) : kDone;
 }
