@@ -14,6 +14,8 @@ namespace {
 // The acknowledgement waits for the disconnect indications, but not for the release requests.
 constexpr VariantSet kAcknowledgesOnceIndicated{6};
 
+constexpr U8 kWholeBatch = 0;  // a batch without limit
+
 // Whether call control has yet to hear that the channel's call is over.
 bool needsDisconnect(const InBChan& channel) {
   const InNtc* call = channel.ntc;
@@ -29,7 +31,7 @@ struct Batch {
 
 // A batch size of 0 sets no limit. Nor has basic rate one: it is back in service at once, and no
 // second batch would follow.
-Batch disconnectBatch(const InPcb& interface, const InCtldPcb& ctld) {
+Batch disconnectBatch(const InCtldPcb& ctld, U8 size) {
   Batch batch;
   for (const InBChan& channel : ctld.bChan) {
     if (batch.full) {
@@ -38,7 +40,7 @@ Batch disconnectBatch(const InPcb& interface, const InCtldPcb& ctld) {
     }
     if (!needsDisconnect(channel)) continue;
     inGenDiscInd(Call(*channel.ntc), channel.ntc->cause);
-    batch.full = ++batch.indicated == interface.discBatch && !ctld.isBasicRate();
+    batch.full = ++batch.indicated == size && !ctld.isBasicRate();
   }
   return batch;
 }
@@ -110,7 +112,7 @@ Result runInterfaceJob(InCb& link, InCtldPcb& ctld) {
   if (ctld.isBasicRate()) acknowledgeAtOnce(link, ctld);
 
   const int waiting = clearChannels(ctld);
-  const Batch batch = disconnectBatch(interface, ctld);
+  const Batch batch = disconnectBatch(ctld, interface.discBatch);
   if (batch.full && waiting > batch.indicated && !isRunning(ctld, CtldTimer::Pacing)) {
     inStartCtldPcbTmr(CtldTimer::Pacing, ctld);
   }
@@ -130,14 +132,15 @@ Result runInterfaceJob(InCb& link, InCtldPcb& ctld) {
 // The link's terminal has gone out of service, taken out by the network or at its own request, by a
 // management information message, which is no RESTART: that terminal's calls end as in a restart
 // of the interface, while the other terminals of the bus keep theirs, nothing is acknowledged, and
-// a restart of ours goes on.
+// a restart of ours goes on. Nor is the interface restarting, so no pacing timer would tell the
+// calls of a second batch: call control hears of them all at once.
 Result runTerminalJob(InCb& link, InCtldPcb& ctld) {
   for (InBChan& channel : ctld.bChan) {
     if (channel.ntc != nullptr && channel.ntc->cb == &link) {
       inRstJobCall(channel, InRstJobKind::Terminal);
     }
   }
-  disconnectBatch(*link.interface, ctld);
+  disconnectBatch(ctld, kWholeBatch);
   if (!link.interface->rstNoDone) {
     inGenRstInd(link, QVL_RESTART_IND_INTERFACE, 0, receivedRestart(link));
   }
@@ -149,7 +152,7 @@ Result inCtldPcbTmrDisc(InCtldPcb& ctld) {
   if (ctld.state == InCtldState::InService) return inGenAlarm(alarms::kRestartPending, ctld.ctldId);
   const InPcb* interface = findSignallingInterface(ctld);
   if (interface == nullptr) return kFailed;
-  if (disconnectBatch(*interface, ctld).indicated == 0) return kOk;
+  if (disconnectBatch(ctld, interface->discBatch).indicated == 0) return kOk;
   return inStartCtldPcbTmr(CtldTimer::Pacing, ctld);
 }
 

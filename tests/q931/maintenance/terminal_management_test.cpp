@@ -1242,6 +1242,52 @@ TEST_F(TerminalManagement, ARestartOfOursGoesOnThroughTheTerminalsService) {
   expectSent({});
 }
 
+// A terminal of variant 2 on a T1 span (call references of two octets) restarts its interface in
+// batches of two calls, but the network's taking it out of service is no restart: call control
+// hears at once of each of its three answered calls (SETUP: speech, channel 1, 2 or 3 exclusive),
+// and releasing them sends nothing to the network.
+TEST_F(TerminalManagement, ATerminalTakenOutOfServiceHearsOfAllItsCallsAtOnce) {
+  SpanConfig& span = config.addSpan({.side = Side::User, .variant = 2, .line = LineType::T1});
+  span.interface.mimOpt = 1;
+  span.interface.rstBatch = 2;
+  setString(span.dataLinks[0].spid, spid);
+  span.dataLinks[0].tSpid = tSpid;
+  configureAll();
+  peer().mode = Q921Peer::Mode::Automatic;
+  bindLapd();
+  bindQ931();
+  // The SPID offered, the identifiers assigned (USID 5, TID 1) and acknowledged.
+  expectSent({"08 02 00 00 00 F7 96 7A 0A 03 80 81 81 81 04 31 32 33 34"});
+  receive("08 02 00 00 00 F7 96 7A 08 03 80 93 81 82 02 05 01");
+  expectSent({"08 02 80 00 00 F7 96 7A 08 03 80 A3 81 82 02 05 01"});
+  clearRecords();  // the link's reports
+  std::vector<TestCall> calls;
+  for (const char* channel : {"81", "82", "83"}) {
+    const std::string reference = std::string("0") + channel[1];
+    receive("08 02 00 " + reference + " 05 04 03 80 90 A2 18 03 A9 83 " + channel);
+    calls.push_back(callOf(expectIndication(Cc::ConInd)));
+    calls.back().answer();
+    expectSent({"08 02 80 " + reference + " 07 18 03 A9 83 " + channel});  // CONNECT
+  }
+  clearRecords();
+
+  receive("08 02 00 00 00 F7 96 7A 07 03 80 91 82 91 01 02");
+  expectSent({"08 02 80 00 00 F7 96 7A 07 03 80 A1 82 91 01 02"});
+  const std::vector<Indication> told =
+      expectIndications({Cc::DiscInd, Cc::DiscInd, Cc::DiscInd, Cc::RstInd, Cc::SrvInd});
+  for (std::size_t n = 0; n < calls.size(); ++n) {
+    EXPECT_EQ(told[n].suInstId, calls[n].suInstId);
+    EXPECT_EQ(told[n].cause(), QVL_CAUSE_NORMAL_CLEARING);
+  }
+  EXPECT_EQ(told[3].type, QVL_RESTART_IND_INTERFACE);
+  EXPECT_EQ(told[4].as<SrvEvnt>().chgStatus.newStatus.val, QVL_CHANGE_STATUS_OUT_OF_SERVICE);
+  for (const TestCall& call : calls) {
+    call.release();
+    EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  }
+  expectSent({});
+}
+
 TEST_F(TerminalManagement, ATerminalReportsEachOfItsCalls) {
   initialiseTerminal();
   receive(asked("82 84"));
