@@ -1242,6 +1242,29 @@ TEST_F(TerminalManagement, ARestartOfOursGoesOnThroughTheTerminalsService) {
   expectSent({});
 }
 
+// The side that asks keeps the calls of the terminal that goes out of service: the terminal's
+// request (MIM, service, value 2) tells its host nothing, its call answers STATUS ENQUIRY with
+// Active (STATUS, cause 30, call state 10), and its host clears it as usual (DISCONNECT, cause 16).
+TEST_F(TerminalManagement, ATerminalThatAsksToGoOutOfServiceKeepsItsCalls) {
+  initialiseTerminal();
+  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+  receive("08 01 81 07");           // CONNECT
+  expectSent({"08 01 01 0F"});      // CONNECT ACKNOWLEDGE
+  clearRecords();
+
+  requestService(QVL_CHANGE_STATUS_OUT_OF_SERVICE);
+  expectSent({asked("91 82 91 01 02")});
+  expectIndications({});
+  receive("08 01 81 75");  // STATUS ENQUIRY
+  expectSent({"08 01 01 7D 08 02 80 9E 14 01 0A"});
+  call.disconnect();
+  expectSent({"08 01 01 45 08 02 80 90"});
+  expectIndications({});
+}
+
 // A terminal of variant 2 on a T1 span (call references of two octets) restarts its interface in
 // batches of two calls, but the network's taking it out of service is no restart: call control
 // hears at once of each of its three answered calls (SETUP: speech, channel 1, 2 or 3 exclusive),
