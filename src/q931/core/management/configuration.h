@@ -12,8 +12,9 @@ namespace qvl {
 // The selectors of the posts to LAPD and to call control are below this.
 constexpr U8 kNmbSelectors = 4;
 
-// The messages of a post come from its pool, and only these pools give data buffers: on a post of
-// another, every primitive would be lost for want of a message.
+// Only these pools have a size, and so a memory level to read: with a resThr, calls are taken
+// against the level of the post's pool, and on a post of another each would be refused as congested
+// (cause 42), the host's connect requests on an upper SAP and the peer's SETUPs on an interface.
 constexpr bool hasBufferPool(const auto& cfg) { return cfg.pool <= QVL_POOL_1600; }
 
 Reason inDLSAPCfgHandler(const InDlSapCfg& cfg);
