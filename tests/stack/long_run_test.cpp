@@ -1,13 +1,32 @@
 // Calls in both directions of a looped line, with random clearing, frame loss, line alarms and
-// restarts. QVL_SOAK_CALLS sets their number, and QVL_SOAK_SEED the dice.
+// restarts, and with the host's controls of its spans, each undone a few rounds later as a host
+// would. QVL_SOAK_CALLS sets their number, QVL_SOAK_SEED the dice, and QVL_SOAK_ALL_ROADS takes the
+// controls that still fail too (isSound).
 #include <list>
 
+#include "q931/core/lookup.h"
 #include "stack/stack_fixture.h"
 
 namespace qvl::test {
 namespace {
 
 constexpr unsigned kChannelPicks = 1000;  // more than any line has B channels
+constexpr unsigned kUndoRounds = 4;       // the most rounds that a control stays in effect
+constexpr unsigned kControlOdds = 4;      // a control of the host comes in one round of so many
+
+bool isBound(S16 span) {
+  const Inspection inspection;
+  const InPcb* interface = findInterface(span);
+  return interface != nullptr && interface->state == InPcbState::Bound;
+}
+
+bool isActiveDChannel(S16 span) {
+  const Inspection inspection;
+  const InPcb* interface = findInterface(span);
+  if (interface == nullptr || interface->state != InPcbState::Bound) return false;
+  const InCb* link = findLink(*interface, 0);
+  return link != nullptr && link->bkupState == InDChBkupState::Active;
+}
 
 class LongRun : public StackTest, public testing::WithParamInterface<LineAndCouplings> {
  protected:
@@ -29,6 +48,9 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
       cfg.tRstBatch = timer(1);
       cfg.nmbRstRetry = 100;  // giving up on the interface would leave it to the operator
       cfg.nmbIntfSrvRetry = 100;
+      // The SERVICE that the host's control of a B channel sends may be lost too.
+      cfg.t332 = timer(4);
+      cfg.nmbSrvRetry = 100;
     }
     bringUpLooped();
     stopRecording();
@@ -175,6 +197,121 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     }
   }
 
+  Outcome controlSpan(S16 span, U8 action, U8 ces = 0, S16 element = QVL_ELMNT_DLSAP) {
+    return control(
+        element,
+        InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .sapId = span, .ces = ces});
+  }
+
+  Outcome controlChannel(S16 span, U8 action, U8 number) {
+    return control(QVL_Q931_ELMNT_B_CHANNEL, InCntrl{.action = action,
+                                                     .subAction = QVL_SUBACTION_ELEMENT,
+                                                     .sapId = span,
+                                                     .chnlNmb = number});
+  }
+
+  // A B channel of the span's interface, by its number there.
+  U8 anyChannelNumber() {
+    if (isBasicRate()) return static_cast<U8>(1 + roll(2));
+    if (!usesALaw()) return static_cast<U8>(1 + roll(23));
+    const auto number = static_cast<U8>(1 + roll(30));
+    return number >= 16 ? number + 1 : number;
+  }
+
+  // An NFAS D channel that the host has taken out returns once its DLSAP is configured again and
+  // its interface bound; one that it only disabled, with its enable.
+  void bringBackDChannel(S16 span, U8 ces) {
+    if (isBound(span)) controlSpan(span, QVL_ACTION_ENABLE, ces);
+    restoreLostDChannels();
+  }
+
+  // What a host does to its spans while calls run. Each control is undone, as the host guide says,
+  // within a few rounds; `undo_` holds what will undo it.
+  void controlHost() {
+    if (undo_) return;
+    const Line line = std::get<Line>(GetParam());
+    const S16 span = any(signallingSpans());
+    // On a bus the network side has a data link for each terminal.
+    const U8 ces = line.kind == Line::Bus && span == 0 ? static_cast<U8>(roll(2)) : 0;
+    const unsigned road = roll(6);
+    if (!isSound(road)) return;
+    switch (road) {
+      case 0:
+        controlSpan(span, QVL_ACTION_DISABLE, ces);
+        if (line.kind == Line::Nfas) {
+          undo_ = [this, span, ces] { bringBackDChannel(span, ces); };
+        } else {
+          undo_ = [this, span, ces] { controlSpan(span, QVL_ACTION_ENABLE, ces); };
+        }
+        break;
+      case 1:
+        if (line.kind == Line::Bus) return;
+        controlSpan(span, QVL_ACTION_UNBIND);
+        undo_ = [this, span] {
+          controlSpan(span, QVL_ACTION_BIND);
+          restoreLostDChannels();
+        };
+        break;
+      case 2:
+      case 3: {
+        const S16 member = static_cast<S16>(roll(config.spans.size()));
+        const U8 number = anyChannelNumber();
+        controlChannel(member, QVL_ACTION_DISABLE, number);
+        if (roll(2) != 0) {
+          undo_ = [this, member, number] { controlChannel(member, QVL_ACTION_ENABLE, number); };
+          break;
+        }
+        controlChannel(member, QVL_Q931_ACTION_DELETE_CHANNEL, number);
+        undo_ = [this, member, number] {
+          controlChannel(member, QVL_Q931_ACTION_ADD_CHANNEL, number);
+          controlChannel(member, QVL_ACTION_ENABLE, number);
+        };
+        break;
+      }
+      case 4:
+        if (!mayRestart()) return;
+        controlSpan(static_cast<S16>(roll(config.spans.size())), QVL_Q931_ACTION_RESTART);
+        return;
+      case 5:
+        if (line.kind != Line::Nfas || !isActiveDChannel(span)) return;
+        controlSpan(span, QVL_Q931_ACTION_SWITCH_OVER);
+        undo_ = [this] { restoreLostDChannels(); };
+        break;
+      default: return;
+    }
+    undoRound_ = round_ + 1 + roll(kUndoRounds);
+  }
+
+  void actAsHost(unsigned round) {
+    round_ = round;
+    if (round == undoRound_) undoControl();
+    if (roll(kControlOdds) == 0) controlHost();
+  }
+
+  // Roads on which the run still finds an interface or a channel left unsettled, and which it takes
+  // only with QVL_SOAK_ALL_ROADS set: the disable or unbind of an NFAS D channel, which leaves one
+  // of them activating and out of service; the control of a B channel where SERVICE tells the peer
+  // of it (variants 4 and 6 here), which leaves the channel returning to service for good; and the
+  // host's restart of an interface, after which the two sides' restarts go on unacknowledged.
+  bool isSound(unsigned road) const {
+    if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
+    const Line line = std::get<Line>(GetParam());
+    switch (road) {
+      case 0:
+      case 1: return line.kind != Line::Nfas;
+      case 2:
+      case 3: return line.variant != QVL_Q931_VARIANT_4 && line.variant != QVL_Q931_VARIANT_6;
+      case 4: return false;
+      default: return true;
+    }
+  }
+
+  void undoControl() {
+    if (!undo_) return;
+    const std::function<void()> undo = std::exchange(undo_, {});
+    undo();
+  }
+
   // The host is told of the end of each call: it believes in none that Q.931 has forgotten.
   void audit() {
     ASSERT_TRUE(channelsHaveOneHolder());
@@ -186,6 +323,7 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   // On a sound line again, the host hangs up all its calls.
   void drain() {
     loseFrames(0);
+    undoControl();
     const auto isQuiet = [&] {
       hangUp(100);
       restoreLostDChannels();
@@ -211,6 +349,9 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   std::minstd_rand dice_{setting("QVL_SOAK_SEED", 1)};
   std::list<TestCall> live_;
   std::set<std::pair<S16, U8>> givenUp_;  // span and channel
+  std::function<void()> undo_;
+  unsigned undoRound_ = 0;
+  unsigned round_ = 0;
 };
 
 TEST_P(LongRun, EndsEveryCallAndLeavesNothing) {
@@ -226,6 +367,7 @@ TEST_P(LongRun, EndsEveryCallAndLeavesNothing) {
     SCOPED_TRACE("round " + std::to_string(round));
     placeCalls(kCallsInARound);
     disturb();
+    actAsHost(round);
     advanceTicks(1);
     ASSERT_NO_FATAL_FAILURE(audit());
     hangUp(60);
