@@ -255,6 +255,32 @@ TEST_P(Q921ShutDownUnderQ931, TellsQ931OfTheLinksThatItBoundAndSendsNothing) {
   expectErrors({});
 }
 
+// LAPD configured and bound again takes Q.931's requests again: Q.931's interface, unbound and
+// bound anew, asks for its link at once, LAPD sends SABME (SAPI 0, C/R 1, TEI 0, P = 1) and the
+// peer's UA brings the interface up.
+TEST_P(Q921ShutDownUnderQ931, ANewConfigurationOfLapdBringsTheLinkBack) {
+  if (GetParam()) config.couple({.lapdToQ931 = true, .q931ToLapd = true});
+  bringUp();
+  EXPECT_EQ(control(QVL_ELMNT_GENERAL, BdCntrl{.action = QVL_ACTION_SHUTDOWN}), kConfirmed);
+  advanceTicks(100);
+  configureLapd();
+  bindLapd();
+  for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_BIND}) {
+    const InCntrl cntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .sapId = 0};
+    if (action == QVL_ACTION_BIND) clearRecords();
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP, cntrl), kConfirmed);
+  }
+  advanceTicks(1);
+  expectFrames({"02 01 7F"}, 0);
+  EXPECT_TRUE(peer(0).isEstablished());
+  expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UP, QVL_Q931_CAUSE_INTERFACE}});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.suId, 0);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  expectIndications({});
+  expectErrors({});
+}
+
 INSTANTIATE_TEST_SUITE_P(PostedAndDirect, Q921ShutDownUnderQ931, ::testing::Bool());
 
 TEST_F(ControlTest, DisablingALinkClearsItsCallsAndEnablingBringsItBack) {
