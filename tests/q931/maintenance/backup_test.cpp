@@ -3462,6 +3462,47 @@ TEST_F(Backup, ADisabledStandbyStaysDownUntilTheHostEnablesIt) {
   expectErrors({});
 }
 
+// The host disables the backup of a network side, and the peer then resets the primary's link and
+// releases it. The primary's loss leaves the disabled backup down: only the primary is asked for
+// again, and carries the group once it is back; the backup returns with the host's enable.
+TEST_F(Backup, TheLossOfThePrimaryLeavesADisabledBackupDown) {
+  bringUpGroup(1);
+  peer(kBackup).mode = Q921Peer::Mode::Silent;
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
+  receiveFrame("02 01 73", kBackup);    // UA, F = 1
+  expectQ931Alarms({{2, 262, 0}});      // the backup released
+
+  receiveFrame("00 01 53", kPrimary);  // DISC, P = 1
+  // UA, F = 1, and SABME, P = 1, answered by UA
+  expectFrames({"00 01 73", "02 01 7F"}, kPrimary);
+  expectQ931Alarms({{2, 260, 285}});
+  const std::vector<Indication> heard = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(heard[0].dChan, kPrimary);
+  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(heard[1].dChan, kPrimary);
+  advanceTicks(2 * kTDiscRetry + kTCon);
+  expectFrames({}, kBackup);
+  expectQ931Alarms({});
+
+  peer(kBackup).mode = Q921Peer::Mode::Automatic;
+  const InCntrl enable{
+      .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
+  expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1, answered by UA
+  expectQ931Alarms({{2, 260, 285}});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
+  takeCall(1, kPrimary);
+  // CALL PROCEEDING with B channel 1 of the third span, exclusive
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kPrimary});
+  expectErrors({});
+}
+
 // The host disables the backup, and then switches the group over to it from the primary, of a
 // variant that exchanges no SERVICE. The switch-over ends the backup's hold: the network side asks
 // for its link at once, the user side at the primary's release's end, and the backup is made
