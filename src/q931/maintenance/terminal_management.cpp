@@ -118,8 +118,12 @@ Result onInitialise(InCb& link, const IeCs6Id7A& mim) {
   return inGenMimInitReq(link);
 }
 
-// The peer tells the status, or asks for it.
+// The peer tells the status, or asks for it. Its result that puts the terminal out of service is
+// the answer to our own request, which both sides send: an error there only drew a reject back.
 Result takeStatus(InCb& link, const IeCs6Id7A& mim, bool inService) {
+  if (link.termRdy == OutByRequest && !inService && is(mim.msgKind, MimKind::FinalResult)) {
+    return kOk;
+  }
   if (is(mim.msgKind, MimKind::FinalResult) || is(mim.msgKind, MimKind::PartialResult)) {
     return inGenMimErr(link, kMimInvalidValue, mim);
   }

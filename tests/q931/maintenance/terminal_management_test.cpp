@@ -1243,8 +1243,9 @@ TEST_F(TerminalManagement, ARestartOfOursGoesOnThroughTheTerminalsService) {
 }
 
 // The side that asks keeps the calls of the terminal that goes out of service: the terminal's
-// request (MIM, service, value 2) tells its host nothing, its call answers STATUS ENQUIRY with
-// Active (STATUS, cause 30, call state 10), and its host clears it as usual (DISCONNECT, cause 16).
+// request (MIM, service, value 2) tells its host nothing, nor does the network's result (value 2),
+// which is answered with nothing; its call answers STATUS ENQUIRY with Active (STATUS, cause 30,
+// call state 10), and its host clears it as usual (DISCONNECT, cause 16).
 TEST_F(TerminalManagement, ATerminalThatAsksToGoOutOfServiceKeepsItsCalls) {
   initialiseTerminal();
   const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
@@ -1257,6 +1258,8 @@ TEST_F(TerminalManagement, ATerminalThatAsksToGoOutOfServiceKeepsItsCalls) {
 
   requestService(QVL_CHANGE_STATUS_OUT_OF_SERVICE);
   expectSent({asked("91 82 91 01 02")});
+  receive(answered("A1 82 91 01 02"));
+  expectSent({});
   expectIndications({});
   receive("08 01 81 75");  // STATUS ENQUIRY
   expectSent({"08 01 01 7D 08 02 80 9E 14 01 0A"});
