@@ -44,9 +44,10 @@ bool canBeCleared(Call call) {
 // refused, and the call stays for a clearing once the interface is bound again. One whose data
 // link is deleted meanwhile waits for no bind: the deletion waits for the call, so it ends here as
 // before. An interface that this layer unbound or binds itself waits for no bind of the host's.
-// A call that the unbind passed over on a link that had gone in Q.931 alone, as one that our
-// unanswered RESTART took down while LAPD kept it, waits all the same: bound again, the interface
-// finds the link up, and the clearing reaches the peer, which still has the call.
+// A call that the unbind passed over on a link that had gone in Q.931 alone, while LAPD kept it,
+// waits all the same: bound again, the interface finds the link up, and the clearing reaches the
+// peer, which still has the call. Our RESTART given up at its last T316 leaves no such call: the
+// D channel's partner takes its calls over, or, without one, they end at once.
 bool awaitsTheBind(Call call) {
   return call.interface.awaitsBind() && !call.link.delPend && !hasUnsentSetup(call);
 }
