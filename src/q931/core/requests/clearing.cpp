@@ -46,8 +46,8 @@ bool canBeCleared(Call call) {
 // before. An interface that this layer unbound or binds itself waits for no bind of the host's.
 // A call that the unbind passed over on a link that had gone in Q.931 alone, while LAPD kept it,
 // waits all the same: bound again, the interface finds the link up, and the clearing reaches the
-// peer, which still has the call. Our RESTART given up at its last T316 leaves no such call: the
-// D channel's partner takes its calls over, or, without one, they end at once.
+// peer, which still has the call. Our RESTART given up at its last T316 leaves no such call: it
+// ends the link's calls at once, or, in a group with a backup, has LAPD release the link.
 bool awaitsTheBind(Call call) {
   return call.interface.awaitsBind() && !call.link.delPend && !hasUnsentSetup(call);
 }
