@@ -243,9 +243,10 @@ struct InCb {
   bool delPend = false;     // it is deleted as soon as it is released
   bool relCfmFlg = false;   // the end of a release is confirmed to call control
   U16 relRetry = 0;
-  // Deleted, it is released first and goes with the release's end. The release's supervision says
-  // so too, but configured without tDiscRetry there is none.
-  bool releasedToGo = false;
+  // Our release of it is under way: asked of LAPD, and not yet ended by its confirm, its last
+  // repetition, a new request for the link, its return or the unbind of its DLSAP. Its
+  // supervision, tDiscRetry, only repeats it, and may be configured off.
+  bool releasing = false;
   // Its last release asked LAPD to refuse the peer's establishment, which LAPD does until the link
   // is asked for again.
   bool peerRefused = false;

@@ -635,6 +635,36 @@ TEST_F(LinkEstablishment, AReleaseWithoutItsTimerEndsWithItsConfirm) {
   EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
 }
 
+// LAPD's late confirm of a request for the link, which the peer established first, reaches Q.931
+// after the host's disable has asked for its release. The link stays down, unreported, and the
+// UA ends the release, whether tDiscRetry supervises it or not. Without the supervision the
+// release was taken for none: the confirm took the link up and reported it up while LAPD released
+// it.
+class ALateConfirmDuringADisable : public LinkEstablishment,
+                                   public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(SupervisedOrNot, ALateConfirmDuringADisable, ::testing::Bool());
+
+TEST_P(ALateConfirmDuringADisable, LeavesTheLinkDown) {
+  SpanConfig& span = config.addSpan();
+  if (!GetParam()) span.dataLinks[0].tDiscRetry = {};
+  bringUp();
+  clearRecords();
+  peer().mode = Q921Peer::Mode::Silent;
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P = 1
+  EXPECT_EQ(InLiDatConCfm(&fromLapd_, 0, 0), kOk);
+  expectQ931Alarms({});
+  expectIndications({});
+
+  receiveFrame("02 01 73");  // UA, F = 1
+  expectQ931Alarms({kLinkReleased});
+  expectIndications({});
+  advanceTicks(kTCon);
+  expectFrames({});
+  expectQ931Alarms({});
+  expectErrors({});
+}
+
 // Variant 1 waits before it acknowledges a RESTART of all interfaces.
 TEST_F(LinkEstablishment, AResetDoesNotCancelTheWaitForAnAcknowledgement) {
   config.addSpan({.variant = 1, .line = LineType::T1}).dataLinks[0].tRstAck = timer(5);

@@ -2489,9 +2489,16 @@ TEST_F(Backup, ABackupThatIsNotYetActiveMakesWayForThePrimary) {
 // The peer's DISC reaches LAPD ahead of the release by which the backup makes way for the primary.
 // LAPD confirms that release all the same, and the backup's interface is unbound in Q.931 alone, as
 // after any switch-over: its DLSAP stays, the host's configuration of it changes nothing, and the
-// bind brings the backup back.
-TEST_F(Backup, ABackupThatThePeerReleasesAsItMakesWayIsUnboundAndComesBack) {
+// bind brings the backup back, whether tDiscRetry supervises the release or not. Without the
+// supervision the release was taken for none, and the backup was taken for a standby.
+class ABackupThatThePeerReleasesAsItMakesWay : public Backup,
+                                               public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(SupervisedOrNot, ABackupThatThePeerReleasesAsItMakesWay,
+                         ::testing::Bool());
+
+TEST_P(ABackupThatThePeerReleasesAsItMakesWay, IsUnboundAndComesBack) {
   addGroup(4, Side::User);
+  if (!GetParam()) config.spans[kBackup].dataLinks[0].tDiscRetry = {};
   prepare();
   bind(kBackup);
   expectSent({service(kBackup)}, {kBackup});
@@ -2741,14 +2748,25 @@ TEST_F(Backup, APrimaryDisabledByTheHostStaysOutWhenThePeerSwitchesOverDuringIts
 // The host's disable of the primary while the peer withholds the UA of that release asks for the
 // release again, under its own supervision, and the UA ends it; a disable that unbinds ends it with
 // the DLSAP, and the late UA finds nothing. Either way nothing more goes to the peer there, and
-// the backup carries the group.
-class ADisableOfAStandingDownPrimary : public Backup, public ::testing::WithParamInterface<U8> {};
+// the backup carries the group, whether tDiscRetry supervises the release or not. Without the
+// supervision the release was taken for none: the disable sent no DISC of its own, and one that
+// unbinds left the release unended.
+class ADisableOfAStandingDownPrimary : public Backup,
+                                       public ::testing::WithParamInterface<std::tuple<U8, bool>> {
+};
 INSTANTIATE_TEST_SUITE_P(, ADisableOfAStandingDownPrimary,
-                         ::testing::Values(QVL_ACTION_DISABLE, QVL_Q931_ACTION_DISABLE_UNBIND));
+                         ::testing::Combine(::testing::Values(QVL_ACTION_DISABLE,
+                                                              QVL_Q931_ACTION_DISABLE_UNBIND),
+                                            ::testing::Bool()));
 
 TEST_P(ADisableOfAStandingDownPrimary, EndsItsReleaseOnce) {
-  const U8 action = GetParam();
+  const auto [action, supervised] = GetParam();
   bringUpGroup(4, Side::User);
+  if (!supervised) {
+    InDlcCfg& primary = config.spans[kPrimary].dataLinks[0];
+    primary.tDiscRetry = {};
+    ASSERT_EQ(configure(primary), kConfirmed);
+  }
   peer(kPrimary).mode = Q921Peer::Mode::Silent;
   receive(service(kBackup), {kBackup});
   expectSent({serviceAck(kBackup)}, {kBackup});
@@ -3565,7 +3583,9 @@ TEST_P(TheSwitchOverToADisabledBackup, BringsTheBackupBack) {
 // interface again. The bind's confirm, and on the network side the release's end, asked for the
 // link again, and the primary came back as the standby by itself, where it did not ask for it
 // without end; the bind's supervision, left running by the unbind, reported the bind failed; and
-// after an unbind the peer's SABME brought the primary up again as the standby.
+// after an unbind the peer's SABME brought the primary up again as the standby. All of it holds
+// whether tDiscRetry supervises the release or not: without the supervision the release was taken
+// for none, and a disable that unbinds only unbound, so that the release never ended.
 struct StandingDownControl {
   enum class Released : U8 { AtTheUa, AtOnce, Silently };
   enum class Return : U8 { ByEnable, ByBind, ByConfigurationAndBind };
@@ -3586,15 +3606,16 @@ constexpr StandingDownControl kStandingDownControls[] = {
 
 class TheControlBeforeTheStandbysBind
     : public Backup,
-      public ::testing::WithParamInterface<std::tuple<StandingDownControl, Side>> {};
+      public ::testing::WithParamInterface<std::tuple<StandingDownControl, Side, bool>> {};
 INSTANTIATE_TEST_SUITE_P(, TheControlBeforeTheStandbysBind,
                          ::testing::Combine(::testing::ValuesIn(kStandingDownControls),
-                                            ::testing::Values(Side::Network, Side::User)));
+                                            ::testing::Values(Side::Network, Side::User),
+                                            ::testing::Bool()));
 
 TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
   using Released = StandingDownControl::Released;
   using Return = StandingDownControl::Return;
-  const auto [row, side] = GetParam();
+  const auto [row, side, supervised] = GetParam();
   const bool network = side == Side::Network;
   // Our commands and responses, and the peer's: C/R 1 for a command from the network side and
   // for a response from the user side.
@@ -3602,6 +3623,11 @@ TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
   const std::string theirs = network ? "00 01 " : "02 01 ";
   config.couple({.q931ToCc = true, .management = true});
   bringUpGroup(4, side);
+  if (!supervised) {
+    InDlcCfg& primary = config.spans[kPrimary].dataLinks[0];
+    primary.tDiscRetry = {};
+    ASSERT_EQ(configure(primary), kConfirmed);
+  }
   peer(kPrimary).mode = Q921Peer::Mode::Silent;
   std::atomic<bool> pending{true};
   Outcome outcome{};

@@ -21,11 +21,11 @@ void requestLink(InCb& link) {
   // The supervision of a release that we asked for ends with the request for the link: it would
   // send the release again to the link being established, and at last take that link for released.
   // So does a disable's claim on the release: a link had again is no longer the one disabled, and a
-  // later release of it, for its partner, keeps its DLSAP. A deletion's claim ends as the
-  // supervision.
+  // later release of it, for its partner, keeps its DLSAP. The release is no longer ours to
+  // wait for.
   link.relRetry = 0;
   link.peerRefused = false;
-  link.disabledByHost = link.releasedToGo = false;
+  link.disabledByHost = link.releasing = false;
   stopEvery(link, LinkTimer::ReleaseRetry);
   superviseEstablishment(link);
   // LAPD takes the request only on a bound SAP. Until then the link waits, and the bind confirm
@@ -51,6 +51,7 @@ void establishLink(InCb& link) {
 void requestRelease(InCb& link, ReleaseReason reason) {
   link.relRetry = 0;
   link.peerRefused = reason != ReleaseReason::Normal;
+  link.releasing = true;
   inStartCbTmr(LinkTimer::ReleaseRetry, link);
   const Result posted =
       InLiDatDiscReq(&link.pst, link.lnkNmb, kCallControlSapi, link.ces, raw(reason));

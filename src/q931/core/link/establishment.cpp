@@ -273,8 +273,7 @@ Result establishConfirmed(S16 suId, U8 ces) {
   // establishes, unless we have asked for its release or are deleting it since. A link that stays
   // down leaves its interface as it is, as the peer's establishment of it does: put in service,
   // the span of a D channel that the host disabled took the peer's calls once the other was active.
-  if (link->state == InCbState::Down &&
-      (link->delPend || isRunning(*link, LinkTimer::ReleaseRetry) || !reopen(*link))) {
+  if (link->state == InCbState::Down && (link->delPend || link->releasing || !reopen(*link))) {
     return kOk;
   }
   return linkEstablished(*link, *own);
@@ -345,6 +344,7 @@ void stopTimersKeepingOwedWaits(InCb& link, bool owesAcknowledgementOfAll) {
   // The terminal's SPID awaits its answer still, and is repeated or given up as before.
   const bool registering = isRunning(link, LinkTimer::TSpid);
   stopAllTimers(link);
+  link.releasing = false;
   if (owesAcknowledgementOfAll) inStartCbTmr(LinkTimer::RestartAck, link);
   if (activating) inStartCbTmr(LinkTimer::T332I, link);
   if (registering) inStartCbTmr(LinkTimer::TSpid, link);

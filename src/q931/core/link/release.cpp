@@ -55,7 +55,7 @@ void forgetEndpoint(InCb& link, BdRelReason reason) {
 // switch-over. Taken for a standby now, the link would keep LAPD's refusal of the peer's SABME,
 // which nothing lifts on the user side.
 bool awaitsSwitchOverRelease(const InCb& link) {
-  return link.bkupState == InDChBkupState::Releasing && isRunning(link, LinkTimer::ReleaseRetry);
+  return link.bkupState == InDChBkupState::Releasing && link.releasing;
 }
 
 Result refuseWithoutPartner(const InPcb& interface, S32 code, const char* text) {
@@ -68,6 +68,7 @@ void recoverBothDChannels(InCb& link, InCb& partner, bool keepLink) {
   releaseCalls(partner);
   stopEvery(partner, LinkTimer::TCon);
   stopEvery(partner, LinkTimer::ReleaseRetry);
+  partner.releasing = false;
   requestBind(*partner.interface);
   partner.bkupState = InDChBkupState::Standby;
   if (keepLink) return;
@@ -217,7 +218,7 @@ Result handOverAfterRelease(InCb& link, bool disabledByHost) {
 // LAPD establishes it now that the release has ended.
 Result linkReleased(InCb& link) {
   const bool disabledByHost = std::exchange(link.disabledByHost, false);  // ends with the release
-  link.releasedToGo = false;
+  link.releasing = false;
   if (link.state != InCbState::Establishing) link.state = InCbState::Down;
   inGenLmStaInd(alarms::kLinkReleased, QVL_Q931_KIND_INTERFACE, link.suId);
   if (link.bkupState == InDChBkupState::Blocked) requestUnbind(*link.interface);

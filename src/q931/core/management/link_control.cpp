@@ -74,15 +74,14 @@ void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
 // DLSAP, never sent, or to one that the peer might never draw.
 bool releasesForPartner(const InCb& link) {
   if (link.bkupState == InDChBkupState::Releasing) return link.disabledByHost;
-  return link.bkupState == InDChBkupState::Blocked && !link.delPend &&
-         (link.disabledByHost || isRunning(link, LinkTimer::ReleaseRetry));
+  return link.bkupState == InDChBkupState::Blocked && !link.delPend && link.releasing;
 }
 
 // The peer's SERVICE moved the group to the other D channel, which binds this one again as the
 // standby while its release goes on.
 bool standsDownForPartner(const InCb& link) {
   return link.interface->nfas && link.interface->state == InPcbState::Binding && !link.delPend &&
-         link.state == InCbState::Down && isRunning(link, LinkTimer::ReleaseRetry);
+         link.state == InCbState::Down && link.releasing;
 }
 
 // The calls that the peer keeps stay, for the partner to take over once the release is confirmed.
@@ -238,9 +237,7 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
 // A release that this side asked for is under way, supervised or not: without tDiscRetry, a
 // deleted link's release was taken for none, and a disable that unbinds, as LAPD deleted the DLSAP,
 // left the link to a confirm that never came, and the other D channel never active.
-bool releaseGoesOn(const InCb& link) {
-  return link.releasedToGo || isRunning(link, LinkTimer::ReleaseRetry);
-}
+bool releaseGoesOn(const InCb& link) { return link.releasing; }
 
 // Deletion waits for the link's calls, for a release that is under way, and for the RESTART
 // ACKNOWLEDGE that the peer's restart of all interfaces is owed once its wait is over: gone with
@@ -269,7 +266,7 @@ bool releaseFromLapd(InCb& link) {
   stopAllTimers(link);
   requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
-  link.delPend = link.releasedToGo = true;
+  link.delPend = true;
   return true;
 }
 
@@ -303,7 +300,7 @@ bool releaseForTakeOver(InCb& link) {
   releaseCallsThePeerDrops(link);
   requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
-  link.delPend = link.releasedToGo = true;
+  link.delPend = true;
   return true;
 }
 
@@ -461,7 +458,9 @@ Reason inUBndDisDLSAP(InPcb& interface, InCtldPcb& ctld, U8 mode) {
   interface.state = InPcbState::Unbound;
   interface.unboundByControl = true;
   for (InCb* link : interface.cbLst) {
-    if (link != nullptr && !goesWithItsRelease(*link)) stopAllTimers(*link);
+    if (link == nullptr || goesWithItsRelease(*link)) continue;
+    stopAllTimers(*link);
+    link->releasing = false;  // LAPD deletes the DLSAP, and the connection with it
   }
   stopAllTimers(interface);
   stopAllTimers(ctld);
@@ -511,7 +510,7 @@ Reason inDisblCes(InCtldPcb& ctld, InPcb& interface, U8 ces, U8 action) {
   // A D channel that stands down for the other, whose take-over by SERVICE has asked to bind it
   // again as the standby, is still being released: the disable makes that release its own, so that
   // LAPD refuses the peer's SABME once it has ended, as after the release of a link that is up.
-  const bool releasing = isRunning(*link, LinkTimer::ReleaseRetry);
+  const bool releasing = link->releasing;
   stopAllTimers(*link);
   windDown(*link, ctld, Keep::Nothing);
   if ((link->state != InCbState::Down || releasing) && !unbinds) {

@@ -211,6 +211,7 @@ void vacate(InCb& link) {
     record.ntc = nullptr;
   }
   stopAllTimers(link);
+  link.releasing = false;
   link.pendMsg.reset();
 }
 
