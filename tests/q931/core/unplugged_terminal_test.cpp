@@ -249,5 +249,18 @@ TEST_P(ReplugsSoonAndIsAsked, KeepsTheCallThatTheTerminalKept) {
   expectIndications({});
 }
 
+// The terminal ended the call while away, and answers the enquiry with the Null state (STATUS:
+// cause 30, response to STATUS ENQUIRY; call state 0): the call ends here too, with the
+// terminal's cause, and nothing more goes to the terminal.
+TEST_P(ReplugsSoonAndIsAsked, EndsTheCallThatTheTerminalEnded) {
+  const TestCall call = replugDuringCall();
+  expectSent({"08 01 81 75"}, kFirst);
+  receive("08 01 01 7D 08 02 80 9E 14 01 00", kFirst);
+  const Indication released = expectIndication(Cc::RelInd);
+  EXPECT_EQ(released.suInstId, call.suInstId);
+  EXPECT_EQ(released.cause(), QVL_CAUSE_RESPONSE_TO_STATUS_ENQUIRY);
+  expectSent({}, kFirst);
+}
+
 }  // namespace
 }  // namespace qvl::test
