@@ -347,6 +347,74 @@ class Backup : public HostTest {
     return {first, second};
   }
 
+  // The host unbinds and deletes the primary's DLSAP and link in Q.921 alone, which tells nobody.
+  void deleteThePrimaryInQ921Alone() {
+    const S16 link = config.spans[kPrimary].link.lnkNmb;
+    peer(kPrimary).mode = Q921Peer::Mode::Silent;
+    for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
+      for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
+        const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .lnkNmb = link};
+        ASSERT_EQ(control(element, request), kConfirmed);
+      }
+    }
+    expectFrames({}, kPrimary);
+    expectIndications({});
+    expectQ931Alarms({});
+  }
+
+  // The peer, its T203 poll of the deleted primary unanswered, moves the group to the backup with
+  // SERVICE. The switch-over's release of the primary and its bind as the standby find no link in
+  // LAPD; the release is taken as done at its second supervision, and the bind is given up.
+  void switchOverFromTheDeletedPrimary(const std::string& discriminator = "03") {
+    receiveFrame("00 01 01 07", kPrimary);  // the peer's T203 poll: RR, N(R) 3, P = 1
+    expectFrames({}, kPrimary);
+    receive(service(kBackup, discriminator), {kBackup});
+    expectSent({serviceAck(kBackup, discriminator)}, {kBackup});
+    const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+    EXPECT_EQ(told[0].dChan, kBackup);
+    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+    EXPECT_EQ(told[1].dChan, kBackup);
+    expectErrors({4240, 4191});  // the primary's release and its bind as the standby
+    expectQ931Alarms({});
+    advanceTicks(kTBnd);
+    expectErrors({4240, 4191});  // the release again at its supervision, and the bind again
+    expectQ931Alarms({});
+    advanceTicks(kTBnd);
+    expectErrors({4191});             // the bind's second repetition
+    expectQ931Alarms({{2, 262, 0}});  // the release's supervision ended
+    advanceTicks(kTBnd);
+    expectErrors({});
+    expectQ931Alarms({{2, 8, 0}});  // and the bind given up
+    expectIndications({});
+    expectFrames({}, kPrimary);
+  }
+
+  // The host configures the deleted primary's link and DLSAP again and binds the link: the peer's
+  // SABME is refused with DM until the host binds the interface, which brings the primary back as
+  // the standby.
+  void bindTheDeletedPrimaryAgain() {
+    const SpanConfig& primary = config.spans[kPrimary];
+    const S16 link = primary.link.lnkNmb;
+    ASSERT_EQ(configure(primary.link), kConfirmed);
+    ASSERT_EQ(configure(primary.lapdSap), kConfirmed);
+    const BdCntrl bindLink{.action = QVL_ACTION_BIND, .lnkNmb = link};
+    ASSERT_EQ(control(QVL_ELMNT_PHY_LINK, bindLink), kConfirmed);
+    receiveFrame("00 01 7F", kPrimary);    // SABME, P = 1
+    expectFrames({"00 01 1F"}, kPrimary);  // DM, F = 1
+    expectIndications({});
+
+    peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+    bind(kPrimary);
+    expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
+    EXPECT_TRUE(peer(kPrimary).isEstablished());
+    expectQ931Alarms({{2, 260, 285}});  // the primary's link up
+    const Indication up = expectIndication(Cc::RstCfm);
+    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(up.dChan, kPrimary);
+    expectSent({}, {kPrimary});
+    expectErrors({});
+  }
+
  private:
   Journal<std::string> inOrder_;
 };
@@ -2805,59 +2873,9 @@ TEST_P(ADisableOfAStandingDownPrimary, EndsItsReleaseOnce) {
 TEST_F(Backup, APrimaryDeletedInQ921AloneReturnsAsTheStandbyOnceBoundAgain) {
   bringUpGroup(4);
   const TestCall call = activeCall(1);
-  const SpanConfig& primary = config.spans[kPrimary];
-  const S16 link = primary.link.lnkNmb;
-  peer(kPrimary).mode = Q921Peer::Mode::Silent;
-  for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
-    for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
-      const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .lnkNmb = link};
-      ASSERT_EQ(control(element, request), kConfirmed);
-    }
-  }
-  expectFrames({}, kPrimary);
-  expectIndications({});
-  expectQ931Alarms({});
-
-  receiveFrame("00 01 01 07", kPrimary);  // the peer's T203 poll: RR, N(R) 3, P = 1
-  expectFrames({}, kPrimary);
-  receive(service(kBackup), {kBackup});
-  expectSent({serviceAck(kBackup)}, {kBackup});
-  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
-  EXPECT_EQ(told[0].dChan, kBackup);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(told[1].dChan, kBackup);
-  expectErrors({4240, 4191});  // the primary's release and its bind as the standby
-  expectQ931Alarms({});
-  advanceTicks(kTBnd);
-  expectErrors({4240, 4191});  // the release again at its supervision, and the bind again
-  expectQ931Alarms({});
-  advanceTicks(kTBnd);
-  expectErrors({4191});             // the bind's second repetition
-  expectQ931Alarms({{2, 262, 0}});  // the release's supervision ended
-  advanceTicks(kTBnd);
-  expectErrors({});
-  expectQ931Alarms({{2, 8, 0}});  // and the bind given up
-  expectIndications({});
-  expectFrames({}, kPrimary);
-
-  ASSERT_EQ(configure(primary.link), kConfirmed);
-  ASSERT_EQ(configure(primary.lapdSap), kConfirmed);
-  const BdCntrl bindLink{.action = QVL_ACTION_BIND, .lnkNmb = link};
-  ASSERT_EQ(control(QVL_ELMNT_PHY_LINK, bindLink), kConfirmed);
-  receiveFrame("00 01 7F", kPrimary);    // SABME, P = 1
-  expectFrames({"00 01 1F"}, kPrimary);  // DM, F = 1
-  expectIndications({});
-
-  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  bind(kPrimary);
-  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
-  EXPECT_TRUE(peer(kPrimary).isEstablished());
-  expectQ931Alarms({{2, 260, 285}});  // the primary's link up
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
-  expectSent({}, {kPrimary});
-  expectErrors({});
+  deleteThePrimaryInQ921Alone();
+  switchOverFromTheDeletedPrimary();
+  bindTheDeletedPrimaryAgain();
 
   clearCall(call, kBackup);  // the call goes on over the backup
 }
@@ -2879,63 +2897,14 @@ TEST_P(TheDeletedQ921Link, ReturnsAsTheStandbyOnceBoundAgain) {
   receive(variant == 6 ? kAnnouncementAck : kRestartOfAllAck);
   clearRecords();
   const TestCall call = activeCall(1);
-  const SpanConfig& primary = config.spans[kPrimary];
-  const S16 link = primary.link.lnkNmb;
-  peer(kPrimary).mode = Q921Peer::Mode::Silent;
-  for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
-    for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
-      const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .lnkNmb = link};
-      ASSERT_EQ(control(element, request), kConfirmed);
-    }
-  }
-  expectFrames({}, kPrimary);
-  expectIndications({});
-  expectQ931Alarms({});
-
-  receiveFrame("00 01 01 07", kPrimary);  // the peer's T203 poll: RR, N(R) 3, P = 1
-  expectFrames({}, kPrimary);
-  receive(service(kBackup, discriminator), {kBackup});
-  expectSent({serviceAck(kBackup, discriminator)}, {kBackup});
-  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
-  EXPECT_EQ(told[0].dChan, kBackup);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(told[1].dChan, kBackup);
-  expectErrors({4240, 4191});  // the primary's release and its bind as the standby
-  expectQ931Alarms({});
-  advanceTicks(kTBnd);
-  expectErrors({4240, 4191});  // the release again at its supervision, and the bind again
-  expectQ931Alarms({});
-  advanceTicks(kTBnd);
-  expectErrors({4191});             // the bind's second repetition
-  expectQ931Alarms({{2, 262, 0}});  // the release's supervision ended
-  advanceTicks(kTBnd);
-  expectErrors({});
-  expectQ931Alarms({{2, 8, 0}});  // and the bind given up
-  expectIndications({});
-  expectFrames({}, kPrimary);
+  deleteThePrimaryInQ921Alone();
+  switchOverFromTheDeletedPrimary(discriminator);
   advanceTicks(2 * kTCon);
   expectIndications({});
   expectQ931Alarms({});
   expectFrames({}, kPrimary);
 
-  ASSERT_EQ(configure(primary.link), kConfirmed);
-  ASSERT_EQ(configure(primary.lapdSap), kConfirmed);
-  const BdCntrl bindLink{.action = QVL_ACTION_BIND, .lnkNmb = link};
-  ASSERT_EQ(control(QVL_ELMNT_PHY_LINK, bindLink), kConfirmed);
-  receiveFrame("00 01 7F", kPrimary);    // SABME, P = 1
-  expectFrames({"00 01 1F"}, kPrimary);  // DM, F = 1
-  expectIndications({});
-
-  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
-  bind(kPrimary);
-  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
-  EXPECT_TRUE(peer(kPrimary).isEstablished());
-  expectQ931Alarms({{2, 260, 285}});  // the primary's link up
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
-  expectSent({}, {kPrimary});
-  expectErrors({});
+  bindTheDeletedPrimaryAgain();
 
   clearCall(call, kBackup);  // the call goes on over the backup
 }

@@ -98,6 +98,16 @@ class RestartTest : public HostTest {
     EXPECT_EQ(InLiDatConCfm(&fromLapd, 0, 0), kOk);
   }
 
+  // The host enables the interface, which sends and reports nothing of itself.
+  void enableTheInterface() {
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP,
+                      InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+              kConfirmed);
+    expectSent({});
+    expectIndications({});
+    expectQ931Alarms({});
+  }
+
   RstEvnt expectTold(Cc kind, U8 type) {
     const Indication told = expectIndication(kind);
     EXPECT_EQ(told.type, type);

@@ -149,14 +149,7 @@ TEST_P(CallsOfARestartedInterface, AreDisconnectedInBatches) {
     expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
     expectQ931Alarms({kLinkInService});
   }
-  if (GetParam() == Meanwhile::TheHostEnablesTheInterface) {
-    ASSERT_EQ(control(QVL_ELMNT_DLSAP,
-                      InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
-              kConfirmed);
-    expectSent({});
-    expectIndications({});
-    expectQ931Alarms({});
-  }
+  if (GetParam() == Meanwhile::TheHostEnablesTheInterface) enableTheInterface();
   advanceTicks(kTicks);
   expectIndications({Cc::DiscInd, Cc::DiscInd});
   advanceTicks(kTicks);

@@ -34,6 +34,19 @@ class OwnRestart : public RestartTest {
     for (U8 number = 1; number <= 6; ++number) alarms.push_back(channelInService(number));
     return alarms;
   }
+
+  // The peer's RESTART of the class crosses ours of the interface: acknowledged, it ends ours,
+  // which is confirmed to the host and never repeated.
+  void crossingRestartEndsOurs(char rstClass) {
+    receive(restart(rstClass));
+    expectSent({restartAck(rstClass)});
+    expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+    expectQ931Alarms({kLinkInService});
+    advanceTicks(3 * kTicks);
+    expectSent({});
+    expectIndications({});
+    expectQ931Alarms({});
+  }
 };
 
 // Channels 1 to 23 of a T1 span, the longest list of channel numbers that it has.
@@ -1024,12 +1037,7 @@ TEST_P(RestartResumedWithTheLink, IsEndedByACrossingRestartThoughLapdConfirmsThe
   expectIndications({});
   expectQ931Alarms({});
 
-  receive(restart(rstClass));
-  expectSent({restartAck(rstClass)});
-  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
-  expectQ931Alarms({kLinkInService});
-  advanceTicks(3 * kTicks);
-  expectSent({});  // ours is not repeated
+  crossingRestartEndsOurs(rstClass);
 
   receive(restart(rstClass));
   expectSent({restartAck(rstClass)});
@@ -1055,21 +1063,9 @@ TEST_P(EnabledDuringOurRestart, TheCrossingRestartEndsBoth) {
   request(QVL_RESTART_CLASS_INTERFACE);
   expectSent({restart('6')});
   clearRecords();
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
-                    InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
-            kConfirmed);
-  expectSent({});
-  expectIndications({});
-  expectQ931Alarms({});
+  enableTheInterface();
 
-  receive(restart(rstClass));
-  expectSent({restartAck(rstClass)});
-  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
-  expectQ931Alarms({kLinkInService});
-  advanceTicks(3 * kTicks);
-  expectSent({});  // ours is not repeated
-  expectIndications({});
-  expectQ931Alarms({});
+  crossingRestartEndsOurs(rstClass);
 
   receive(restart('6'));
   expectSent({restartAck('6')});

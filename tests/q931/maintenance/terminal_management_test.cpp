@@ -52,6 +52,29 @@ class TerminalManagement : public HostTest {
     clearRecords();
   }
 
+  // The network side of a bus of two terminals of variant 2, its data links configured with SPID
+  // "1234", USID 5 and TID 1 for CES 0 and SPID "5678", USID 5 and TID 2 for CES 1; no terminal
+  // has asked for a TEI yet.
+  void bringUpNetworkBusOfTwo() {
+    SpanConfig& span = config.addSpan({.side = Side::Network,
+                                       .variant = 2,
+                                       .line = LineType::BasicRate,
+                                       .multipoint = true,
+                                       .terminals = 2,
+                                       .autoTei = true});
+    span.interface.mimOpt = 1;
+    for (InDlcCfg& link : span.dataLinks) {
+      link.tSpid = tSpid;
+      setString(link.spid, link.ces == 0 ? std::string_view{"1234"} : std::string_view{"5678"});
+      link.mimId1 = 5;
+      link.mimId2 = static_cast<U8>(link.ces + 1);
+    }
+    configureAll();
+    peer().mode = Q921Peer::Mode::Automatic;
+    bindLapd();
+    bindQ931();
+  }
+
   void initialiseTerminal() {
     bringUpAs(Side::User);
     receive(asked(kAssign));
@@ -530,23 +553,7 @@ TEST_F(TerminalManagement, TheNetworkAssignsIdentifiersToItsOwnSpidAlone) {
 // its TEI. The first offers CES 1's SPID, unknown on its link, and is asked for its SPID (no SPID
 // in the request); the second is given TID 2 for it, and then the first TID 1 for its own.
 TEST_F(TerminalManagement, TheNetworkChecksEachSpidOfABusAgainstTheTerminalsOwnLink) {
-  SpanConfig& span = config.addSpan({.side = Side::Network,
-                                     .variant = 2,
-                                     .line = LineType::BasicRate,
-                                     .multipoint = true,
-                                     .terminals = 2,
-                                     .autoTei = true});
-  span.interface.mimOpt = 1;
-  for (InDlcCfg& link : span.dataLinks) {
-    link.tSpid = tSpid;
-    setString(link.spid, link.ces == 0 ? std::string_view{"1234"} : std::string_view{"5678"});
-    link.mimId1 = 5;
-    link.mimId2 = static_cast<U8>(link.ces + 1);
-  }
-  configureAll();
-  peer().mode = Q921Peer::Mode::Automatic;
-  bindLapd();
-  bindQ931();
+  bringUpNetworkBusOfTwo();
   clearRecords();
   for (const U8 ces : {0, 1}) {
     peer().requestTei();
@@ -1176,23 +1183,7 @@ TEST_F(TerminalManagement, ACallEndedByTheTerminalsServiceIsReleasedWithoutAnAck
 // answers it, and ends its call as by a restart of the interface; the first's call stands, and
 // answers STATUS ENQUIRY with Active (STATUS, cause 30 from the network, call state 10).
 TEST_F(TerminalManagement, TheNetworkEndsOnlyTheCallsOfATerminalThatGoesOutOfService) {
-  SpanConfig& span = config.addSpan({.side = Side::Network,
-                                     .variant = 2,
-                                     .line = LineType::BasicRate,
-                                     .multipoint = true,
-                                     .terminals = 2,
-                                     .autoTei = true});
-  span.interface.mimOpt = 1;
-  for (InDlcCfg& link : span.dataLinks) {
-    link.tSpid = tSpid;
-    setString(link.spid, link.ces == 0 ? std::string_view{"1234"} : std::string_view{"5678"});
-    link.mimId1 = 5;
-    link.mimId2 = static_cast<U8>(link.ces + 1);
-  }
-  configureAll();
-  peer().mode = Q921Peer::Mode::Automatic;
-  bindLapd();
-  bindQ931();
+  bringUpNetworkBusOfTwo();
   std::vector<TestCall> calls;
   for (const auto& [ces, channel] : {std::pair<U8, const char*>{0, "89"}, {1, "8A"}}) {
     const Endpoint terminal{0, ces};
