@@ -302,6 +302,7 @@ struct InCb {
   Retirement retirement;
 
   bool isUp() const { return state == InCbState::Up; }
+  bool isRestarting() const { return state == InCbState::Restarting; }
   // Whether a call still needs the link: one with a call reference on it, or a suspended one.
   bool hasCalls() const { return nmbCr != 0 || nmbCallId != 0; }
   bool isNetwork() const { return interface->isNetwork(); }

@@ -171,7 +171,7 @@ Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMs
   link.inheritsGroup = false;  // what follows announces the channels in any case
 
   // The end of our RESTART of all interfaces announces the withheld channels itself.
-  const bool wasRestarting = link.state == InCbState::Restarting;
+  const bool wasRestarting = link.isRestarting();
   inGenDChanSrvAck(link, service);
   const bool tookCalls = becomeActive(link, &partner);
   if (!tookCalls) restartIdleGroup(link, own);
@@ -262,7 +262,7 @@ bool becomeActive(InCb& link, InCb* from) {
   const bool tookCalls = from != nullptr && from->nmbCr != 0;
   if (from != nullptr) inMoveCallRefList(link, *from);
   link.bkupState = InDChBkupState::Active;
-  if (tookCalls && link.state == InCbState::Restarting) endGroupRestart(link);
+  if (tookCalls && link.isRestarting()) endGroupRestart(link);
   forEachCall(link, sendHeldClearing);
   for (InCtldPcb* member : interfacesOf(*link.interface)) {
     const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);

@@ -62,7 +62,7 @@ Result sendOnCall(Call call, const FacEvnt& event, Msg message) {
 
 Result registerOnLink(Call call, U16 callRef, const FacEvnt& event) {
   InCb& link = call.link;
-  if (link.state == InCbState::Restarting || (!link.isUp() && call.interface.dlPerm)) {
+  if (link.isRestarting() || (!link.isUp() && call.interface.dlPerm)) {
     return inGenRelInd(call, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
   }
   if (inInsCallRefEnt(link, callRef, call) != kOk) {
@@ -145,7 +145,7 @@ Result sendPlainFacility(InCb& link, const FacEvnt& event) {
   link.pendMsg.reset();
   if (link.isUp()) {
     inSendMsg(link, std::move(message));
-  } else if (link.state == InCbState::Restarting) {
+  } else if (link.isRestarting()) {
     inDropData(message);
   } else {
     link.pendMsg = std::move(message);

@@ -87,7 +87,7 @@ Result runChannelJob(InCb& link, InCtldPcb& ctld, InBChan& channel) {
   if (channel.state == Deleted) {
     return refuseMaintenance(link, missingChannelCause(link.swtch), number);
   }
-  if (link.state == InCbState::Restarting) return kOk;
+  if (link.isRestarting()) return kOk;
   if (ctld.isRestarting()) return inRstAck4Col(link, &ctld);
   if (awaitsRestartAck(channel)) return crossOwnRestart(link, channel);
   if (channel.rstMark == kChannelRestartReceived) return kOk;

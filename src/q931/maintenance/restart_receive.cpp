@@ -33,7 +33,7 @@ Result restartOneByOne(InCb& link, const InCtldPcb& ctld, const NamedChannels& n
 
 // A list of numbers is cleared at once, and acknowledged as it came.
 Result inRstMultiChan(InCb& link, const InCtldPcb& ctld, const InChnAllocTbl& numbers) {
-  if (link.state == InCbState::Restarting) return kOk;
+  if (link.isRestarting()) return kOk;
   if (ctld.isRestarting()) return inRstAck4Col(link, &ctld);
 
   for (const U8 number : numbers) {
@@ -111,7 +111,7 @@ Result inRstBkup(const InPcb& interface) {
   if (ctld == nullptr) {
     return logFault(14439, partnerId, "inRstBkup() failed, unable to access DLSAP.");
   }
-  if (partner->state != InCbState::Restarting || partner->bkupState != InDChBkupState::Activating) {
+  if (!partner->isRestarting() || partner->bkupState != InDChBkupState::Activating) {
     return kOk;
   }
 

@@ -19,8 +19,6 @@ constexpr VariantSet kRepeatsWithoutInterfaceId{14};
 // Their RESTART for all interfaces names none, so in a group it cannot stand for one member.
 constexpr VariantSet kRestartsMemberAsInterface{14};
 
-bool isRestarting(const InCb& link) { return link.state == InCbState::Restarting; }
-
 Result logBadChannels(const IeChnlId& chnlId) {
   return logBadParameter(14434, chnlId.chanType.val,
                          "InUiIntRstReq() failed, invalid channel map.");
@@ -48,7 +46,7 @@ InChnAllocTbl requestedChannels(const IeChnlId& chnlId) {
 }
 
 Result inRstIntCalls(const InCtldPcb& ctld, const InCb& link) {
-  if (ctld.isRestarting() || isRestarting(link)) return kAlreadyRestarting;
+  if (ctld.isRestarting() || link.isRestarting()) return kAlreadyRestarting;
   for (InBChan& channel : ctld.bChan) {
     abandonOwnRestart(channel);
     stopAllTimers(channel);
@@ -77,7 +75,7 @@ InCb* restartingBackup(const InPcb& interface, const InCtldPcb& ctld) {
   if (!interface.hasBackup() || ctld.ctldId != interface.bkupId) return nullptr;
   const InPcb* backup = findInterface(ctld.ctldId);
   InCb* link = backup != nullptr ? findLink(*backup, 0) : nullptr;
-  return link != nullptr && isRestarting(*link) ? link : nullptr;
+  return link != nullptr && link->isRestarting() ? link : nullptr;
 }
 
 // The link on which the RESTART of an interface is repeated, or null. A backup's own RESTART of all
@@ -95,7 +93,7 @@ InCb* linkForT316(const InPcb& interface, const InCtldPcb& ctld) {
              "inNetT316() failed, unable to access DLSAP.");
     return nullptr;
   }
-  if (isRestarting(*link)) return link;
+  if (link->isRestarting()) return link;
   if (!ctld.nfas) return link->isUp() ? link : nullptr;
   InCb* backup = restartingBackup(interface, ctld);
   if (backup != nullptr) return backup;
@@ -129,7 +127,7 @@ Result repeatInterfaceRestart(InCb* link, InCtldPcb& ctld) {
   stopEvery(ctld, CtldTimer::T316);
   inStartCtldPcbTmr(CtldTimer::T316, ctld);
   if (link == nullptr) return kOk;
-  RestartMsg restart = ctld.nfas && isRestarting(*link)
+  RestartMsg restart = ctld.nfas && link->isRestarting()
                            ? restartOfClass(QVL_RESTART_CLASS_ALL_INTERFACES)
                            : repetitionOf(ctld, link->swtch);
   return sendRestart(*link, ctld, restart);
@@ -211,7 +209,7 @@ void markGivenUp(InCtldPcb& ctld, U16 suId) {
 // unrepeated, and the standby waits, its link reported up, as one that comes up meanwhile.
 bool endsUnrepeated(InCb& link, InCtldPcb& ctld) {
   const InPcb& interface = *link.interface;
-  if (!ctld.nfas || !isRestarting(link) || link.suId != ctld.ctldId || !interface.hasBackup() ||
+  if (!ctld.nfas || !link.isRestarting() || link.suId != ctld.ctldId || !interface.hasBackup() ||
       carriesSignalling(&link) || !carriesSignalling(partnerOf(interface))) {
     return false;
   }
@@ -249,7 +247,7 @@ Result inRstReqChnl(InCtldPcb& ctld, InTSap& sap, U8 reqType, RstEvnt& event, In
 Result inRstReqBChan(InBChan& channel, InCb& link, InTSap& sap, InCtldPcb& ctld, U8 reqType,
                      bool exempt) {
   const bool overtaken =
-      channel.rstMark == kChannelRestartReceived || ctld.isRestarting() || isRestarting(link);
+      channel.rstMark == kChannelRestartReceived || ctld.isRestarting() || link.isRestarting();
   if (overtaken && !exempt && isWithheld(channel)) {
     releaseCallOn(channel);
     makeIdle(channel);
@@ -277,7 +275,7 @@ Result inRstReqBChan(InBChan& channel, InCb& link, InTSap& sap, InCtldPcb& ctld,
 
 Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
   // A mark can be taken back; a RESTART that awaits its acknowledgement cannot.
-  if (reqType == QVL_RESTART_REQ_UNMARK && ctld.isRestarting() && !isRestarting(link) &&
+  if (reqType == QVL_RESTART_REQ_UNMARK && ctld.isRestarting() && !link.isRestarting() &&
       !isRunning(ctld, CtldTimer::T316)) {
     ctld.state = InCtldState::InService;
   }
@@ -296,7 +294,7 @@ Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
 
 Result inRstReqAllInt(InCb& link, U8 reqType) {
   const InPcb& interface = *link.interface;
-  if (!interface.nfas || isRestarting(link) || interface.rstNoDone) return kFailed;
+  if (!interface.nfas || link.isRestarting() || interface.rstNoDone) return kFailed;
 
   for (InCtldPcb* member : interfacesOf(interface)) {
     inRstIntCalls(*member, link);
@@ -400,7 +398,7 @@ void giveUpInterfaceRestart(InCtldPcb& ctld) {
 }
 
 void giveUpLinkRestart(const InCb& link, InCtldPcb& ctld) {
-  if (isRestarting(link) && isRunning(ctld, CtldTimer::T316)) {
+  if (link.isRestarting() && isRunning(ctld, CtldTimer::T316)) {
     inGenAlarm(alarms::kRestartGivenUp, link.suId);
     ctld.rstFlg = 0;
   }
@@ -431,7 +429,7 @@ Result inNetT316(InCtldPcb& ctld) {
   if (link != nullptr && endsUnrepeated(*link, ctld)) return kOk;
   if (ctld.rstFlg < interface->rstRetryMax) return repeatInterfaceRestart(link, ctld);
 
-  const bool restartsDChannel = link != nullptr && isRestarting(*link);
+  const bool restartsDChannel = link != nullptr && link->isRestarting();
   markGivenUp(ctld, restartsDChannel ? link->suId : interface->suId);
   // Only the interface whose D channel went unanswered takes that D channel with it; a member of a
   // group without one of its own leaves the group's signalling alone.

@@ -322,7 +322,7 @@ Result inPrcSrvEvnt(InCb& link, S16 spId, InBChan& channel, const SrvEvnt& reque
     requestInService(change);
   } else if (status == kMaintenance) {
     requestMaintenance(change);
-  } else if (link.state != InCbState::Restarting && !ctld->isRestarting()) {
+  } else if (!link.isRestarting() && !ctld->isRestarting()) {
     requestOutOfService(change);
   } else {
     // The end of the restart tells the peer.

@@ -57,7 +57,7 @@ Result sendSetup(Call call) {
 // The call's kept message goes out when the link is up. A link that ought to be up by itself is not
 // waited for.
 Result waitForLink(Call call, bool oughtToBeUp) {
-  if (call.link.state == InCbState::Restarting) return kOk;
+  if (call.link.isRestarting()) return kOk;
   if (oughtToBeUp) return releaseUnserved(call);
   if (call.link.state == InCbState::Down) requestLink(call.link);
   return kOk;

@@ -42,8 +42,7 @@ void releaseBackup(InCb& backup) {
 
 void restartBeforeActivating(InCb& link, const InCb& partner) {
   InCtldPcb* own = findCtld(link.suId);
-  if (!link.interface->dlOpt || !link.isNetwork() || partner.state == InCbState::Restarting ||
-      own == nullptr) {
+  if (!link.interface->dlOpt || !link.isNetwork() || partner.isRestarting() || own == nullptr) {
     return;
   }
   link.state = InCbState::Restarting;
@@ -94,7 +93,7 @@ Result inActvInt(InCb& link) {
 
   // A link whose RESTART of all interfaces awaits its acknowledgement is established all the same:
   // asking for it again would reset it, and send the RESTART again.
-  if (!link.isUp() && link.state != InCbState::Restarting) {
+  if (!link.isUp() && !link.isRestarting()) {
     establishLink(link);
   } else if (kActivatesWithService.has(link.interface->swtch)) {
     announceDChannel(link, *own);

@@ -63,14 +63,14 @@ void reportUp(InCb& link) {
 
 // A link that is restarting is reported when the restart is acknowledged.
 void reportUpUnlessRestarting(InCb& link) {
-  if (link.state != InCbState::Restarting) reportUp(link);
+  if (!link.isRestarting()) reportUp(link);
 }
 
 // The last step for a link that carries signalling. Call control hears of an NFAS link when it is
 // activated.
 void reportInUse(InCb& link) {
   const InPcb& interface = *link.interface;
-  if (link.state == InCbState::Restarting) return;
+  if (link.isRestarting()) return;
   if (!interface.nfas) {
     reportUp(link);
   } else if (link.dlcOpt && !(interface.dlOpt && isRunning(link, LinkTimer::T332I))) {
@@ -129,8 +129,7 @@ Result restartGroup(InCb& link, InCtldPcb& own) {
   const InPcb& interface = *link.interface;
   const bool asOne = kRestartsGroupAsOne.has(interface.swtch);
   if (link.bkupState != InDChBkupState::Active) {
-    const bool unsettled =
-        asOne ? link.state == InCbState::Restarting : isRunning(link, LinkTimer::T332I);
+    const bool unsettled = asOne ? link.isRestarting() : isRunning(link, LinkTimer::T332I);
     if (!unsettled) reportUp(link);
     return kOk;
   }
@@ -177,7 +176,7 @@ Result openWithRestart(InCb& link, InCtldPcb& own) {
 void restartOnCarrier(const InCb& link, InCtldPcb& own) {
   InCb* carrier = link.interface->hasBackup() ? partnerOf(*link.interface) : nullptr;
   if (carrier == nullptr || carrier->bkupState != InDChBkupState::Active ||
-      !(carrier->isUp() || carrier->state == InCbState::Restarting)) {
+      !(carrier->isUp() || carrier->isRestarting())) {
     return;
   }
   own.onDChannelReturn = InCtldReturn::Stays;
@@ -207,7 +206,7 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
   // establishment overtook, and leaves the interface as it is: so does the peer's restart of it,
   // whose calls are still disconnected a batch at a time. Put in service, the interface took the
   // next batch for one that came too late, and disconnected no call more.
-  const bool upAlready = link.isUp() || link.state == InCbState::Restarting;
+  const bool upAlready = link.isUp() || link.isRestarting();
   if (own.onDChannelReturn != InCtldReturn::Restarting && !restarts && !resumesRestart &&
       !upAlready) {
     own.state = InCtldState::InService;

@@ -97,7 +97,7 @@ void returnIdleChannels(const InDlSapCfg& cfg, InCtldPcb& ctld) {
 void endLinkRestart(const InCtldPcb& ctld) {
   const InPcb* own = findOwnInterface(ctld.ctldId);
   InCb* link = own != nullptr ? findLink(*own, 0) : nullptr;
-  if (link != nullptr && link->state == InCbState::Restarting) link->state = InCbState::Up;
+  if (link != nullptr && link->isRestarting()) link->state = InCbState::Up;
 }
 
 void inCtldPcbCfgHandler(const InDlSapCfg& cfg, InCtldPcb& ctld, bool isNew,

@@ -27,7 +27,7 @@ constexpr Reason kReleaseRequested = 260;
 // and not as a standby, which would end them towards call control alone and leave the group with
 // no D channel.
 bool carriesGroupWhileDeleted(const InCb& link) {
-  const bool carries = link.isUp() || link.state == InCbState::Restarting;
+  const bool carries = link.isUp() || link.isRestarting();
   if (!link.delPend || link.bkupState != InDChBkupState::Blocked || !carries || !link.hasCalls()) {
     return false;
   }
@@ -51,7 +51,7 @@ void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
   // An initialisation under way ends with the link, a RESTART of ours unanswered or not: else the
   // terminal would offer no SPID on the next link, and its calls would stay barred.
   stopSpidTimer(link);
-  if (link.state == InCbState::Restarting) giveUpLinkRestart(link, ctld);
+  if (link.isRestarting()) giveUpLinkRestart(link, ctld);
   if (link.isUp()) {
     forEachSuspendedCall(link, [](InNtc& call) {
       if (call.state == CallState::Null) inRelCalRef(call);
@@ -383,7 +383,7 @@ Result deleteIfStillDue(S16 suId, U8 ces) {
 bool goesWithItsRelease(const InCb& link) { return link.delPend && releaseGoesOn(link); }
 
 bool holdsGroup(InCb& link) {
-  const bool carries = link.isUp() || link.state == InCbState::Restarting;
+  const bool carries = link.isUp() || link.isRestarting();
   return link.delPend && carries && !callsCanMove(link);
 }
 

@@ -137,7 +137,7 @@ bool opensCallOnGoingLink(const Reception& rx) {
 }
 
 Result serveCall(Reception& rx) {
-  if (rx.link->state == InCbState::Restarting || rx.ctld.isRestarting()) {
+  if (rx.link->isRestarting() || rx.ctld.isRestarting()) {
     return inGenAlarm(alarms::kRestartPending, rx.ctld.ctldId);
   }
   if (opensCallOnGoingLink(rx)) {

@@ -147,7 +147,7 @@ TknStr24 identityOf(const RmRtEvnt& event, const InPcb& interface) {
 Result resumeCall(InNtc& call, Requester from, InCb& link, RmRtEvnt& event) {
   attachToLink(call, link);
   joinSap(call, from.sap, from.spInstId);
-  if (link.state != InCbState::Restarting) return pass(call, Request::Resume, event);
+  if (!link.isRestarting()) return pass(call, Request::Resume, event);
   setCause(call.cause, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
   return refuseResume(from, QVL_CAUSE_DESTINATION_OUT_OF_ORDER);
 }
