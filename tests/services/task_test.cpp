@@ -163,7 +163,9 @@ TEST_F(TaskTest, AMessageBehindItsTasksDeregistrationReachesNoNewTaskOfTheName) 
     gate.open();
     EXPECT_FALSE(isRegistered(kAlice));
     ASSERT_EQ(SRegOvraTsk(kAlice, 0, TSK_NORMAL, 0, nullptr, record), kOk);
-    if (c.attachedElsewhere) ASSERT_EQ(SAttachOvraTsk(kAlice, 0, elsewhere), kOk);
+    if (c.attachedElsewhere) {
+      ASSERT_EQ(SAttachOvraTsk(kAlice, 0, elsewhere), kOk);
+    }
     reRegistered.open();
     EXPECT_EQ(received(), "D");
     EXPECT_TRUE(isRegistered(kAlice));
