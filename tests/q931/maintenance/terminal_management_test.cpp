@@ -81,6 +81,19 @@ class TerminalManagement : public HostTest {
     clearRecords();
   }
 
+  // An initialised terminal whose call on B1 the network has answered.
+  TestCall initialiseTerminalWithACall() {
+    initialiseTerminal();
+    const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+    // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
+    expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
+    receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+    receive("08 01 81 07");           // CONNECT
+    expectSent({"08 01 01 0F"});      // CONNECT ACKNOWLEDGE
+    clearRecords();
+    return call;
+  }
+
   // A bus terminal that was initialised on its link, which the peer has released.
   void bringUpBusTerminalAndLoseItsLink() {
     bringUpAs(Side::User, true, true);
@@ -1158,14 +1171,7 @@ TEST_F(TerminalManagement, TheNetworkTakesATerminalOutOfServiceAndLetsItReturn) 
 // A call that the network's out-of-service report ends, as by a restart of the interface: once call
 // control releases it, nothing goes to the network, which sent no RESTART to be acknowledged.
 TEST_F(TerminalManagement, ACallEndedByTheTerminalsServiceIsReleasedWithoutAnAcknowledgement) {
-  initialiseTerminal();
-  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
-  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
-  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
-  receive("08 01 81 07");           // CONNECT
-  expectSent({"08 01 01 0F"});      // CONNECT ACKNOWLEDGE
-  clearRecords();
+  const TestCall call = initialiseTerminalWithACall();
 
   receive(asked("91 82 91 01 02"));
   expectSent({answered("A1 82 91 01 02")});
@@ -1238,14 +1244,7 @@ TEST_F(TerminalManagement, ARestartOfOursGoesOnThroughTheTerminalsService) {
 // which is answered with nothing; its call answers STATUS ENQUIRY with Active (STATUS, cause 30,
 // call state 10), and its host clears it as usual (DISCONNECT, cause 16).
 TEST_F(TerminalManagement, ATerminalThatAsksToGoOutOfServiceKeepsItsCalls) {
-  initialiseTerminal();
-  const TestCall call = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
-  // SETUP, reference 01: sending complete, speech, B1 exclusive, called number 1234
-  expectSent({"08 01 01 05 A1 04 03 80 90 A3 18 01 89 70 05 81 31 32 33 34"});
-  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
-  receive("08 01 81 07");           // CONNECT
-  expectSent({"08 01 01 0F"});      // CONNECT ACKNOWLEDGE
-  clearRecords();
+  const TestCall call = initialiseTerminalWithACall();
 
   requestService(QVL_CHANGE_STATUS_OUT_OF_SERVICE);
   expectSent({asked("91 82 91 01 02")});
