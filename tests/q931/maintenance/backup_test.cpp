@@ -3655,5 +3655,35 @@ TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
   expectErrors({});
 }
 
+// The backup carries the group and the primary, up, waits as its standby, when the host unbinds the
+// backup and binds it again. The unbind leaves the primary waiting and the group's spans out of
+// service; the backup's return, finding the primary up, left the group to it, and so neither D
+// channel asked for the group again and no call was taken for good. The primary takes it now with
+// SERVICE, and once the peer acknowledges it the group's spans take the peer's calls again.
+TEST_F(Backup, ThePrimaryTakesTheGroupBackWhenTheUnboundActiveBackupReturns) {
+  bringUpGroup(4);
+  switchToTheBackupAndBack();
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  expectSentOnEach({}, {});
+  expectIndications({});
+
+  bind(kBackup);
+  expectSentOnEach({service(kPrimary)}, {});
+  expectQ931Alarms({{2, 260, 285}});  // the backup's link up
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
+  receive(serviceAck(kPrimary), {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  takeCall(1, kPrimary);
+  // CALL PROCEEDING with B channel 1 of the third span, exclusive
+  expectSentOnEach({"08 02 80 01 02 18 04 E9 82 83 81"}, {});
+  advanceTicks(2 * kT332I);
+  expectSentOnEach({}, {});
+  expectErrors({});
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -62,13 +62,24 @@ bool hasCallsToKeep(const InCb& link, const InCb& partner) {
   return link.nmbCr != 0 || partner.nmbCr != 0;
 }
 
+bool waitsUnannounced(const InCb& link) {
+  return link.isUp() && link.bkupState == InDChBkupState::Activating &&
+         !isRunning(link, LinkTimer::T332I);
+}
+
 void contendWith(InCb& link, InCb& partner) {
   const InPcb& interface = *link.interface;
   if (partner.bkupState == InDChBkupState::Active || holdsGroup(partner)) return;
   const bool prefersPrimary = !kDoesNotPreferPrimary.has(interface.swtch);
 
   if (partner.isUp()) {
-    if (partner.suId != interface.bkupId || !prefersPrimary) return;
+    if (partner.suId != interface.bkupId || !prefersPrimary) {
+      // A partner that is up and waits unannounced waited for the D channel that was active, whose
+      // unbind left the group with none: it takes the group now. Else neither would ever ask for
+      // it.
+      if (waitsUnannounced(partner)) inActvInt(partner);
+      return;
+    }
     // A backup that only waited for the primary stays up as its standby, as if it had come up
     // after it; one whose SERVICE is under way is released.
     if (isRunning(partner, LinkTimer::T332I)) releaseBackup(partner);
