@@ -289,16 +289,15 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   }
 
   // Roads on which the run still finds an interface or a channel left unsettled, and which it takes
-  // only with QVL_SOAK_ALL_ROADS set: the disable or unbind of an NFAS D channel, which leaves one
-  // of them activating and out of service; the control of a B channel where SERVICE tells the peer
-  // of it (variants 4 and 6 here), which leaves the channel returning to service for good; and the
+  // only with QVL_SOAK_ALL_ROADS set: the control of a B channel where SERVICE tells the peer of it
+  // (variants 4 and 6 here), which leaves the channel returning to service for good; and the
   // host's restart of an interface, after which the two sides' restarts go on unacknowledged.
   bool isSound(unsigned road) const {
     if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
     const Line line = std::get<Line>(GetParam());
     switch (road) {
       case 0:
-      case 1: return line.kind != Line::Nfas;
+      case 1: return true;
       case 2:
       case 3: return line.variant != QVL_Q931_VARIANT_4 && line.variant != QVL_Q931_VARIANT_6;
       case 4: return false;
