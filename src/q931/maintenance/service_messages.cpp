@@ -164,7 +164,14 @@ Result inNetT332(InBChan& channel) {
     return logFault(14509, channel.ctldId, "inNetT332() failed, unable to access CntrldPCB.");
   }
   InCb* link = linkForRepetition(*ctld);
-  if (link == nullptr) return kFailed;
+  if (link == nullptr) {
+    // Nothing else repeats the SERVICE: it falls due again, to go once the D channel is back,
+    // or the channel would be left unsettled for good. A SERVICE that could not go is no retry.
+    if (channel.srvPend && findSignallingInterface(*ctld) != nullptr) {
+      inStartBChTmr(ChannelTimer::T332, channel);
+    }
+    return kFailed;
+  }
 
   const InPcb& interface = *findSignallingInterface(*ctld);
   if (channel.srvCnt > interface.srvRetryMax) {

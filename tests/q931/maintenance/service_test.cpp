@@ -165,6 +165,32 @@ TEST_F(Service, AnUnansweredServiceIsRepeatedThenGivenUp) {
       {{QVL_CATEGORY_PROTOCOL, QVL_Q931_EVENT_RETRIES_EXHAUSTED, QVL_Q931_CAUSE_SERVICE_GIVEN_UP}});
 }
 
+// A repetition that falls due while the D channel is down goes once it is back: nothing else
+// repeats the SERVICE, and the channel was left unsettled for good.
+TEST_F(Service, ARepetitionDueWhileTheLinkIsDownGoesWhenItIsBack) {
+  const std::string frame = "02 01 .. .. ";  // I frame, SAPI 0, TEI 0
+  peer().mode = Q921Peer::Mode::Automatic;
+  request(kOut);
+  expectFrames({frame + service(kOut)});
+  setAlarm(true);
+  advanceTicks(5);  // T332, with no link to repeat it on
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({{3, 5, 261}});
+
+  setAlarm(false);
+  expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  advanceTicks(5);
+  expectFrames({frame + service(kOut)});
+  receive(acknowledge(kOut));
+  expectTold(Cc::SrvCfm, kOut);
+  advanceTicks(20);
+  expectFrames({"00 01 01 02"});  // RR, N(R) = 1, and no more SERVICE
+  expectIndications({});
+  expectQ931Alarms({{2, 260, 285}});
+}
+
 TEST_F(Service, AMapNamesEachOfItsChannelsButNeverTheDChannel) {
   const std::string map = " 18 05 A9 93 80 00 03";  // 24, 1 and 2
   receive("03 02 00 00 0F 01 01 C2" + map);
