@@ -292,6 +292,53 @@ TEST_F(PeerRestart, AllInterfacesAreAcknowledgedOnceThoughThePeerRepeatsItsResta
   EXPECT_TRUE(takesCalls(5));
 }
 
+// The host takes the D channel down and back, by a disable or an unbind, while the acknowledgement
+// of the peer's RESTART of all interfaces is owed. The link that returns waits for it again and
+// sends it; the peer's next RESTART of the interface is acknowledged at once. The link that we
+// asked for again waited for nothing, and its mark held back the acknowledgement of every RESTART
+// of the interface that followed, while the peer repeated them for good.
+struct HostTakesDown {
+  const char* name;
+  U8 down;
+  U8 up;
+  std::vector<Alarm> atDown;
+};
+class AllInterfacesAcrossTheHostsControl : public PeerRestart,
+                                           public ::testing::WithParamInterface<HostTakesDown> {};
+INSTANTIATE_TEST_SUITE_P(, AllInterfacesAcrossTheHostsControl,
+                         ::testing::Values(
+                             HostTakesDown{
+                                 "Disabled", QVL_ACTION_DISABLE, QVL_ACTION_ENABLE, {{2, 262, 0}}},
+                             HostTakesDown{"Unbound", QVL_ACTION_UNBIND, QVL_ACTION_BIND, {}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(AllInterfacesAcrossTheHostsControl, AreAcknowledgedOnceTheDChannelReturns) {
+  const auto onDChannel = [this](U8 action) {
+    return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
+  };
+  addSpan();
+  bringUp();
+  receive(restart('7'));
+  expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
+  advanceTicks(kTicks - 1);
+  ASSERT_EQ(onDChannel(GetParam().down), kConfirmed);
+  expectQ931Alarms(GetParam().atDown);  // the link released, where the disable releases it
+  advanceTicks(2 * kTicks);
+  expectSent({});
+  ASSERT_EQ(onDChannel(GetParam().up), kConfirmed);
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(kTicks - 1);
+  expectSent({});
+  advanceTicks(1);
+  expectSent({"08 02 80 00 4E 79 01 87"});  // RESTART ACKNOWLEDGE, all interfaces
+
+  receive(restart('6'));
+  expectSent({"08 02 80 00 4E 79 01 86"});  // RESTART ACKNOWLEDGE, this interface
+  expectTold(Cc::RstInd, QVL_RESTART_IND_INTERFACE);
+  EXPECT_TRUE(takesCalls(5));
+}
+
 // Outside a group, a RESTART of all interfaces restarts the one interface in most variants: told as
 // an interface's restart and acknowledged at once, with class 7, or 6 in variant 14. Variants 0, 1
 // and 3 tell it as all interfaces' and acknowledge it tRstAck later. Variant 4's Restart indicator

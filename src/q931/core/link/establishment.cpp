@@ -99,6 +99,13 @@ void takeIntoUse(InCb& link, const InCtldPcb& own) {
   }
 
   link.state = InCbState::Up;
+  // The acknowledgement of all interfaces that the peer's RESTART is owed is waited for again on a
+  // link that we asked for too, as on one that the peer established: the disable or unbind that
+  // held the link down stopped the wait, and the mark alone held back the acknowledgement of every
+  // later RESTART of the interface for good.
+  if (interface.rstNoDone && !isRunning(link, LinkTimer::RestartAck)) {
+    inStartCbTmr(LinkTimer::RestartAck, link);
+  }
   inPrcConCfm(link);
 
   if (kInitialisesWithMim.has(interface.swtch) && link.epState == InEpState::ToDo) {
