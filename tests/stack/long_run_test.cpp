@@ -291,7 +291,9 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   // Roads on which the run still finds an interface or a channel left unsettled, and which it takes
   // only with QVL_SOAK_ALL_ROADS set: the control of a B channel where SERVICE tells the peer of it
   // (variants 4 and 6 here), which leaves the channel returning to service for good; and the
-  // host's restart of an interface, after which the two sides' restarts go on unacknowledged.
+  // host's restart of an interface where its RESTART goes as one of all interfaces (variants 6, 18
+  // and 19 here), and in a group, after which our restart goes on unacknowledged on a link that is
+  // up.
   bool isSound(unsigned road) const {
     if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
     const Line line = std::get<Line>(GetParam());
@@ -300,7 +302,7 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
       case 1: return true;
       case 2:
       case 3: return line.variant != QVL_Q931_VARIANT_4 && line.variant != QVL_Q931_VARIANT_6;
-      case 4: return false;
+      case 4: return line.variant == QVL_Q931_VARIANT_1 || line.variant == QVL_Q931_VARIANT_14;
       default: return true;
     }
   }
