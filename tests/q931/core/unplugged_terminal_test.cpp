@@ -73,12 +73,12 @@ class UnpluggedTerminal : public HostTest, public ::testing::WithParamInterface<
     constexpr const char* kPoll = "02 81 01 03";
     constexpr const char* kSabme = "02 81 7F";
     constexpr const char* kCheck = "FE FF 03 0F 00 00 04 81";
-    std::vector<std::string> frames{kPoll, kPoll, kPoll, kPoll, kSabme, kSabme, kSabme, kSabme};
+    std::vector<std::string> silence{kPoll, kPoll, kPoll, kPoll, kSabme, kSabme, kSabme, kSabme};
     for (int check = 0; check < 2; ++check) {
-      frames.emplace_back(kCheck);
-      if (askedAgain) frames.emplace_back(kSabme);
+      silence.emplace_back(kCheck);
+      if (askedAgain) silence.emplace_back(kSabme);
     }
-    return frames;
+    return silence;
   }
 };
 
