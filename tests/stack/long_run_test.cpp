@@ -288,12 +288,12 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     if (roll(kControlOdds) == 0) controlHost();
   }
 
-  // Roads on which the run still finds an interface or a channel left unsettled, and which it takes
-  // only with QVL_SOAK_ALL_ROADS set: the control of a B channel where SERVICE tells the peer of it
-  // (variants 4 and 6 here), which leaves the channel returning to service for good; and the
-  // host's restart of an interface where its RESTART goes as one of all interfaces (variants 6, 18
-  // and 19 here), and in a group, after which our restart goes on unacknowledged on a link that is
-  // up.
+  // Roads on which the library still leaves an interface or a channel unsettled, a fault that the
+  // run takes only with QVL_SOAK_ALL_ROADS set: the control of a B channel where SERVICE tells the
+  // peer of it (variants 4 and 6 here), which leaves the channel returning to service for good; and
+  // the host's restart of an interface in variants 6, 18 and 19 and in the NFAS group here, after
+  // which our restart goes on unacknowledged on a link that is up. Variants 1 and 14 take that
+  // restart soundly, though variant 14 too sends its RESTART as one of all interfaces.
   bool isSound(unsigned road) const {
     if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
     const Line line = std::get<Line>(GetParam());
