@@ -182,6 +182,28 @@ class Backup : public HostTest {
     expectSent(onBackup, {kBackup}, where);
   }
 
+  // Call control is told that the link of the D channel of `span` is up: a restart confirm, the
+  // only callback; or the one already taken among others.
+  void expectLinkUp(S16 span, Where where = Where::current()) {
+    expectLinkUp(expectIndication(Cc::RstCfm, where), span, where);
+  }
+  static void expectLinkUp(const Indication& told, S16 span, Where where = Where::current()) {
+    const ::testing::ScopedTrace at(where.file_name(), static_cast<int>(where.line()), "link up");
+    EXPECT_EQ(told.type, QVL_RESTART_CFM_LINK_UP);
+    EXPECT_EQ(told.dChan, span);
+  }
+
+  // Our SABME, P = 1, asks for the link of `span` and the peer answers it with UA: the link is
+  // up, with Q.931's alarm (2, 260, 285) and call control's restart confirm. The SABME is a
+  // command: C/R 1 from the network side, 0 from the user side.
+  void expectLinkEstablished(S16 span, Side side = Side::Network, Where where = Where::current()) {
+    expectFrames({side == Side::User ? "00 01 7F" : "02 01 7F"}, span, where);
+    const ::testing::ScopedTrace at(where.file_name(), static_cast<int>(where.line()), "link up");
+    EXPECT_TRUE(peer(span).isEstablished());
+    expectQ931Alarms({{2, 260, 285}}, where);
+    expectLinkUp(span, where);
+  }
+
   // The backup carries the signalling after the primary's link was lost, and the primary, bound
   // again once the backup has taken over, is up and waits as its standby.
   void switchToTheBackupAndBack() {
@@ -191,8 +213,7 @@ class Backup : public HostTest {
     receive(serviceAck(kBackup), {kBackup});
     const std::vector<Indication> told = expectIndications({Cc::SrvCfm, Cc::RstCfm});
     EXPECT_EQ(told[0].dChan, kBackup);
-    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(told[1].dChan, kPrimary);
+    expectLinkUp(told[1], kPrimary);
     ASSERT_TRUE(peer(kPrimary).isEstablished());
     expectSent({}, {kPrimary});
     clearRecords();
@@ -313,13 +334,7 @@ class Backup : public HostTest {
     ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
     peer(kPrimary).mode = Q921Peer::Mode::Automatic;
     bind(kPrimary);
-    // SABME, P = 1, a command: C/R 0 from the user side, 1 from the network side; answered by UA
-    expectFrames({side == Side::User ? "00 01 7F" : "02 01 7F"}, kPrimary);
-    EXPECT_TRUE(peer(kPrimary).isEstablished());
-    expectQ931Alarms({{2, 260, 285}});
-    const Indication up = expectIndication(Cc::RstCfm);
-    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(up.dChan, kPrimary);
+    expectLinkEstablished(kPrimary, side);
   }
 
   // A group of variant 1 that clears a restarted member's calls one a batch (`rstBatch` 1), a
@@ -405,12 +420,7 @@ class Backup : public HostTest {
 
     peer(kPrimary).mode = Q921Peer::Mode::Automatic;
     bind(kPrimary);
-    expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
-    EXPECT_TRUE(peer(kPrimary).isEstablished());
-    expectQ931Alarms({{2, 260, 285}});  // the primary's link up
-    const Indication up = expectIndication(Cc::RstCfm);
-    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(up.dChan, kPrimary);
+    expectLinkEstablished(kPrimary);
     expectSent({}, {kPrimary});
     expectErrors({});
   }
@@ -455,8 +465,7 @@ TEST_F(Backup, TheManagersRestartOfAllInterfacesGoesOnTheActiveDChannel) {
 
   receive(kRestartOfAllAck, {kPrimary});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(done.dChan, kPrimary);
+    expectLinkUp(done, kPrimary);
   }
   takeCall(2);
   expectSent({"08 02 80 02 02 18 04 E9 82 83 82"}, {kPrimary});  // CALL PROCEEDING, channel 2
@@ -521,8 +530,7 @@ TEST_P(ThePeersService, ActivatesTheStandby) {
   EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
   EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[2].dChan, kBackup);
-  EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);  // the new standby's link
-  EXPECT_EQ(told[3].dChan, kPrimary);
+  expectLinkUp(told[3], kPrimary);  // the new standby's link
 
   first.disconnect();
   expectSent({"08 02 80 01 45 08 02 80 90"}, {kBackup});
@@ -558,8 +566,7 @@ TEST_F(Backup, AReleaseThatTheStandbysRequestWithdrewIsNotSentLater) {
   EXPECT_EQ(told[0].dChan, kBackup);
   EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[1].dChan, kBackup);
-  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[2].dChan, kPrimary);
+  expectLinkUp(told[2], kPrimary);
 
   // Twice the release's supervision, and the standby's link is neither released nor reported.
   advanceTicks(2 * kTDiscRetry + kT200);
@@ -588,8 +595,7 @@ TEST_F(Backup, TheReleaseOfAStandbyAskedForAgainEndsWithItsConfirm) {
   expectQ931Alarms({{2, 260, 285}});  // up
   const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
-  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[2].dChan, kPrimary);
+  expectLinkUp(told[2], kPrimary);
 }
 
 // Variant 1 keeps active calls while the link is down, and needs no SERVICE. Nothing of its own
@@ -694,9 +700,7 @@ TEST_F(Backup, ADeletedActiveBackupKeepsItsCallWhenThePrimaryGivesUpItsService) 
   deleteTheBackup();
   advanceTicks(2 * kT332I);
   expectSent({service(kPrimary), service(kPrimary), service(kPrimary)}, {kPrimary});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
+  expectLinkUp(kPrimary);
   // The primary reported down, released, its partner out of use, and the primary up again.
   expectQ931Alarms({{2, 261, 285}, {2, 262, 0}, {3, 5, 263}, {2, 260, 285}});
 
@@ -866,8 +870,7 @@ TEST_F(Backup, AGroupThatLostBothDChannelsComesBackWhenThePrimaryIsBoundAgain) {
   const std::vector<Indication> back = expectIndications({Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(back[0].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(back[0].dChan, kPrimary);
-  EXPECT_EQ(back[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(back[1].dChan, kPrimary);
+  expectLinkUp(back[1], kPrimary);
   expectQ931Alarms({{2, 260, 285}});
   expectErrors({});
 
@@ -886,17 +889,14 @@ TEST_F(Backup, AStandbyAskedForBeforeItsInterfaceIsBoundComesUpWithTheBind) {
   expectSent({service(kPrimary)});
   receive(serviceAck(kPrimary));
   const std::vector<Indication> primary = expectIndications({Cc::RstCfm, Cc::SrvCfm});
-  EXPECT_EQ(primary[0].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(primary[0].dChan, kPrimary);
+  expectLinkUp(primary[0], kPrimary);
   EXPECT_EQ(primary[1].dChan, kPrimary);
   expectFrames({}, kBackup);
 
   bind(kBackup);
   expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1
   EXPECT_TRUE(peer(kBackup).isEstablished());
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kBackup);
+  expectLinkUp(kBackup);
   expectSent({}, {kBackup});
   expectErrors({});
 }
@@ -912,9 +912,7 @@ TEST_F(Backup, SwitchesOverAndBackWithService) {
   advanceTicks(kT200);
   expectFrames({"00 01 7F"}, kPrimary);
   EXPECT_TRUE(peer(kPrimary).isEstablished());
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
+  expectLinkUp(kPrimary);
   expectSent({}, {kPrimary});
   expectErrors({});
 
@@ -1099,8 +1097,7 @@ TEST_F(Backup, AClearingThatWaitsForTheBackupEndsWithTheCallWhenTheBackupIsGiven
   const std::vector<Indication> heard = expectIndications({Cc::RelInd, Cc::RstCfm});
   EXPECT_EQ(heard[0].suInstId, call.suInstId);
   EXPECT_EQ(heard[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
-  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(heard[1].dChan, kBackup);
+  expectLinkUp(heard[1], kBackup);
   EXPECT_TRUE(peer(kBackup).isEstablished());
   expectQ931Alarms({{2, 261, 285}, {2, 262, 0}, {2, 260, 285}});  // down, released, up
 }
@@ -1130,9 +1127,7 @@ TEST_F(Backup, ThePrimaryReturnsWhenTheTakeOverIsGivenUp) {
   expectFrames({"00 01 73", "02 01 7F", "02 01 00 00 " + service(kPrimary)}, kPrimary);
   expectSent({service(kPrimary)}, {kPrimary});
   EXPECT_TRUE(peer(kPrimary).isEstablished());
-  const Indication primaryUp = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(primaryUp.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(primaryUp.dChan, kPrimary);
+  expectLinkUp(kPrimary);
   expectQ931Alarms({{2, 261, 285}, {2, 260, 285}});  // the backup down, the primary up
 
   // The backup, released, is established again as the primary's standby.
@@ -1140,9 +1135,7 @@ TEST_F(Backup, ThePrimaryReturnsWhenTheTakeOverIsGivenUp) {
   receiveFrame("02 01 73", kBackup);    // UA, F = 1
   expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1, answered by UA
   EXPECT_TRUE(peer(kBackup).isEstablished());
-  const Indication backupUp = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(backupUp.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(backupUp.dChan, kBackup);
+  expectLinkUp(kBackup);
   expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});  // released, up
   expectSent({}, {kBackup});
 
@@ -1300,9 +1293,7 @@ TEST_F(Variant18Backup, AClearingAfterTheUnbindOfTheReturningPrimaryWaitsForTheH
   // SABME, P = 1; then the SERVICE in an I frame, N(S) 0, N(R) 0
   expectFrames({"02 01 7F", "02 01 00 00 43 02 00 00 0F 01 01 C0 18 02 EC 80"}, kPrimary);
   expectSent({service(kPrimary, "43")}, {kPrimary});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
+  expectLinkUp(kPrimary);
   expectQ931Alarms({{2, 260, 285}});  // the primary's link up
   receive(serviceAck(kPrimary, "43"));
   expectFrames({"00 01 01 02"}, kPrimary);  // RR, N(R) 1, F = 0
@@ -1375,7 +1366,7 @@ TEST_F(Backup, TheSpansOfAnUnboundPrimaryReturnWithABackupThatThePeerActivatesDu
   EXPECT_EQ(told[2].dChan, kBackup);
   receive(kRestartOfAllAck, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    expectLinkUp(done, kBackup);
   }
   advanceTicks(3 * kT332I);
   expectSent({}, {kBackup});
@@ -1411,7 +1402,7 @@ TEST_F(Backup, Variant18RepeatsTheRestartThatThePeersServiceFound) {
 
   // SETUP for channel 1 of the third span
   receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 81 70 08 C1 35 35 35 31 32 33 34 A1");
-  EXPECT_EQ(expectIndications({Cc::RstCfm, Cc::ConInd})[0].type, QVL_RESTART_CFM_LINK_UP);
+  expectLinkUp(expectIndications({Cc::RstCfm, Cc::ConInd})[0], kPrimary);
   expectErrors({});
 }
 
@@ -1465,7 +1456,7 @@ TEST_F(Backup, ARestartThatTheUnbindOfThePrimaryCutShortIsSentAgainOnTheBackup) 
   expectIndications({Cc::SrvInd, Cc::RstCfm});
 
   receive("08 02 80 00 4E 18 02 E8 82 79 01 86", {kBackup});  // RESTART ACKNOWLEDGE
-  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectLinkUp(kBackup);
   takeCall(1, kBackup);
   expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
   expectErrors({});
@@ -1489,7 +1480,7 @@ TEST_F(Backup, Variant6KeepsTheCallsOfALostPrimaryForTheBackup) {
   lose(kPrimary);
   bind(kBackup);
   expectSent({kAnnouncement}, {kBackup});
-  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectLinkUp(kBackup);
   receive(kAnnouncementAck, {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
 
@@ -1624,7 +1615,7 @@ TEST_P(TheHandOver, RestartsThePrimarysSpanAgainWhenThePrimaryReturns) {
 
   bind(kPrimary);
   ASSERT_TRUE(peer(kPrimary).isEstablished());
-  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectLinkUp(kPrimary);
   expectSent({}, {kPrimary});
   expectSent({restartOfSpan0}, {kBackup});
   // SETUP for channel 1 of the primary's span, through the backup
@@ -1634,7 +1625,7 @@ TEST_P(TheHandOver, RestartsThePrimarysSpanAgainWhenThePrimaryReturns) {
   expectIndications({});
 
   receive("08 02 80 00 4E 18 02 E8 80 79 01 86", {kBackup});  // RESTART ACKNOWLEDGE
-  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectLinkUp(kBackup);
   takeCall(1, kBackup, kPrimary);
   expectSent({"08 02 80 01 02 18 04 E9 80 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
   expectErrors({});
@@ -1675,7 +1666,7 @@ TEST_P(TheRestartingBackup, TakesOverOnceThePeerHasAnsweredItsService) {
   const auto restartAcknowledged = [this] {
     receive(kRestartOfAllAck, {kBackup});
     for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-      EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+      expectLinkUp(done, kBackup);
     }
   };
   switch (GetParam()) {
@@ -1733,13 +1724,11 @@ TEST_F(Backup, ThePeersServiceDuringOurRestartMovesTheGroupFromTheActiveDChannel
       expectIndications({Cc::RelInd, Cc::RstCfm, Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(told[0].suInstId, unanswered.suInstId);
   EXPECT_EQ(told[0].cause(), QVL_CAUSE_TEMPORARY_FAILURE);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[1].dChan, kBackup);
+  expectLinkUp(told[1], kBackup);
   EXPECT_EQ(told[2].dChan, kBackup);
   EXPECT_EQ(told[3].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[3].dChan, kBackup);
-  EXPECT_EQ(told[4].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[4].dChan, kPrimary);
+  expectLinkUp(told[4], kPrimary);
 
   expectTheMovedCallServedByTheBackup(call, kT316);
   takeCall(3, kBackup);
@@ -1777,8 +1766,7 @@ TEST_F(Backup, Variant6RepeatsTheBackupsRestartOnTheBackupOnceThePrimaryIsLost) 
   receive(kRestartOfAllAck, {kBackup});
   expectSent({kAnnouncement}, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(done.dChan, kBackup);
+    expectLinkUp(done, kBackup);
   }
   receive(kAnnouncementAck, {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
@@ -1809,9 +1797,7 @@ TEST_F(Backup, Variant6EndsTheBackupsUnansweredRestartWhileThePrimaryIsActive) {
   advanceTicks(kT316);
   expectSent({}, {kBackup});
   expectSent({}, {kPrimary});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kBackup);
+  expectLinkUp(kBackup);
   receive(kRestartOfAllAck, {kBackup});
   expectIndications({});
   advanceTicks(4 * kT316);
@@ -1855,9 +1841,7 @@ TEST_F(Backup, AHandOverWithCallsEndsTheBackupsRestartOfAllInterfaces) {
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
   expectSent({kAnnouncement}, {kBackup});
   // The backup's link up, which the acknowledgement of its RESTART would have reported
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kBackup);
+  expectLinkUp(kBackup);
   receive(kAnnouncementAck, {kBackup});
   expectIndications({});
 
@@ -1899,21 +1883,17 @@ TEST_P(TheEndedRestart, AnnouncesTheChannelsOutOfService) {
     expectFrames({"02 01 53", "02 01 7F"}, kPrimary);  // DISC, then SABME as the standby
     const std::vector<Indication> told =
         expectIndications({Cc::RstCfm, Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
-    EXPECT_EQ(told[0].type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(told[0].dChan, kBackup);
+    expectLinkUp(told[0], kBackup);
     EXPECT_EQ(told[1].dChan, kBackup);
     EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
     EXPECT_EQ(told[2].dChan, kBackup);
-    EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(told[3].dChan, kPrimary);
+    expectLinkUp(told[3], kPrimary);
   } else {
     const InCntrl unbind{
         .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
     ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
     expectSent({kAnnouncement, kChannelOut}, {kBackup});
-    const Indication up = expectIndication(Cc::RstCfm);
-    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(up.dChan, kBackup);
+    expectLinkUp(kBackup);
     receive(kAnnouncementAck, {kBackup});
   }
   receive(kChannelOutAck, {kBackup});
@@ -1947,8 +1927,7 @@ TEST_F(Backup, TheStandbysAcknowledgedRestartAnnouncesTheChannelsOnTheActiveDCha
   expectSent({}, {kBackup});
   expectSent({kOwnOut, kMemberOut}, {kPrimary});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(done.dChan, kBackup);
+    expectLinkUp(done, kBackup);
   }
   receive(kOwnOutAck, {kPrimary});
   receive(kMemberOutAck, {kPrimary});
@@ -1988,8 +1967,7 @@ TEST_F(Backup, TheBackupThatTakesOverAnnouncesTheChannelsAgain) {
   expectFrames({"00 01 73", "02 01 7F"}, kPrimary);  // UA, F = 1, to the peer's DISC; SABME, P = 1
   const std::vector<Indication> told = expectIndications({Cc::SrvCfm, Cc::RstCfm});
   EXPECT_EQ(told[0].dChan, kBackup);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[1].dChan, kPrimary);
+  expectLinkUp(told[1], kPrimary);
   receive(kOwnOutAck, {kBackup});
   receive(kMemberOutAck, {kBackup});
   advanceTicks(4 * kT316);
@@ -2098,16 +2076,13 @@ TEST_F(Backup, TheBackupsAcknowledgementLeavesAMembersRestartOnThePrimary) {
 
   receive(kRestartOfAllAck, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(done.dChan, kBackup);
+    expectLinkUp(done, kBackup);
   }
   advanceTicks(kT316);
   expectSent({kMemberRestart}, {kPrimary});
   expectSent({}, {kBackup});
   receive(kMemberRestartAck, {kPrimary});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
+  expectLinkUp(kPrimary);
   advanceTicks(4 * kT316);
   expectSent({}, {kPrimary});
   expectSent({}, {kBackup});
@@ -2133,9 +2108,7 @@ TEST_F(Backup, TheStandbysRestartEndsUnrepeatedBesideACallOnThePrimary) {
   activatePrimaryWhileTheBackupRestarts();
   const TestCall call = activeCall(1);
   advanceTicks(kT316);
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kBackup);
+  expectLinkUp(kBackup);
   advanceTicks(4 * kT316 + kTDiscRetry);
   expectSent({}, {kBackup});
   for (const Octets& frame : takeFrames(kBackup)) EXPECT_NE(frame, hex("02 01 53"));  // no DISC
@@ -2169,8 +2142,7 @@ TEST_F(Backup, AMembersRestartLostWithThePrimaryIsRepeatedOnTheBackup) {
   receive(kRestartOfAllAck, {kBackup});
   expectSent({kAnnouncement}, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(done.dChan, kBackup);
+    expectLinkUp(done, kBackup);
   }
   receive(kAnnouncementAck, {kBackup});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
@@ -2178,9 +2150,7 @@ TEST_F(Backup, AMembersRestartLostWithThePrimaryIsRepeatedOnTheBackup) {
   advanceTicks(kT316);
   expectSent({kMemberRestart}, {kBackup});
   receive(kMemberRestartAck, {kBackup});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kBackup);
+  expectLinkUp(kBackup);
   advanceTicks(4 * kT316);
   expectSent({}, {kBackup});
   expectIndications({});
@@ -2232,8 +2202,7 @@ TEST_F(Backup, AMembersRestartEndsWithTheReturningPrimarysRestartOfAllInterfaces
   receive(kRestartOfAllAck, {kPrimary});
   expectSent({kAnnouncement}, {kPrimary});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(done.dChan, kPrimary);
+    expectLinkUp(done, kPrimary);
   }
   receive(kAnnouncementAck, {kPrimary});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
@@ -2281,12 +2250,12 @@ TEST_F(Backup, Variant6RestartsThePrimarysSpanOnABackupThatIsRestarting) {
 
   bind(kPrimary);
   ASSERT_TRUE(peer(kPrimary).isEstablished());
-  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectLinkUp(kPrimary);
   expectSent({}, {kPrimary});
   expectSent({kRestartOfAll}, {kBackup});
   receive(kRestartOfAllAck, {kBackup});
   for (const Indication& done : expectIndications(std::vector(5, Cc::RstCfm))) {
-    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+    expectLinkUp(done, kBackup);
   }
   receive(kAnnouncementAck, {kBackup});  // the SERVICE's acknowledgement
   receive(kRestartOfAllAck, {kBackup});  // and that of the span's RESTART
@@ -2339,11 +2308,11 @@ TEST_P(TheDeletedPrimary, TakesTheRestartOfItsSpanAlong) {
     expectSent({service(kBackup)}, {kBackup});
     receive(serviceAck(kBackup), {kBackup});
     const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::SrvCfm});
-    EXPECT_EQ(told[0].type, QVL_RESTART_CFM_LINK_UP);
+    expectLinkUp(told[0], kBackup);
   } else {
     const std::vector<Indication> told = expectIndications({Cc::RstCfm, Cc::RstCfm});
     EXPECT_EQ(told[0].type, QVL_RESTART_CFM_ACTIVATED);
-    EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
+    expectLinkUp(told[1], kBackup);
   }
   expectSent({}, {kBackup});
 
@@ -2449,7 +2418,7 @@ TEST_F(Backup, ThePrimarysSpanRestartedOnTheBackupTakesNoCallWhenThePrimaryRetur
 
   bind(kPrimary);
   ASSERT_TRUE(peer(kPrimary).isEstablished());
-  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectLinkUp(kPrimary);
   expectSent({}, {kPrimary});
   // SETUP for channel 1 of the primary's span, through the backup
   receive("08 02 00 01 05 04 02 88 90 18 04 E9 80 83 81 70 08 C1 35 35 35 31 32 33 34 A1",
@@ -2458,7 +2427,7 @@ TEST_F(Backup, ThePrimarysSpanRestartedOnTheBackupTakesNoCallWhenThePrimaryRetur
   expectIndications({});
 
   receive("08 02 80 00 4E 18 02 E8 80 79 01 86", {kBackup});  // RESTART ACKNOWLEDGE
-  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectLinkUp(kBackup);
   takeCall(1, kBackup, kPrimary);
   expectSent({"08 02 80 01 02 18 04 E9 80 83 81"}, {kBackup});  // CALL PROCEEDING, channel 1
   expectErrors({});
@@ -2599,9 +2568,7 @@ TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverA
   // SABME, P = 1, answered by UA; SERVICE, N(S) 0
   expectFrames({"02 01 7F", "02 01 00 00 " + service(kBackup)}, kBackup);
   expectSent({service(kBackup)}, {kBackup});
-  const Indication backupUp = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(backupUp.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(backupUp.dChan, kBackup);
+  expectLinkUp(kBackup);
   expectQ931Alarms({{2, 260, 285}});
 
   bind(kPrimary);
@@ -2611,8 +2578,7 @@ TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverA
   const std::vector<Indication> changed = expectIndications({Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(changed[0].type, QVL_RESTART_CFM_BACKUP_RELEASED);
   EXPECT_EQ(changed[0].dChan, kBackup);
-  EXPECT_EQ(changed[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(changed[1].dChan, kPrimary);
+  expectLinkUp(changed[1], kPrimary);
   // the backup down, the primary up, the backup released
   expectQ931Alarms({{2, 261, 285}, {2, 260, 285}, {2, 262, 0}});
   EXPECT_FALSE(peer(kBackup).isEstablished());
@@ -2623,8 +2589,7 @@ TEST_F(Backup, ABackupThatMadeWayForThePrimaryComesBackAsItsStandbyAndTakesOverA
   EXPECT_TRUE(peer(kBackup).isEstablished());
   const std::vector<Indication> told = expectIndications({Cc::SrvCfm, Cc::RstCfm});
   EXPECT_EQ(told[0].dChan, kPrimary);
-  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(told[1].dChan, kBackup);
+  expectLinkUp(told[1], kBackup);
   expectQ931Alarms({{2, 260, 285}});
   expectSentOnEach({}, {});
   expectErrors({});
@@ -2971,12 +2936,7 @@ TEST_P(TheGroupOfVariant, KeepsTheAnsweredCallOfALostPrimary) {
   } else {
     bind(kPrimary);
   }
-  expectFrames({"02 01 7F"}, kPrimary);  // SABME, P = 1, answered by UA
-  EXPECT_TRUE(peer(kPrimary).isEstablished());
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
-  expectQ931Alarms({{2, 260, 285}});
+  expectLinkEstablished(kPrimary);
   expectSentOnEach({}, {});
   expectErrors({});
 }
@@ -3008,8 +2968,7 @@ TEST_P(TheGroupOfVariant, TakesThePeersServiceForTheBackup) {
   EXPECT_EQ(told[1].dChan, kBackup);
   EXPECT_EQ(told[2].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(told[2].dChan, kBackup);
-  EXPECT_EQ(told[3].type, QVL_RESTART_CFM_LINK_UP);  // the new standby's link
-  EXPECT_EQ(told[3].dChan, kPrimary);
+  expectLinkUp(told[3], kPrimary);                 // the new standby's link
   expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});  // the primary released, and up again
   clearCall(answered, kBackup);
   advanceTicks(2 * kTCon);
@@ -3190,9 +3149,7 @@ class BringUp : public Backup {
 
   void backupComesUp() {
     comesUp(kBackup);
-    const Indication up = expectIndication(Cc::RstCfm);
-    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(up.dChan, kBackup);
+    expectLinkUp(kBackup);
     expectSent({}, {kBackup});
     expectSent({}, {kPrimary});
   }
@@ -3207,9 +3164,7 @@ class BringUp : public Backup {
       return;
     }
     expectSent({service(span, activation.discriminator)}, {span});
-    const Indication up = expectIndication(Cc::RstCfm);  // the link, not yet the D channel
-    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(up.dChan, span);
+    expectLinkUp(span);  // the link, not yet the D channel
     receive(serviceAck(span, activation.discriminator), {span});
     EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, span);
   }
@@ -3305,9 +3260,7 @@ TEST_F(BringUp, APrimaryGivenUpByTConIsNoLongerAskedFor) {
   // The peer's own SABME brings the primary back as the standby.
   peer(kPrimary).establish();
   expectFrames({"02 01 73"}, kPrimary);  // UA, F = 1
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kPrimary);
+  expectLinkUp(kPrimary);
   clearRecords();
   receive("08 02 00 01 05 04 02 88 90 18 04 E9 82 83 81", {kPrimary});  // SETUP
   expectQ931Alarms({{1, 2, 5}});
@@ -3439,12 +3392,7 @@ TEST_F(Backup, ADisabledStandbyStaysDownUntilTheHostEnablesIt) {
   const InCntrl enable{
       .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
-  expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1, answered by UA
-  EXPECT_TRUE(peer(kBackup).isEstablished());
-  expectQ931Alarms({{2, 260, 285}});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kBackup);
+  expectLinkEstablished(kBackup);
   expectSentOnEach({}, {});
   expectErrors({});
 }
@@ -3469,8 +3417,7 @@ TEST_F(Backup, TheLossOfThePrimaryLeavesADisabledBackupDown) {
   const std::vector<Indication> heard = expectIndications({Cc::RstCfm, Cc::RstCfm});
   EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(heard[0].dChan, kPrimary);
-  EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(heard[1].dChan, kPrimary);
+  expectLinkUp(heard[1], kPrimary);
   advanceTicks(2 * kTDiscRetry + kTCon);
   expectFrames({}, kBackup);
   expectQ931Alarms({});
@@ -3479,11 +3426,7 @@ TEST_F(Backup, TheLossOfThePrimaryLeavesADisabledBackupDown) {
   const InCntrl enable{
       .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
-  expectFrames({"02 01 7F"}, kBackup);  // SABME, P = 1, answered by UA
-  expectQ931Alarms({{2, 260, 285}});
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kBackup);
+  expectLinkEstablished(kBackup);
   takeCall(1, kPrimary);
   // CALL PROCEEDING with B channel 1 of the third span, exclusive
   expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kPrimary});
@@ -3525,8 +3468,7 @@ TEST_P(TheSwitchOverToADisabledBackup, BringsTheBackupBack) {
     const std::vector<Indication> heard = expectIndications({Cc::RstCfm, Cc::RstCfm});
     EXPECT_EQ(heard[0].type, QVL_RESTART_CFM_ACTIVATED);
     EXPECT_EQ(heard[0].dChan, kBackup);
-    EXPECT_EQ(heard[1].type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(heard[1].dChan, kBackup);
+    expectLinkUp(heard[1], kBackup);
   } else {
     expectQ931Alarms({{2, 262, 0}, {2, 260, 285}});  // the primary released, the backup up
     const Indication activated = expectIndication(Cc::RstCfm);
@@ -3644,12 +3586,7 @@ TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
           .action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
       ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
     }
-    expectFrames({ours + "7F"}, kPrimary);  // SABME, P = 1, answered by UA
-    EXPECT_TRUE(peer(kPrimary).isEstablished());
-    expectQ931Alarms({{2, 260, 285}});
-    const Indication up = expectIndication(Cc::RstCfm);
-    EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-    EXPECT_EQ(up.dChan, kPrimary);
+    expectLinkEstablished(kPrimary, side);
   }
   expectSentOnEach({}, {});
   expectErrors({});
@@ -3672,9 +3609,7 @@ TEST_F(Backup, ThePrimaryTakesTheGroupBackWhenTheUnboundActiveBackupReturns) {
   bind(kBackup);
   expectSentOnEach({service(kPrimary)}, {});
   expectQ931Alarms({{2, 260, 285}});  // the backup's link up
-  const Indication up = expectIndication(Cc::RstCfm);
-  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
-  EXPECT_EQ(up.dChan, kBackup);
+  expectLinkUp(kBackup);
   receive(serviceAck(kPrimary), {kPrimary});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
   takeCall(1, kPrimary);
