@@ -635,6 +635,39 @@ TEST_F(LinkEstablishment, AReleaseWithoutItsTimerEndsWithItsConfirm) {
   EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
 }
 
+// The host deletes LAPD's DLSAP and link first, which tells Q.931 nothing, then disables the data
+// link, configured without tDiscRetry, and deletes it. The posted release finds no link in LAPD and
+// is never answered, and nothing repeats it: the deletion ends it with the interface's unbind, as
+// LAPD would, and the link goes at once. It waited for good for a confirm that never came, and the
+// host could neither enable nor configure it again.
+TEST_F(LinkEstablishment, ADeletionEndsAReleaseThatLapdNeverAnswers) {
+  SpanConfig& span = config.addSpan();
+  span.dataLinks[0].tDiscRetry = {};
+  bringUp();
+  clearRecords();
+  for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
+    for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
+      const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT};
+      ASSERT_EQ(control(element, request), kConfirmed);
+    }
+  }
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectErrors({4240});  // the release finds no link in LAPD
+  expectQ931Alarms({});
+  EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);
+  expectErrors({4195});  // nor does the unbind
+  expectQ931Alarms({kLinkReleased});
+  advanceTicks(kTCon);
+  expectQ931Alarms({});
+  expectIndications({});
+  expectFrames({});
+  expectErrors({});
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
+  expectErrors({14250});
+  EXPECT_EQ(configure(span.interface), kConfirmed);
+  EXPECT_EQ(configure(span.dataLinks[0]), kConfirmed);
+}
+
 // LAPD's late confirm of a request for the link, which the peer established first, reaches Q.931
 // after the host's disable has asked for its release. The link stays down, unreported, and the
 // UA ends the release, whether tDiscRetry supervises it or not. Without the supervision the

@@ -64,6 +64,11 @@ void reportLinkUnavailable(InCb& link);
 
 // Without TCON a link that cannot be had is not asked for again.
 inline bool hasTCon(const InCb& link) { return link.tmrCfg[LinkDuration::TCon].val != 0; }
+// Without tDiscRetry a release that was asked for goes unsupervised: nothing repeats it, nor ends
+// it but LAPD's confirm.
+inline bool hasTDiscRetry(const InCb& link) {
+  return link.tmrCfg[LinkDuration::ReleaseRetry].val != 0;
+}
 
 // The data link of the group's other D channel. Null, and logged, if that is not configured.
 InCb* partnerOf(const InPcb& interface);

@@ -230,10 +230,6 @@ Result linkReleased(InCb& link) {
   return kOk;
 }
 
-// Configured without its timer, a release that was asked for goes unsupervised, and its confirm
-// is taken as its end all the same.
-bool superviseRelease(const InCb& link) { return link.tmrCfg[LinkDuration::ReleaseRetry].val != 0; }
-
 // What a primitive logs when it names no data link, or no interface.
 struct LookupFaults {
   S32 linkCode;
@@ -282,7 +278,9 @@ Result releaseConfirmed(S16 suId, U8 ces) {
   link->relRetry = 0;
   // Asking for the link again ends the supervision of its release, not the release: LAPD ends that
   // first, and then establishes the link.
-  if (stopEvery(*link, LinkTimer::ReleaseRetry) || !superviseRelease(*link) ||
+  // Configured without its timer, a release goes unsupervised, and its confirm is taken as its end
+  // all the same.
+  if (stopEvery(*link, LinkTimer::ReleaseRetry) || !hasTDiscRetry(*link) ||
       link->state == InCbState::Establishing) {
     return linkReleased(*link);
   }

@@ -239,19 +239,30 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
 // left the link to a confirm that never came, and the other D channel never active.
 bool releaseGoesOn(const InCb& link) { return link.releasing; }
 
-// Deletion waits for the link's calls, for a release that is under way, and for the RESTART
-// ACKNOWLEDGE that the peer's restart of all interfaces is owed once its wait is over: gone with
-// the link, it would never be sent, and the peer would repeat its RESTART unanswered until it gave
-// up.
-bool deletionWaits(const InCb& link) {
-  return link.hasCalls() || releaseGoesOn(link) || isRunning(link, LinkTimer::RestartAck);
-}
-
 bool othersRemain(const InCb& link) {
   const InPcb& interface = *link.interface;
   return std::ranges::any_of(interface.cbLst, [&](const InCb* other) {
     return other != nullptr && other != &link && other->ces < interface.nmbCes;
   });
+}
+
+// Without tDiscRetry nothing but LAPD's confirm ends a release, and LAPD sends none where the host
+// has unbound or deleted its DLSAP or link first, which tells Q.931 nothing: a deletion that waited
+// for it kept the link for good, which the host could neither enable nor configure again. The last
+// link of its interface need not wait: it goes with the interface's unbind, and LAPD, deleting the
+// DLSAP, ends the release there. One that others share waits for the confirm that their DLSAP
+// brings.
+bool releaseEndsWithUnbind(const InCb& link) {
+  return releaseGoesOn(link) && !hasTDiscRetry(link) && !othersRemain(link);
+}
+
+// Deletion waits for the link's calls, for a release that is under way, and for the RESTART
+// ACKNOWLEDGE that the peer's restart of all interfaces is owed once its wait is over: gone with
+// the link, it would never be sent, and the peer would repeat its RESTART unanswered until it gave
+// up.
+bool deletionWaits(const InCb& link) {
+  return link.hasCalls() || (releaseGoesOn(link) && !releaseEndsWithUnbind(link)) ||
+         isRunning(link, LinkTimer::RestartAck);
 }
 
 // LAPD keeps the connection of a link that goes while others of its interface stay, so the
@@ -307,6 +318,11 @@ bool releaseForTakeOver(InCb& link) {
 // The interface's own timers go with it when its last link goes: a bind under way stays
 // supervised for the links that remain.
 Reason removeDeletedLink(InCb& link) {
+  if (releaseEndsWithUnbind(link)) {
+    link.delPend = true;
+    unbindDuringRelease(link);
+    return kDone;
+  }
   if (releaseBeforeRemoval(link) || releaseForTakeOver(link)) return kDone;
   return inUnBndCb(link) == kOk ? kDone : Reason{QVL_Q931_REASON_RELEASE_FAILED};
 }
