@@ -635,6 +635,28 @@ TEST_F(LinkEstablishment, AReleaseWithoutItsTimerEndsWithItsConfirm) {
   EXPECT_EQ(act(QVL_ACTION_ENABLE), refused(QVL_REASON_INVALID_SAP));
 }
 
+// A release confirm when no release is under way is unexpected, whether tDiscRetry supervises
+// releases or not, and leaves the link up: the disable that follows releases it. Without the
+// supervision any confirm was taken as the end of a release, and took the link down, reported
+// released, while LAPD kept it up.
+class AConfirmOfNoRelease : public LinkEstablishment, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(SupervisedOrNot, AConfirmOfNoRelease, ::testing::Bool());
+
+TEST_P(AConfirmOfNoRelease, LeavesTheLinkUp) {
+  SpanConfig& span = config.addSpan();
+  if (!GetParam()) span.dataLinks[0].tDiscRetry = {};
+  bringUp();
+  clearRecords();
+  EXPECT_EQ(InLiDatDiscCfm(&fromLapd_, 0, 0), kOk);
+  expectQ931Alarms({{2, 2, 5}});
+  expectIndications({});
+
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P = 1, answered by UA
+  expectQ931Alarms({kLinkReleased});
+  expectErrors({});
+}
+
 // The host deletes LAPD's DLSAP and link first, which tells Q.931 nothing, then disables the data
 // link, configured without tDiscRetry, and deletes it. The posted release finds no link in LAPD and
 // is never answered, and nothing repeats it: the deletion ends it with the interface's unbind, as

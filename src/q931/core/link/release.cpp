@@ -276,11 +276,11 @@ Result releaseConfirmed(S16 suId, U8 ces) {
   if (std::exchange(link->withdrawn, false)) return kOk;
 
   link->relRetry = 0;
-  // Asking for the link again ends the supervision of its release, not the release: LAPD ends that
-  // first, and then establishes the link.
-  // Configured without its timer, a release goes unsupervised, and its confirm is taken as its end
-  // all the same.
-  if (stopEvery(*link, LinkTimer::ReleaseRetry) || !hasTDiscRetry(*link) ||
+  // A release under way ends with its confirm, supervised or not. Asking for the link again ends
+  // our claim on its release, not the release: LAPD ends that first, and then establishes the link.
+  // Any other confirm is unexpected: taken for the end of a release without tDiscRetry, it took a
+  // link that LAPD kept up for released.
+  if (stopEvery(*link, LinkTimer::ReleaseRetry) || link->releasing ||
       link->state == InCbState::Establishing) {
     return linkReleased(*link);
   }
