@@ -269,6 +269,34 @@ TEST_F(TaskTest, AStaleDeregistrationSparesANewTaskOfTheSameName) {
   SDeregOvraTsk(kAlice, 0);
 }
 
+// The task's deregistration waits behind its own activation, which then detaches it; the host
+// attaches it to another system task before the first one's thread gets to the deregistration,
+// which the new system task's thread then finishes.
+TEST_F(TaskTest, ADeregistrationFollowsItsTaskToAnotherSystemTask) {
+  static Gate reattached;
+  const U8 first = startTask(kAlice, 0, [](Pst* pst, Buffer* mBuf) {
+    gate.hold();
+    EXPECT_EQ(SDetachOvraTsk(kAlice, 0), kOk);
+    reattached.hold();
+    return record(pst, mBuf);
+  });
+  U8 second = 0;
+  ASSERT_EQ(SCreateSysTsk(0, &second), kOk);
+  send(postTo(kAlice, 'M'));
+  waitUntilIdle();
+  ASSERT_EQ(SDeregOvraTsk(kAlice, 0), kOk);
+  gate.open();
+  waitUntilIdle();
+  ASSERT_EQ(SAttachOvraTsk(kAlice, 0, second), kOk);
+
+  reattached.open();
+  EXPECT_EQ(received(), "M");
+  EXPECT_FALSE(isRegistered(kAlice));
+  EXPECT_THAT(takeErrors(), IsEmpty());
+  ASSERT_EQ(SDestroySysTsk(second), kOk);
+  ASSERT_EQ(SDestroySysTsk(first), kOk);
+}
+
 TEST_F(TaskTest, ChurnLeavesNothingBehind) {
   for (int round = 0; round < 1000; ++round) {
     const U8 id = startTask(kAlice, round % 4, record);

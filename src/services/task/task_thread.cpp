@@ -94,13 +94,15 @@ void serveTimer(SsSysTskEntry& self, Buffer* expiry) {
 }
 
 // The caller was told that the task is deregistered, so that holds even if it has been detached
-// since. It does not hold for a new task of the same name.
+// since, or attached to another system task, whose own thread is then the one to finish it. It does
+// not hold for a new task of the same name.
 void serveDeregistration(const SsSysTskEntry& self, Message request) {
   const Pst& pst = msgInfo(request.get()).pst;
   const GuardedWrite writer(ovraTasks.lock);
   SsOvraTskEntry* task = writer ? ovraTasks.find(pst.dstEnt, pst.dstInst) : nullptr;
   if (task == nullptr || !task->deregistering) return;
-  if (task->systemTask == &self || task->systemTask == nullptr) nsDeregOvraTsk(*task);
+  if (task->systemTask == &self || task->systemTask == nullptr) return nsDeregOvraTsk(*task);
+  queueForTask(*task, std::move(request), QVL_PRIORITY_0);
 }
 
 // The caller holds the entry lock.
