@@ -38,6 +38,11 @@ CmStatus noMemory(const Fault& fault, Where where = Where::current()) {
 
 bool within(S64 value, S64 highest) { return value >= 0 && value <= highest; }
 
+// The messages of a post come from its pool, and only these pools give data buffers and have a
+// memory level: a link with another would send its frames while the timers that wait for memory
+// stood still, and a DLSAP's primitives to layer 3 would be lost.
+constexpr bool hasBufferPool(const auto& cfg) { return cfg.pool <= QVL_POOL_1600; }
+
 // The general element
 
 U32 staticMemoryFor(const BdGenCfg& cfg) {
@@ -87,6 +92,7 @@ CmStatus checkLink(const BdPhyLnkCfg& cfg, const BdPhyLnkCb* existing) {
   if (existing == nullptr && cfg.selector >= kMacSelectors) {
     return invalid({4390, kBadSelector}, cfg.selector);
   }
+  if (existing == nullptr && !hasBufferPool(cfg)) return invalid({4391, kBadParameters}, cfg.pool);
   if (cfg.txHiWat > QVL_Q921_MAX_WATER_MARK || cfg.txLoWat >= cfg.txHiWat || cfg.sabmAllowed > 1) {
     return invalid({4391, kBadParameters});
   }
@@ -186,6 +192,7 @@ bool teisFit(const BdDlSapCfg& cfg, const BdPhyLnkCb& link) {
 
 CmStatus checkSap(const BdDlSapCfg& cfg, const BdPhyLnkCb& link, bool isNew) {
   if (cfg.selector >= kDatSelectors) return invalid({4398, kBadSelector}, cfg.selector);
+  if (!hasBufferPool(cfg)) return invalid({4395, kBadParameters}, cfg.pool);
   if (isNew && (cfg.nmbCes < 1 || cfg.nmbCes > QVL_Q921_MAX_CES || cfg.nmbCes > bdg.dlcFree ||
                 cfg.autoTei > 1 || !teisFit(cfg, link))) {
     return invalid(kBadConnections);

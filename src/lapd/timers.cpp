@@ -129,7 +129,8 @@ class FetchAhead {
 
 // One period's walk over the links. A link's walk ends early when its memory level cannot be read,
 // and the later links are still walked: the level of a link's region and pool may never be readable
-// (a pool without a size), and ending the whole walk there would stop their timers for good.
+// (a region that is not registered), and ending the whole walk there would stop their timers for
+// good.
 //
 // The walk takes and gives back memory only where something runs out or is owed, so the level that
 // it read holds for its next decisions on the same region and pool until then: a quiet line is

@@ -262,26 +262,6 @@ TEST_F(Transfer, CountsByTheLevelOfEachLinksOwnPool) {
   expectFrames({}, 1);
 }
 
-// A link whose pool has no memory level to read (pool 4 has no size) stops its own tick, not the
-// later links': link 0's T203 stands still, each tick failing to read the level, and link 1's runs
-// out.
-TEST_F(Transfer, ALinkWhoseLevelCannotBeReadHoldsNoLaterLinkBack) {
-  config.addSpan({.side = Side::User}).link.pool = 4;  // link 0
-  config.addSpan({.side = Side::User});                // link 1
-  start();
-  for (const S16 link : {0, 1}) {
-    establish({.span = link});
-    receiveFrame("00 01 73", link);  // UA, F = 1
-  }
-  forget();
-  takeErrorCodes();
-  onTicks(kT203, {});
-  expectFrames({"00 01 01 01"}, 1);  // link 1's T203 runs out: RR, P = 1
-  std::vector<int> unreadable;
-  for (int tick = 0; tick < kT203; ++tick) unreadable.insert(unreadable.end(), {235, 4433});
-  EXPECT_EQ(takeErrorCodes(), unreadable);
-}
-
 // A frame is outstanding when T203 begins an enquiry.
 TEST_F(Transfer, EndsAnEnquiryByItsVariantsRules) {
   span().lapdSap.t203 = 2;
