@@ -690,6 +690,38 @@ TEST_F(LinkEstablishment, ADeletionEndsAReleaseThatLapdNeverAnswers) {
   EXPECT_EQ(configure(span.dataLinks[0]), kConfirmed);
 }
 
+// LAPD's shut-down, in either coupling, while it releases the deleted link of one terminal of a
+// bus, configured without tDiscRetry: it tells of the loss of both terminals' links, which ends
+// that release, and the deleted link goes. Nothing else ended the release, and the deleted link
+// stayed for good.
+class ALapdShutDown : public LinkEstablishment, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(PostedAndDirect, ALapdShutDown, ::testing::Bool());
+
+TEST_P(ALapdShutDown, EndsTheReleaseOfADeletedLink) {
+  if (GetParam()) config.couple({.lapdToQ931 = true, .q931ToLapd = true});
+  SpanConfig& span =
+      config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  for (InDlcCfg& link : span.dataLinks) link.tDiscRetry = {};
+  bringUp();
+  clearRecords();
+  peer().mode = Q921Peer::Mode::Silent;
+  const InCntrl deletion{.action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .ces = 1};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  expectFrames({"02 03 53"});  // DISC, TEI 1, P = 1
+
+  EXPECT_EQ(control(QVL_ELMNT_GENERAL, BdCntrl{.action = QVL_ACTION_SHUTDOWN}), kConfirmed);
+  advanceTicks(100);
+  expectFrames({});
+  expectQ931Alarms({kLinkDown, kLinkReleased});  // the first terminal's link, and the second's
+  const Indication down = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(down.type, QVL_RESTART_CFM_LINK_DOWN);
+  EXPECT_EQ(down.ces, 0);
+  expectErrors({});
+  const InCntrl enable{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT, .ces = 1};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, enable), refused(QVL_REASON_INVALID_SAP));  // it has gone
+  expectErrors({14252});
+}
+
 // LAPD's late confirm of a request for the link, which the peer established first, reaches Q.931
 // after the host's disable has asked for its release. The link stays down, unreported, and the
 // UA ends the release, whether tDiscRetry supervises it or not. Without the supervision the

@@ -118,6 +118,8 @@ std::optional<Result> turnToPartner(InCb& link, InCb& partner, bool keepLink) {
   return std::nullopt;
 }
 
+Result linkReleased(InCb& link);
+
 Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
   const InPcb& interface = *link.interface;
   if (dropsKeptFacility(interface)) inDropData(link.pendMsg);
@@ -141,7 +143,13 @@ Result linkLost(InCb& link, InCtldPcb& own, BdRelReason reason) {
   const bool givenUp = link.state == InCbState::Establishing && !hasTCon(link);
   bool keepLink = false;
   const auto settleCalls = interface.isNetwork() ? inNetDatLnkRel : inUsrDatLnkRel;
-  if (settleCalls(link, own, reason, keepLink) == kAlreadyReleased) return kOk;
+  if (settleCalls(link, own, reason, keepLink) == kAlreadyReleased) {
+    // LAPD's shut-down deletes the connection with its DLSAP, and tells of the loss in place of the
+    // confirm of our release under way, which then ends here: nothing else would end it without
+    // tDiscRetry, and a deleted link that awaited it stayed for good.
+    if (reason == BdRelReason::Shutdown && link.releasing) return linkReleased(link);
+    return kOk;
+  }
   forgetEndpoint(link, reason);
 
   // These variants leave a lost bus link down, and report it at once, but not one whose calls
