@@ -4,7 +4,7 @@
  * Timers count ticks of BdGenCfg.tmrRes hundredths of a second; a timer of 0 is not run. The ticks
  * keep to the monotonic clock as Q.931's do (q931_config.h). A value outside its range is refused
  * with QVL_REASON_INVALID_VALUE, and a refused element changes nothing but lmPst. Of a post, only
- * the selector is checked, and of a link's or a DLSAP's also the pool. */
+ * the selector is checked, and of a link's or a DLSAP's also the region and the pool. */
 #ifndef QVL_ISDN_Q921_CONFIG_H
 #define QVL_ISDN_Q921_CONFIG_H
 
@@ -132,7 +132,9 @@ typedef struct BdPhyLnkCfg {
   uint8_t prior;      /* 0 (most urgent) to 3 */
   uint8_t route;      /* 0 */
   uint8_t selector;   /* QVL_Q921_SEL_POSTED; 1 and 2 are accepted, but lose every primitive */
-  uint8_t region;     /* memory region of the frames that the link sends, 0 */
+  /* Memory region of the frames that the link sends, 0: no other gives buffers, and a new link
+   * with one is refused, QVL_REASON_INVALID_VALUE. */
+  uint8_t region;
   /* 0..3: the least room of their buffers, 64, 128, 256 or 1600 octets. memLoThr and memUpThr are
    * held against the memory level of that size in the region. Pools 4..7 have none, and the
    * timers that wait for memory would stand still: a new link with one is refused,
@@ -165,7 +167,7 @@ typedef struct BdDlSapCfg {
 
   /* The post towards layer 3, whose bind request supplies the destination. */
   uint8_t selector; /* QVL_Q921_SEL_POSTED or _LAYER3_DIRECT; others up to 7 lose primitives */
-  uint8_t region;   /* memory region of its messages, 0 */
+  uint8_t region;   /* memory region of its messages, 0; another is refused */
   uint8_t pool;     /* and their pool, 0..3; another is refused, QVL_REASON_INVALID_VALUE */
   uint8_t prior;    /* 0 (most urgent) to 3 */
   uint8_t route;    /* 0 */

@@ -1,6 +1,7 @@
 // Configuration of the layer, its physical links and their DLSAPs. A refused element changes
 // nothing.
 #include <algorithm>
+#include <optional>
 
 #include "interfaces/lbd/lbd.h"
 #include "lapd/lifetime.h"
@@ -38,10 +39,16 @@ CmStatus noMemory(const Fault& fault, Where where = Where::current()) {
 
 bool within(S64 value, S64 highest) { return value >= 0 && value <= highest; }
 
-// The messages of a post come from its pool, and only these pools give data buffers and have a
-// memory level: a link with another would send its frames while the timers that wait for memory
-// stood still, and a DLSAP's primitives to layer 3 would be lost.
-constexpr bool hasBufferPool(const auto& cfg) { return cfg.pool <= QVL_POOL_1600; }
+// The messages of a post come from its region and pool. Only the one region is registered, and
+// only these pools of it give data buffers and have a memory level: a link on another region could
+// build no frame, one on another pool would send its frames while the timers that wait for memory
+// stood still, and a DLSAP's primitives to layer 3 would be lost. Gives the region or the pool of a
+// post that gives none, for the error's value.
+constexpr std::optional<U8> withoutBuffers(const auto& cfg) {
+  if (cfg.region != QVL_REGION_DEFAULT) return cfg.region;
+  if (cfg.pool > QVL_POOL_1600) return cfg.pool;
+  return std::nullopt;
+}
 
 // The general element
 
@@ -92,7 +99,9 @@ CmStatus checkLink(const BdPhyLnkCfg& cfg, const BdPhyLnkCb* existing) {
   if (existing == nullptr && cfg.selector >= kMacSelectors) {
     return invalid({4390, kBadSelector}, cfg.selector);
   }
-  if (existing == nullptr && !hasBufferPool(cfg)) return invalid({4391, kBadParameters}, cfg.pool);
+  if (const std::optional<U8> memory = withoutBuffers(cfg); existing == nullptr && memory) {
+    return invalid({4391, kBadParameters}, *memory);
+  }
   if (cfg.txHiWat > QVL_Q921_MAX_WATER_MARK || cfg.txLoWat >= cfg.txHiWat || cfg.sabmAllowed > 1) {
     return invalid({4391, kBadParameters});
   }
@@ -192,7 +201,9 @@ bool teisFit(const BdDlSapCfg& cfg, const BdPhyLnkCb& link) {
 
 CmStatus checkSap(const BdDlSapCfg& cfg, const BdPhyLnkCb& link, bool isNew) {
   if (cfg.selector >= kDatSelectors) return invalid({4398, kBadSelector}, cfg.selector);
-  if (!hasBufferPool(cfg)) return invalid({4395, kBadParameters}, cfg.pool);
+  if (const std::optional<U8> memory = withoutBuffers(cfg)) {
+    return invalid({4395, kBadParameters}, *memory);
+  }
   if (isNew && (cfg.nmbCes < 1 || cfg.nmbCes > QVL_Q921_MAX_CES || cfg.nmbCes > bdg.dlcFree ||
                 cfg.autoTei > 1 || !teisFit(cfg, link))) {
     return invalid(kBadConnections);

@@ -128,9 +128,8 @@ class FetchAhead {
 };
 
 // One period's walk over the links. A link's walk ends early when its memory level cannot be read,
-// and the later links are still walked: the level of a link's region and pool may never be readable
-// (a region that is not registered), and ending the whole walk there would stop their timers for
-// good.
+// and the later links are still walked: one link's failed read is no reason to stop the timers of
+// the others.
 //
 // The walk takes and gives back memory only where something runs out or is owed, so the level that
 // it read holds for its next decisions on the same region and pool until then: a quiet line is

@@ -56,6 +56,7 @@ TEST_F(Configuration, OfALinkIsChecked) {
   expectRefused<C>(link, {{[](C& c) { c.lnkNmb = 2; }, 4387},
                           {[](C& c) { c.lnkNmb = -1; }, 4387},
                           {[](C& c) { c.selector = 3; }, 4390},
+                          {[](C& c) { c.region = 1; }, 4391},
                           {[](C& c) { c.pool = 4; }, 4391},
                           {[](C& c) { c.pool = 7; }, 4391},
                           {[](C& c) { c.txHiWat = 32768; }, 4391},
@@ -71,7 +72,7 @@ TEST_F(Configuration, OfALinkIsChecked) {
   link.teiAudTmr = 2 * link.t201;
   link.n202 = 1023;
   EXPECT_EQ(configure(link), kConfirmed);
-  link.pool = 4;  // the post of a link that exists stays as it was
+  link.region = 1, link.pool = 4;  // the post of a link that exists stays as it was
   EXPECT_EQ(configure(link), kConfirmed);
   expectRefused<C>(link,
                    {{[](C& c) { c.intfType = 0; }, 4391}, {[](C& c) { c.lowDynTei = 64; }, 4391}});
@@ -86,6 +87,7 @@ TEST_F(Configuration, OfADlsapIsChecked) {
   expectRefused<C>(span().lapdSap, {{[](C& c) { c.lnkNmb = 1; }, 4395},
                                     {[](C& c) { c.sapi = 2; }, 4395},
                                     {[](C& c) { c.selector = 8; }, 4398},
+                                    {[](C& c) { c.region = 1; }, 4395},
                                     {[](C& c) { c.pool = 4; }, 4395},
                                     {[](C& c) { c.nmbCes = 0; }, 4401},
                                     {[](C& c) { c.nmbCes = -1; }, 4401},
@@ -105,9 +107,20 @@ TEST_F(Configuration, OfADlsapIsChecked) {
   expectRefused<C>(other, {{[](C& c) { c.sapi = c.nmbCes = 1; }, 4401}});
 }
 
+// The frames of a live link are still built in the memory of its first post.
+TEST_F(Configuration, OfALiveLinkKeepsItsPost) {
+  startEstablished();
+  BdPhyLnkCfg link = span().link;
+  link.region = 1, link.pool = 4;
+  EXPECT_EQ(configure(link), kConfirmed);
+  send("A0");
+  expect({"00 01 00 00 A0"});  // I frame, N(S) 0, N(R) 0
+}
+
 TEST_F(Configuration, ThatIsRefusedLeavesALiveDlsapAsItWas) {
   startEstablished();
   expectRefused<BdDlSapCfg>(span().lapdSap, {{[](BdDlSapCfg& c) { c.modulus = c.k = 8; }, 4405},
+                                             {[](BdDlSapCfg& c) { c.region = 1; }, 4395},
                                              {[](BdDlSapCfg& c) { c.pool = 7; }, 4395}});
   send("A0");
   expect({"00 01 00 00 A0"});

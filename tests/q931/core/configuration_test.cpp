@@ -117,6 +117,7 @@ TEST_F(ConfigurationTest, ARefusalLeavesNothingBehind) {
                              {"variant", [](auto& c) { c.swtch = 7; }, kValue},
                              {"variant 256 + 14", [](auto& c) { c.swtch = 270; }, kValue},
                              {"selector", [](auto& c) { c.selector = 4; }, kValue},
+                             {"region not registered", [](auto& c) { c.region = 1; }, kValue},
                              {"pool without buffers", [](auto& c) { c.pool = 4; }, kValue},
                              {"digits", [](auto& c) { c.dfltCgNmbLen = 21; }, kValue}});
   expectRefusals<InDlSapCfg>(
@@ -132,6 +133,7 @@ TEST_F(ConfigurationTest, ARefusalLeavesNothingBehind) {
        {"reference length", [](auto& c) { c.callRefLen = 3; }, kValue},
        {"no link", [](auto& c) { c.nmbCes = 0; }, kValue},
        {"selector", [](auto& c) { c.selector = 4; }, kValue},
+       {"region not registered", [](auto& c) { c.region = 1; }, kValue},
        {"pool without buffers", [](auto& c) { c.pool = 7; }, kValue},
        {"digits", [](auto& c) { c.dfltCgNmbLen = 21; }, kValue},
        {"identity", [](auto& c) { c.sapStr = kOverlong; }, kValue},

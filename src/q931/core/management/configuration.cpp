@@ -110,7 +110,7 @@ Reason createSap(const InTSapCfg& cfg) {
     return refuse(QVL_REASON_INVALID_VALUE, 14210, cfg.swtch,
                   "inTSAPCfgHandler() failed, invalid switch value.");
   }
-  if (cfg.selector >= kNmbSelectors || !hasBufferPool(cfg)) return QVL_REASON_INVALID_VALUE;
+  if (cfg.selector >= kNmbSelectors || !givesBuffers(cfg)) return QVL_REASON_INVALID_VALUE;
 
   auto* sap = takeBlock<InTSap>();
   if (sap == nullptr) return refuseForMemory(14209, sizeof(InTSap), kNoMemory);

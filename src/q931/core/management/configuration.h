@@ -12,10 +12,14 @@ namespace qvl {
 // The selectors of the posts to LAPD and to call control are below this.
 constexpr U8 kNmbSelectors = 4;
 
-// Only these pools have a size, and so a memory level to read: with a resThr, calls are taken
-// against the level of the post's pool, and on a post of another each would be refused as congested
-// (cause 42), the host's connect requests on an upper SAP and the peer's SETUPs on an interface.
-constexpr bool hasBufferPool(const auto& cfg) { return cfg.pool <= QVL_POOL_1600; }
+// The messages of a post come from its region and pool, and only the one region is registered: on
+// another, no message of the post could be built. Only these pools of it have a size, and so a
+// memory level to read: with a resThr, calls are taken against the level of the post's pool, and on
+// a post of another each would be refused as congested (cause 42), the host's connect requests on
+// an upper SAP and the peer's SETUPs on an interface.
+constexpr bool givesBuffers(const auto& cfg) {
+  return cfg.region == QVL_REGION_DEFAULT && cfg.pool <= QVL_POOL_1600;
+}
 
 Reason inDLSAPCfgHandler(const InDlSapCfg& cfg);
 Reason inCtldSapCfgHandler(const InDlSapCfg& cfg);

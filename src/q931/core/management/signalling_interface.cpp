@@ -37,7 +37,7 @@ bool limitsHold(const InDlSapCfg& cfg, const InPcb* known) {
   }
   if (cfg.nmbCes < 1 || (cfg.nfas && cfg.nmbCtldIntf == 0) || !textsFit(cfg)) return false;
   if (known != nullptr) return std::cmp_less_equal(cfg.nmbCes, known->cbLst.size());
-  return cfg.nmbCes <= UINT8_MAX + 1 && cfg.selector < kNmbSelectors && hasBufferPool(cfg);
+  return cfg.nmbCes <= UINT8_MAX + 1 && cfg.selector < kNmbSelectors && givesBuffers(cfg);
 }
 
 TknStr24 defaultCallIdOf(const InDlSapCfg& cfg) {
