@@ -182,8 +182,9 @@ class Backup : public HostTest {
     expectSent(onBackup, {kBackup}, where);
   }
 
-  // Call control is told that the link of the D channel of `span` is up: a restart confirm, the
-  // only callback; or the one already taken among others.
+  // Call control is told, by a restart confirm of the link-up type naming the D channel of `span`,
+  // that its link is up or that a restart of interfaces sent on it is complete: the only callback;
+  // or the one already taken among others.
   void expectLinkUp(S16 span, Where where = Where::current()) {
     expectLinkUp(expectIndication(Cc::RstCfm, where), span, where);
   }
