@@ -690,6 +690,35 @@ TEST_F(LinkEstablishment, ADeletionEndsAReleaseThatLapdNeverAnswers) {
   EXPECT_EQ(configure(span.dataLinks[0]), kConfirmed);
 }
 
+// The same deletion while the peer withholds the UA: the release ends with the unbind, and LAPD,
+// which deleted the DLSAP, drops the late UA. Configured again, the interface binds and brings the
+// link up.
+TEST_F(LinkEstablishment, ADeletionEndsAReleaseWithoutItsTimerThatThePeerLeavesOpen) {
+  SpanConfig& span = config.addSpan();
+  span.dataLinks[0].tDiscRetry = {};
+  bringUp();
+  clearRecords();
+  peer().mode = Q921Peer::Mode::Silent;
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P = 1
+  expectQ931Alarms({});
+  EXPECT_EQ(act(QVL_ACTION_DELETE), kConfirmed);
+  expectQ931Alarms({kLinkReleased});
+  receiveFrame("02 01 73");  // UA, F = 1
+  advanceTicks(100);
+  expectFrames({});
+  expectQ931Alarms({});
+  expectErrors({});
+  EXPECT_EQ(configure(span.lapdSap), kConfirmed);
+  EXPECT_EQ(configure(span.interface), kConfirmed);
+  EXPECT_EQ(configure(span.dataLinks[0]), kConfirmed);
+  peer().mode = Q921Peer::Mode::Automatic;
+  EXPECT_EQ(act(QVL_ACTION_BIND), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
+  expectQ931Alarms({kLinkUp});
+  expectErrors({});
+}
+
 // LAPD's shut-down, in either coupling, while it releases the deleted link of one terminal of a
 // bus, configured without tDiscRetry: it tells of the loss of both terminals' links, which ends
 // that release, and the deleted link goes. Nothing else ended the release, and the deleted link
