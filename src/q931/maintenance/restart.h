@@ -64,6 +64,10 @@ void restartAgain(InCb& link, InCtldPcb& ctld);
 void pauseChannelRestarts(InCtldPcb& ctld);
 void restartChannelsAgain(InCb& link, const InCtldPcb& ctld);
 
+// Whether our restart of an interface that has its link to itself waits for that link to be up,
+// where its first RESTART goes.
+bool restartAwaitsLink(const InCtldPcb& ctld);
+
 // Whether a restart of the interface is under way: ours, awaiting its acknowledgement, or the
 // peer's, whose calls are still being cleared or whose acknowledgement of all interfaces is owed.
 // A mark without a message is none.

@@ -285,11 +285,26 @@ Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
   if (reqType == QVL_RESTART_REQ_UNMARK) ctld.state = InCtldState::InService;
   if (reqType != QVL_RESTART_REQ_SEND) return kOk;
 
-  if (!ctld.nfas) link.state = InCbState::Restarting;
   event.restartInd.rstClass.val = interfaceRestartClass(ctld, link.swtch);
   ctld.state = InCtldState::Restarting;
+  // The layer manager may ask while the link is down or still being established, as just after its
+  // enable. The restart waits for the link, as one whose link is lost does, and its first RESTART
+  // goes once the link is up: LAPD drops what it is given meanwhile, and the link, taken for one
+  // that is up and restarting, took LAPD's confirm of its establishment, and of the release before
+  // it, for nothing. Its state no longer told Q.921's, and our restart could end up awaited on a
+  // link that was up, where no acknowledgement ends it.
+  if (!ctld.nfas && !link.isUp()) {
+    ctld.rstFlg = 0;
+    ctld.onDChannelReturn = InCtldReturn::Restarting;
+    return kOk;
+  }
+  if (!ctld.nfas) link.state = InCbState::Restarting;
   superviseFirstRestart(ctld);
   return kOk;
+}
+
+bool restartAwaitsLink(const InCtldPcb& ctld) {
+  return ctld.isRestarting() && !ctld.nfas && ctld.onDChannelReturn == InCtldReturn::Restarting;
 }
 
 Result inRstReqAllInt(InCb& link, U8 reqType) {

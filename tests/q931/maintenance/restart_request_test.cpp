@@ -1131,5 +1131,62 @@ TEST_F(OwnRestart, ConfiguredAgainTheInterfaceGivesUpOursAndTakesCallsAgain) {
   EXPECT_TRUE(takesCalls(3));
 }
 
+// The layer manager restarts the interface just after enabling it, before LAPD has the link up:
+// the restart waits for the link, and its first RESTART goes as soon as the link is up. Handed to
+// LAPD while it established the link, the RESTART was dropped, and the link, taken for one that was
+// up and restarting, took LAPD's confirms for nothing: its state no longer told Q.921's, and in the
+// variants that restart the interface as all interfaces our restart could end up awaited on a link
+// that was up, repeated at T316 until given up, each acknowledgement of it ignored.
+struct EnabledRow {
+  S16 variant;
+  char rstClass;
+};
+class RestartAskedWhileTheLinkComes : public OwnRestart,
+                                      public ::testing::WithParamInterface<EnabledRow> {};
+INSTANTIATE_TEST_SUITE_P(, RestartAskedWhileTheLinkComes,
+                         ::testing::Values(EnabledRow{1, '6'}, EnabledRow{6, '7'}),
+                         [](const auto& row) {
+                           return "Variant" + std::to_string(row.param.variant);
+                         });
+
+TEST_P(RestartAskedWhileTheLinkComes, GoesOnceTheLinkIsUp) {
+  const auto [variant, rstClass] = GetParam();
+  addSpan({.variant = variant, .line = LineType::T1});
+  bringUp();
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  clearRecords();
+  peer().mode = Q921Peer::Mode::Silent;
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, unanswered as yet
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectFrames({});
+  expectIndications({});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  peer().receive(hex("02 01 7F"));  // the SABME, which it answers with UA
+  // RESTART of the interface, implicitly named (18 01 A8), in I frame 0
+  const std::string ours = restart(rstClass, "18 01 A8");
+  expectFrames({"02 01 00 00 " + ours});
+  expectIndications({});
+  expectQ931Alarms({});
+  EXPECT_FALSE(takesCalls(3));
+
+  receive(restartAck(rstClass));
+  // Variant 6 reports the interface restarted and the link up apart
+  for (const Indication& done : expectIndications(std::vector(variant == 6 ? 2 : 1, Cc::RstCfm))) {
+    EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
+  }
+  expectQ931Alarms(std::vector(variant == 6 ? 2 : 1, kLinkInService));
+  advanceTicks(3 * kTicks);
+  expectSent({});
+  EXPECT_TRUE(takesCalls(3));
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -126,7 +126,7 @@ Reason inCntrlRstInt(const InPcb& interface, InCtldPcb& ctld, U8 ces) {
     return kAlreadyRestarting;
   }
   restart.chnlId = wholeInterface(ctld);
-  sendAndIndicateRestart(*link, ctld, restart);
+  if (!restartAwaitsLink(ctld)) sendAndIndicateRestart(*link, ctld, restart);
   keepFirstRestart(ctld, restart);
   return kDone;
 }
