@@ -784,6 +784,71 @@ TEST_F(Backup, AChannelLeftOnTheSpanOfADeletedBackupTakesNoNewCall) {
   expectQ931Alarms({});
 }
 
+// The deleted active backup has an answered call on its own span's channels and one on the third
+// span's. Once the first has ended, the primary announces itself with SERVICE and carries the
+// group, the second call with it. The group stayed on the deleted backup until every call of the
+// group had ended, and took no new call meanwhile.
+TEST_F(Backup, ADeletedActiveBackupHandsTheGroupOverOnceItsOwnSpansLastCallHasEnded) {
+  bringUpGroup(4);
+  switchToTheBackupAndBack();
+  const TestCall own = activeCall(1, kBackup, kBackup);
+  const TestCall member = activeCall(2, kBackup);
+  deleteTheBackup();
+  expectSent({}, {kPrimary});
+
+  clearCall(own, kBackup);
+  expectSent({service(kPrimary)}, {kPrimary});
+  receive(serviceAck(kPrimary), {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  expectIndications({});
+
+  member.disconnect();
+  expectSent({"08 02 80 02 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
+  receive("08 02 00 02 4D", {kPrimary});                   // RELEASE
+  expectSent({"08 02 80 02 5A"}, {kPrimary});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, member.suInstId);
+  expectSent({}, {kBackup});
+  expectQ931Alarms({});
+}
+
+// The same in variant 14, where a link alone makes a D channel active: the deleted active primary
+// is released once its own span's call has ended, and the backup takes the group over with the
+// release's confirm, the third span's call with it.
+TEST_F(Backup, ADeletedActivePrimaryIsReleasedForTheBackupOnceItsOwnSpansLastCallHasEnded) {
+  bringUpGroup(QVL_Q931_VARIANT_14);
+  const TestCall own = activeCall(1, kPrimary, kPrimary);
+  const TestCall member = activeCall(2, kPrimary);
+  takeFrames(kPrimary);
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  expectFrames({}, kPrimary);
+
+  own.disconnect();
+  expectSent({"08 02 80 01 45 08 02 80 90"}, {kPrimary});  // DISCONNECT, normal clearing
+  receive("08 02 00 01 4D", {kPrimary});                   // RELEASE
+  expectSent({"08 02 80 01 5A"}, {kPrimary});              // RELEASE COMPLETE
+  const std::vector<Indication> told = expectIndications({Cc::RelInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].suInstId, own.suInstId);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  // The link's only unnumbered frame is its DISC, P = 1, as a command of the network
+  std::vector<std::string> unnumbered;
+  for (const Octets& frame : takeFrames(kPrimary)) {
+    if ((frame.at(2) & 3) == 3) unnumbered.push_back(toHex(frame));
+  }
+  EXPECT_EQ(unnumbered, std::vector<std::string>{"02 01 53"});
+  expectQ931Alarms({{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_LINK_RELEASED, QVL_Q931_CAUSE_NONE}});
+
+  member.disconnect();
+  expectSent({"08 02 80 02 45 08 02 80 90"}, {kBackup});  // DISCONNECT, normal clearing
+  receive("08 02 00 02 4D", {kBackup});                   // RELEASE
+  expectSent({"08 02 80 02 5A"}, {kBackup});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, member.suInstId);
+  expectSent({}, {kPrimary});
+  expectQ931Alarms({});
+}
+
 // The standby backup is deleted while the primary carries an answered call on the backup's span.
 // The span stays for that call, takes no new one, and goes with it. The call ended at once with the
 // span (RelInd 41), and the peer, which kept it, heard nothing.

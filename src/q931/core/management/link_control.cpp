@@ -337,6 +337,23 @@ bool callsCanMove(InCb& link) {
   return movable;
 }
 
+// The deleted active D channel gives the group to the other: by its release where a link alone
+// makes a D channel active, else by the other's SERVICE.
+void handOverGroup(InCb& link) {
+  if (!releaseForTakeOver(link)) takeOverGroup(findInterface(link.interface->partnerId()));
+}
+
+// Runs once the procedure that freed the last call of the deleted D channel's own span is over.
+// The group's other calls follow its signalling to the other D channel then: left on the deleted
+// one until they had all ended, they kept the group from taking any new call meanwhile.
+Result handOverIfDue(S16 suId, U8 ces) {
+  const InPcb* interface = findInterface(suId);
+  InCb* link = interface != nullptr ? findLink(*interface, ces) : nullptr;
+  if (link == nullptr || isGone(*link) || link->interface->state != InPcbState::Bound) return kOk;
+  if (carriesGroupWhileDeleted(*link) && callsCanMove(*link)) handOverGroup(*link);
+  return kOk;
+}
+
 // An unbind that keeps the stable calls leaves them on the D channel that carried the group, to go
 // on once it is bound again; a standby carries none.
 bool keptGroupThroughUnbind(const InCb& link) {
@@ -377,8 +394,8 @@ Reason deleteLink(InCb& link) {
   if (!carriedGroup || link.nmbCr == 0) return kDone;
   if (keptGroup) {
     handOverKeptCalls(link);
-  } else if (callsCanMove(link) && !releaseForTakeOver(link)) {
-    takeOverGroup(findInterface(link.interface->partnerId()));
+  } else if (callsCanMove(link)) {
+    handOverGroup(link);
   }
   return kDone;
 }
@@ -404,8 +421,12 @@ bool holdsGroup(InCb& link) {
 }
 
 void deleteWhenDue(const InCb& link) {
-  if (!link.delPend || isGone(link) || deletionWaits(link)) return;
-  admit(deleteIfStillDue, link.suId, link.ces);
+  if (!link.delPend || isGone(link)) return;
+  if (!deletionWaits(link)) {
+    admit(deleteIfStillDue, link.suId, link.ces);
+  } else if (carriesGroupWhileDeleted(link)) {
+    admit(handOverIfDue, link.suId, link.ces);
+  }
 }
 
 // The unbind of the interface left LAPD bound to it, so the link is released as the unbind would
