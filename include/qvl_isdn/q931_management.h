@@ -133,7 +133,12 @@ enum {
  * A member that fails does not fail a request for a group or for all: it raises
  * QVL_Q931_EVENT_GROUP_CONTROL, with cause QVL_Q931_CAUSE_ENABLE_FAILED for a bind. An interface
  * below nmbLnks that was never configured counts as such a member. Before the general element
- * there is none: BIND of ALL_SAPS or of a DLSAP_GROUP is refused with QVL_REASON_INVALID_SAP. */
+ * there is none: BIND of ALL_SAPS or of a DLSAP_GROUP is refused with QVL_REASON_INVALID_SAP.
+ *
+ * DELETE_CHANNEL refuses a channel that a call holds (QVL_STATUS_REFUSED): DISABLE it first, and
+ * the call goes on to its end, the channel staying deleted after it. A deleted channel, and one
+ * added back until its ENABLE, takes no call: a connect request for it ends with cause 44, and the
+ * peer's SETUP for it is answered with RELEASE COMPLETE and cause 44. */
 typedef struct InCntrl {
   DateTime dt;       /* time of the request; carried, not read */
   uint8_t action;    /* QVL_ACTION_... or QVL_Q931_ACTION_... */
