@@ -2772,6 +2772,41 @@ TEST_P(TheDeletedPrimarysRelease, OutlastsTheHostsControlOfIt) {
   expectErrors({});
 }
 
+// The host deletes the primary's DLSAP and link in Q.921 alone, then disables the primary of a
+// variant that exchanges no SERVICE, configured without tDiscRetry, and deletes it. The disable's
+// release, for the backup, finds no link in LAPD and is never answered: the deletion ends it with
+// the interface's unbind, the backup is made active, and it takes the peer's SETUP. The primary
+// waited for good for the release's confirm, and the backup, never made active, dropped the peer's
+// messages.
+TEST_F(Backup, ADeletionEndsTheUnansweredReleaseOfAPrimaryForItsBackup) {
+  bringUpGroup(1);
+  InDlcCfg& primary = config.spans[kPrimary].dataLinks[0];
+  primary.tDiscRetry = {};
+  ASSERT_EQ(configure(primary), kConfirmed);
+  deleteThePrimaryInQ921Alone();
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectErrors({4240});  // the release finds no link in LAPD
+  expectQ931Alarms({});
+  expectIndications({});
+
+  const InCntrl deletion{
+      .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  expectErrors({4195});             // nor does the unbind
+  expectQ931Alarms({{2, 262, 0}});  // the primary released
+  const Indication activated = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(activated.type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(activated.dChan, kBackup);
+  expectFrames({}, kPrimary);
+
+  takeCall(1, kBackup);
+  // CALL PROCEEDING with B channel 1 of the third span, exclusive
+  expectSent({"08 02 80 01 02 18 04 E9 82 83 81"}, {kBackup});
+  expectErrors({});
+}
+
 // LAPD's late confirm of a request for the primary's link, which the peer established first,
 // reaches Q.931 after the host's disable has released the primary for the backup. The primary's
 // span stays out of service all the same, and once the backup is active the peer's SETUP for one
