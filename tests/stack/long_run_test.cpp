@@ -291,12 +291,10 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   // Roads on which the library still leaves an interface, a channel or a call unsettled, a fault
   // that the run takes only with QVL_SOAK_ALL_ROADS set: the control of a B channel where SERVICE
   // tells the peer of it (variants 4 and 6 here), which leaves the channel returning to service for
-  // good; the host's restart of an interface in variants 6, 18 and 19 and in the NFAS group here,
-  // after which our restart goes on unacknowledged on a link that is up (in variant 18 only in
-  // runs of a million calls); and, in the NFAS group, the disable and the unbind of a span, after
-  // one of which a run of a million calls once left an answered call behind. Variants 1 and 14
-  // take the host's restart soundly, though variant 14 too sends its RESTART as one of all
-  // interfaces.
+  // good; the host's restart of an interface in the NFAS group, after which a span of the group
+  // once switched over can stay restarting with no RESTART of ours outstanding; and, in the NFAS
+  // group, the disable and the unbind of a span, after one of which a run of a million calls once
+  // left an answered call behind.
   bool isSound(unsigned road) const {
     if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
     const Line line = std::get<Line>(GetParam());
@@ -305,7 +303,7 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
       case 1: return line.kind != Line::Nfas;
       case 2:
       case 3: return line.variant != QVL_Q931_VARIANT_4 && line.variant != QVL_Q931_VARIANT_6;
-      case 4: return line.variant == QVL_Q931_VARIANT_1 || line.variant == QVL_Q931_VARIANT_14;
+      case 4: return line.kind != Line::Nfas;
       default: return true;
     }
   }
