@@ -17,7 +17,7 @@ MfErrCode setAside(MfRun& run, MfErrCode error) {
   mfMsgRet(run.cb, error);
   if (run.setAside == Ok) {
     run.setAside = error;
-    run.setAsideErr = run.cb.err[0];
+    run.setAsideErr.emplace(run.cb.err[0]);
   }
   forgiveError(run.cb);
   return Ok;
@@ -155,7 +155,7 @@ MfErrCode checkEnded(MfRun& run, MfErrCode error) {
   if (error != Ok || run.setAside == Ok) return error;
 
   // Only optional elements failed: the request is refused for the first of them.
-  cb.err[0] = run.setAsideErr;
+  cb.err[0] = *run.setAsideErr;
   cb.errCnt = 1;
   cb.mfReported = true;
   cb.optionalRefused = true;
