@@ -869,9 +869,20 @@ MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, MfWritt
       clear(last[(word * kWordBits) + static_cast<std::size_t>(std::countr_zero(left))]);
     }
   }
-  for (const MfPlace& place : last) {
-    if (*recordAt(&msg, place) != QVL_ABSENT) clear(place);
+  // Then those that a procedure filled, looked for a block at a time: nearly all are absent now.
+  const auto clearFilled = [&](std::span<const MfPlace> places) {
+    for (const MfPlace& place : places) {
+      if (*recordAt(&msg, place) != QVL_ABSENT) clear(place);
+    }
+  };
+  std::size_t at = 0;
+  for (; at + kPlaceBlock <= last.size(); at += kPlaceBlock) {
+    const std::span<const MfPlace, kPlaceBlock> block(&last[at], kPlaceBlock);
+    U8 flags = QVL_ABSENT;
+    for (const MfPlace& place : block) flags |= *recordAt(&msg, place);
+    if (flags != QVL_ABSENT) clearFilled(block);
   }
+  clearFilled(last.subspan(at));
   written.row = MfMsgIdx::None;
   if (cb.msgDesc == nullptr) return mfMsgRet(cb, Internal);
 
