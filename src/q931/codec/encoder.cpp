@@ -15,9 +15,9 @@ enum class MfFault : U8 { NotAllowed, Contents };
 // The first optional element that fails a request is set aside, and the walk goes on.
 MfErrCode setAside(MfRun& run, MfErrCode error) {
   mfMsgRet(run.cb, error);
-  if (run.setAside == Ok) {
+  if (run.setAside == Ok && run.setAsideErr != nullptr) {
     run.setAside = error;
-    run.setAsideErr.emplace(run.cb.err[0]);
+    run.setAsideErr->emplace(run.cb.err[0]);
   }
   forgiveError(run.cb);
   return Ok;
@@ -155,7 +155,7 @@ MfErrCode checkEnded(MfRun& run, MfErrCode error) {
   if (error != Ok || run.setAside == Ok) return error;
 
   // Only optional elements failed: the request is refused for the first of them.
-  cb.err[0] = *run.setAsideErr;
+  cb.err[0] = **run.setAsideErr;
   cb.errCnt = 1;
   cb.mfReported = true;
   cb.optionalRefused = true;
@@ -167,7 +167,8 @@ MfErrCode checkEnded(MfRun& run, MfErrCode error) {
 MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, U8 swtch, U32 flags, MfChnlOptions options) {
   beginRun(cb, swtch, flags);
   MfOctets scratch;
-  MfRun run{.cb = cb, .out = &scratch, .options = options};
+  std::optional<MfErr> aside;
+  MfRun run{.cb = cb, .out = &scratch, .options = options, .setAsideErr = &aside};
   cb.chk = true;
   return checkEnded(run, mfEncElmts(run, mfRow(evnt.idx).elmtLst, evnt.str));
 }
@@ -182,7 +183,9 @@ MfErrCode mfChkEvnt(MfCb& cb, MfEvnt evnt, MfMsgIdx writtenAs, U8 swtch, U32 fla
   const MfPlaceSet filled = mfCnvPlaces(msg, writtenAs, evnt, swtch);
   const MfElmtLst written = mfRow(writtenAs).elmtLst;
   MfOctets scratch;
-  MfRun run{.cb = cb, .out = &scratch, .options = options, .asRequest = true};
+  std::optional<MfErr> aside;
+  MfRun run{
+      .cb = cb, .out = &scratch, .options = options, .setAsideErr = &aside, .asRequest = true};
   cb.chk = true;
   MfErrCode walked = Ok;
   // A place filled is present and in the variant, and none is mandatory: it is written, or left

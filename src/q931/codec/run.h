@@ -86,10 +86,10 @@ struct MfRun {
   // A request's check walks on past an optional element that no variant could send as it is
   // filled, as the lenient profile walks on past one that it leaves out, so that a fault after it
   // that ends the walk, such as a mandatory element's, is still found. The first such element's
-  // code and error record wait here until the walk ends. (The record is made only then: every run
-  // would clear its 145 octets.)
+  // code and error record wait here until the walk ends. The record lies with the check that runs
+  // the walk, as every run would clear its 145 octets.
   MfErrCode setAside = MfErrCode::Ok;
-  std::optional<MfErr> setAsideErr;
+  std::optional<MfErr>* setAsideErr = nullptr;
 
   bool decoding() const { return out == nullptr; }
   bool lenient() const { return (cb.prof->flags & kMfLenient) != 0; }
