@@ -94,7 +94,11 @@ void inClrCtldPcbCalls(InCtldPcb& ctld, InCb* owner, InCb* releaseOn) {
   for (InBChan& channel : ctld.bChan) {
     if (!isCleared(channel)) continue;
     if (awaitsRestartAck(channel) && !heldForGroup) giveUpRestart(channel);
-    stopAllTimers(channel);
+    // Our SERVICE for the channel stays outstanding: its T332 waits out the D channel's absence
+    // and repeats it once the link is back, where nothing else would, and the channel was left
+    // unsettled for good.
+    stopEvery(channel, ChannelTimer::T316C);
+    if (!channel.srvPend) stopEvery(channel, ChannelTimer::T332);
     if (leavesCalls || channel.ntc == nullptr) continue;
     // A call whose SETUP waits for the terminal's initialisation is unknown to the peer: a RELEASE
     // COMPLETE would name a call reference that the peer never had.

@@ -33,6 +33,13 @@ class Service : public HostTest {
   }
   static void request(U8 status, U8 channel = 5) { request(status, primaryChannel(channel)); }
 
+  // The layer manager's enable, disable, deletion or addition of the channel.
+  Outcome onChannel(U8 action, U8 channel = 5) {
+    return control(
+        QVL_Q931_ELMNT_B_CHANNEL,
+        InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .chnlNmb = channel});
+  }
+
   void expectTold(Cc kind, U8 status) {
     EXPECT_EQ(expectIndication(kind).as<SrvEvnt>().chgStatus.newStatus.val, status);
   }
@@ -255,6 +262,34 @@ TEST_F(Service, WhatNamesNoUsableChannelIsRefusedAndChangesNothing) {
        {QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_UPPER_PRIMITIVE, QVL_Q931_CAUSE_INVALID_PARAMETER}});
   EXPECT_TRUE(takesCalls());
   EXPECT_FALSE(takesCalls(24));
+}
+
+// An unbind of the interface stops the calls' timers, and stopped T332 too: the disable's SERVICE
+// was never repeated, and the channel was left unsettled for good.
+TEST_F(Service, OurServiceOutlastsAnUnbindOfTheInterface) {
+  peer().mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 00 00 " + service(kOut)});  // I frame, SAPI 0, TEI 0, N(S) = 0, N(R) = 0
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  advanceTicks(5);  // T332, with no link to repeat it on
+  expectFrames({});
+  expectQ931Alarms({{2, 266, 286}, {3, 5, 261}});
+
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_BIND, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  expectFrames({});
+  advanceTicks(5);
+  expectFrames({"02 01 02 00 " + service(kOut)});  // N(S) = 1
+  receive(acknowledge(kOut));
+  expectTold(Cc::SrvCfm, kOut);
+  advanceTicks(20);
+  expectFrames({"00 01 01 02"});  // RR, N(R) = 1, and no more SERVICE
+  expectIndications({});
+  expectQ931Alarms({{2, 260, 285}});
 }
 
 }  // namespace
