@@ -301,6 +301,18 @@ void acknowledgedOutOfService(Change change) {
   }
 }
 
+// Out of service, where ours asks for the channel back, may answer a SERVICE of ours that ours
+// replaced (the host's disable, or one of its repetitions, which a link may hold back for long), or
+// come from a span of the peer's that is not in service, which answers so without looking at the
+// channel and returns unannounced. Taken as the answer to ours, it left the channel out of service
+// for good, and a peer that had it back in service was never told. So, while a repetition is due,
+// ours goes again at its T332 until the peer agrees or the repetitions are spent; at once, it would
+// go back and forth with a peer that holds the channel out of service.
+bool leavesOursUnanswered(const InBChan& channel, U8 status) {
+  return channel.srvPend && channel.srvStat == kInService && status == kOutOfService &&
+         isRunning(channel, ChannelTimer::T332);
+}
+
 }  // namespace
 
 Result inPrcSrvEvnt(InCb& link, S16 spId, InBChan& channel, const SrvEvnt& request) {
@@ -357,10 +369,11 @@ Result inPrcSrvReq(InCb& link, InBChan& channel, const ServiceMsg& service) {
 }
 
 Result inPrcSrvAck(InCb& link, InBChan& channel, const ServiceAckMsg& acknowledgement) {
-  stopEvery(channel, ChannelTimer::T332);
-
   const Change change{link, channel, acknowledgement};
   const U8 status = change.status();
+  if (leavesOursUnanswered(channel, status)) return kOk;
+  stopEvery(channel, ChannelTimer::T332);
+
   if (status > kOutOfService) {
     logFault(14802, status, "inPrcSrvAck() failed, invalid channel status value.");
     return kOk;

@@ -264,6 +264,50 @@ TEST_F(Service, WhatNamesNoUsableChannelIsRefusedAndChangesNothing) {
   EXPECT_FALSE(takesCalls(24));
 }
 
+// The manager's disable and its enable before the peer has answered the first: the late
+// acknowledgement of the disable (twice, for it was repeated) answers that alone, and the channel
+// waits for the answer to its enable. It was settled out of service at the first, and the peer,
+// which had put the channel back in service, was never told.
+TEST_F(Service, TheLateAcknowledgementOfADisableDoesNotAnswerTheEnable) {
+  ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  advanceTicks(5);  // T332
+  ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  expectSent({service(kOut), service(kOut), service(kIn)});
+  receive(acknowledge(kOut));
+  receive(acknowledge(kOut));
+  expectSent({});
+  expectIndications({});
+  EXPECT_FALSE(takesCalls());
+
+  receive(acknowledge(kIn));
+  expectTold(Cc::SrvCfm, kIn);
+  EXPECT_TRUE(takesCalls());
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+}
+
+// A peer that holds the channel out of service answers our enable so, and that answer cannot be
+// told from a late one to the disable: the enable is repeated until its repetitions are spent.
+TEST_F(Service, AnEnableThatThePeerRefusesAfterADisableIsGivenUp) {
+  ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  expectSent({service(kOut), service(kIn)});
+  for (int repetition = 0; repetition < 2; ++repetition) {
+    receive(acknowledge(kOut));
+    advanceTicks(5);  // T332
+    expectSent({service(kIn)});
+  }
+  receive(acknowledge(kOut));
+  expectQ931Alarms({{2, 266, 286}, {2, 265, 286}});
+  advanceTicks(5);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms(
+      {{QVL_CATEGORY_PROTOCOL, QVL_Q931_EVENT_RETRIES_EXHAUSTED, QVL_Q931_CAUSE_SERVICE_GIVEN_UP}});
+  EXPECT_FALSE(takesCalls());
+}
+
 // An unbind of the interface stops the calls' timers, and stopped T332 too: the disable's SERVICE
 // was never repeated, and the channel was left unsettled for good.
 TEST_F(Service, OurServiceOutlastsAnUnbindOfTheInterface) {
