@@ -259,6 +259,8 @@ void acknowledgedInService(Change change) {
   const InBChanState inService = channel.ntc != nullptr ? InUse : Idle;
   switch (channel.state) {
     case Idle: settle(change, Idle, false); break;
+    // A call has reclaimed the channel while our SERVICE for its return went unanswered.
+    case InUse: settle(change, InUse, channel.srvByMgmt); break;
     case OutOfService:
     case Maintenance: ask(change, ownStatus(channel)); break;
     case OutOfServiceUnsettled:
@@ -269,7 +271,6 @@ void acknowledgedInService(Change change) {
       }
       break;
     case MaintenanceUnsettled: settle(change, inService, channel.srvByMgmt); break;
-    case InUse:
     case Deleted: break;
   }
 }

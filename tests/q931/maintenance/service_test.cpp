@@ -308,6 +308,36 @@ TEST_F(Service, AnEnableThatThePeerRefusesAfterADisableIsGivenUp) {
   EXPECT_FALSE(takesCalls());
 }
 
+// The peer's SETUP reclaims a channel whose return to service awaits the peer's answer: our SERVICE
+// goes on until it is answered, where the SETUP stopped it, and a peer that had taken the channel
+// out of service meanwhile, and lost the SERVICE, kept it so for good. The answer settles the
+// channel, which stayed waiting for it, and so took an unasked acknowledgement out of service as
+// the answer, where it asserts that the channel is in service.
+TEST_F(Service, OurServiceGoesOnForAChannelThatACallReclaims) {
+  request(kMaintenance);
+  receive(acknowledge(kMaintenance));
+  expectTold(Cc::SrvCfm, kMaintenance);
+  ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  expectSent({service(kMaintenance), service(kIn)});
+
+  receive("08 02 00 01 05 04 02 88 90 18 03 A9 83 85 70 02 81 31");  // SETUP on channel 5
+  expectIndication(Cc::ConInd);
+  advanceTicks(5);  // T332
+  expectSent({service(kIn)});
+  receive(acknowledge(kIn));
+  expectTold(Cc::SrvCfm, kIn);
+
+  receive("08 02 00 01 5A 08 02 80 90");  // RELEASE COMPLETE
+  expectIndication(Cc::RelInd);
+  receive(acknowledge(kOut));
+  expectSent({service(kIn)});
+  receive(acknowledge(kIn));
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+  EXPECT_TRUE(takesCalls());
+}
+
 // An unbind of the interface stops the calls' timers, and stopped T332 too: the disable's SERVICE
 // was never repeated, and the channel was left unsettled for good.
 TEST_F(Service, OurServiceOutlastsAnUnbindOfTheInterface) {

@@ -31,7 +31,9 @@ bool reclaimFrom(InBChanState state, const Selection& selection, InBChan& channe
     return false;
   }
   channel.state = InBChanState::Idle;
-  stopEvery(channel, ChannelTimer::T332);
+  // Our SERVICE still goes until the peer answers it: the peer may have taken the channel out of
+  // service since its SETUP, and stayed so for good when our SERVICE for its return was lost.
+  if (!channel.srvPend) stopEvery(channel, ChannelTimer::T332);
   return true;
 }
 
