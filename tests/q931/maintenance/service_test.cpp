@@ -366,5 +366,27 @@ TEST_F(Service, OurServiceOutlastsAnUnbindOfTheInterface) {
   expectQ931Alarms({{2, 260, 285}});
 }
 
+// A deleted channel is not provisioned: the SERVICE of its disable is not repeated for it, and its
+// addition and enable ask the peer afresh, the disable's acknowledgement still answering the
+// disable alone.
+TEST_F(Service, TheDeletionOfAChannelEndsItsService) {
+  ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  ASSERT_EQ(onChannel(QVL_Q931_ACTION_DELETE_CHANNEL), kConfirmed);
+  advanceTicks(20);
+  expectSent({service(kOut)});
+
+  ASSERT_EQ(onChannel(QVL_Q931_ACTION_ADD_CHANNEL), kConfirmed);
+  ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  expectSent({service(kIn)});
+  receive(acknowledge(kOut));
+  expectSent({});
+  expectIndications({});
+  receive(acknowledge(kIn));
+  expectTold(Cc::SrvCfm, kIn);
+  EXPECT_TRUE(takesCalls());
+  advanceTicks(20);
+  expectSent({});
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -108,6 +108,9 @@ Reason inDelAddChan(const InCtldPcb& ctld, U8 chnl, U8 action) {
     const bool adds = action == QVL_Q931_ACTION_ADD_CHANNEL;
     if (adds ? state == Deleted : state == Idle || state == OutOfService) {
       channel->state = adds ? OutOfService : Deleted;
+      // Our SERVICE is not repeated for a channel that we no longer have: its enable asks afresh.
+      stopEvery(*channel, ChannelTimer::T332);
+      channel->srvPend = false;
       return kDone;
     }
   }
