@@ -210,6 +210,14 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
                                                      .chnlNmb = number});
   }
 
+  // A group with no active D channel refuses the enable of a channel, and changes nothing: the host
+  // asks again a round later.
+  void enableChannel(S16 member, U8 number) {
+    if (controlChannel(member, QVL_ACTION_ENABLE, number) == kConfirmed) return;
+    undo_ = [this, member, number] { enableChannel(member, number); };
+    undoRound_ = round_ + 1;
+  }
+
   // A B channel of the span's interface, by its number there.
   U8 anyChannelNumber() {
     if (isBasicRate()) return static_cast<U8>(1 + roll(2));
@@ -258,13 +266,13 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
         const U8 number = anyChannelNumber();
         controlChannel(member, QVL_ACTION_DISABLE, number);
         if (roll(2) != 0) {
-          undo_ = [this, member, number] { controlChannel(member, QVL_ACTION_ENABLE, number); };
+          undo_ = [this, member, number] { enableChannel(member, number); };
           break;
         }
         controlChannel(member, QVL_Q931_ACTION_DELETE_CHANNEL, number);
         undo_ = [this, member, number] {
           controlChannel(member, QVL_Q931_ACTION_ADD_CHANNEL, number);
-          controlChannel(member, QVL_ACTION_ENABLE, number);
+          enableChannel(member, number);
         };
         break;
       }
@@ -289,9 +297,10 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   }
 
   // Roads on which the library still leaves an interface, a channel or a call unsettled, a fault
-  // that the run takes only with QVL_SOAK_ALL_ROADS set: the control of a B channel where SERVICE
-  // tells the peer of it (variants 4 and 6 here), which leaves the channel returning to service for
-  // good; the host's restart of an interface in the NFAS group, after which a span of the group
+  // that the run takes only with QVL_SOAK_ALL_ROADS set: the control of a B channel in variant 6,
+  // where SERVICE tells the peer of it, after which our restart of the interface, which settles our
+  // SERVICE, may leave the peer's channel out of service (in runs of a million calls); the host's
+  // restart of an interface in the NFAS group, after which a span of the group
   // once switched over can stay restarting with no RESTART of ours outstanding; and, in the NFAS
   // group, the disable and the unbind of a span, after one of which a run of a million calls once
   // left an answered call behind.
@@ -302,7 +311,7 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
       case 0:
       case 1: return line.kind != Line::Nfas;
       case 2:
-      case 3: return line.variant != QVL_Q931_VARIANT_4 && line.variant != QVL_Q931_VARIANT_6;
+      case 3: return line.variant != QVL_Q931_VARIANT_6;
       case 4: return line.kind != Line::Nfas;
       default: return true;
     }
@@ -327,6 +336,7 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     loseFrames(0);
     undoControl();
     const auto isQuiet = [&] {
+      undoControl();
       hangUp(100);
       restoreLostDChannels();
       repeatFailedRestarts();
