@@ -781,6 +781,43 @@ TEST_P(ALateConfirmDuringADisable, LeavesTheLinkDown) {
   expectErrors({});
 }
 
+// LAPD's indication that the peer established the link, which LAPD sent before it took the
+// release of the host's disable, reaches Q.931 after the disable. LAPD then releases the link and
+// confirms it, whether tDiscRetry supervises the release or not: the link stays down, unreported,
+// until the host enables it. Taken up, the link was reported up, the confirm that followed was
+// unexpected, and the link stayed up here while LAPD had released it, so that the enable asked
+// for nothing.
+class ACrossingEstablishmentDuringADisable : public LinkEstablishment,
+                                             public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(SupervisedOrNot, ACrossingEstablishmentDuringADisable, ::testing::Bool());
+
+TEST_P(ACrossingEstablishmentDuringADisable, LeavesTheLinkDown) {
+  SpanConfig& span = config.addSpan();
+  if (!GetParam()) span.dataLinks[0].tDiscRetry = {};
+  bringUp();
+  clearRecords();
+  peer().mode = Q921Peer::Mode::Silent;
+  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P = 1
+  EXPECT_EQ(InLiDatConInd(&fromLapd_, 0, 0), kOk);
+  expectQ931Alarms({});
+  expectIndications({});
+
+  receiveFrame("02 01 73");  // UA, F = 1
+  expectQ931Alarms({kLinkReleased});
+  advanceTicks(kTCon);
+  expectFrames({});
+  expectQ931Alarms({});
+  expectIndications({});
+  expectErrors({});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
+  expectQ931Alarms({kLinkUp});
+  expectErrors({});
+}
+
 // Variant 1 waits before it acknowledges a RESTART of all interfaces.
 TEST_F(LinkEstablishment, AResetDoesNotCancelTheWaitForAnAcknowledgement) {
   config.addSpan({.variant = 1, .line = LineType::T1}).dataLinks[0].tRstAck = timer(5);

@@ -301,7 +301,10 @@ Result establishIndicated(S16 suId, U8 ces) {
       forEachCall(*link, reviewCallAfterReset);
       return kOk;
     case InCbState::Down:
-      if (!reopen(*link)) return kOk;
+      // LAPD told of the peer's establishment before it took our release, which it carries out
+      // next, and confirms. Taken up, the link stayed up here once LAPD had released it, the
+      // confirm was unexpected, and the link's messages went nowhere.
+      if (link->releasing || !reopen(*link)) return kOk;
       break;
   }
   return linkEstablished(*link, *own);
