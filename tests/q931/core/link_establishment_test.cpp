@@ -719,6 +719,43 @@ TEST_F(LinkEstablishment, ADeletionEndsAReleaseWithoutItsTimerThatThePeerLeavesO
   expectErrors({});
 }
 
+// The host deletes LAPD's DLSAP and link of a bus first, then disables the second terminal's link,
+// configured without tDiscRetry, and deletes both terminals' links. The release finds no link in
+// LAPD and is never answered: the second deletion waits for it while the first terminal's link
+// stays, and the first deletion, the last link's, ends it with the interface's unbind, and both go.
+// Each waited for the other, the first's own release unanswered too, and the host could configure
+// the interface again no more.
+TEST_F(LinkEstablishment, TheLastDeletionOfABusEndsTheReleasesThatLapdNeverAnswers) {
+  SpanConfig& span =
+      config.addSpan({.line = LineType::BasicRate, .multipoint = true, .terminals = 2});
+  for (InDlcCfg& link : span.dataLinks) link.tDiscRetry = {};
+  bringUp();
+  clearRecords();
+  for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
+    for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
+      const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT};
+      ASSERT_EQ(control(element, request), kConfirmed);
+    }
+  }
+  const InCntrl disable{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .ces = 1};
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectErrors({4240});  // the release finds no link in LAPD
+  for (const U8 ces : {1, 0}) {
+    const InCntrl deletion{
+        .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .ces = ces};
+    EXPECT_EQ(control(QVL_ELMNT_DLSAP, deletion), kConfirmed);
+  }
+  expectErrors({4195});               // nor does the unbind
+  expectQ931Alarms({kLinkReleased});  // the second terminal's link
+  advanceTicks(kTCon);
+  expectQ931Alarms({});
+  expectIndications({});
+  expectFrames({});
+  expectErrors({});
+  EXPECT_EQ(configure(span.interface), kConfirmed);
+  for (const InDlcCfg& link : span.dataLinks) EXPECT_EQ(configure(link), kConfirmed);
+}
+
 // LAPD's shut-down, in either coupling, while it releases the deleted link of one terminal of a
 // bus, configured without tDiscRetry: it tells of the loss of both terminals' links, which ends
 // that release, and the deleted link goes. Nothing else ended the release, and the deleted link

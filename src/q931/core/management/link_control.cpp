@@ -239,21 +239,37 @@ Reason clearDChannel(InCb& link, InCtldPcb& ctld, U8 mode) {
 // left the link to a confirm that never came, and the other D channel never active.
 bool releaseGoesOn(const InCb& link) { return link.releasing; }
 
-bool othersRemain(const InCb& link) {
-  const InPcb& interface = *link.interface;
-  return std::ranges::any_of(interface.cbLst, [&](const InCb* other) {
-    return other != nullptr && other != &link && other->ces < interface.nmbCes;
-  });
-}
-
 // Without tDiscRetry nothing but LAPD's confirm ends a release, and LAPD sends none where the host
 // has unbound or deleted its DLSAP or link first, which tells Q.931 nothing: a deletion that waited
 // for it kept the link for good, which the host could neither enable nor configure again. The last
 // link of its interface need not wait: it goes with the interface's unbind, and LAPD, deleting the
 // DLSAP, ends the release there. One that others share waits for the confirm that their DLSAP
-// brings.
+// brings. Deleted links that wait so are not among the others: each kept the rest waiting, and
+// the deleted links of a bus whose DLSAP LAPD had lost stayed for good.
+bool awaitsUnsupervisedRelease(const InCb& link) {
+  return link.delPend && releaseGoesOn(link) && !hasTDiscRetry(link);
+}
+
+bool othersStay(const InCb& link) {
+  const InPcb& interface = *link.interface;
+  return std::ranges::any_of(interface.cbLst, [&](const InCb* other) {
+    return other != nullptr && other != &link && other->ces < interface.nmbCes &&
+           !awaitsUnsupervisedRelease(*other);
+  });
+}
+
 bool releaseEndsWithUnbind(const InCb& link) {
-  return releaseGoesOn(link) && !hasTDiscRetry(link) && !othersRemain(link);
+  return releaseGoesOn(link) && !hasTDiscRetry(link) && !othersStay(link);
+}
+
+// The link that goes last ends the releases that the others await with the unbind, and each of
+// them goes, its entry left empty; the table stays with this link.
+void endOthersReleasesWithUnbind(const InCb& link) {
+  for (InCb* other : link.interface->cbLst) {
+    if (other != nullptr && other != &link && awaitsUnsupervisedRelease(*other)) {
+      unbindDuringRelease(*other);
+    }
+  }
 }
 
 // Deletion waits for the link's calls, for a release that is under way, and for the RESTART
@@ -273,7 +289,7 @@ bool deletionWaits(const InCb& link) {
 // The last link goes at once with its interface and LAPD's unbind, so that the interface can be
 // configured again as soon as its deletion is confirmed.
 bool releaseFromLapd(InCb& link) {
-  if ((link.state == InCbState::Down && link.peerRefused) || !othersRemain(link)) return false;
+  if ((link.state == InCbState::Down && link.peerRefused) || !othersStay(link)) return false;
   stopAllTimers(link);
   requestRelease(link, ReleaseReason::Disabled);
   link.state = InCbState::Down;
@@ -320,10 +336,12 @@ bool releaseForTakeOver(InCb& link) {
 Reason removeDeletedLink(InCb& link) {
   if (releaseEndsWithUnbind(link)) {
     link.delPend = true;
+    endOthersReleasesWithUnbind(link);
     unbindDuringRelease(link);
     return kDone;
   }
   if (releaseBeforeRemoval(link) || releaseForTakeOver(link)) return kDone;
+  if (!othersStay(link)) endOthersReleasesWithUnbind(link);
   return inUnBndCb(link) == kOk ? kDone : Reason{QVL_Q931_REASON_RELEASE_FAILED};
 }
 
