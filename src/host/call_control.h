@@ -12,6 +12,8 @@
 #include "interfaces/lcc/lcc.h"
 #include "qvl_isdn/q931_management.h"
 #include "services/stack_lock.h"
+#include "services/task/demand_queue.h"
+#include "services/task/task_table.h"
 
 namespace qvl {
 
@@ -130,7 +132,10 @@ Result sendOnSap(U32 sapId, const char* operation, Send send) {
     pst = sap->pst;
     if (pst.selector != kIntSelectorDirect) return send(&pst, *sap);
   }
-  // The stack lock comes first: whoever runs Q.931 holds it when a callback makes a request.
+  // The stack lock comes first: whoever runs Q.931 holds it when a callback makes a request. A
+  // host's own thread wakes the threads that its request posts to once it has let go of both
+  // locks, so that they do not wake to find them held, nor wait for its system call under them.
+  const WakeupsAtRelease wakeups(ownSystemTask() == nullptr);
   const StackLock stack(Layer::Q931);
   const HostLock lock(ccCb.ccMutex, operation);
   return send(&pst, *sap);

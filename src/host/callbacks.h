@@ -6,6 +6,7 @@
 #include "platform/types.h"
 #include "qvl_isdn/callbacks.h"
 #include "services/memory/thread_slots.h"
+#include "services/task/demand_queue.h"
 
 namespace qvl {
 
@@ -19,9 +20,11 @@ extern HostCallbacks hostCallbacks;
 
 void adoptCallbacks(const qvl_isdn_callbacks& table);
 
-// The body of a receiver that has nothing to add to its primitive.
+// The body of a receiver that has nothing to add to its primitive. The host's code may wait for
+// a thread that its request posted to, so that thread is woken first.
 template <typename... Args>
 Result tellHost(void (*callback)(Args...), std::type_identity_t<Args>... args) {
+  WakeupsAtRelease::giveNow();
   callback(args...);
   return kOk;
 }

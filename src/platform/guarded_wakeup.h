@@ -15,6 +15,8 @@ class GuardedWakeup {
   // True when a waiter has to be notified, which is best done after letting go of the lock. Inline,
   // as every post signals, and mostly finds nobody waiting.
   [[nodiscard]] bool signal() { return waiting_ && signalWaiter(); }
+  // True while a waiter sleeps or is about to, so that a signal would wake it. Under the lock.
+  [[nodiscard]] bool awaited() const { return waiting_; }
   void notify();
   // Returns once signalled. The caller looks at its work again.
   void wait(HolderLock& held);

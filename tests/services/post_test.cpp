@@ -1,5 +1,8 @@
 // Posting: order, routing and refusals.
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "services/task/demand_queue.h"
 #include "services/task_fixture.h"
@@ -168,6 +171,57 @@ TEST_F(PostTest, TheReaderTakesPriorityZeroWholeAndServesItInTheOrderOfGet) {
   EXPECT_EQ(ssDmndQTake(queue, none), kFailed);
   EXPECT_EQ(none, nullptr);
   EXPECT_THAT(takeErrorTexts(), ElementsAre("Failed to get semaphore"));
+}
+
+// A host's request leaves the wake-up of a reader that sleeps to its scope's end, or to the
+// moment it runs the host's code: the reader is not even signalled meanwhile, so a post of any
+// other thread's still wakes it at once.
+TEST_F(PostTest, AWakeUpLeftToARequestsEndHoldsUpNoOtherThreadsPost) {
+  static SsDmndQ queue;
+  ASSERT_EQ(ssInitDmndQ(&queue), kOk);
+  const auto put = [] {
+    EXPECT_EQ(ssDmndQPut(&queue, Message::create(0, 0).release(), 0, QueueEnd::Tail), kOk);
+  };
+  const auto asleep = [] {
+    const std::lock_guard lock(queue.mutex);
+    return queue.filled.awaited();
+  };
+  std::atomic<int> served = 0;
+  std::thread reader([&served] {
+    for (int i = 0; i < 4; ++i) {
+      Message message;
+      EXPECT_EQ(ssDmndQGet(&queue, message.out(), QueueEnd::Head), kOk);
+      ++served;
+    }
+  });
+  const auto servedAfterSleep = [&](int count) {
+    while (served < count) std::this_thread::yield();
+    while (!asleep()) std::this_thread::yield();
+  };
+
+  servedAfterSleep(0);
+  {
+    const WakeupsAtRelease wakeups(true);
+    put();
+    EXPECT_TRUE(asleep());
+    std::thread(put).join();
+    servedAfterSleep(2);
+
+    put();
+    EXPECT_TRUE(asleep());
+    {
+      const WakeupsAtRelease inner(true);  // opens nothing: the outer scope goes on
+    }
+    EXPECT_TRUE(asleep());
+    WakeupsAtRelease::giveNow();
+    servedAfterSleep(3);
+
+    put();
+    EXPECT_TRUE(asleep());
+  }
+  reader.join();
+  EXPECT_EQ(served, 4);
+  EXPECT_EQ(ssDestroyDmndQ(&queue), kOk);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include "services/task/demand_queue.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <utility>
 
 #include "platform/prefetch.h"
+#include "platform/thread.h"
 #include "services/error_log.h"
 #include "services/memory/thread_slots.h"
 #include "services/message/message.h"
@@ -18,6 +20,36 @@ namespace {
 static_assert(offsetof(SsDmndQ, queues) + sizeof(Queue) <= kCacheLine,
               "the lock's line holds the state, the wake-up and the most urgent queue");
 #endif
+
+// The queues whose wake-ups wait for the end of this thread's WakeupsAtRelease. A queue whose
+// reader was seen asleep is noted once; beyond the room, a put wakes its reader at once.
+struct LateWakeups {
+  bool open = false;
+  U8 count = 0;
+  std::array<SsDmndQ*, 4> queues{};
+
+  // Under the queue's lock. True when the wake-up is left to the scope's end.
+  bool take(SsDmndQ& dq) {
+    if (!open) return false;
+    const auto noted = queues.begin() + count;
+    if (std::find(queues.begin(), noted, &dq) != noted) return true;
+    if (count == queues.size()) return false;
+    queues[count++] = &dq;
+    return true;
+  }
+};
+QVL_INITIAL_EXEC_TLS constinit thread_local LateWakeups lateWakeups;
+
+// Signals as the put would have, had it found no scope open. The queue lives in its system task's
+// entry, which stays when the task goes, so a put that was let in leaves it there.
+void wakeReader(SsDmndQ& dq) {
+  bool wake = false;
+  {
+    const std::lock_guard lock(dq.mutex);
+    wake = dq.filled.signal();
+  }
+  if (wake) dq.filled.notify();
+}
 
 bool isEnd(QueueEnd order) { return order == QueueEnd::Head || order == QueueEnd::Tail; }
 
@@ -115,10 +147,25 @@ Result ssDestroyDmndQ(SsDmndQ* dq) {
       return kFailed;
     }
     dq->occupied |= 1U << priority;
+    if (dq->filled.awaited() && lateWakeups.take(*dq)) return kOk;
     wake = dq->filled.signal();
   }
   if (wake) dq->filled.notify();
   return kOk;
+}
+
+WakeupsAtRelease::WakeupsAtRelease(bool wanted) : opened_(wanted && !lateWakeups.open) {
+  if (opened_) lateWakeups.open = true;
+}
+
+WakeupsAtRelease::~WakeupsAtRelease() {
+  if (!opened_) return;
+  giveNow();
+  lateWakeups.open = false;
+}
+
+void WakeupsAtRelease::giveNow() {
+  while (lateWakeups.count != 0) wakeReader(*lateWakeups.queues[--lateWakeups.count]);
 }
 
 Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {

@@ -43,6 +43,27 @@ Result ssDestroyDmndQ(SsDmndQ* dq);
 // A message that is refused stays with the caller.
 Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order);
 
+// While one is open on a host's thread, a put that finds the queue's thread asleep leaves its
+// wake-up to the scope's end, where the thread finds the host's locks given back: the scope is
+// opened before the locks of a request and closed after them. The put neither signals nor clears
+// the wait, so a put of another thread's meanwhile still wakes the reader at once. A scope ends its
+// wake-ups early where the thread is about to run the host's code, which may wait for the queue's
+// thread.
+class [[nodiscard]] WakeupsAtRelease {
+ public:
+  // Opens none where `wanted` is false, or where one is open already.
+  explicit WakeupsAtRelease(bool wanted);
+  WakeupsAtRelease(const WakeupsAtRelease&) = delete;
+  WakeupsAtRelease& operator=(const WakeupsAtRelease&) = delete;
+  ~WakeupsAtRelease();
+
+  // Gives the wake-ups left so far. A no-op without an open scope.
+  static void giveNow();
+
+ private:
+  bool opened_;
+};
+
 // Takes a message of the most urgent priority, waiting for one if need be. kNothingThere when the
 // queue has been stopped and holds nothing that may still be served.
 Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order);
