@@ -86,7 +86,8 @@ void giveUpInterfaceRestart(InCtldPcb& ctld);
 
 // The host takes the link out of use while the RESTART that it carries for its own interface, or
 // for all the interfaces of its group, awaits its acknowledgement: T316 has nothing to repeat it
-// on, and the restart is given up, and reported so, as at its last expiry.
+// on, and the restart is given up, and reported so, as at its last expiry. So is one that waits for
+// the link to come: kept, it went with the link that the host's next enable brought.
 void giveUpLinkRestart(const InCb& link, InCtldPcb& ctld);
 
 // The channel leaves the calls for the D channel, or the D channel leaves it: our restart of it, if

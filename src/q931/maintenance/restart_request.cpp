@@ -413,9 +413,10 @@ void giveUpInterfaceRestart(InCtldPcb& ctld) {
 }
 
 void giveUpLinkRestart(const InCb& link, InCtldPcb& ctld) {
-  if (link.isRestarting() && isRunning(ctld, CtldTimer::T316)) {
+  if ((link.isRestarting() && isRunning(ctld, CtldTimer::T316)) || restartAwaitsLink(ctld)) {
     inGenAlarm(alarms::kRestartGivenUp, link.suId);
     ctld.rstFlg = 0;
+    ctld.onDChannelReturn = InCtldReturn::Stays;
   }
   stopEvery(ctld, CtldTimer::T316);
 }

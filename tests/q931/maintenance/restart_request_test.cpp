@@ -1188,5 +1188,69 @@ TEST_P(RestartAskedWhileTheLinkComes, GoesOnceTheLinkIsUp) {
   EXPECT_TRUE(takesCalls(3));
 }
 
+// The peer releases the link while a call is active, and our request for it goes unanswered: the
+// layer manager's restart of the interface ends the call at once, refuses a second request as one
+// under way, and sends its RESTART once the link is up.
+TEST_F(OwnRestart, RestartAwaitingTheLinkEndsTheCallsAtOnce) {
+  addSpan({.variant = 1, .line = LineType::T1});
+  bringUp();
+  activeCallOn(5);
+  peer().mode = Q921Peer::Mode::Silent;
+  peer().release();
+  expectFrames({"00 01 73", "02 01 7F"});  // UA to the peer's DISC, our SABME, unanswered
+  clearRecords();
+  const InCntrl restartIt{.action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, restartIt), kConfirmed);
+  expectFrames({});
+  expectIndications({Cc::RelInd});
+  EXPECT_EQ(control(QVL_ELMNT_DLSAP, restartIt), refused(QVL_REASON_INVALID_ELEMENT));
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  peer().receive(hex("02 01 7F"));  // the SABME, which it answers with UA
+  // RESTART of the interface, implicitly named (18 01 A8), single interface, in I frame 0
+  expectFrames({"02 01 00 00 08 02 00 00 46 18 01 A8 79 01 86"});
+  expectIndications({});
+  receive("08 02 80 00 4E 18 01 A8 79 01 86");  // RESTART ACKNOWLEDGE
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  EXPECT_TRUE(takesCalls(5));
+}
+
+// The host disables the interface while its restart waits for the link: the restart is given up
+// at once, as at its last T316, and the link that comes back with the next enable carries no
+// RESTART of it. Kept, it went with that link, unasked for, and was repeated at T316 and given up
+// there, the link then taken out of use while LAPD kept it.
+TEST_F(OwnRestart, RestartAwaitingTheLinkIsGivenUpByTheDisable) {
+  addSpan({.variant = 1, .line = LineType::T1});
+  bringUp();
+  const InCntrl disable{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT};
+  const InCntrl enable{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  clearRecords();
+  peer().mode = Q921Peer::Mode::Silent;
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, unanswered
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({kRetriesExhausted, {2, 262, 0}});  // the restart given up, the link out of use
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, enable), kConfirmed);
+  expectFrames({"02 01 7F"});                       // SABME, answered with UA
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);  // the link up, as after any enable
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(3 * kTicks);
+  expectFrames({});
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(3));
+}
+
 }  // namespace
 }  // namespace qvl::test

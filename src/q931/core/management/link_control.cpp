@@ -51,7 +51,7 @@ void windDown(InCb& link, InCtldPcb& ctld, Keep keep) {
   // An initialisation under way ends with the link, a RESTART of ours unanswered or not: else the
   // terminal would offer no SPID on the next link, and its calls would stay barred.
   stopSpidTimer(link);
-  if (link.isRestarting()) giveUpLinkRestart(link, ctld);
+  if (link.isRestarting() || restartAwaitsLink(ctld)) giveUpLinkRestart(link, ctld);
   if (link.isUp()) {
     forEachSuspendedCall(link, [](InNtc& call) {
       if (call.state == CallState::Null) inRelCalRef(call);
