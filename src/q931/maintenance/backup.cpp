@@ -168,6 +168,9 @@ Result switchOverFrom(InCb& partner, InCb& link, InCtldPcb& own, const ServiceMs
   }
   const bool partnerWasActive = partner.bkupState == InDChBkupState::Active;
   if (partnerWasActive) standDown(partner, *partnersOwn);
+  // The partner's own SERVICE, crossing the peer's, is withdrawn: repeated, it would move the group
+  // back to the partner at the peer alone. The partner waits unannounced as the standby.
+  if (partner.bkupState == InDChBkupState::Activating) stopEvery(partner, LinkTimer::T332I);
   link.inheritsGroup = false;  // what follows announces the channels in any case
 
   // The end of our RESTART of all interfaces announces the withheld channels itself.
@@ -187,11 +190,16 @@ Result completeActivation(InCb& link, InCtldPcb& own, const ServiceAckMsg& ackno
   const InPcb& interface = *link.interface;
   InCb* partner = interface.bkupCfg ? reportedPartner(interface) : nullptr;
   if (partner != nullptr) {
-    // The partner carries the group, and has announced its channels: this link inherits nothing,
-    // and a later activation of it is no hand-over from the deleted one.
+    // The peer's SERVICE made the partner active while ours crossed it, and the peer acknowledges
+    // ours: it has made this D channel active, and the group moves here from the partner, as by the
+    // peer's SERVICE. Left to the partner, each side would carry the group on the D channel that
+    // the other holds as its standby, and neither would hear the other's messages.
     if (partner->bkupState == InDChBkupState::Active) {
-      link.inheritsGroup = false;
-      return kOk;
+      InCtldPcb* partnersOwn = findCtld(partner->suId);
+      if (partnersOwn == nullptr) {
+        return logFault(14362, partner->suId, "inDChanSrvAck() failed, unable to access DLSAP.");
+      }
+      standDown(*partner, *partnersOwn);
     }
     if (partner->bkupState == InDChBkupState::Releasing) link.inheritsGroup = true;
     if (!becomeActive(link, partner)) restartIdleGroup(link, own);

@@ -2080,9 +2080,10 @@ TEST_F(Backup, TheHeirThatThePeerActivatesAnnouncesTheChannelsOnce) {
 
 // The primary, deleted and added again, is made active by the peer's SERVICE before the peer
 // acknowledges the heir's: the primary announces the withheld channels, and the late
-// acknowledgement leaves the heir as the standby. Made active later by the host's switch-over, it
-// announces its D channel alone, as any standby does: it takes nothing over from a deleted D
-// channel. The mark of the deletion, left on it, had it announce the channels again.
+// acknowledgement, by which the peer has made the heir active, moves the group to the heir, which
+// announces them again as it takes the group over, and the primary returns as the standby. Made
+// active by the host's switch-over, the primary announces its D channel alone, as any standby does:
+// it takes nothing over from a deleted D channel.
 TEST_F(Backup, AnHeirThatTookNothingOverDoesNotAnnounceTheChannelsLater) {
   constexpr int kT316 = 30;
   deleteThePrimaryWithChannelsOut(kT316);
@@ -2094,20 +2095,25 @@ TEST_F(Backup, AnHeirThatTookNothingOverDoesNotAnnounceTheChannelsLater) {
   bind(kPrimary);
   receive(service(kPrimary), {kPrimary});
   expectSent({serviceAck(kPrimary), kOwnOut, kMemberOut}, {kPrimary});
-  receive(kAnnouncementAck, {kBackup});
   receive(kOwnOutAck, {kPrimary});
   receive(kMemberOutAck, {kPrimary});
-  expectSent({}, {kBackup});
+  takeFrames(kPrimary);
+  receive(kAnnouncementAck, {kBackup});
+  expectSent({kOwnOut, kMemberOut}, {kBackup});
+  expectFrames({"02 01 53", "02 01 7F"}, kPrimary);  // DISC, P = 1; SABME, P = 1, as the standby
+  receive(kOwnOutAck, {kBackup});
+  receive(kMemberOutAck, {kBackup});
+  expectSent({}, {kPrimary});
   clearRecords();
 
   const InCntrl switchOver{
-      .action = QVL_Q931_ACTION_SWITCH_OVER, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+      .action = QVL_Q931_ACTION_SWITCH_OVER, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
   ASSERT_EQ(control(QVL_ELMNT_DLSAP, switchOver), kConfirmed);
-  expectSent({kAnnouncement}, {kBackup});
-  receive(kAnnouncementAck, {kBackup});
-  expectSent({}, {kBackup});
+  expectSent({kAnnouncement}, {kPrimary});
+  receive(kAnnouncementAck, {kPrimary});
   expectSent({}, {kPrimary});
-  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  expectSent({}, {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
   expectIndications({});
 }
 
@@ -3718,6 +3724,49 @@ TEST_F(Backup, ThePrimaryTakesTheGroupBackWhenTheUnboundActiveBackupReturns) {
   expectSentOnEach({"08 02 80 01 02 18 04 E9 82 83 81"}, {});
   advanceTicks(2 * kT332I);
   expectSentOnEach({}, {});
+  expectErrors({});
+}
+
+// The primary's SERVICE crosses the peer's for the backup, which waited unannounced: the peer's
+// makes the backup active, and the primary's announcement is withdrawn, not repeated at T332I,
+// where the peer would move the group back to it. The peer has taken the primary's SERVICE all the
+// same and acknowledges it: it has made the primary active, and so does this side, taking the
+// backup's call along and binding the backup again as the standby. Ignored, the acknowledgement
+// left each side with the group on a D channel that the other held as its standby, and neither
+// heard the other's messages for good.
+TEST_F(Backup, AnAcknowledgementThatCrossesThePeersServiceMovesTheGroupAsTheAcknowledgedOne) {
+  addGroup(4);
+  prepare();
+  bind(kPrimary);
+  expectSent({service(kPrimary)});
+  bind(kBackup);
+  ASSERT_TRUE(peer(kBackup).isEstablished());
+  clearRecords();
+
+  receive(service(kBackup), {kBackup});
+  expectSentOnEach({}, {serviceAck(kBackup)});
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  const TestCall call = activeCall(1, kBackup);
+  advanceTicks(2 * kT332I);
+  expectSentOnEach({}, {});
+  expectIndications({});
+
+  receive(serviceAck(kPrimary), {kPrimary});
+  expectFrames({"02 01 53", "02 01 7F"}, kBackup);  // DISC, P = 1; SABME, P = 1, as the standby
+  EXPECT_TRUE(peer(kBackup).isEstablished());
+  const std::vector<Indication> moved = expectIndications({Cc::SrvCfm, Cc::RstCfm});
+  EXPECT_EQ(moved[0].dChan, kPrimary);
+  EXPECT_EQ(moved[1].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(moved[1].dChan, kBackup);
+  call.disconnect();
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSentOnEach({"08 02 80 01 45 08 02 80 90"}, {});
+  takeCall(2, kPrimary);
+  // CALL PROCEEDING with B channel 2 of the third span, exclusive
+  expectSentOnEach({"08 02 80 02 02 18 04 E9 82 83 82"}, {});
   expectErrors({});
 }
 
