@@ -3727,6 +3727,39 @@ TEST_F(Backup, ThePrimaryTakesTheGroupBackWhenTheUnboundActiveBackupReturns) {
   expectErrors({});
 }
 
+// Variant 6 too, which prefers neither D channel: the backup, active since the primary's link was
+// lost, is unbound and bound again while the primary, up, waits as its standby. The primary takes
+// the group with its first SERVICE, which names the interface implicitly.
+TEST_F(Backup, Variant6TheStandbyTakesTheGroupWhenTheUnboundActiveBackupReturns) {
+  bringUpGroup(6);
+  receive(kAnnouncementAck);
+  lose(kPrimary);
+  expectSent({kAnnouncement}, {kBackup});
+  peer(kPrimary).mode = Q921Peer::Mode::Automatic;
+  receive(kAnnouncementAck, {kBackup});
+  ASSERT_TRUE(peer(kPrimary).isEstablished());
+  clearRecords();
+
+  const InCntrl unbind{
+      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+  expectSentOnEach({}, {});
+  expectIndications({});
+  bind(kBackup);
+  expectSentOnEach({kAnnouncement}, {});
+  const Indication up = expectIndication(Cc::RstCfm);
+  EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(up.dChan, kBackup);
+  receive(kAnnouncementAck, {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  takeCall(1, kPrimary);
+  // CALL PROCEEDING with B channel 1 of the third span, exclusive
+  expectSentOnEach({"08 02 80 01 02 18 04 E9 82 83 81"}, {});
+  advanceTicks(2 * kT332I);
+  expectSentOnEach({}, {});
+  expectErrors({});
+}
+
 // The primary's SERVICE crosses the peer's for the backup, which waited unannounced: the peer's
 // makes the backup active, and the primary's announcement is withdrawn, not repeated at T332I,
 // where the peer would move the group back to it. The peer has taken the primary's SERVICE all the
