@@ -4,6 +4,7 @@
 // controls that still fail too (isSound).
 #include <list>
 
+#include "q931/core/calls.h"
 #include "q931/core/lookup.h"
 #include "stack/stack_fixture.h"
 
@@ -26,6 +27,18 @@ bool isActiveDChannel(S16 span) {
   if (interface == nullptr || interface->state != InPcbState::Bound) return false;
   const InCb* link = findLink(*interface, 0);
   return link != nullptr && link->bkupState == InDChBkupState::Active;
+}
+
+// Q.931 holds the call, neither releasing it nor holding back a clearing until the link returns:
+// it awaits a clearing of the host's.
+bool awaitsClearing(const TestCall& call) {
+  const Inspection inspection;
+  const InTSap* sap = findSap(static_cast<int>(call.sap));
+  if (sap == nullptr) return false;
+  const InNtc* block = call.spInstId != 0 ? findCallBySpInstId(*sap, call.spInstId)
+                                          : findCallBySuInstId(*sap, call.suInstId);
+  return block != nullptr && block->state != CallState::ReleaseRequest &&
+         block->heldClearing == HeldClearing::None;
 }
 
 class LongRun : public StackTest, public testing::WithParamInterface<LineAndCouplings> {
@@ -92,26 +105,42 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     const std::lock_guard lock(mutex_);
     if (heard.kind == Cc::ConInd) return live_.emplace_back(callOf(heard));
 
-    const auto call = std::ranges::find_if(live_, [&](const TestCall& known) {
+    const auto isHeard = [&](const TestCall& known) {
       if (known.sap != heard.suId) return false;
       return heard.suInstId != 0 ? known.suInstId == heard.suInstId
                                  : heard.spInstId != 0 && known.spInstId == heard.spInstId;
-    });
-    if (call == live_.end()) return {};
-    if (heard.spInstId != 0) call->spInstId = heard.spInstId;
-    if (heard.kind == Cc::ConCfm && heard.suId != 0) ++answered_;
+    };
     const bool refused = heard.kind == Cc::StaCfm &&
                          heard.as<StaEvnt>().callState.callState.val == QVL_CALL_STATE_NULL;
+    const auto call = std::ranges::find_if(live_, isHeard);
+    if (call == live_.end()) {
+      // A release refused with cause 111 and the call's state leaves the call, as the host guide
+      // says, for a clearing once its interface is bound again. A refusal of an earlier request
+      // may come after the release too, which then ends the call: liveCalls() tells them apart.
+      const auto released = std::ranges::find_if(releasing_, isHeard);
+      const bool kept =
+          heard.kind == Cc::StaCfm && !refused && heard.cause() == QVL_CAUSE_PROTOCOL_ERROR;
+      if (kept && released != releasing_.end()) {
+        refusedReleases_.splice(refusedReleases_.end(), releasing_, released);
+      }
+      return {};
+    }
+    if (heard.spInstId != 0) call->spInstId = heard.spInstId;
+    if (heard.kind == Cc::ConCfm && heard.suId != 0) ++answered_;
     if (heard.kind != Cc::RelInd && !refused) return *call;
     live_.erase(call);
     return {};
   }
 
-  // After a release request the host is owed nothing.
+  // After a release request the host is owed nothing, unless the request is refused.
   void release(const TestCall& call, U8 cause = QVL_CAUSE_NORMAL_CLEARING) {
     {
       const std::lock_guard lock(mutex_);
-      live_.remove_if([&](const TestCall& known) { return known.suInstId == call.suInstId; });
+      for (auto known = live_.begin(); known != live_.end();) {
+        const auto next = std::next(known);
+        if (known->suInstId == call.suInstId) releasing_.splice(releasing_.end(), live_, known);
+        known = next;
+      }
     }
     call.release(cause);
   }
@@ -131,9 +160,17 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     }
   }
 
+  // Once the stack is idle, every refusal of a release has come, and a call that Q.931 still holds
+  // for a clearing was refused.
   std::list<TestCall> liveCalls() {
     settle();
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    releasing_.clear();
+    std::list<TestCall> refused = std::exchange(refusedReleases_, {});
+    lock.unlock();
+    refused.remove_if([](const TestCall& call) { return !awaitsClearing(call); });
+    lock.lock();
+    live_.splice(live_.end(), refused);
     return live_;
   }
 
@@ -360,6 +397,8 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   std::mutex mutex_;  // never held across a request
   std::minstd_rand dice_{setting("QVL_SOAK_SEED", 1)};
   std::list<TestCall> live_;
+  std::list<TestCall> releasing_;         // released since the stack was last idle
+  std::list<TestCall> refusedReleases_;   // of those, the ones that a refusal named
   std::set<std::pair<S16, U8>> givenUp_;  // span and channel
   std::function<void()> undo_;
   unsigned undoRound_ = 0;
