@@ -1252,5 +1252,46 @@ TEST_F(OwnRestart, RestartAwaitingTheLinkIsGivenUpByTheDisable) {
   EXPECT_TRUE(takesCalls(3));
 }
 
+// Our restart of the span that carries the group's D channel goes unanswered, and there is no
+// backup: the D channel is given up, and the other member's active call ends with it, the peer
+// told nothing, as Q.931 takes the link for down while LAPD keeps it. The peer's messages for the
+// call are dropped until the host enables the D channel again; from then on they meet the answer
+// to a call that we do not have.
+TEST_F(OwnRestart, AGroupsDChannelGivenUpEndsTheOtherMembersCalls) {
+  bringUpGroup(1);
+  receiveSetup(1, "18 04 E9 81 83 85");  // channel 5 of interface 1
+  const TestCall call = callOf(expectIndication(Cc::ConInd));
+  call.answer();
+  takeSent();
+  clearRecords();
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(0));
+  const std::string ours = restart('6', "18 02 E8 80");  // interface 0
+  expectSent({ours});
+  advanceTicks(3 * kTicks);
+  expectSent({ours, ours});
+  expectQ931Alarms({kRetriesExhausted});
+  const Indication told = expectIndication(Cc::RelInd);
+
+  EXPECT_EQ(told.cause(), 41);
+  receive("08 02 00 01 45 08 02 80 90");  // the peer's DISCONNECT, dropped on a link taken for down
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({{3, 5, 261}});
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectSent({});
+  const std::vector<Indication> back = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(back[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(back[1].type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  // Its DISCONNECT again meets RELEASE COMPLETE, cause 81 (invalid call reference), which ends the
+  // call at the peer too
+  receive("08 02 00 01 45 08 02 80 90");
+  expectSent({"08 02 80 01 5A 08 03 02 80 D1"});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 }  // namespace
 }  // namespace qvl::test
