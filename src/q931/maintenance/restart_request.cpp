@@ -49,11 +49,14 @@ Result inRstIntCalls(const InCtldPcb& ctld, const InCb& link) {
   if (ctld.isRestarting() || link.isRestarting()) return kAlreadyRestarting;
   for (InBChan& channel : ctld.bChan) {
     abandonOwnRestart(channel);
-    stopAllTimers(channel);
+    stopEvery(channel, ChannelTimer::T316C);
     channel.rstMark = 0;
     releaseCallOn(channel);
     if (channel.state != InBChanState::Deleted) makeIdle(channel);
-    if (restartSettlesService(link)) channel.srvPend = false;
+    // Where the restart does not settle our SERVICE for the channel, its T332 goes on: stopped, it
+    // left the SERVICE outstanding for good, and a peer that had the channel out of service kept
+    // it so.
+    if (restartSettlesService(link) || !channel.srvPend) abandonService(channel);
   }
   return kOk;
 }

@@ -388,5 +388,27 @@ TEST_F(Service, TheDeletionOfAChannelEndsItsService) {
   expectSent({});
 }
 
+// Our restart of the interface, where it does not settle our SERVICE, leaves the SERVICE of the
+// enable going at its T332, which waits for the restart's end: stopped, it left the SERVICE
+// outstanding for good, and a peer that had lost it kept the channel out of service.
+TEST_F(Service, OurServiceOutlastsOurRestartOfTheInterface) {
+  ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  receive(acknowledge(kOut));
+  expectTold(Cc::SrvCfm, kOut);
+  ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE);
+  expectSent({service(kOut), service(kIn), "08 02 00 00 46 79 01 86"});  // RESTART, one interface
+  advanceTicks(5);  // T332, while the link restarts
+  expectSent({});
+  receive("08 02 80 00 4E 79 01 86");  // RESTART ACKNOWLEDGE
+  expectIndication(Cc::RstCfm);
+  advanceTicks(5);
+  expectSent({service(kIn)});
+  receive(acknowledge(kIn));
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+}
+
 }  // namespace
 }  // namespace qvl::test
