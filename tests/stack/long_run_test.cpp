@@ -335,12 +335,11 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
 
   // Roads on which the library still leaves an interface, a channel or a call unsettled, a fault
   // that the run takes only with QVL_SOAK_ALL_ROADS set: the control of a B channel in variant 6,
-  // where SERVICE tells the peer of it, after which our restart of the interface, which settles our
-  // SERVICE, may leave the peer's channel out of service (in runs of a million calls); the host's
-  // restart of an interface in the NFAS group, after which a span of the group
-  // once switched over can stay restarting with no RESTART of ours outstanding; and, in the NFAS
-  // group, the disable and the unbind of a span, after one of which a run of a million calls once
-  // left an answered call behind.
+  // where SERVICE tells the peer of it, after which a channel is at times left returning to service
+  // (in one run of 100,000 calls in a few); the host's restart of an interface in the NFAS group,
+  // after which a span of the group once switched over can stay restarting with no RESTART of ours
+  // outstanding; and, in the NFAS group, the disable and the unbind of a span, after one of which a
+  // run of a million calls once left an answered call behind.
   bool isSound(unsigned road) const {
     if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
     const Line line = std::get<Line>(GetParam());
