@@ -86,32 +86,8 @@ PassThrough eventOf(MfMsgIdx msgIdx) {
   }
 }
 
-// A structure that every message of the run is decoded into, as the layer decodes what it
-// receives, reads as a cleared one, after a procedure has filled records of the message before it.
-void decodeIntoKept(std::span<const U8> octets, U8 swtch, U32 receiver, bool awaitsChnlId) {
-  static MfMsgStr kept;
-  static MfWritten written;
-  MfCb cb[2];
-  PduHdr hdr;
-  if (mfDecHdr(cb[0], octets, hdr, swtch, receiver) != MfErrCode::Ok) return;
-  mfDecHdr(cb[1], octets, hdr, swtch, receiver);
-  MfMsgStr cleared;
-  std::memset(&cleared, 0, sizeof cleared);
-  const MfErrCode expected = mfDecMsg(cb[0], octets, cleared, awaitsChnlId);
-  require(mfDecMsg(cb[1], octets, kept, written, awaitsChnlId) == expected);
-  require(std::memcmp(&kept, &cleared, sizeof kept) == 0);
-
-  if (auto* cause = mfFindElmt<IeCause>(kept, cb[1].msgIdx); cause && cause->eh.pres == 0) {
-    mfFillElmt(*cause, MfMode::Defaults, swtch);
-  }
-  if (auto* chnlId = mfFindElmt<IeChnlId>(kept, cb[1].msgIdx); chnlId != nullptr) {
-    mfFillElmt(*chnlId, MfMode::Defaults, swtch);
-  }
-}
-
 void receive(std::span<const U8> octets, U8 swtch, U32 receiver, U32 sender) {
   const bool odd = octets.size() % 2 != 0;
-  decodeIntoKept(octets, swtch, receiver, odd);
   Decoded in(octets, swtch, receiver, odd);
   require(isClean(in.result) || isCause(in.error().causeVal.val));
   require(isClean(in.result) || in.result == MfErrCode::Recovered || isCause(raw(in.result)));

@@ -4,7 +4,6 @@
 // filling and converting need none and cannot fail, so they may come between any two other calls.
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <cstddef>
 #include <source_location>
@@ -149,21 +148,6 @@ MfErrCode mfDecHdr(MfCb& cb, std::span<const U8> message, PduHdr& hdr, U8 swtch,
 // `awaitsChnlId` is for variant 19: the message is the first answer to our SETUP, so a bad Channel
 // identification in it is reported and not just dropped.
 MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, bool awaitsChnlId = false);
-
-// What a decode wrote in a structure, kept beside it for the next decode into the same one.
-struct MfWritten {
-  MfMsgIdx row = MfMsgIdx::None;  // of the message decoded last
-  std::array<U64, 2> places{};    // a bit for each place of that row whose tokens it wrote
-};
-
-// The same into a structure that messages are decoded into one after another, and that is kept
-// clear between them, so that a decode need not clear several kilobytes first: it clears the
-// records that the last decode wrote, and those of the last message that have a present flag, and
-// leaves `msg` octet for octet as mfDecMsg leaves it. The structure holds only zeros when first
-// used, with `written` as constructed; whoever writes a decoded message marks each record that it
-// writes present, and leaves no other octet of the structure but zero.
-MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, MfWritten& written,
-                   bool awaitsChnlId = false);
 
 // ---- Encoding ----
 

@@ -5,7 +5,6 @@
 // until it is back at the place that it filled last. Errors are treated as Q.931 5.8 asks: the
 // decoder records them, and the layer answers.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -31,8 +30,6 @@ constexpr U8 kTypeBits = 0xF0;  // of a single-octet element
 constexpr U8 kNonLockingBit = 0x08;
 constexpr U8 kCodesetBits = 0x07;
 constexpr std::size_t kIdAndLength = 2;
-constexpr std::size_t kWordBits = 64;  // of MfWritten::places
-static_assert(kMaxPlaces <= kWordBits * std::tuple_size_v<decltype(MfWritten::places)>);
 
 constexpr bool isBare(U8 octet) { return (octet & kTypeBits) == QVL_IE_MORE_DATA; }
 constexpr bool isShift(U8 octet) { return (octet & kTypeBits) == QVL_IE_SHIFT; }
@@ -55,7 +52,7 @@ constexpr Outcome kGoOn = std::nullopt;
 
 class ElementWalk {
  public:
-  ElementWalk(MfRun& run, MfElmtLst list, void* structure, MfWritten* written)
+  ElementWalk(MfRun& run, MfElmtLst list, void* structure)
       : run_(run),
         cb_(run.cb),
         in_(run.in),
@@ -63,8 +60,7 @@ class ElementWalk {
         structure_(structure),
         start_(run.in.position()),
         column_(run.column),
-        direction_(run.direction()),
-        written_(written) {}
+        direction_(run.direction()) {}
 
   MfErrCode walk() {
     Outcome outcome = list_.empty() ? Ok : kGoOn;
@@ -101,13 +97,6 @@ class ElementWalk {
 
   const MfElmtDesc& desc() const { return *list_[current_].desc; }
   U8* record() const { return recordAt(structure_, list_[current_]); }
-  // The record of the current place, for its tokens to be written.
-  U8* recordToWrite() const {
-    if (written_ != nullptr) {
-      written_->places[current_ / kWordBits] |= U64{1} << (current_ % kWordBits);
-    }
-    return record();
-  }
   U16 idInCodeset() const { return mfCodeset_ | arrival_.id; }
   bool atOrigin() const { return current_ == origin_; }
   Outcome endAtOrigin() const { return atOrigin() ? Outcome{result_} : kGoOn; }
@@ -279,7 +268,7 @@ class ElementWalk {
       advance();
       return kGoOn;
     }
-    if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, recordToWrite()); error != Ok) {
+    if (const MfErrCode error = mfDecTkns(run_, desc().tknLst, record()); error != Ok) {
       return mandatory ? error : endQuietly();
     }
     *record() = QVL_PRESENT;
@@ -716,7 +705,7 @@ class ElementWalk {
   Outcome takeContents(U8 length) {
     cb_.elmtLen = length;
     if (result_ == Recovered) reported_ = cb_.err[0].mfCauseDgn;
-    MfErrCode error = mfDecTkns(run_, desc().tknLst, recordToWrite());
+    MfErrCode error = mfDecTkns(run_, desc().tknLst, record());
     if (error == Ok && cb_.elmtLen > 0) error = InvalidContents;
     if (error != Ok) return skipBadContents(error, length);
 
@@ -796,7 +785,6 @@ class ElementWalk {
   const std::size_t start_;  // of the elements
   const VariantColumn column_;
   const U16 direction_;
-  MfWritten* const written_;
 
   std::size_t current_ = 0;
   std::size_t origin_ = 0;  // the place that matched last
@@ -817,8 +805,8 @@ class ElementWalk {
 
 }  // namespace
 
-MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure, MfWritten* written) {
-  const MfErrCode result = ElementWalk(run, list, structure, written).walk();
+MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure) {
+  const MfErrCode result = ElementWalk(run, list, structure).walk();
   run.cb.octIdx = static_cast<U16>(run.in.position());
   return result;
 }
@@ -853,42 +841,6 @@ MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, bool aw
   cb.msgDesc->clear(&msg);
   MfRun run{.cb = cb, .in = MfReader(message, cb.octIdx), .awaitsChnlId = awaitsChnlId};
   return mfDecElmts(run, cb.msgDesc->elmtLst, &msg);
-}
-
-// Only the records named are cleared: a SETUP's structure is some 8 kilobytes, and a message fills
-// a few of its records.
-MfErrCode mfDecMsg(MfCb& cb, std::span<const U8> message, MfMsgStr& msg, MfWritten& written,
-                   bool awaitsChnlId) {
-  const MfElmtLst last = mfRow(written.row).elmtLst;
-  const auto clear = [&](const MfPlace& place) {
-    std::memset(recordAt(&msg, place), 0, place.desc->size);
-  };
-  // Those that it wrote first: they are most of those with a present flag.
-  for (std::size_t word = 0; word < written.places.size(); ++word) {
-    for (U64 left = std::exchange(written.places[word], 0); left != 0; left &= left - 1) {
-      clear(last[(word * kWordBits) + static_cast<std::size_t>(std::countr_zero(left))]);
-    }
-  }
-  // Then those that a procedure filled, looked for a block at a time: nearly all are absent now.
-  const auto clearFilled = [&](std::span<const MfPlace> places) {
-    for (const MfPlace& place : places) {
-      if (*recordAt(&msg, place) != QVL_ABSENT) clear(place);
-    }
-  };
-  std::size_t at = 0;
-  for (; at + kPlaceBlock <= last.size(); at += kPlaceBlock) {
-    const std::span<const MfPlace, kPlaceBlock> block(&last[at], kPlaceBlock);
-    U8 flags = QVL_ABSENT;
-    for (const MfPlace& place : block) flags |= *recordAt(&msg, place);
-    if (flags != QVL_ABSENT) clearFilled(block);
-  }
-  clearFilled(last.subspan(at));
-  written.row = MfMsgIdx::None;
-  if (cb.msgDesc == nullptr) return mfMsgRet(cb, Internal);
-
-  written.row = cb.msgDesc->msgIdx;
-  MfRun run{.cb = cb, .in = MfReader(message, cb.octIdx), .awaitsChnlId = awaitsChnlId};
-  return mfDecElmts(run, cb.msgDesc->elmtLst, &msg, &written);
 }
 
 }  // namespace qvl

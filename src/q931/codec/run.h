@@ -245,8 +245,7 @@ inline bool isValidText(const MfCb& cb, const MfTknDesc& token, std::span<const 
 }
 
 // The structure must be all absent before it is decoded into.
-// `written`, if given, gets a bit for each place whose tokens the walk writes.
-MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure, MfWritten* written = nullptr);
+MfErrCode mfDecElmts(MfRun& run, MfElmtLst list, void* structure);
 MfErrCode mfEncElmts(MfRun& run, MfElmtLst list, void* structure);
 
 // The contents of one element. Decoding takes up to cb.elmtLen octets and counts that down.

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "q931/codec/codec_cases.h"
 #include "qvl_isdn/element_values.h"
@@ -745,47 +744,6 @@ TEST(Decoder, EachMessageWritesAllOfItsOwnStructure) {
       EXPECT_TRUE(isClean(mfDecMsg(cb, octets, into))) << c.body;
     }
     EXPECT_EQ(std::memcmp(&msg[0], &msg[1], c.size), 0) << c.body;
-  }
-}
-
-// Messages decoded one after another into one structure read as each does in a cleared one: those
-// that end inside an element, which leave its tokens half written, a non-locking shift whose
-// element was not taken, which leaves its record absent with its tokens, and records that a
-// procedure fills between them, as it fills the Cause of a DISCONNECT that came without one.
-TEST(Decoder, AStructureKeptBetweenMessagesReadsAsAClearedOne) {
-  const Octets setup = hex(kTypicalSetup);
-  const std::string others[] = {
-      "45" + kCause + "1E 02 81 88", "01 9D C1 1E 02 81 88", "5A",
-      "7D" + kCause + "14 01 0A",    "0F 18 03 A9 83 82",    "45 1E 02 81 88 28 03 41 42 43",
-  };
-  std::vector<Octets> messages;
-  for (std::size_t end = 0; end <= setup.size(); ++end) {
-    messages.emplace_back(setup.begin(), setup.begin() + static_cast<std::ptrdiff_t>(end));
-    messages.push_back(hex(kHeader + others[end % std::size(others)]));
-  }
-
-  for (const auto& [swtch, flags] : {std::pair{U8{14}, kAsNetwork}, std::pair{U8{19}, kAsUser}}) {
-    MfMsgStr kept;
-    std::memset(&kept, 0, sizeof kept);
-    MfWritten written;
-    for (const Octets& octets : messages) {
-      SCOPED_TRACE(testing::PrintToString(octets));
-      MfCb cb[2];
-      PduHdr hdr;
-      MfMsgStr cleared;
-      std::memset(&cleared, 0, sizeof cleared);
-      mfDecHdr(cb[0], octets, hdr, swtch, flags);
-      mfDecHdr(cb[1], octets, hdr, swtch, flags);
-      EXPECT_EQ(mfDecMsg(cb[1], octets, kept, written), mfDecMsg(cb[0], octets, cleared));
-      EXPECT_TRUE(sameOctets(kept, cleared));
-
-      if (auto* cause = mfFindElmt<IeCause>(kept, cb[1].msgIdx); cause && cause->eh.pres == 0) {
-        mfFillElmt(*cause, MfMode::Defaults, swtch);
-      }
-      if (auto* chnlId = mfFindElmt<IeChnlId>(kept, cb[1].msgIdx); chnlId != nullptr) {
-        mfFillElmt(*chnlId, MfMode::Defaults, swtch);
-      }
-    }
   }
 }
 

@@ -13,18 +13,9 @@ namespace {
 constexpr U16 kShortFlag = 0x80;
 constexpr U16 kLongFlag = 0x8000;
 
-// The structure that received messages are decoded into, one after another, under the layer's
-// lock. Each decode clears only what the message before it left in it.
-struct ReceivedPdu {
-  Pdu pdu{};
-  MfWritten written;
-  bool inUse = false;
-};
-constinit ReceivedPdu receivedPdu{};
-
 }  // namespace
 
-// `header` and `own_` are left as they are: the decoder writes every octet of the header and of the
+// `header` and `pdu` are left as they are: the decoder writes every octet of the header and of the
 // message's own structure, which is all that is read of them.
 Reception::Reception(InCb& dataLink, InCtldPcb& channels, Message received)
     : link(&dataLink),
@@ -32,18 +23,13 @@ Reception::Reception(InCb& dataLink, InCtldPcb& channels, Message received)
       ctld(channels),
       codec(dataLink.mfCb),
       message(std::move(received)),
-      octets(message.get()),
-      pdu(receivedPdu.inUse ? own_ : receivedPdu.pdu),
-      keepsPdu_(!receivedPdu.inUse) {
-  if (keepsPdu_) receivedPdu.inUse = true;
-}
+      octets(message.get()) {}
 
 // A block that is still in the Null state has no timer, and unless call control has heard of it
 // nobody would ever clear it. A peer could fill the region with such blocks.
 Reception::~Reception() {
   if (ownsCall_ && ntc->state == CallState::Null && !ntc->announced) freeCall(*ntc);
   inDropData(message);
-  if (keepsPdu_) receivedPdu.inUse = false;
 }
 
 MfErrCode Reception::decodeHeader() {
@@ -53,7 +39,6 @@ MfErrCode Reception::decodeHeader() {
 }
 
 MfErrCode Reception::decodeBody(bool awaitsChnlId) {
-  if (keepsPdu_) return mfDecMsg(codec, octets.view(), pdu.body, receivedPdu.written, awaitsChnlId);
   return mfDecMsg(codec, octets.view(), pdu.body, awaitsChnlId);
 }
 

@@ -87,12 +87,10 @@ class Reception {
   U16 callRef = 0;  // with its flag bit, as the link's list holds it
   bool flag = false;
   InNtc* ntc = nullptr;
-  Pdu& pdu;
+  Pdu pdu;
 
  private:
   bool ownsCall_ = false;
-  bool keepsPdu_;  // `pdu` is the layer's structure for received messages, kept clear between them
-  Pdu own_;        // for a reception inside another
 };
 
 // Answers for the message's call. Each returns kFailed, so that a refusal can return it.
