@@ -20,11 +20,10 @@ extern HostCallbacks hostCallbacks;
 
 void adoptCallbacks(const qvl_isdn_callbacks& table);
 
-// The body of a receiver that has nothing to add to its primitive. The host's code may wait for
-// a thread that its request posted to, so that thread is woken first.
+// The body of a receiver that has nothing to add to its primitive.
 template <typename... Args>
 Result tellHost(void (*callback)(Args...), std::type_identity_t<Args>... args) {
-  WakeupsAtRelease::giveNow();
+  const HostCodeRuns host;
   callback(args...);
   return kOk;
 }

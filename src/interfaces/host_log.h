@@ -4,6 +4,7 @@
 #include <source_location>
 
 #include "qvl_isdn/log.h"
+#include "services/task/demand_queue.h"
 
 namespace qvl {
 
@@ -17,7 +18,9 @@ extern HostLog hostLog;
 // The host does the formatting, so `fmt` and its arguments go to it as they are.
 template <typename... Args>
 void logMsg(qvl_log_level level, const char* fmt, Args... args) {
-  if (hostLog.log_msg != nullptr) hostLog.log_msg(level, fmt, args...);
+  if (hostLog.log_msg == nullptr) return;
+  const HostCodeRuns host;
+  hostLog.log_msg(level, fmt, args...);
 }
 
 // Logs which operation failed and where, then tells the host `text`. The operation goes on.

@@ -1,5 +1,6 @@
 // Posting: order, routing and refusals.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -213,14 +214,71 @@ TEST_F(PostTest, AWakeUpLeftToARequestsEndHoldsUpNoOtherThreadsPost) {
       const WakeupsAtRelease inner(true);  // opens nothing: the outer scope goes on
     }
     EXPECT_TRUE(asleep());
-    WakeupsAtRelease::giveNow();
-    servedAfterSleep(3);
+    {
+      const HostCodeRuns host;
+      servedAfterSleep(3);
+    }
 
     put();
     EXPECT_TRUE(asleep());
   }
   reader.join();
   EXPECT_EQ(served, 4);
+  EXPECT_EQ(ssDestroyDmndQ(&queue), kOk);
+}
+
+// The host's code, called back within its request, may wait for a thread that the request posted
+// to, and for one that a request of its own posts to: a callback that makes a request and waits for
+// its frame on the line. Neither wake-up may wait for the outer request's end, which comes only
+// once the host's code returns.
+TEST_F(PostTest, TheHostsCodeWithinARequestFindsEveryWakeUpGivenThatItCouldWaitFor) {
+  static SsDmndQ queue;
+  ASSERT_EQ(ssInitDmndQ(&queue), kOk);
+  const auto put = [] {
+    EXPECT_EQ(ssDmndQPut(&queue, Message::create(0, 0).release(), 0, QueueEnd::Tail), kOk);
+  };
+  const auto asleep = [] {
+    const std::lock_guard lock(queue.mutex);
+    return queue.filled.awaited();
+  };
+  std::atomic<int> served = 0;
+  std::thread reader([&served] {
+    for (int i = 0; i < 3; ++i) {
+      Message message;
+      EXPECT_EQ(ssDmndQGet(&queue, message.out(), QueueEnd::Head), kOk);
+      ++served;
+    }
+  });
+  // The host's code waits so, but gives up after a while, so that a wake-up held for good fails
+  // the test instead of hanging it.
+  const auto servedInTime = [&](int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (served < count || !asleep()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  };
+
+  ASSERT_TRUE(servedInTime(0));
+  {
+    const WakeupsAtRelease request(true);
+    put();
+    {
+      const HostCodeRuns host;
+      EXPECT_TRUE(servedInTime(1)) << "the request's own post";
+      {
+        const WakeupsAtRelease callbacksRequest(true);
+        put();
+        EXPECT_TRUE(asleep()) << "left to the end of the callback's request";
+      }
+      EXPECT_TRUE(servedInTime(2)) << "the callback's request";
+    }
+    put();
+    EXPECT_TRUE(asleep()) << "the outer request leaves its wake-ups to its end again";
+  }
+  reader.join();
+  EXPECT_EQ(served, 3);
   EXPECT_EQ(ssDestroyDmndQ(&queue), kOk);
 }
 

@@ -37,19 +37,23 @@ struct LateWakeups {
     queues[count++] = &dq;
     return true;
   }
+
+  // Signals each noted queue as its put would have, had it found no scope open. A queue lives in
+  // its system task's entry, which stays when the task goes, so a put that was let in leaves it
+  // there.
+  void giveAll() {
+    while (count != 0) {
+      SsDmndQ& dq = *queues[--count];
+      bool wake = false;
+      {
+        const std::lock_guard lock(dq.mutex);
+        wake = dq.filled.signal();
+      }
+      if (wake) dq.filled.notify();
+    }
+  }
 };
 QVL_INITIAL_EXEC_TLS constinit thread_local LateWakeups lateWakeups;
-
-// Signals as the put would have, had it found no scope open. The queue lives in its system task's
-// entry, which stays when the task goes, so a put that was let in leaves it there.
-void wakeReader(SsDmndQ& dq) {
-  bool wake = false;
-  {
-    const std::lock_guard lock(dq.mutex);
-    wake = dq.filled.signal();
-  }
-  if (wake) dq.filled.notify();
-}
 
 bool isEnd(QueueEnd order) { return order == QueueEnd::Head || order == QueueEnd::Tail; }
 
@@ -160,12 +164,18 @@ WakeupsAtRelease::WakeupsAtRelease(bool wanted) : opened_(wanted && !lateWakeups
 
 WakeupsAtRelease::~WakeupsAtRelease() {
   if (!opened_) return;
-  giveNow();
+  lateWakeups.giveAll();
   lateWakeups.open = false;
 }
 
-void WakeupsAtRelease::giveNow() {
-  while (lateWakeups.count != 0) wakeReader(*lateWakeups.queues[--lateWakeups.count]);
+HostCodeRuns::HostCodeRuns() : reopen_(lateWakeups.open) {
+  if (!reopen_) return;
+  lateWakeups.giveAll();
+  lateWakeups.open = false;
+}
+
+HostCodeRuns::~HostCodeRuns() {
+  if (reopen_) lateWakeups.open = true;
 }
 
 Result ssDmndQGet(SsDmndQ* dq, Buffer** mBuf, QueueEnd order) {

@@ -47,8 +47,8 @@ Result ssDmndQPut(SsDmndQ* dq, Buffer* mBuf, U8 priority, QueueEnd order);
 // wake-up to the scope's end, where the thread finds the host's locks given back: the scope is
 // opened before the locks of a request and closed after them. The put neither signals nor clears
 // the wait, so a put of another thread's meanwhile still wakes the reader at once. A scope ends its
-// wake-ups early where the thread is about to run the host's code, which may wait for the queue's
-// thread.
+// wake-ups early where the thread is about to run the host's code (HostCodeRuns), which may wait
+// for the queue's thread.
 class [[nodiscard]] WakeupsAtRelease {
  public:
   // Opens none where `wanted` is false, or where one is open already.
@@ -57,11 +57,23 @@ class [[nodiscard]] WakeupsAtRelease {
   WakeupsAtRelease& operator=(const WakeupsAtRelease&) = delete;
   ~WakeupsAtRelease();
 
-  // Gives the wake-ups left so far. A no-op without an open scope.
-  static void giveNow();
-
  private:
   bool opened_;
+};
+
+// Held while the host's code runs, which may wait for any of the library's threads: gives the
+// wake-ups left so far and closes the scope until it ends, so that a request which the host's code
+// makes meanwhile wakes its threads by its own end, as a request of the host's own does. A no-op
+// without an open scope.
+class [[nodiscard]] HostCodeRuns {
+ public:
+  HostCodeRuns();
+  HostCodeRuns(const HostCodeRuns&) = delete;
+  HostCodeRuns& operator=(const HostCodeRuns&) = delete;
+  ~HostCodeRuns();
+
+ private:
+  bool reopen_;
 };
 
 // Takes a message of the most urgent priority, waiting for one if need be. kNothingThere when the
