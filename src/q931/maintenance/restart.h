@@ -67,6 +67,9 @@ void restartChannelsAgain(InCb& link, const InCtldPcb& ctld);
 // Whether our restart of an interface that has its link to itself waits for that link to be up,
 // where its first RESTART goes.
 bool restartAwaitsLink(const InCtldPcb& ctld);
+// The same for our restart of one of its channels, just asked for: when it waits, its T316C is
+// stopped, and restartChannelsAgain sends its first RESTART once the link is up.
+bool channelRestartAwaitsLink(const InCb& link, const InCtldPcb& ctld, InBChan& channel);
 
 // Whether a restart of the interface is under way: ours, awaiting its acknowledgement, or the
 // peer's, whose calls are still being cleared or whose acknowledgement of all interfaces is owed.

@@ -310,6 +310,14 @@ bool restartAwaitsLink(const InCtldPcb& ctld) {
   return ctld.isRestarting() && !ctld.nfas && ctld.onDChannelReturn == InCtldReturn::Restarting;
 }
 
+bool channelRestartAwaitsLink(const InCb& link, const InCtldPcb& ctld, InBChan& channel) {
+  // LAPD drops a RESTART given to it while the link is not up, and T316C, finding no link to repeat
+  // it on, gave the channel up at its first expiry, though the peer never had the RESTART.
+  if (ctld.nfas || link.isUp() || !awaitsRestartAck(channel)) return false;
+  stopEvery(channel, ChannelTimer::T316C);
+  return true;
+}
+
 Result inRstReqAllInt(InCb& link, U8 reqType) {
   const InPcb& interface = *link.interface;
   if (!interface.nfas || link.isRestarting() || interface.rstNoDone) return kFailed;

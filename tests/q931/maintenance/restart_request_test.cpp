@@ -1293,5 +1293,48 @@ TEST_F(OwnRestart, AGroupsDChannelGivenUpEndsTheOtherMembersCalls) {
   expectQ931Alarms({});
 }
 
+// The layer manager's restart of a channel asked for while the link comes waits for the link as
+// the interface's does, and its first RESTART goes under T316C once the link is up. It went into
+// the void, and its first T316C, finding no link to repeat it on, gave the channel up.
+TEST_F(OwnRestart, ChannelRestartAskedWhileTheLinkComesGoesOnceTheLinkIsUp) {
+  addSpan({.variant = 1, .line = LineType::T1});
+  bringUp();
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  clearRecords();
+  peer().mode = Q921Peer::Mode::Silent;
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, unanswered as yet
+  ASSERT_EQ(control(QVL_Q931_ELMNT_B_CHANNEL, InCntrl{.action = QVL_Q931_ACTION_RESTART,
+                                                      .subAction = QVL_SUBACTION_ELEMENT,
+                                                      .chnlNmb = 5}),
+            kConfirmed);
+  advanceTicks(2 * kTicks);
+  expectFrames({"02 01 7F"});  // the SABME again, at T200
+  expectIndications({});
+  expectQ931Alarms({});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  peer().receive(hex("02 01 7F"));  // the SABME, which it answers with UA
+  // RESTART of channel 5 in I frame 0, named exclusive (A9) in B-channel units (83) as T316C has it
+  const std::string ours = restart('0', "18 03 A9 83 85");
+  expectFrames({"02 01 00 00 " + ours});
+  expectSent({ours});
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(kTicks);
+  expectSent({ours});
+
+  receive(restartAck('0', "18 03 A9 83 85"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
+  expectQ931Alarms({channelInService(5)});
+  advanceTicks(3 * kTicks);
+  expectSent({});
+  EXPECT_TRUE(takesCallsOn(chnl(5)));
+}
+
 }  // namespace
 }  // namespace qvl::test

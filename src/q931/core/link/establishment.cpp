@@ -222,6 +222,8 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
   if (link.state != InCbState::Establishing) return kOk;
 
   takeIntoUse(link, own);
+  // Our restarts of channels asked for while the link was not up go now.
+  if (!own.nfas) restartChannelsAgain(link, own);
   if (interface.isNetwork() && interface.dlOpt) return openWithRestart(link, own);
   if (resumesRestart) {
     link.state = InCbState::Restarting;

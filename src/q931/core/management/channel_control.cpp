@@ -149,6 +149,7 @@ Reason inCntrlRstChnl(InPcb& interface, InCtldPcb& ctld, InCb* named, U8 chnl) {
   }
   RestartMsg restart = restartOfClass(QVL_RESTART_CLASS_CHANNELS);
   restart.chnlId = oneChannel(ctld, chnl);
+  if (channelRestartAwaitsLink(*link, ctld, *channel)) return kDone;
   sendAndIndicateRestart(*link, ctld, restart);
   return kDone;
 }
