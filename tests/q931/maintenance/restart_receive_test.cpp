@@ -548,6 +548,33 @@ TEST_F(PeerRestart, AGroupIsRestartedByMemberOrAsAWhole) {
   expectNothingHeld();
 }
 
+// The host's call that prefers a channel of a member that the peer is restarting goes on another
+// member, and the restart ends with the release of the last call that it cleared. Taken on the
+// restarting member, the channel held up the end of the restart, which nothing looked at again once
+// that call had ended: the member stayed restarting for good.
+TEST_F(PeerRestart, ACallPlacedMeanwhileTakesNoChannelOfTheRestartingMember) {
+  bringUpGroup(4, 3);
+  receiveSetup(5, "18 04 E9 81 83 85");  // channel 5 of interface 1
+  const TestCall restarted = callOf(expectIndication(Cc::ConInd));
+  restarted.answer();
+  takeSent();
+  clearRecords();
+  receive(restart('6', "18 02 E8 81"));  // RESTART, interface 1
+  EXPECT_EQ(expectIndications({Cc::DiscInd, Cc::RstInd})[0].cause(), 16);
+  expectSent({});
+
+  placeCall(speechCall(primaryChannel(7, QVL_CHAN_PREFERRED, 1)));
+  // SETUP, call reference 1, speech (04 03 80 90 A3), preferred channel 1 of interface 0
+  // (18 04 E1 80 83 81), called number 1234
+  expectSent({"08 02 00 01 05 04 03 80 90 A3 18 04 E1 80 83 81 70 05 81 31 32 33 34"});
+  expectIndications({});
+
+  restarted.release();
+  expectSent({restartAck('6', "18 02 E8 81")});
+  expectIndication(Cc::RelInd);
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 87"));
+}
+
 // The acknowledgement names the member that the peer restarted, in every variant.
 TEST_F(PeerRestart, TheRestartOfAMemberIsAcknowledgedWithItsName) {
   for (const S16 variant : {1, 4, 14}) {

@@ -46,7 +46,11 @@ Result allocateNumberedUnit(const Selection& selection, InCtldPcb& target) {
   InBChan* channel = wantedChannel(selection, target);
   if (channel == nullptr) return kOk;
   if (exclusive && !isInService(target)) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
-  if (isFree(selection, *channel) || inReclaimChan(selection, *channel)) {
+  // A channel preferred on a member that is not in service, as one that the peer is restarting, is
+  // taken on another member instead. Taken on that one, it held up the end of the peer's restart,
+  // which waits for the member's channels to be free and looked no more once that call had ended.
+  const bool usable = isInService(target);
+  if (usable && (isFree(selection, *channel) || inReclaimChan(selection, *channel))) {
     return inAllocateChan(call, target, oneChannel(static_cast<U8>(channel->chnl)), chnlId);
   }
 
@@ -54,6 +58,7 @@ Result allocateNumberedUnit(const Selection& selection, InCtldPcb& target) {
     if (member != &target) nameInterface(chnlId, member->intfId);
     return kOk;
   }
+  if (!usable) return inSetNoChanCause(call);
   if (isIdle(*channel)) return refuse(call, QVL_CAUSE_CHANNEL_UNACCEPTABLE);
   if (winsGlare(selection, target, *channel)) return kOk;
   return exclusive ? refuse(call, QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE) : inSetNoChanCause(call);
