@@ -337,9 +337,9 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   // that the run takes only with QVL_SOAK_ALL_ROADS set: the control of a B channel in variant 6,
   // where SERVICE tells the peer of it, after which a channel is at times left returning to service
   // (in one run of 100,000 calls in a few); the host's restart of an interface in the NFAS group,
-  // after which a span of the group once switched over can stay restarting with no RESTART of ours
-  // outstanding; and, in the NFAS group, the disable and the unbind of a span, after one of which a
-  // run of a million calls once left an answered call behind.
+  // with which a channel whose return to service SERVICE tells the peer of can be left returning
+  // with no RESTART of ours outstanding; and, in the NFAS group, the disable and the unbind of a
+  // span, after one of which a run of a million calls once left an answered call behind.
   bool isSound(unsigned road) const {
     if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
     const Line line = std::get<Line>(GetParam());
