@@ -406,6 +406,48 @@ TEST_F(ControlTest, EnablingFreesNoChannelThatIsTaken) {
   EXPECT_EQ(channelState(2), QVL_Q931_CHAN_OUT_OF_SERVICE);
 }
 
+// A channel that a call holds is deleted only once it is out of service; the call goes on to its
+// end, and the channel, deleted, takes no call of either side until it is added and enabled again.
+TEST_F(ControlTest, AChannelDeletedUnderACallTakesNoCallUntilAddedAndEnabled) {
+  bringUp();
+  const TestCall call = connect();
+  EXPECT_EQ(onChannel(QVL_Q931_ACTION_DELETE_CHANNEL, 1), refused(QVL_Q931_REASON_INVALID_CHANNEL));
+  expectErrors({14291});
+  EXPECT_EQ(onChannel(QVL_ACTION_DISABLE, 1), kConfirmed);
+  EXPECT_EQ(onChannel(QVL_Q931_ACTION_DELETE_CHANNEL, 1), kConfirmed);
+  expectSent({});
+  expectIndications({});
+
+  call.disconnect();
+  expectSent({"08 02 00 01 45 08 02 80 90"});  // DISCONNECT, normal clearing
+  receive("08 02 80 01 4D");                   // RELEASE
+  expectSent({"08 02 00 01 5A"});              // RELEASE COMPLETE
+  EXPECT_EQ(expectIndication(Cc::RelInd).suInstId, call.suInstId);
+  EXPECT_EQ(channelState(1), QVL_Q931_CHAN_DELETED);
+
+  const auto refusesCalls = [&] {
+    const TestCall ours = placeCall(speechCall(primaryChannel(1)));
+    const Indication released = expectIndication(Cc::RelInd);
+    EXPECT_EQ(released.suInstId, ours.suInstId);
+    EXPECT_EQ(released.cause(), QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE);
+    expectSent({});
+    // SETUP, reference 5: speech, channel 1 exclusive, called number 1
+    receive("08 02 00 05 05 04 03 80 90 A3 18 03 A9 83 81 70 02 81 31");
+    expectSent({"08 02 80 05 5A 08 02 82 AC"});  // RELEASE COMPLETE, channel unavailable
+    expectIndications({});
+  };
+  refusesCalls();
+  EXPECT_EQ(onChannel(QVL_Q931_ACTION_ADD_CHANNEL, 1), kConfirmed);
+  EXPECT_EQ(channelState(1), QVL_Q931_CHAN_OUT_OF_SERVICE);
+  refusesCalls();
+  q931Alarms.take();
+  EXPECT_EQ(onChannel(QVL_ACTION_ENABLE, 1), kConfirmed);
+  expectQ931Alarms(
+      {{QVL_CATEGORY_INTERFACE, QVL_Q931_EVENT_CHANNEL_ENABLED, QVL_Q931_CAUSE_CHANNEL}});
+  EXPECT_EQ(channelState(1), QVL_Q931_CHAN_IDLE);
+  expectSent({});
+}
+
 TEST_F(ControlTest, SomeVariantsTellThePeerOfAChannelsStatus) {
   bringUp({.variant = QVL_Q931_VARIANT_4, .line = LineType::T1});
   onChannel(QVL_ACTION_DISABLE, 5);
