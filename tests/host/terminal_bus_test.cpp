@@ -43,8 +43,10 @@ std::array<std::atomic<uint32_t>, kTerminals + 1> lastCall{};  // the spInstId e
 // Clearing callbacks do not name the interface: the terminals' host tells their calls apart by id.
 std::map<uint32_t, int16_t> terminalOf;
 
-// The Ri of a TEI management frame is random, so each is written as the name of the request that
-// drew it: "R2" for terminal 2's first, "R2'" for its second. The network's Ri 0 stays as it is.
+// The Ri of a TEI management frame is random, so that of an identity request, and of the network's
+// answer to it, is written as the name of the request that drew it: "R2" for terminal 2's first,
+// "R2'" for its second. A check response draws an Ri of its own, which may by chance be one that a
+// request drew: it is written "?? ??" as any Ri not named. The network's Ri 0 stays as it is.
 std::string hexOf(uint16_t span, const uint8_t* octets, uint32_t length) {
   std::string text;
   char octet[4];
@@ -61,7 +63,8 @@ std::string hexOf(uint16_t span, const uint8_t* octets, uint32_t length) {
     for (const auto& [known, named] : riNames) asked += named.starts_with(name) ? 1 : 0;
     riNames[ri] = name + std::string(asked, '\'');
   }
-  const auto named = riNames.find(ri);
+  const bool ofRequest = octets[6] >= 0x01 && octets[6] <= 0x03;  // request, assigned, denied
+  const auto named = ofRequest ? riNames.find(ri) : riNames.end();
   text.replace(12, 5, named == riNames.end() ? "?? ??" : named->second);
   return text;
 }
