@@ -297,8 +297,11 @@ QVL_ISDN_API uint16_t qvl_isdn_status_request(uint32_t spId, uint32_t suInstId, 
  * alarm QVL_Q931_EVENT_MAINTENANCE_STATE.
  *   1. cc_srv_cfm with the state that SERVICE ACKNOWLEDGE gives. An acknowledgement of another
  *      state than asked for is answered with SERVICE again; when the peer's own SERVICE crosses
- *      ours, it settles the state, and comes as cc_srv_cfm or cc_srv_ind.
- * Never acknowledged: the alarm RETRIES_EXHAUSTED.
+ *      ours, it settles the state, and comes as cc_srv_cfm or cc_srv_ind. An acknowledgement
+ *      out of service of a request for in service is not taken as its answer, for it may answer
+ *      an earlier request: the SERVICE goes again at each t332.
+ * Never acknowledged, or for in service acknowledged only out of service: the alarm
+ *   RETRIES_EXHAUSTED, with no cc_srv_cfm.
  * Refused: cc_sta_cfm with spInstId 0 and cause 3 for an interface that is not there, or with the
  *   cause that the channel has; an alarm for a channel map that does not fit. */
 QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, uint8_t unused,

@@ -53,7 +53,7 @@ enum {
   QVL_Q931_CAUSE_ENDPOINT_INIT_FAILED = 268,  /* terminal initialisation failed or was undone */
   QVL_Q931_CAUSE_SPID_GIVEN_UP = 269,         /* the SPID was never answered */
   QVL_Q931_CAUSE_UNKNOWN_CHANNEL = 270,       /* SERVICE for a channel that the interface lacks */
-  QVL_Q931_CAUSE_SERVICE_GIVEN_UP = 271,      /* SERVICE was never acknowledged */
+  QVL_Q931_CAUSE_SERVICE_GIVEN_UP = 271,      /* SERVICE was never acknowledged as asked */
   QVL_Q931_CAUSE_BROADCAST_UNSUPPORTED = 273, /* the variant takes no broadcast messages */
   /* A received header or call reference is malformed; under QVL_CATEGORY_INTERNAL, the upper SAP
    * has no free call instance. */
