@@ -3803,5 +3803,44 @@ TEST_F(Backup, AnAcknowledgementThatCrossesThePeersServiceMovesTheGroupAsTheAckn
   expectErrors({});
 }
 
+// The other order of the same crossing: the peer acknowledges the primary's SERVICE before its own
+// for the backup arrives. The primary is active with the acknowledgement, and the peer's SERVICE
+// then moves the group, and the primary's active call, to the backup, as any switch-over by the
+// peer does: the peer, whose SERVICE crossed ours, moves with the late acknowledgement of it to
+// the backup as well.
+TEST_F(Backup, APeersServiceAfterTheAcknowledgementOfOursMovesTheGroupToItsDChannel) {
+  addGroup(4);
+  prepare();
+  bind(kPrimary);
+  expectSent({service(kPrimary)});
+  bind(kBackup);
+  ASSERT_TRUE(peer(kBackup).isEstablished());
+  clearRecords();
+
+  receive(serviceAck(kPrimary), {kPrimary});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+  expectIndications({});
+  const TestCall call = activeCall(1, kPrimary);
+
+  receive(service(kBackup), {kBackup});
+  expectSentOnEach({}, {serviceAck(kBackup)});
+  expectFrames({"02 01 53", "02 01 7F"}, kPrimary);  // DISC, P = 1; SABME, P = 1, as the standby
+  EXPECT_TRUE(peer(kPrimary).isEstablished());
+  const std::vector<Indication> told = expectIndications({Cc::SrvInd, Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(told[0].dChan, kBackup);
+  EXPECT_EQ(told[1].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(told[1].dChan, kBackup);
+  EXPECT_EQ(told[2].type, QVL_RESTART_CFM_LINK_UP);
+  EXPECT_EQ(told[2].dChan, kPrimary);
+  advanceTicks(2 * kT332I);
+  expectSentOnEach({}, {});
+  expectIndications({});
+
+  call.disconnect();
+  // DISCONNECT, call reference 1 from the destination side, normal clearing (16)
+  expectSentOnEach({}, {"08 02 80 01 45 08 02 80 90"});
+  expectErrors({});
+}
+
 }  // namespace
 }  // namespace qvl::test
