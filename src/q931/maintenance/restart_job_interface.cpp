@@ -164,7 +164,13 @@ Result inCbTmrRstAck(InCb& link) {
 
   const InterfaceList members = interfacesOf(*link.interface);
   for (InCtldPcb* member : members) {
-    member->state = InCtldState::InService;
+    // Our own RESTART of the interface, asked for once the wait had begun again on a link that the
+    // host took down and back, goes on under T316 until its acknowledgement. Put in service, the
+    // interface left its link restarting, and the peer's RESTART that crossed ours then went as one
+    // on an interface at rest, whose end stopped T316: the link stayed restarting for good.
+    if (!member->isRestarting() || !isRunning(*member, CtldTimer::T316)) {
+      member->state = InCtldState::InService;
+    }
     std::ranges::for_each(member->bChan, releaseCallOn);
   }
   inGenRstAck(link, nullptr, RestartAckKind::AllInterfaces);

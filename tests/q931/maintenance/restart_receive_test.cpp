@@ -339,6 +339,39 @@ TEST_P(AllInterfacesAcrossTheHostsControl, AreAcknowledgedOnceTheDChannelReturns
   EXPECT_TRUE(takesCalls(5));
 }
 
+// The host asks for our restart of the interface while the acknowledgement of the peer's RESTART of
+// all interfaces is owed again, on the link that an unbind and a bind brought back. The
+// acknowledgement of all interfaces leaves ours outstanding, and the peer's RESTART of the
+// interface that crosses ours completes it: taken for an interface at rest, it was acknowledged and
+// told as the peer's restart, and the link stayed restarting for good, with T316 stopped.
+TEST_F(PeerRestart, OursAskedForWhileAllInterfacesAreOwedOutlastsTheirAcknowledgement) {
+  const auto onDChannel = [this](U8 action) {
+    return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
+  };
+  addSpan();
+  bringUp();
+  receive(restart('7'));
+  expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
+  ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
+  ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(2);
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, {}, QVL_RESTART_REQ_SEND);
+  expectSent({"08 02 00 00 46 79 01 86"});  // RESTART, this interface
+  advanceTicks(kTicks - 2);
+  expectSent({"08 02 80 00 4E 79 01 87"});  // RESTART ACKNOWLEDGE, all interfaces
+  expectIndications({});
+
+  receive(restart('6'));
+  expectSent({"08 02 80 00 4E 79 01 86"});  // RESTART ACKNOWLEDGE, this interface
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectIndications({});
+  advanceTicks(2 * kTicks);
+  expectSent({});
+  EXPECT_TRUE(takesCalls(5));
+}
+
 // Outside a group, a RESTART of all interfaces restarts the one interface in most variants: told as
 // an interface's restart and acknowledged at once, with class 7, or 6 in variant 14. Variants 0, 1
 // and 3 tell it as all interfaces' and acknowledge it tRstAck later. Variant 4's Restart indicator
