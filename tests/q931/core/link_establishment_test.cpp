@@ -47,6 +47,32 @@ class LinkEstablishment : public HostTest {
     EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_DOWN);
   }
 
+  // The host's disable, with the peer silent, and then LAPD's word of the link's establishment that
+  // it sent before it took the release (`crossing`: its confirm or its indication): nothing is
+  // reported until the peer's UA ends the release, and nothing comes over tCon after it.
+  template <typename Crossing>
+  void disableCrossedBy(bool supervised, Crossing crossing) {
+    SpanConfig& span = config.addSpan();
+    if (!supervised) span.dataLinks[0].tDiscRetry = {};
+    bringUp();
+    clearRecords();
+    peer().mode = Q921Peer::Mode::Silent;
+    EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
+    expectFrames({"02 01 53"});  // DISC, P = 1
+    EXPECT_EQ(crossing(), kOk);
+    expectQ931Alarms({});
+    expectIndications({});
+
+    receiveFrame("02 01 73");  // UA, F = 1
+    expectQ931Alarms({kLinkReleased});
+    expectIndications({});
+    advanceTicks(kTCon);
+    expectFrames({});
+    expectQ931Alarms({});
+    expectIndications({});
+    expectErrors({});
+  }
+
   Pst fromLapd_{};
 };
 
@@ -798,24 +824,7 @@ class ALateConfirmDuringADisable : public LinkEstablishment,
 INSTANTIATE_TEST_SUITE_P(SupervisedOrNot, ALateConfirmDuringADisable, ::testing::Bool());
 
 TEST_P(ALateConfirmDuringADisable, LeavesTheLinkDown) {
-  SpanConfig& span = config.addSpan();
-  if (!GetParam()) span.dataLinks[0].tDiscRetry = {};
-  bringUp();
-  clearRecords();
-  peer().mode = Q921Peer::Mode::Silent;
-  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
-  expectFrames({"02 01 53"});  // DISC, P = 1
-  EXPECT_EQ(InLiDatConCfm(&fromLapd_, 0, 0), kOk);
-  expectQ931Alarms({});
-  expectIndications({});
-
-  receiveFrame("02 01 73");  // UA, F = 1
-  expectQ931Alarms({kLinkReleased});
-  expectIndications({});
-  advanceTicks(kTCon);
-  expectFrames({});
-  expectQ931Alarms({});
-  expectErrors({});
+  disableCrossedBy(GetParam(), [this] { return InLiDatConCfm(&fromLapd_, 0, 0); });
 }
 
 // LAPD's indication that the peer established the link, which LAPD sent before it took the
@@ -829,24 +838,7 @@ class ACrossingEstablishmentDuringADisable : public LinkEstablishment,
 INSTANTIATE_TEST_SUITE_P(SupervisedOrNot, ACrossingEstablishmentDuringADisable, ::testing::Bool());
 
 TEST_P(ACrossingEstablishmentDuringADisable, LeavesTheLinkDown) {
-  SpanConfig& span = config.addSpan();
-  if (!GetParam()) span.dataLinks[0].tDiscRetry = {};
-  bringUp();
-  clearRecords();
-  peer().mode = Q921Peer::Mode::Silent;
-  EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
-  expectFrames({"02 01 53"});  // DISC, P = 1
-  EXPECT_EQ(InLiDatConInd(&fromLapd_, 0, 0), kOk);
-  expectQ931Alarms({});
-  expectIndications({});
-
-  receiveFrame("02 01 73");  // UA, F = 1
-  expectQ931Alarms({kLinkReleased});
-  advanceTicks(kTCon);
-  expectFrames({});
-  expectQ931Alarms({});
-  expectIndications({});
-  expectErrors({});
+  disableCrossedBy(GetParam(), [this] { return InLiDatConInd(&fromLapd_, 0, 0); });
 
   peer().mode = Q921Peer::Mode::Automatic;
   EXPECT_EQ(act(QVL_ACTION_ENABLE), kConfirmed);
