@@ -232,6 +232,26 @@ class Backup : public HostTest {
     expectFrames({"02 01 73", "00 01 7F"}, kPrimary);
   }
 
+  // The host disables the D channel of `span` with its peer silent: our DISC, P = 1, goes out and
+  // stays unanswered. `ours` opens our commands: 02 01 from the network side, 00 01 from the
+  // user's.
+  void disableUnanswered(S16 span, const std::string& ours = "02 01 ",
+                         Where where = Where::current()) {
+    peer(span).mode = Q921Peer::Mode::Silent;
+    const InCntrl disable{
+        .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = span};
+    const ::testing::ScopedTrace at(where.file_name(), static_cast<int>(where.line()), "disable");
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+    expectFrames({ours + "53"}, span, where);  // DISC, P = 1
+  }
+  // The same, and then the peer's UA, F = 1, ends the release: Q.931's alarm (2, 262, 0).
+  void disableReleased(S16 span, const std::string& ours = "02 01 ",
+                       Where where = Where::current()) {
+    disableUnanswered(span, ours, where);
+    receiveFrame(ours + "73", span);         // UA, F = 1
+    expectQ931Alarms({{2, 262, 0}}, where);  // released
+  }
+
   void deleteTheBackup() {
     const InCntrl deletion{
         .action = QVL_ACTION_DELETE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
@@ -2820,11 +2840,7 @@ TEST_F(Backup, ADeletionEndsTheUnansweredReleaseOfAPrimaryForItsBackup) {
 // SETUP was offered to call control on a span that the host had taken out.
 TEST_F(Backup, ALateConfirmLeavesTheSpanOfADisabledPrimaryOutOfService) {
   bringUpGroup(1);
-  peer(kPrimary).mode = Q921Peer::Mode::Silent;
-  const InCntrl disable{
-      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
-  expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
+  disableUnanswered(kPrimary);
   Pst fromLapd{};
   {
     const StackLock lock;
@@ -2854,11 +2870,7 @@ TEST_F(Backup, ALateConfirmLeavesTheSpanOfADisabledPrimaryOutOfService) {
 // as the standby by itself.
 TEST_F(Backup, APrimaryDisabledByTheHostStaysOutWhenThePeerSwitchesOverDuringItsRelease) {
   bringUpGroup();
-  peer(kPrimary).mode = Q921Peer::Mode::Silent;
-  const InCntrl disable{
-      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
-  expectFrames({"02 01 53"}, kPrimary);  // DISC, P = 1
+  disableUnanswered(kPrimary);
 
   receive(service(kBackup), {kBackup});
   expectSent({serviceAck(kBackup)}, {kBackup});
@@ -3407,11 +3419,7 @@ TEST_F(Backup, AMemberIsRefusedWhileTheOnlyDChannelStaysForItsCalls) {
 TEST_F(Backup, AMemberIsRefusedWhileBothDChannelsStayOnlyForWhatTheyFinish) {
   bringUpGroup(1);
   const TestCall call = activeCall(1, kPrimary, kPrimary);
-  peer(kBackup).mode = Q921Peer::Mode::Silent;
-  const InCntrl disable{
-      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
-  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
+  disableUnanswered(kBackup);
   deleteTheBackup();
   const InMngmt asMember =
       configRequest(config.spans[2].interface, QVL_Q931_ELMNT_CONTROLLED_INTERFACE);
@@ -3481,13 +3489,7 @@ TEST_P(TheDeletedBackupsRelease, LeavesThePeerNoLinkToEstablishAgain) {
 // It stays down now, with LAPD refusing the peer's SABME, until the host enables it.
 TEST_F(Backup, ADisabledStandbyStaysDownUntilTheHostEnablesIt) {
   bringUpGroup(4);
-  peer(kBackup).mode = Q921Peer::Mode::Silent;
-  const InCntrl disable{
-      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
-  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
-  receiveFrame("02 01 73", kBackup);    // UA, F = 1
-  expectQ931Alarms({{2, 262, 0}});      // the backup released
+  disableReleased(kBackup);
   advanceTicks(2 * kTDiscRetry + kTCon);
   expectFrames({}, kBackup);
   receiveFrame("00 01 7F", kBackup);    // SABME, P = 1
@@ -3509,13 +3511,7 @@ TEST_F(Backup, ADisabledStandbyStaysDownUntilTheHostEnablesIt) {
 // again, and carries the group once it is back; the backup returns with the host's enable.
 TEST_F(Backup, TheLossOfThePrimaryLeavesADisabledBackupDown) {
   bringUpGroup(1);
-  peer(kBackup).mode = Q921Peer::Mode::Silent;
-  const InCntrl disable{
-      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
-  expectFrames({"02 01 53"}, kBackup);  // DISC, P = 1
-  receiveFrame("02 01 73", kBackup);    // UA, F = 1
-  expectQ931Alarms({{2, 262, 0}});      // the backup released
+  disableReleased(kBackup);
 
   receiveFrame("00 01 53", kPrimary);  // DISC, P = 1
   // UA, F = 1, and SABME, P = 1, answered by UA
@@ -3555,13 +3551,7 @@ TEST_P(TheSwitchOverToADisabledBackup, BringsTheBackupBack) {
   // response from the user side.
   const std::string ours = network ? "02 01 " : "00 01 ";
   bringUpGroup(1, GetParam());
-  peer(kBackup).mode = Q921Peer::Mode::Silent;
-  const InCntrl disable{
-      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
-  expectFrames({ours + "53"}, kBackup);  // DISC, P = 1
-  receiveFrame(ours + "73", kBackup);    // UA, F = 1
-  expectQ931Alarms({{2, 262, 0}});       // the backup released
+  disableReleased(kBackup, ours);
   expectIndications({});
 
   peer(kBackup).mode = Q921Peer::Mode::Automatic;
