@@ -174,56 +174,71 @@ TEST_F(PostTest, TheReaderTakesPriorityZeroWholeAndServesItInTheOrderOfGet) {
   EXPECT_THAT(takeErrorTexts(), ElementsAre("Failed to get semaphore"));
 }
 
+// A reader thread that takes `count` messages from a demand queue, one at a time: `put` gives the
+// queue one, `asleep` says whether the reader waits on it, and `served` counts what it has taken.
+class QueueReader {
+ public:
+  QueueReader(SsDmndQ& queue, int count)
+      : queue_(queue), thread_([this, count] {
+          for (int i = 0; i < count; ++i) {
+            Message message;
+            EXPECT_EQ(ssDmndQGet(&queue_, message.out(), QueueEnd::Head), kOk);
+            ++served;
+          }
+        }) {}
+
+  void put() {
+    EXPECT_EQ(ssDmndQPut(&queue_, Message::create(0, 0).release(), 0, QueueEnd::Tail), kOk);
+  }
+  bool asleep() {
+    const std::lock_guard lock(queue_.mutex);
+    return queue_.filled.awaited();
+  }
+  void join() { thread_.join(); }
+
+  std::atomic<int> served = 0;
+
+ private:
+  SsDmndQ& queue_;
+  std::thread thread_;
+};
+
 // A host's request leaves the wake-up of a reader that sleeps to its scope's end, or to the
 // moment it runs the host's code: the reader is not even signalled meanwhile, so a post of any
 // other thread's still wakes it at once.
 TEST_F(PostTest, AWakeUpLeftToARequestsEndHoldsUpNoOtherThreadsPost) {
   static SsDmndQ queue;
   ASSERT_EQ(ssInitDmndQ(&queue), kOk);
-  const auto put = [] {
-    EXPECT_EQ(ssDmndQPut(&queue, Message::create(0, 0).release(), 0, QueueEnd::Tail), kOk);
-  };
-  const auto asleep = [] {
-    const std::lock_guard lock(queue.mutex);
-    return queue.filled.awaited();
-  };
-  std::atomic<int> served = 0;
-  std::thread reader([&served] {
-    for (int i = 0; i < 4; ++i) {
-      Message message;
-      EXPECT_EQ(ssDmndQGet(&queue, message.out(), QueueEnd::Head), kOk);
-      ++served;
-    }
-  });
+  QueueReader reader(queue, 4);
   const auto servedAfterSleep = [&](int count) {
-    while (served < count) std::this_thread::yield();
-    while (!asleep()) std::this_thread::yield();
+    while (reader.served < count) std::this_thread::yield();
+    while (!reader.asleep()) std::this_thread::yield();
   };
 
   servedAfterSleep(0);
   {
     const WakeupsAtRelease wakeups(true);
-    put();
-    EXPECT_TRUE(asleep());
-    std::thread(put).join();
+    reader.put();
+    EXPECT_TRUE(reader.asleep());
+    std::thread([&reader] { reader.put(); }).join();
     servedAfterSleep(2);
 
-    put();
-    EXPECT_TRUE(asleep());
+    reader.put();
+    EXPECT_TRUE(reader.asleep());
     {
       const WakeupsAtRelease inner(true);  // opens nothing: the outer scope goes on
     }
-    EXPECT_TRUE(asleep());
+    EXPECT_TRUE(reader.asleep());
     {
       const HostCodeRuns host;
       servedAfterSleep(3);
     }
 
-    put();
-    EXPECT_TRUE(asleep());
+    reader.put();
+    EXPECT_TRUE(reader.asleep());
   }
   reader.join();
-  EXPECT_EQ(served, 4);
+  EXPECT_EQ(reader.served, 4);
   EXPECT_EQ(ssDestroyDmndQ(&queue), kOk);
 }
 
@@ -234,26 +249,12 @@ TEST_F(PostTest, AWakeUpLeftToARequestsEndHoldsUpNoOtherThreadsPost) {
 TEST_F(PostTest, TheHostsCodeWithinARequestFindsEveryWakeUpGivenThatItCouldWaitFor) {
   static SsDmndQ queue;
   ASSERT_EQ(ssInitDmndQ(&queue), kOk);
-  const auto put = [] {
-    EXPECT_EQ(ssDmndQPut(&queue, Message::create(0, 0).release(), 0, QueueEnd::Tail), kOk);
-  };
-  const auto asleep = [] {
-    const std::lock_guard lock(queue.mutex);
-    return queue.filled.awaited();
-  };
-  std::atomic<int> served = 0;
-  std::thread reader([&served] {
-    for (int i = 0; i < 3; ++i) {
-      Message message;
-      EXPECT_EQ(ssDmndQGet(&queue, message.out(), QueueEnd::Head), kOk);
-      ++served;
-    }
-  });
+  QueueReader reader(queue, 3);
   // The host's code waits so, but gives up after a while, so that a wake-up held for good fails
   // the test instead of hanging it.
   const auto servedInTime = [&](int count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (served < count || !asleep()) {
+    while (reader.served < count || !reader.asleep()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::yield();
     }
@@ -263,22 +264,22 @@ TEST_F(PostTest, TheHostsCodeWithinARequestFindsEveryWakeUpGivenThatItCouldWaitF
   ASSERT_TRUE(servedInTime(0));
   {
     const WakeupsAtRelease request(true);
-    put();
+    reader.put();
     {
       const HostCodeRuns host;
       EXPECT_TRUE(servedInTime(1)) << "the request's own post";
       {
         const WakeupsAtRelease callbacksRequest(true);
-        put();
-        EXPECT_TRUE(asleep()) << "left to the end of the callback's request";
+        reader.put();
+        EXPECT_TRUE(reader.asleep()) << "left to the end of the callback's request";
       }
       EXPECT_TRUE(servedInTime(2)) << "the callback's request";
     }
-    put();
-    EXPECT_TRUE(asleep()) << "the outer request leaves its wake-ups to its end again";
+    reader.put();
+    EXPECT_TRUE(reader.asleep()) << "the outer request leaves its wake-ups to its end again";
   }
   reader.join();
-  EXPECT_EQ(served, 3);
+  EXPECT_EQ(reader.served, 3);
   EXPECT_EQ(ssDestroyDmndQ(&queue), kOk);
 }
 
