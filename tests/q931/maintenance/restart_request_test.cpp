@@ -24,6 +24,13 @@ class OwnRestart : public RestartTest {
     advanceTicks(config.spans[0].interface.t308.val);
   }
 
+  // Over `ticks` more, nothing is repeated, and the peer can place a call on the channel.
+  void expectSettled(int ticks, const std::string& chnlId, Where where = Where::current()) {
+    advanceTicks(ticks);
+    expectSent({}, {}, where);
+    EXPECT_TRUE(takesCallsOn(chnlId)) << "at " << where.file_name() << ":" << where.line();
+  }
+
   void abandonH0Call() {
     abandonCall("18 03 A9 86 81", "04 02 88 93");
     expectSent({restart('0', "18 03 A9 86 81")});
@@ -413,9 +420,7 @@ class MemberRestartWithoutDChannel : public OwnRestart {
     receive(restartAck('0', chnlId));
     expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
     expectQ931Alarms({channelInService(5, static_cast<U8>(interface))});
-    advanceTicks(4 * kTicks);
-    expectSent({});
-    EXPECT_TRUE(takesCallsOn(chnlId));
+    expectSettled(4 * kTicks, chnlId);
   }
 
   void disableFor(int expiries) {
@@ -817,9 +822,7 @@ TEST_F(OwnRestart, Variant18KeepsAnAbandonedChannelUntilItIsAcknowledged) {
   expectSent({restart('0', "18 03 A9 83 85")});
   EXPECT_FALSE(takesCalls(5));
   receive(restartAck('0', chnl(5)));
-  advanceTicks(4 * kTicks);
-  expectSent({});
-  EXPECT_TRUE(takesCalls(5));
+  expectSettled(4 * kTicks, chnl(5));
 }
 
 // A T1 slot map lists its channels from the highest octet down, so the RESTART of an abandoned
@@ -1183,9 +1186,7 @@ TEST_P(RestartAskedWhileTheLinkComes, GoesOnceTheLinkIsUp) {
     EXPECT_EQ(done.type, QVL_RESTART_CFM_LINK_UP);
   }
   expectQ931Alarms(std::vector(variant == 6 ? 2 : 1, kLinkInService));
-  advanceTicks(3 * kTicks);
-  expectSent({});
-  EXPECT_TRUE(takesCalls(3));
+  expectSettled(3 * kTicks, chnl(3));
 }
 
 // The peer releases the link while a call is active, and our request for it goes unanswered: the
@@ -1331,9 +1332,7 @@ TEST_F(OwnRestart, ChannelRestartAskedWhileTheLinkComesGoesOnceTheLinkIsUp) {
   receive(restartAck('0', "18 03 A9 83 85"));
   expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
   expectQ931Alarms({channelInService(5)});
-  advanceTicks(3 * kTicks);
-  expectSent({});
-  EXPECT_TRUE(takesCallsOn(chnl(5)));
+  expectSettled(3 * kTicks, chnl(5));
 }
 
 }  // namespace
