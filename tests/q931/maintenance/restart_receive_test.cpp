@@ -7,7 +7,21 @@
 namespace qvl::test {
 namespace {
 
-using PeerRestart = RestartTest;
+class PeerRestart : public RestartTest {
+ protected:
+  Outcome onDChannel(U8 action) {
+    return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
+  }
+
+  // The peer restarts all interfaces of the span brought up, which call control is told of: their
+  // acknowledgement is owed.
+  void oweTheRestartOfAllInterfaces() {
+    addSpan();
+    bringUp();
+    receive(restart('7'));
+    expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
+  }
+};
 
 std::string status(const char* cause) {
   return std::string("08 02 80 00 7D 08 04 02 80 ") + cause + " 14 01 00";
@@ -313,13 +327,7 @@ INSTANTIATE_TEST_SUITE_P(, AllInterfacesAcrossTheHostsControl,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_P(AllInterfacesAcrossTheHostsControl, AreAcknowledgedOnceTheDChannelReturns) {
-  const auto onDChannel = [this](U8 action) {
-    return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
-  };
-  addSpan();
-  bringUp();
-  receive(restart('7'));
-  expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
+  oweTheRestartOfAllInterfaces();
   advanceTicks(kTicks - 1);
   ASSERT_EQ(onDChannel(GetParam().down), kConfirmed);
   expectQ931Alarms(GetParam().atDown);  // the link released, where the disable releases it
@@ -345,13 +353,7 @@ TEST_P(AllInterfacesAcrossTheHostsControl, AreAcknowledgedOnceTheDChannelReturns
 // interface that crosses ours completes it: taken for an interface at rest, it was acknowledged and
 // told as the peer's restart, and the link stayed restarting for good, with T316 stopped.
 TEST_F(PeerRestart, OursAskedForWhileAllInterfacesAreOwedOutlastsTheirAcknowledgement) {
-  const auto onDChannel = [this](U8 action) {
-    return control(QVL_ELMNT_DLSAP, InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT});
-  };
-  addSpan();
-  bringUp();
-  receive(restart('7'));
-  expectTold(Cc::RstInd, QVL_RESTART_IND_ALL_INTERFACES);
+  oweTheRestartOfAllInterfaces();
   ASSERT_EQ(onDChannel(QVL_ACTION_UNBIND), kConfirmed);
   ASSERT_EQ(onDChannel(QVL_ACTION_BIND), kConfirmed);
   expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
