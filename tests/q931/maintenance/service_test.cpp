@@ -40,6 +40,20 @@ class Service : public HostTest {
         InCntrl{.action = action, .subAction = QVL_SUBACTION_ELEMENT, .chnlNmb = channel});
   }
 
+  // Once the D channel is back, T332 repeats our SERVICE taking the channel out, in the I frame
+  // `frame`; the peer acknowledges it, and the link has nothing more to carry but our RR, N(R) = 1.
+  void expectTheOutOfServiceRepeatedOnTheLinkBack(const std::string& frame,
+                                                  Where where = Where::current()) {
+    advanceTicks(5);
+    expectFrames({frame + service(kOut)}, 0, where);
+    receive(acknowledge(kOut));
+    EXPECT_EQ(expectIndication(Cc::SrvCfm, where).as<SrvEvnt>().chgStatus.newStatus.val, kOut);
+    advanceTicks(20);
+    expectFrames({"00 01 01 02"}, 0, where);  // RR, N(R) = 1, and no more SERVICE
+    expectIndications({}, where);
+    expectQ931Alarms({{2, 260, 285}}, where);
+  }
+
   void expectTold(Cc kind, U8 status) {
     EXPECT_EQ(expectIndication(kind).as<SrvEvnt>().chgStatus.newStatus.val, status);
   }
@@ -188,14 +202,7 @@ TEST_F(Service, ARepetitionDueWhileTheLinkIsDownGoesWhenItIsBack) {
   setAlarm(false);
   expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
-  advanceTicks(5);
-  expectFrames({frame + service(kOut)});
-  receive(acknowledge(kOut));
-  expectTold(Cc::SrvCfm, kOut);
-  advanceTicks(20);
-  expectFrames({"00 01 01 02"});  // RR, N(R) = 1, and no more SERVICE
-  expectIndications({});
-  expectQ931Alarms({{2, 260, 285}});
+  expectTheOutOfServiceRepeatedOnTheLinkBack(frame);
 }
 
 TEST_F(Service, AMapNamesEachOfItsChannelsButNeverTheDChannel) {
@@ -356,14 +363,7 @@ TEST_F(Service, OurServiceOutlastsAnUnbindOfTheInterface) {
             kConfirmed);
   EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
   expectFrames({});
-  advanceTicks(5);
-  expectFrames({"02 01 02 00 " + service(kOut)});  // N(S) = 1
-  receive(acknowledge(kOut));
-  expectTold(Cc::SrvCfm, kOut);
-  advanceTicks(20);
-  expectFrames({"00 01 01 02"});  // RR, N(R) = 1, and no more SERVICE
-  expectIndications({});
-  expectQ931Alarms({{2, 260, 285}});
+  expectTheOutOfServiceRepeatedOnTheLinkBack("02 01 02 00 ");  // N(S) = 1
 }
 
 // A deleted channel is not provisioned: the SERVICE of its disable is not repeated for it, and its
