@@ -3,8 +3,8 @@
  * Configure the general element first, then each physical link, then the link's data-link SAPs.
  * Timers count ticks of BdGenCfg.tmrRes hundredths of a second; a timer of 0 is not run. The ticks
  * keep to the monotonic clock as Q.931's do (q931_config.h). A value outside its range is refused
- * with QVL_REASON_INVALID_VALUE, and a refused element changes nothing but lmPst. Of a post, only
- * the selector is checked, and of a link's or a DLSAP's also the region and the pool. */
+ * with QVL_REASON_INVALID_VALUE, and a refused element changes nothing but lmPst. Of a post, the
+ * selector, the region and the pool are checked. */
 #ifndef QVL_ISDN_Q921_CONFIG_H
 #define QVL_ISDN_Q921_CONFIG_H
 
@@ -88,7 +88,9 @@ typedef struct BdGenCfg {
   int16_t memUpThr;
   int16_t tmrRes; /* the timer tick in hundredths of a second; with 0 no confirm comes at all */
   /* The post for alarms, traces, XID reports and the status and statistics confirms: dstEnt ENT_SM,
-   * selector QVL_Q921_SEL_POSTED or _MNGMT_DIRECT. The layer fills in the source and the event. */
+   * selector QVL_Q921_SEL_POSTED or _MNGMT_DIRECT, region 0 and pool 0..3, where a trace's octets
+   * are copied even when the manager is called; another is refused. The layer fills in the source
+   * and the event. */
   Pst lmPst;
 } BdGenCfg;
 

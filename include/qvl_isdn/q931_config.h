@@ -38,7 +38,8 @@ typedef struct InGenCfg {
   int16_t resThr;
   int16_t tmrRes; /* the timer tick in hundredths of a second; with 0 no timer runs */
   /* The post for alarms, traces and accounting records (which reach no callback): dstEnt ENT_SM,
-   * selector QVL_Q931_SEL_POSTED or _REPORT_DIRECT. The layer fills in the source and the event. */
+   * selector QVL_Q931_SEL_POSTED or _REPORT_DIRECT, region 0 and pool 0..3, where a trace's octets
+   * are copied even when the manager is called. The layer fills in the source and the event. */
   Pst lmPst;
 } InGenCfg;
 

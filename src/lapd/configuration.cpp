@@ -42,8 +42,9 @@ bool within(S64 value, S64 highest) { return value >= 0 && value <= highest; }
 // The messages of a post come from its region and pool. Only the one region is registered, and
 // only these pools of it give data buffers and have a memory level: a link on another region could
 // build no frame, one on another pool would send its frames while the timers that wait for memory
-// stood still, and a DLSAP's primitives to layer 3 would be lost. Gives the region or the pool of a
-// post that gives none, for the error's value.
+// stood still, a DLSAP's primitives to layer 3 would be lost, and so would the alarms, traces and
+// status confirms on the layer manager's post. Gives the region or the pool of a post that gives
+// none, for the error's value.
 constexpr std::optional<U8> withoutBuffers(const auto& cfg) {
   if (cfg.region != QVL_REGION_DEFAULT) return cfg.region;
   if (cfg.pool > QVL_POOL_1600) return cfg.pool;
@@ -64,6 +65,9 @@ U32 staticMemoryFor(const BdGenCfg& cfg) {
 
 Outcome configureGeneral(const BdGenCfg& cfg) {
   if (cfg.lmPst.selector >= kLbdSelectors) return invalid(kBadGeneral, cfg.lmPst.selector);
+  if (const std::optional<U8> memory = withoutBuffers(cfg.lmPst)) {
+    return invalid(kBadGeneral, *memory);
+  }
   bdg.lmPst = fromUs(cfg.lmPst);
   if (bdg.genCfgDone) {
     logFault({4382, "BdMiLbdCfgReq(): general configuration already done\n"});

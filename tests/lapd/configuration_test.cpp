@@ -35,7 +35,9 @@ TEST_F(Configuration, OfTheLayerIsCheckedAndDoneOnce) {
                                         {[](BdGenCfg& c) { c.nmbMptLnks = 3; }, 4383},
                                         {[](BdGenCfg& c) { c.nmbTeiLsts = 2; }, 4383},
                                         {[](BdGenCfg& c) { c.memLoThr = 3; }, 4383},
-                                        {[](BdGenCfg& c) { c.lmPst.selector = 2; }, 4383}});
+                                        {[](BdGenCfg& c) { c.lmPst.selector = 2; }, 4383},
+                                        {[](BdGenCfg& c) { c.lmPst.region = 1; }, 4383},
+                                        {[](BdGenCfg& c) { c.lmPst.pool = 4; }, 4383}});
   EXPECT_EQ(configure(span().link), refused(QVL_REASON_INVALID_VALUE));
 
   BdGenCfg general = config.lapd;

@@ -84,7 +84,9 @@ Reason inGenCfgHandler(const InGenCfg& cfg) {
     logFault(14203, 1, "inGenCfgHandler() failed, configuration already done");
     return QVL_Q931_REASON_ALREADY_CONFIGURED;
   }
-  if (cfg.nmbSaps < 0 || cfg.nmbLnks < 0 || cfg.lmPst.selector > QVL_Q931_SEL_REPORT_DIRECT) {
+  // On a post to the layer manager without buffers every alarm and trace would be lost.
+  if (cfg.nmbSaps < 0 || cfg.nmbLnks < 0 || cfg.lmPst.selector > QVL_Q931_SEL_REPORT_DIRECT ||
+      !givesBuffers(cfg.lmPst)) {
     return QVL_REASON_INVALID_VALUE;
   }
   if (const Reason refusal = takeLayerTables(cfg)) return refusal;
