@@ -63,6 +63,10 @@ void restartAgain(InCb& link, InCtldPcb& ctld);
 // held without T316C, and starts again with its first RESTART, under T316C.
 void pauseChannelRestarts(InCtldPcb& ctld);
 void restartChannelsAgain(InCb& link, const InCtldPcb& ctld);
+// The RESTART of the whole interface with which the network opens its link stands for those that
+// wait for the link: each is over, and owes no confirm, as one that our restart of the interface
+// overtakes. Its acknowledgement is reported as the interface's.
+void overtakeChannelRestarts(const InCtldPcb& ctld);
 
 // Whether our restart of an interface that has its link to itself waits for that link to be up,
 // where its first RESTART goes.

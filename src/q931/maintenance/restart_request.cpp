@@ -411,6 +411,18 @@ void restartChannelsAgain(InCb& link, const InCtldPcb& ctld) {
   }
 }
 
+void overtakeChannelRestarts(const InCtldPcb& ctld) {
+  // Sent before it, a channel's RESTART was acknowledged while the link's own restart was
+  // outstanding, where an acknowledgement of channels is ignored: T316C repeated it until it gave
+  // the channel up, out of service, though the peer had restarted it twice.
+  for (InBChan& channel : ctld.bChan) {
+    if (!awaitsRestartAck(channel)) continue;
+    abandonOwnRestart(channel);
+    channel.srvByMgmt = false;
+    makeIdle(channel);
+  }
+}
+
 void giveUpInterfaceRestart(InCtldPcb& ctld) {
   const bool awaited =
       isRunning(ctld, CtldTimer::T316) || ctld.onDChannelReturn == InCtldReturn::Restarting;

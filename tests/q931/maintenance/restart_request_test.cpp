@@ -1335,5 +1335,70 @@ TEST_F(OwnRestart, ChannelRestartAskedWhileTheLinkComesGoesOnceTheLinkIsUp) {
   expectSettled(3 * kTicks, chnl(5));
 }
 
+// On a network side that opens each link with a RESTART of its interface, our restart of channel 5
+// that waits for the link, asked for while the link comes or cut short by its loss, goes into that
+// RESTART: the link carries it alone, and its acknowledgement ends both. The channel's RESTART went
+// first; acknowledged while the link's restart was outstanding, where an acknowledgement of
+// channels is ignored, it was repeated at T316C until the channel was given up, and a SETUP for it
+// met RELEASE COMPLETE 44.
+class ChannelRestartOnAnOpeningLink : public OwnRestart,
+                                      public ::testing::WithParamInterface<bool> {
+ protected:
+  const InCntrl restartChannel5{
+      .action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT, .chnlNmb = 5};
+  // RESTART of the interface, implicitly named (18 01 A8), single interface
+  const std::string opening = restart('6', "18 01 A8");
+};
+INSTANTIATE_TEST_SUITE_P(, ChannelRestartOnAnOpeningLink, ::testing::Bool(), [](const auto& row) {
+  return row.param ? "CutShortByTheLink" : "AskedWhileTheLinkComes";
+});
+
+TEST_P(ChannelRestartOnAnOpeningLink, GoesWithTheInterfacesRestart) {
+  addSpan({.variant = 1, .line = LineType::T1}).rstOpt = 1;
+  bringUp();
+  receive(restartAck('6', "18 01 A8"));
+  clearRecords();
+  if (GetParam()) {
+    ASSERT_EQ(control(QVL_Q931_ELMNT_B_CHANNEL, restartChannel5), kConfirmed);
+    const std::string ofChannel5 = restart('0', "18 03 A1 83 85");  // preferred, as first sent
+    expectSent({ofChannel5});
+    expectTold(Cc::RstInd, QVL_RESTART_IND_SENT);
+    peer().mode = Q921Peer::Mode::Silent;
+    peer().release();
+    // RESTART in I frame 1, UA to the peer's DISC, our SABME, unanswered
+    expectFrames({"02 01 02 02 " + ofChannel5, "00 01 73", "02 01 7F"});
+  } else {
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                      InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+              kConfirmed);
+    clearRecords();
+    peer().mode = Q921Peer::Mode::Silent;
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                      InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+              kConfirmed);
+    expectFrames({"02 01 7F"});  // SABME, unanswered as yet
+    ASSERT_EQ(control(QVL_Q931_ELMNT_B_CHANNEL, restartChannel5), kConfirmed);
+  }
+  expectFrames({});
+  expectIndications({});
+  clearRecords();
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  peer().receive(hex("02 01 7F"));           // the SABME, which it answers with UA
+  expectFrames({"02 01 00 00 " + opening});  // in I frame 0, alone
+  expectTold(Cc::RstInd, QVL_RESTART_IND_SENT);
+  expectQ931Alarms({});
+  EXPECT_FALSE(takesCalls(5));
+
+  receive(restartAck('6', "18 01 A8"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({});
+  EXPECT_TRUE(takesCalls(5));
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -124,7 +124,11 @@ void reviewCalls(InCb& link, void (*review)(Call)) {
 
 void restartInterface(InCb& link, InCtldPcb& own) {
   const U8 swtch = link.interface->swtch;
-  if (kOpensWithoutRestart.has(swtch)) return;
+  if (kOpensWithoutRestart.has(swtch)) {
+    restartChannelsAgain(link, own);
+    return;
+  }
+  overtakeChannelRestarts(own);
   link.state = InCbState::Restarting;
   own.state = InCtldState::Restarting;
   sendOpeningRestart(link, own,
@@ -166,6 +170,7 @@ Result restartGroup(InCb& link, InCtldPcb& own) {
 
 Result openWithRestart(InCb& link, InCtldPcb& own) {
   if (link.nmbCr != 0) {
+    if (!own.nfas) restartChannelsAgain(link, own);
     reviewCalls(link, reviewCallInPlaceOfRestart);
   } else if (own.nfas) {
     return restartGroup(link, own);
@@ -222,9 +227,10 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
   if (link.state != InCbState::Establishing) return kOk;
 
   takeIntoUse(link, own);
-  // Our restarts of channels asked for while the link was not up go now.
-  if (!own.nfas) restartChannelsAgain(link, own);
+  // Our restarts of channels asked for while the link was not up go now, unless the RESTART that
+  // opens the link restarts their interface.
   if (interface.isNetwork() && interface.dlOpt) return openWithRestart(link, own);
+  if (!own.nfas) restartChannelsAgain(link, own);
   if (resumesRestart) {
     link.state = InCbState::Restarting;
     restartAgain(link, own);
