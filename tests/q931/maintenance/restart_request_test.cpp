@@ -31,6 +31,22 @@ class OwnRestart : public RestartTest {
     EXPECT_TRUE(takesCallsOn(chnlId)) << "at " << where.file_name() << ":" << where.line();
   }
 
+  // The D channel of a T1 span of the variant, disabled and enabled again, asks for its link, which
+  // the peer leaves unanswered as yet.
+  void enableWhileThePeerIsSilent(S16 variant) {
+    addSpan({.variant = variant, .line = LineType::T1});
+    bringUp();
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                      InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+              kConfirmed);
+    clearRecords();
+    peer().mode = Q921Peer::Mode::Silent;
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                      InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+              kConfirmed);
+    expectFrames({"02 01 7F"});  // SABME, unanswered as yet
+  }
+
   void abandonH0Call() {
     abandonCall("18 03 A9 86 81", "04 02 88 93");
     expectSent({restart('0', "18 03 A9 86 81")});
@@ -1154,17 +1170,7 @@ INSTANTIATE_TEST_SUITE_P(, RestartAskedWhileTheLinkComes,
 
 TEST_P(RestartAskedWhileTheLinkComes, GoesOnceTheLinkIsUp) {
   const auto [variant, rstClass] = GetParam();
-  addSpan({.variant = variant, .line = LineType::T1});
-  bringUp();
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
-                    InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
-            kConfirmed);
-  clearRecords();
-  peer().mode = Q921Peer::Mode::Silent;
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
-                    InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
-            kConfirmed);
-  expectFrames({"02 01 7F"});  // SABME, unanswered as yet
+  enableWhileThePeerIsSilent(variant);
   ASSERT_EQ(control(QVL_ELMNT_DLSAP,
                     InCntrl{.action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT}),
             kConfirmed);
@@ -1298,17 +1304,7 @@ TEST_F(OwnRestart, AGroupsDChannelGivenUpEndsTheOtherMembersCalls) {
 // the interface's does, and its first RESTART goes under T316C once the link is up. It went into
 // the void, and its first T316C, finding no link to repeat it on, gave the channel up.
 TEST_F(OwnRestart, ChannelRestartAskedWhileTheLinkComesGoesOnceTheLinkIsUp) {
-  addSpan({.variant = 1, .line = LineType::T1});
-  bringUp();
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
-                    InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
-            kConfirmed);
-  clearRecords();
-  peer().mode = Q921Peer::Mode::Silent;
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
-                    InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
-            kConfirmed);
-  expectFrames({"02 01 7F"});  // SABME, unanswered as yet
+  enableWhileThePeerIsSilent(1);
   ASSERT_EQ(control(QVL_Q931_ELMNT_B_CHANNEL, InCntrl{.action = QVL_Q931_ACTION_RESTART,
                                                       .subAction = QVL_SUBACTION_ELEMENT,
                                                       .chnlNmb = 5}),
