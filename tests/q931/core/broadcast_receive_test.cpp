@@ -184,6 +184,29 @@ TEST_F(BroadcastReceiveTest, GivesEachOfferToAFreeTerminal) {
   expectSent({"08 01 87 5A 08 02 80 91"});  // user busy
 }
 
+// The network repeats an offer that nobody has answered when T303 runs out (Q.931 5.2.5.1). Only
+// terminal 0 was offered it, and it keeps it: terminal 1, though free, takes no part, where it
+// would refuse the channel that terminal 0's offer holds (RELEASE COMPLETE, cause 44: 5A 08 02 80
+// AC) and end the network's offer with that cause while terminal 0 still rings.
+TEST_F(BroadcastReceiveTest, LeavesARepeatedOfferToTheTerminalThatHasIt) {
+  addTerminal(14, 2);
+  bringUp();
+  receive(kSetupOnB1, broadcast());
+  const Indication offer = expectIndication(Cc::ConInd);
+  EXPECT_EQ(offer.ces, 0);
+  const TestCall call = callOf(offer);
+
+  receive(kSetupOnB1, broadcast());
+  expectSent({}, Endpoint{0, 0});
+  expectSent({}, Endpoint{0, 1});
+  expectIndications({});
+  expectQ931Alarms({{3, 5, 266}});
+
+  call.progress(QVL_MSG_ALERTING);
+  expectSent({"08 01 85 01 *"}, Endpoint{0, 0});
+  expectSent({}, Endpoint{0, 1});
+}
+
 // Both terminals keep their links, so they offer no SPID and hold no USID or terminal identifier:
 // USID 0 is another terminal's. An offer that names neither is left on both links to the terminal
 // it names, as a lone terminal leaves it: no answer at all, for "user busy" would be the cause with

@@ -2,6 +2,7 @@
 // terminals of a basic-rate interface (Q.931 5.2.1).
 #include "q931/call/channel/bearer.h"
 #include "q931/call/channel/selection.h"
+#include "q931/core/call_references.h"
 #include "q931/core/calls.h"
 #include "q931/core/cause.h"
 #include "q931/core/door.h"
@@ -98,10 +99,26 @@ void inGenRelComplete(Reception& rx) {
   }
 }
 
+// The terminal that has the offer of this reference. The network repeats an offer that nobody has
+// answered when T303 runs out (Q.931 5.2.5.1); the other terminal was never offered it, and would
+// refuse the channel that the first one's offer holds.
+InCb* terminalWithOffer(const Reception& rx) {
+  for (const U8 ces : {0, 1}) {
+    InCb* terminal = findLink(rx.interface, ces);
+    const InCallRefEnt* entry = terminal ? inFindCallRefEnt(*terminal, rx.callRef) : nullptr;
+    if (entry != nullptr && entry->ntc->state != CallState::Null) return terminal;
+  }
+  return nullptr;
+}
+
 // A terminal that the Endpoint identifier does not name ignores the offer, on a bus of ours as when
 // it is alone: it is not the one that the network chose (Q.931 5.2.5.1), and its "user busy" would
 // be the cause with which the network clears a call that nobody here was offered.
 Result moveToAddressedTerminal(Reception& rx) {
+  if (InCb* terminal = terminalWithOffer(rx)) {
+    rx.link = terminal;
+    return kOk;
+  }
   const auto [verdict, ces] = inGetCesVal(rx.interface, rx.pdu.body.setup.endPointId);
   if (verdict == Availability::NotAddressed) return kConsumed;
   InCb* terminal = findLink(rx.interface, ces);
