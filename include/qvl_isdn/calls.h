@@ -97,7 +97,10 @@ enum {
  * terminals that none answers ends so once tBcast has run out too, and one that terminals refused
  * with the cause of their refusals); on the network side by t301, once the terminal has rung that
  * long unanswered (cc_rel_ind with cause 102, and each terminal that has answered an offer to all
- * is released; variant 18 only reports, with cc_sta_cfm); by T310, which on the user side of most
+ * is released; variant 18 only reports, with cc_sta_cfm); on the user side by T301 likewise, once
+ * the far end has rung that long unanswered (cc_rel_ind with cause 102, and RELEASE COMPLETE, or
+ * RELEASE with relMsg, to the peer; variants 1, 8 and 19 only report, with cc_sta_cfm and cause
+ * 102, and leave the clearing to the host); by T310, which on the user side of most
  * variants only reports, with cc_sta_cfm and cause 102, and leaves the clearing to the host; and
  * by the peer, with cc_disc_ind or cc_rel_ind.
  * An offer to all terminals that terminals refused, at once or after they answered, and that none
@@ -107,6 +110,8 @@ enum {
  * Overlap sending: without sndCmplt the called number may be partial. The peer's SETUP ACKNOWLEDGE
  * comes as cc_cnst_ind with QVL_MSG_SETUP_ACK; send each further digit with qvl_isdn_con_status,
  * QVL_MSG_INFORMATION and a calledNmb that holds only the new digits, and sndCmplt with the last.
+ * T304 runs from each INFORMATION; docs/host-guide.md says what its expiry and the far end's T302
+ * do.
  */
 QVL_ISDN_API uint16_t qvl_isdn_con_request(uint32_t spId, uint32_t suInstId, ConEvnt* conEvnt,
                                            int16_t dChan, uint8_t ces);
@@ -265,6 +270,13 @@ QVL_ISDN_API uint16_t qvl_isdn_resume_response(uint32_t spId, uint32_t suInstId,
 
 /* Sends a facility message for the call spInstId or, with 0 there, for none. evntType is
  * QVL_MSG_FACILITY, _FACILITY_ACK, _FACILITY_REJECT or _REGISTER, which opens a new call.
+ * In variants 1, 2, 3, 4, 6 and 14 the message for a call, and in 1, 2, 3, 4 and 14 one without a
+ * call, is its header and then the octets of facData as they are, its elements as they go on the
+ * line: a Facility of ROSE components is 1C, its length, 91 and the components. No other member
+ * is read, and nothing checks the octets: without facData the message goes out with no element.
+ * A peer's FACILITY for a call reaches the host only in variant 19 with qsigFac
+ * QVL_Q931_FACILITY_QSIG; in variant 14 it is ignored, with the alarm UNEXPECTED and cause
+ * EVENT_IGNORED, and no cc_fac_ind comes.
  * In variants 1, 2, 3, 4 and 14 a FACILITY without a call, for a data link that is down, asks for
  * the link and is kept for it. It goes out when the link comes up only on basic rate in variants 1
  * and 14 with qsigFac QVL_Q931_FACILITY_PASS; otherwise it is never sent, and nothing says so. It
