@@ -1396,5 +1396,50 @@ TEST_P(ChannelRestartOnAnOpeningLink, GoesWithTheInterfacesRestart) {
   EXPECT_TRUE(takesCalls(5));
 }
 
+// On a network side that opens each link with a RESTART of its interface, a packet call on the
+// D channel outlasts the loss of the link and the layer manager's restart of the interface, which
+// waits for the link. A link with calls opens without a RESTART, so ours goes, under T316, and the
+// interface takes no call until it is acknowledged. Its wait cleared, it never went, and the
+// interface was in service at once, the link reported up as by its acknowledgement.
+TEST_F(OwnRestart, RestartAwaitingALinkThatOpensWithCallsGoesOnceTheLinkIsUp) {
+  addSpan({.variant = 1, .line = LineType::T1}).rstOpt = 1;
+  bringUp();
+  receive(restartAck('6', "18 01 A8"));
+  clearRecords();
+  receiveSetup(1, "18 01 AC", "04 02 88 C0");  // exclusive D channel, packet mode
+  callOf(expectIndication(Cc::ConInd)).answer();
+  expectSent({"08 02 80 01 07 18 01 8C"});  // CONNECT on the D channel
+  peer().mode = Q921Peer::Mode::Silent;
+  peer().release();
+  // RR for the SETUP, CONNECT in I frame 1, UA to the peer's DISC, our SABME, unanswered
+  expectFrames({"00 01 01 04", "02 01 02 04 08 02 80 01 07 18 01 8C", "00 01 73", "02 01 7F"});
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_Q931_ACTION_RESTART, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({});
+
+  peer().mode = Q921Peer::Mode::Automatic;
+  peer().receive(hex("02 01 7F"));  // the SABME, which it answers with UA
+  // RESTART of the interface, implicitly named (18 01 A8), single interface, in I frame 0
+  const std::string ours = restart('6', "18 01 A8");
+  expectFrames({"02 01 00 00 " + ours});
+  expectSent({ours});
+  expectIndications({});
+  expectQ931Alarms({});
+  advanceTicks(kTicks);
+  expectSent({ours});
+  EXPECT_FALSE(takesCalls(5));
+
+  receive(restartAck('6', "18 01 A8"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  advanceTicks(3 * kTicks);
+  expectSent({});
+  expectIndications({});
+  EXPECT_TRUE(takesCalls(5));
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -168,10 +168,20 @@ Result restartGroup(InCb& link, InCtldPcb& own) {
   return kOk;
 }
 
-Result openWithRestart(InCb& link, InCtldPcb& own) {
+// Our restart of the interface, which had lost its link or waited for it, starts again with the
+// link, under T316.
+void resumeRestart(InCb& link, InCtldPcb& own) {
+  link.state = InCbState::Restarting;
+  restartAgain(link, own);
+}
+
+// A link that has calls opens without a RESTART, and so goes on with ours of its interface, if one
+// waited for it. Its wait cleared, it was dropped untold, and the interface went into service.
+Result openWithRestart(InCb& link, InCtldPcb& own, bool resumesRestart) {
   if (link.nmbCr != 0) {
     if (!own.nfas) restartChannelsAgain(link, own);
     reviewCalls(link, reviewCallInPlaceOfRestart);
+    if (resumesRestart) resumeRestart(link, own);
   } else if (own.nfas) {
     return restartGroup(link, own);
   } else {
@@ -198,14 +208,15 @@ void restartOnCarrier(const InCb& link, InCtldPcb& own) {
 Result linkEstablished(InCb& link, InCtldPcb& own) {
   const InPcb& interface = *link.interface;
   // Our RESTART of an interface whose link was lost before its acknowledgement starts again with
-  // the link, which the restart option restarts in any case, and the interface takes no call until
-  // it is acknowledged (Q.931 5.5.1). Put back in service, it was reported up as by the
-  // acknowledgement, though the peer may never have had the RESTART, and may hold the calls that
-  // ended here with it.
+  // the link, unless the restart option opens the link with a RESTART of the interface, which it
+  // does only for a link without calls, and the interface takes no call until it is acknowledged
+  // (Q.931 5.5.1). Put back in service, it was reported up as by the acknowledgement, though the
+  // peer may never have had the RESTART, and may hold the calls that ended here with it.
+  const bool opensWithRestart = interface.isNetwork() && interface.dlOpt;
   const bool resumesRestart =
       !own.nfas &&
       std::exchange(own.onDChannelReturn, InCtldReturn::Stays) == InCtldReturn::Restarting &&
-      !(interface.isNetwork() && interface.dlOpt);
+      !(opensWithRestart && link.nmbCr == 0);
   // In a group, the span of a D channel whose unbind cut its restart short is restarted again once
   // the group is active, as any other; one whose RESTART is still repeated, on the other D channel
   // or under a T316 that counts the link's absence, takes no call until it is acknowledged. So
@@ -229,12 +240,9 @@ Result linkEstablished(InCb& link, InCtldPcb& own) {
   takeIntoUse(link, own);
   // Our restarts of channels asked for while the link was not up go now, unless the RESTART that
   // opens the link restarts their interface.
-  if (interface.isNetwork() && interface.dlOpt) return openWithRestart(link, own);
+  if (opensWithRestart) return openWithRestart(link, own, resumesRestart);
   if (!own.nfas) restartChannelsAgain(link, own);
-  if (resumesRestart) {
-    link.state = InCbState::Restarting;
-    restartAgain(link, own);
-  }
+  if (resumesRestart) resumeRestart(link, own);
 
   if (interface.isNetwork() || (interface.nfas && link.bkupState != InDChBkupState::Active)) {
     reviewCalls(link, resumeNetworkCall);
