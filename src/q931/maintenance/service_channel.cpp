@@ -230,7 +230,8 @@ U8 ownStatus(const InBChan& channel) {
   }
 }
 
-// Nothing was asked. If the peer believes another status, it is told ours.
+// Nothing was asked. If the peer believes another status, it is told ours, and nobody is owed a
+// confirm of that.
 Result acknowledgedUnasked(Change change) {
   InBChan& channel = change.channel;
   const InPcb& interface = *change.link.interface;
@@ -241,15 +242,16 @@ Result acknowledgedUnasked(Change change) {
     return inGenAlarm(alarms::kUnknownChannel, interface.suId);
   }
   channel.srvSpId = interface.fixSpId;
-  channel.srvByMgmt = true;
+  channel.srvByMgmt = false;
   ask(change, ownStatus(channel));
   return kOk;
 }
 
+// A request has one confirm, and a SERVICE that nobody asked for none.
 void settle(Change change, InBChanState state, bool confirms) {
   change.channel.state = state;
   change.channel.srvPend = false;
-  if (!confirms) return;
+  if (!confirms || !change.channel.srvByMgmt) return;
   change.channel.srvByMgmt = false;
   confirm(change);
 }
@@ -258,9 +260,10 @@ void acknowledgedInService(Change change) {
   InBChan& channel = change.channel;
   const InBChanState inService = channel.ntc != nullptr ? InUse : Idle;
   switch (channel.state) {
-    case Idle: settle(change, Idle, false); break;
-    // A call has reclaimed the channel while our SERVICE for its return went unanswered.
-    case InUse: settle(change, InUse, channel.srvByMgmt); break;
+    // A call, or our restart, has returned the channel to service while our SERVICE for its return
+    // went unanswered.
+    case Idle:
+    case InUse: settle(change, channel.state, true); break;
     case OutOfService:
     case Maintenance: ask(change, ownStatus(channel)); break;
     case OutOfServiceUnsettled:
@@ -270,7 +273,7 @@ void acknowledgedInService(Change change) {
         inGenSrvReq(change.link, channel, change.event.chnlId, kMaintenance);
       }
       break;
-    case MaintenanceUnsettled: settle(change, inService, channel.srvByMgmt); break;
+    case MaintenanceUnsettled: settle(change, inService, true); break;
     case Deleted: break;
   }
 }
@@ -279,13 +282,13 @@ void acknowledgedMaintenance(Change change) {
   InBChan& channel = change.channel;
   switch (channel.state) {
     case Idle:
-    case MaintenanceUnsettled: settle(change, MaintenanceUnsettled, channel.srvByMgmt); break;
+    case MaintenanceUnsettled: settle(change, MaintenanceUnsettled, true); break;
     case InUse:
     case OutOfService: ask(change, ownStatus(channel)); break;
     case OutOfServiceUnsettled:
       settle(change, channel.srvStat == kMaintenance ? Maintenance : MaintenanceUnsettled, true);
       break;
-    case Maintenance: settle(change, Maintenance, channel.srvByMgmt); break;
+    case Maintenance: settle(change, Maintenance, true); break;
     case Deleted: break;
   }
 }

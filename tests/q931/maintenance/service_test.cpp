@@ -345,6 +345,21 @@ TEST_F(Service, OurServiceGoesOnForAChannelThatACallReclaims) {
   EXPECT_TRUE(takesCalls());
 }
 
+// An acknowledgement that nobody asked for, wrong about a busy channel and an idle one, is answered
+// with our status; the answers to that confirm nothing to call control, which asked for nothing.
+TEST_F(Service, TheAnswerToOurUnaskedServiceConfirmsNothing) {
+  receive("08 02 00 01 05 04 02 88 90 18 03 A9 83 85 70 02 81 31");  // SETUP on channel 5
+  expectIndication(Cc::ConInd);
+  for (const U8 channel : {5, 6}) {
+    receive(acknowledge(kOut, channel));
+    expectSent({service(kIn, channel)});
+    receive(acknowledge(kIn, channel));
+  }
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+}
+
 // An unbind of the interface stops the calls' timers, and stopped T332 too: the disable's SERVICE
 // was never repeated, and the channel was left unsettled for good.
 TEST_F(Service, OurServiceOutlastsAnUnbindOfTheInterface) {
@@ -390,7 +405,8 @@ TEST_F(Service, TheDeletionOfAChannelEndsItsService) {
 
 // Our restart of the interface, where it does not settle our SERVICE, leaves the SERVICE of the
 // enable going at its T332, which waits for the restart's end: stopped, it left the SERVICE
-// outstanding for good, and a peer that had lost it kept the channel out of service.
+// outstanding for good, and a peer that had lost it kept the channel out of service. The restart
+// has made the channel idle meanwhile, and the enable has its confirm all the same.
 TEST_F(Service, OurServiceOutlastsOurRestartOfTheInterface) {
   ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
   receive(acknowledge(kOut));
@@ -405,6 +421,7 @@ TEST_F(Service, OurServiceOutlastsOurRestartOfTheInterface) {
   advanceTicks(5);
   expectSent({service(kIn)});
   receive(acknowledge(kIn));
+  expectTold(Cc::SrvCfm, kIn);
   advanceTicks(20);
   expectSent({});
   expectIndications({});
