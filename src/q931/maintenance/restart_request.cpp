@@ -53,10 +53,12 @@ Result inRstIntCalls(const InCtldPcb& ctld, const InCb& link) {
     channel.rstMark = 0;
     releaseCallOn(channel);
     if (channel.state != InBChanState::Deleted) makeIdle(channel);
-    // Where the restart does not settle our SERVICE for the channel, its T332 goes on: stopped, it
-    // left the SERVICE outstanding for good, and a peer that had the channel out of service kept
-    // it so.
-    if (restartSettlesService(link) || !channel.srvPend) abandonService(channel);
+    // Our SERVICE for the channel outlasts the restart, its T332 waiting for the restart's end:
+    // stopped, it left the SERVICE outstanding for good, and a peer that had the channel out of
+    // service kept it so. Even where the peer's restart of the channel settles its status, ours
+    // may never be carried out: given up with the link that the host disables, its RESTART never
+    // reaches the peer, and the SERVICE is all that tells it.
+    if (!channel.srvPend) abandonService(channel);
   }
   return kOk;
 }

@@ -19,12 +19,14 @@ std::string acknowledge(U8 status, U8 channel = 5) {
 
 class Service : public HostTest {
  protected:
-  void SetUp() override {
-    InDlSapCfg& cfg = config.addSpan({.variant = 4, .line = LineType::T1}).interface;
+  void SetUp() override { bringUp({.variant = 4, .line = LineType::T1}); }
+
+  void bringUp(const SpanOptions& options) {
+    InDlSapCfg& cfg = config.addSpan(options).interface;
     cfg.t332 = timer(5);
     cfg.nmbSrvRetry = 2;
     cfg.chanTbl[9].initState = QVL_Q931_CHAN_INIT_DELETED;
-    bringUp();
+    HostTest::bringUp();
   }
 
   static void request(U8 status, const IeChnlId& channel) {
@@ -425,6 +427,45 @@ TEST_F(Service, OurServiceOutlastsOurRestartOfTheInterface) {
   advanceTicks(20);
   expectSent({});
   expectIndications({});
+}
+
+// The network side of variant 6, where the peer's restart of an interface settles the status of
+// its channels.
+class NetworkService : public Service {
+ protected:
+  void SetUp() override { bringUp({.side = Side::Network, .variant = 6, .line = LineType::T1}); }
+};
+
+// Our restart of the interface would settle the channel with the peer, which returns the channels
+// that it restarts to service; given up with the link that the host disables, it never reaches the
+// peer, and the SERVICE of the enable goes again once the link is back. The restart stopped it, and
+// a peer that had the channel out of service kept it so for good.
+TEST_F(NetworkService, OurServiceOutlastsOurRestartThatTheHostGivesUp) {
+  const std::string frame = "02 01 .. .. ";  // I frame, SAPI 0, TEI 0
+  peer().mode = Q921Peer::Mode::Automatic;
+  ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE);
+  // RESTART, all interfaces, as variant 6 restarts an interface without a group
+  expectFrames({frame + service(kOut), frame + service(kIn), frame + "08 02 00 00 46 79 01 87"});
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectFrames({"02 01 53"});  // DISC, P = 1, answered by UA
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP,
+                    InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
+            kConfirmed);
+  expectFrames({"02 01 7F"});  // SABME, P = 1, answered by UA
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_LINK_UP);
+  advanceTicks(5);                                // T332
+  expectFrames({"02 01 00 00 " + service(kIn)});  // N(S) = 0, N(R) = 0
+  receive(acknowledge(kIn));
+  expectTold(Cc::SrvCfm, kIn);
+  advanceTicks(20);
+  expectFrames({"00 01 01 02"});  // RR, N(R) = 1, and no more SERVICE
+  expectIndications({});
+  // disabled, enabled, the restart given up, the link down and up again
+  expectQ931Alarms({{2, 266, 286}, {2, 265, 286}, {3, 10, 10}, {2, 262, 0}, {2, 260, 285}});
 }
 
 }  // namespace
