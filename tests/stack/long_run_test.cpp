@@ -334,17 +334,13 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   }
 
   // Roads on which the library still leaves an interface, a channel or a call unsettled, a fault
-  // that the run takes only with QVL_SOAK_ALL_ROADS set: the control of a B channel in variant 6,
-  // where SERVICE tells the peer of it, after which a channel is at times left returning to service
-  // (in one run of 100,000 calls in a few); and the host's restart of an interface in the NFAS
-  // group, with which a channel whose return to service SERVICE tells the peer of can be left
+  // that the run takes only with QVL_SOAK_ALL_ROADS set: the host's restart of an interface in the
+  // NFAS group, with which a channel whose return to service SERVICE tells the peer of can be left
   // returning with no RESTART of ours outstanding.
   bool isSound(unsigned road) const {
     if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
     const Line line = std::get<Line>(GetParam());
     switch (road) {
-      case 2:
-      case 3: return line.variant != QVL_Q931_VARIANT_6;
       case 4: return line.kind != Line::Nfas;
       default: return true;
     }
