@@ -12,7 +12,9 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kSendsService{2, 3, 4, 5, 6};
+// The variants whose codec has SERVICE: elsewhere its encoding fails, and T332 would only repeat
+// that.
+constexpr VariantSet kSendsService{3, 4, 6};
 constexpr VariantSet kAcknowledgesService{2, 3, 4, 5, 6, 18};
 
 // True, with an alarm, if the element names an interface that the NFAS group does not have.

@@ -468,5 +468,24 @@ TEST_F(NetworkService, OurServiceOutlastsOurRestartThatTheHostGivesUp) {
   expectQ931Alarms({{2, 266, 286}, {2, 265, 286}, {3, 10, 10}, {2, 262, 0}, {2, 260, 285}});
 }
 
+// Variant 2 has no SERVICE for B channels, and the host's disable and enable of one change it at
+// once. Taken through the SERVICE procedure, the enable waited for an acknowledgement of a SERVICE
+// that never went, and the channel stayed out of service for good.
+class Variant2Service : public Service {
+ protected:
+  void SetUp() override { bringUp({.variant = 2, .line = LineType::T1}); }
+};
+
+TEST_F(Variant2Service, TheHostsDisableAndEnableOfAChannelTakeEffectAtOnce) {
+  ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  EXPECT_FALSE(takesCalls());
+  ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  EXPECT_TRUE(takesCalls());
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+  expectQ931Alarms({});
+}
+
 }  // namespace
 }  // namespace qvl::test

@@ -12,7 +12,9 @@
 namespace qvl {
 namespace {
 
-constexpr VariantSet kTellsPeerOfChannelStatus{2, 3, 4, 6};
+// The variants whose codec has SERVICE. Variant 2 has none: a channel that waited for the answer
+// to a SERVICE that could not go stayed out of service for good.
+constexpr VariantSet kTellsPeerOfChannelStatus{3, 4, 6};
 
 Reason refuseWithoutSignalling(const InCtldPcb& ctld) {
   inGenAlarm(alarms::kNoSignallingLink, ctld.ctldId);
