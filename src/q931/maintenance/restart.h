@@ -72,8 +72,9 @@ void overtakeChannelRestarts(const InCtldPcb& ctld);
 // where its first RESTART goes.
 bool restartAwaitsLink(const InCtldPcb& ctld);
 // The same for our restart of one of its channels, just asked for: when it waits, its T316C is
-// stopped, and restartChannelsAgain sends its first RESTART once the link is up.
-bool channelRestartAwaitsLink(const InCb& link, const InCtldPcb& ctld, InBChan& channel);
+// stopped, and restartChannelsAgain sends its first RESTART once the link is up, or in a group
+// once a D channel of the group is active again.
+bool channelRestartAwaitsLink(const InCb& link, InCtldPcb& ctld, InBChan& channel);
 
 // Whether a restart of the interface is under way: ours, awaiting its acknowledgement, or the
 // peer's, whose calls are still being cleared or whose acknowledgement of all interfaces is owed.

@@ -312,11 +312,15 @@ bool restartAwaitsLink(const InCtldPcb& ctld) {
   return ctld.isRestarting() && !ctld.nfas && ctld.onDChannelReturn == InCtldReturn::Restarting;
 }
 
-bool channelRestartAwaitsLink(const InCb& link, const InCtldPcb& ctld, InBChan& channel) {
+bool channelRestartAwaitsLink(const InCb& link, InCtldPcb& ctld, InBChan& channel) {
   // LAPD drops a RESTART given to it while the link is not up, and T316C, finding no link to repeat
   // it on, gave the channel up at its first expiry, though the peer never had the RESTART.
-  if (ctld.nfas || link.isUp() || !awaitsRestartAck(channel)) return false;
+  if (link.isUp() || !awaitsRestartAck(channel)) return false;
   stopEvery(channel, ChannelTimer::T316C);
+  // In a group the D channel is one that its last T316 gave up, which LAPD keeps while this layer
+  // takes no message on it: the RESTART went all the same, and its acknowledgement was dropped. The
+  // next D channel to be active starts it, as one that an unbind held.
+  if (ctld.nfas) ctld.onDChannelReturn = InCtldReturn::InService;
   return true;
 }
 

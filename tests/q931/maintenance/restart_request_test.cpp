@@ -497,6 +497,48 @@ TEST_F(MemberRestartWithoutDChannel, ChannelIsGivenUpAfterTheLastExpiry) {
   EXPECT_FALSE(takesCallsOn("18 04 E9 81 83 85"));
 }
 
+// Our restart of the span that carries the group's D channel goes unanswered, and there is no
+// backup: the D channel is given up, and LAPD keeps its link while this layer takes no message on
+// it. The layer manager's restart of a member's channel asked for then waits for the D channel, and
+// goes once the host's enable has made it active again. It went on the link held down, and at each
+// T316C, while the acknowledgement was dropped, until the channel was given up.
+TEST_F(MemberRestartWithoutDChannel, ChannelRestartAskedOfAGivenUpDChannelGoesOnItsReturn) {
+  bringUpGroup(1);
+  requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(0));
+  const std::string ofSpan0 = restart('6', "18 02 E8 80");
+  expectSent({ofSpan0});
+  advanceTicks(3 * kTicks);
+  expectSent({ofSpan0, ofSpan0});
+  expectQ931Alarms({kRetriesExhausted});
+  clearRecords();
+
+  ASSERT_EQ(control(QVL_Q931_ELMNT_B_CHANNEL, InCntrl{.action = QVL_Q931_ACTION_RESTART,
+                                                      .subAction = QVL_SUBACTION_ELEMENT,
+                                                      .sapId = 1,
+                                                      .chnlNmb = 5}),
+            kConfirmed);
+  advanceTicks(4 * kTicks);
+  expectFrames({});
+  expectIndications({});
+  expectQ931Alarms({});
+
+  ASSERT_EQ(onDChannel(QVL_ACTION_ENABLE), kConfirmed);
+  const std::vector<Indication> back = expectIndications({Cc::RstCfm, Cc::RstCfm});
+  EXPECT_EQ(back[0].type, QVL_RESTART_CFM_ACTIVATED);
+  EXPECT_EQ(back[1].type, QVL_RESTART_CFM_LINK_UP);
+  expectQ931Alarms({kLinkInService});
+  expectSent({restartOfChannel});  // channel 5 of interface 1, under T316C
+  advanceTicks(kTicks);
+  expectSent({restartOfChannel});
+
+  receive(restartAck('0', "18 04 E9 81 83 85"));
+  expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
+  expectQ931Alarms({channelInService(5, 1)});
+  advanceTicks(4 * kTicks);
+  expectSent({});
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
+}
+
 // The peer may acknowledge our RESTART of a member's channel with a slot map in place of the
 // channel number. Either way the layer manager hears of the member's channel 5 back in service,
 // where the map had it named as channel 5 of the D channel's own span.
