@@ -90,7 +90,10 @@ Result answerRetrieve(Call call) {
 
   // Without a channel to give, the response is refused, and the retrieve still waits for one.
   if (!call->chnlHeld) return inGenStaCfm(call, channelMissing(call));
-  if (call->retrieveHadChnl && !inNegotiateBChan(call, event.chnlId, Msg::RmRtRspEvnt)) return kOk;
+  // The channel that the response names is the call's, whether or not the RETRIEVE named one: to a
+  // RETRIEVE without one the layer chose a free channel, which the response may change.
+  const bool namesChannel = call->retrieveHadChnl || isPresent(event.chnlId);
+  if (namesChannel && !inNegotiateBChan(call, event.chnlId, Msg::RmRtRspEvnt)) return kOk;
   set(event.chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
   return sendAskedFrom(call, Msg::RetrieveAck, event, [&] { call->holdState = Idle; });
 }
@@ -149,7 +152,9 @@ Result takeRetrieve(Call call) {
 }
 
 // Frees the channel that the acknowledgement names, so that it can be taken afresh. On basic rate
-// the peer's word holds even against another call, which it must have put on hold itself.
+// the peer's word holds against an offer that has had no answer, which the network may have given
+// to another terminal meanwhile. Any other call keeps its channel, and the retrieve then fails as
+// for any channel that the call cannot have.
 void vacateNamedChannel(Call call, const IeChnlId& chnlId) {
   const bool basicRate = call->ctld->isBasicRate();
   const std::span<const U8> numbers = octetsOf(chnlId.chanNmbSlotMap);
@@ -158,7 +163,10 @@ void vacateNamedChannel(Call call, const IeChnlId& chnlId) {
   const InBChan* channel =
       findChannel(*call->ctld, basicRate ? chnlId.infoChanSel.val : numbers.front());
   if (channel == nullptr || channel->ntc == nullptr) return;
-  if (basicRate || channel->ntc == &call.ntc) inRelChan(*channel->ntc);
+  InNtc& holder = *channel->ntc;
+  if (&holder == &call.ntc || (basicRate && holder.state == CallState::CallPresent)) {
+    inRelChan(holder);
+  }
 }
 
 // The peer has been told with STATUS why the call cannot have its channel back. Nothing more will

@@ -122,6 +122,32 @@ TEST_F(HoldTest, OurRetrieveTouchesNoOtherCall) {
   EXPECT_FALSE(isFree(7));
 }
 
+// The peer's RETRIEVE names no channel, and the layer takes a free one for the call; the host's
+// answer that names a channel moves the call there, as when the RETRIEVE names one. One that
+// another call holds is refused, and the call cleared both ways with cause 6 channel unacceptable
+// (RELEASE COMPLETE from the public network serving the local user), where the RETRIEVE ACKNOWLEDGE
+// named it and the peer had two calls on it.
+TEST_F(HoldTest, TheHostsChannelForARetrieveWithoutOneIsTheCalls) {
+  holdByPeer();
+  ASSERT_TRUE(offerCall(2, 5));
+  clearRecords();
+  receive("08 02 00 01 31");  // RETRIEVE without Channel identification
+  EXPECT_EQ(expectIndication(Cc::RmRtInd).type, kRetrieve);
+  call_.resumeResponse(kRetrieve, withChannel<RmRtEvnt>(primaryChannel(7)));
+  expectSent({"08 02 80 01 33 18 03 A9 83 87"});  // RETRIEVE ACKNOWLEDGE, exclusive channel 7
+  EXPECT_FALSE(isFree(7));
+
+  holdByPeer();
+  receive("08 02 00 01 31");
+  EXPECT_EQ(expectIndication(Cc::RmRtInd).type, kRetrieve);
+  call_.resumeResponse(kRetrieve, withChannel<RmRtEvnt>(primaryChannel(5)));
+  expectSent({"08 02 80 01 5A 08 02 82 86"});
+  const std::vector ended = expectIndications({Cc::RelInd, Cc::StaCfm});
+  EXPECT_EQ(ended[0].cause(), QVL_CAUSE_CHANNEL_UNACCEPTABLE);
+  EXPECT_TRUE(isFree(1));
+  EXPECT_FALSE(isFree(5));
+}
+
 TEST_F(HoldTest, ARejectedRetrieveGivesItsChannelBack) {
   holdByHost();
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -415,6 +441,46 @@ TEST_F(TerminalHoldTest, ItsRefusalsCarryTheirCause) {
   EXPECT_EQ(expectIndication(Cc::RmRtInd).type, kRetrieve);
   call_.resumeResponse(kRetrieve, withCause<RmRtEvnt>(QVL_CAUSE_FACILITY_REJECTED));
   expectSent({"08 02 00 01 37 08 02 80 9D"});  // RETRIEVE REJECT, cause 29
+  expectIndications({});
+}
+
+// A basic-rate terminal holds its call on B1 and answers another call there. The network's RETRIEVE
+// ACKNOWLEDGE that names B1 for the held call does not take the channel from the answered call: the
+// retrieve fails, as for any channel that the call cannot have, and the call stays held until a
+// retrieve onto B2.
+TEST_F(TerminalCallTest, ARetrieveOnBasicRateTakesNoChannelFromAnAnsweredCall) {
+  bringUp({.side = Side::User, .variant = 1, .line = LineType::BasicRate});
+  const TestCall held = placeCall(speechCall(basicChannel(QVL_CHAN_SEL_B1)));
+  expectSent({"08 01 01 05 *"});
+  receive("08 01 81 02 18 01 89");  // CALL PROCEEDING, B1 exclusive
+  receive("08 01 81 07");           // CONNECT
+  clearRecords();
+  held.suspend(kHold);
+  expectSent({"08 01 01 24"});  // HOLD
+  receive("08 01 81 28");       // HOLD ACKNOWLEDGE
+  EXPECT_EQ(expectIndication(Cc::SsHlCfm).cause(), -1);
+
+  receive("08 01 05 05 04 03 80 90 A3 18 01 89");  // SETUP: speech, B1 exclusive
+  const TestCall answered = callOf(expectIndication(Cc::ConInd));
+  answered.answer();
+  expectSent({"08 01 85 07"});  // CONNECT
+  receive("08 01 05 0F");       // CONNECT ACKNOWLEDGE
+  clearRecords();
+
+  held.resume(kRetrieve);
+  expectSent({"08 01 01 31"});      // RETRIEVE
+  receive("08 01 81 33 18 01 89");  // RETRIEVE ACKNOWLEDGE, B1 exclusive
+  // STATUS: cause 44 requested channel not available, user; call state 10
+  expectSent({"08 01 01 7D 08 02 80 AC 14 01 0A"});
+  EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), QVL_CAUSE_REQUESTED_CHANNEL_UNAVAILABLE);
+
+  held.resume(kRetrieve);
+  expectSent({"08 01 01 31"});
+  receive("08 01 81 33 18 01 8A");  // RETRIEVE ACKNOWLEDGE, B2 exclusive
+  EXPECT_EQ(expectIndication(Cc::RmRtCfm).cause(), -1);
+  expectSent({});
+  receive("08 01 06 05 04 03 80 90 A3 18 01 81");  // SETUP: any channel, and none is free
+  expectSent({"08 01 86 5A 08 02 80 A2"});         // RELEASE COMPLETE, cause 34 no channel
   expectIndications({});
 }
 
