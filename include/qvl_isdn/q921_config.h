@@ -86,7 +86,7 @@ typedef struct BdGenCfg {
   /* Memory level above which the congestion ends. T200, T203, T201 and the TEI check count down
    * only above it, so keep it low. */
   int16_t memUpThr;
-  int16_t tmrRes; /* the timer tick in hundredths of a second; with 0 no confirm comes at all */
+  int16_t tmrRes; /* the timer tick in hundredths of a second; with 0, or less, no confirm comes */
   /* The post for alarms, traces, XID reports and the status and statistics confirms: dstEnt ENT_SM,
    * selector QVL_Q921_SEL_POSTED or _MNGMT_DIRECT, region 0 and pool 0..3, where a trace's octets
    * are copied even when the manager is called; another is refused. The layer fills in the source

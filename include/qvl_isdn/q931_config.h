@@ -6,7 +6,8 @@
  * and after the process has been suspended about one second of ticks is made up, so a timer
  * running across the pause runs late by the rest of it. A flag is set when it is not 0. An id
  * outside its range is refused with QVL_REASON_INVALID_SAP, any other value with
- * QVL_REASON_INVALID_VALUE. A refused request changes nothing. */
+ * QVL_REASON_INVALID_VALUE. Of the general element only nmbSaps, nmbLnks and lmPst are checked.
+ * A refused request changes nothing. */
 #ifndef QVL_ISDN_Q931_CONFIG_H
 #define QVL_ISDN_Q931_CONFIG_H
 
@@ -34,9 +35,12 @@ typedef struct InGenCfg {
   uint16_t nmbAuxRecs;  /* enlarges the memory reservation by 48 octets each; no other use */
   uint16_t nmbBearProf; /* bearer profiles; profNmb runs from 0 to nmbBearProf - 1 */
   /* Memory level, 0 (none free) to 10 (all free), below which a new call is refused with cause 42
-   * and an alarm. */
+   * and an alarm. It is not checked: one above 10 is confirmed, and refuses every call as 10
+   * does. */
   int16_t resThr;
-  int16_t tmrRes; /* the timer tick in hundredths of a second; with 0 no timer runs */
+  /* The timer tick in hundredths of a second. With 0, or less, the element is confirmed and no
+   * timer runs. */
+  int16_t tmrRes;
   /* The post for alarms, traces and accounting records (which reach no callback): dstEnt ENT_SM,
    * selector QVL_Q931_SEL_POSTED or _REPORT_DIRECT, region 0 and pool 0..3, where a trace's octets
    * are copied even when the manager is called. The layer fills in the source and the event. */
