@@ -539,6 +539,32 @@ TEST_F(MemberRestartWithoutDChannel, ChannelRestartAskedOfAGivenUpDChannelGoesOn
   EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
 }
 
+// Call control's restarts are refused as on a busy link while the D channel is one that its last
+// T316 gave up, which LAPD keeps while this layer takes no message on it: a RESTART of a member's
+// channel or of the member went on it all the same, was repeated with each acknowledgement
+// dropped, and was given up, the member then out of service.
+TEST_F(MemberRestartWithoutDChannel, CallControlsRestartOfAGivenUpDChannelIsRefused) {
+  const std::pair<U8, IeChnlId> cases[] = {
+      {QVL_RESTART_CLASS_CHANNELS, primaryChannel(5, QVL_CHAN_EXCLUSIVE, 1)},
+      {QVL_RESTART_CLASS_INTERFACE, groupMember(1)},
+  };
+  for (const auto& [rstClass, chnlId] : cases) {
+    SCOPED_TRACE(rstClass);
+    startAfresh();
+    bringUpGroup(1);
+    requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(0));
+    advanceTicks(3 * kTicks);
+    expectQ931Alarms({kRetriesExhausted});
+    clearRecords();
+
+    requestRestart(0, rstClass, chnlId);
+    advanceTicks(4 * kTicks);
+    expectFrames({});
+    expectIndications({});
+    expectQ931Alarms({{1, 2, 5}});  // the link busy
+  }
+}
+
 // The peer may acknowledge our RESTART of a member's channel with a slot map in place of the
 // channel number. Either way the layer manager hears of the member's channel 5 back in service,
 // where the map had it named as channel 5 of the D channel's own span.

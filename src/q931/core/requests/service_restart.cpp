@@ -183,9 +183,13 @@ Result restartRequest(Pst* /*pst*/, S16 spId, RstEvnt* rstEvnt, S16 dChan, U8 ce
     logFault(14130, dChan, "InUiIntRstReq() failed, invalid D_Channel.");
     return inGenAlarm(alarms::kInvalidRequestParameter, spId);
   }
-  if (link->interface->nfas ? link->bkupState != InDChBkupState::Active : !link->isUp()) {
-    return inGenAlarm(alarms::kInvalidMessage, link->suId);
-  }
+  // An active D channel of a group that its last T316 gave up is held down here while LAPD keeps
+  // its link: a RESTART went on it all the same, and each acknowledgement was dropped until the
+  // restart was given up in turn.
+  const bool busy = link->interface->nfas ? link->bkupState != InDChBkupState::Active ||
+                                                link->state == InCbState::Down
+                                          : !link->isUp();
+  if (busy) return inGenAlarm(alarms::kInvalidMessage, link->suId);
   InCtldPcb* own = findCtld(link->suId);
   if (own == nullptr) {
     logFault(14132, link->suId, "InUiIntRstReq() failed, unable to access upper SAP.");
