@@ -69,9 +69,10 @@ enum {
 };
 
 /* QVL_ELMNT_GENERAL. Applied once: a later one replaces only lmPst, and is confirmed as done with
- * QVL_Q921_REASON_ALREADY_CONFIGURED. So give it the same lmPst: with one of zeros, every later
- * alarm and trace is posted to no task and lost, with the error "Unknown task" on standard output.
- * The memory level runs from 0 (none free) to 10 (all free). */
+ * QVL_Q921_REASON_ALREADY_CONFIGURED; one whose lmPst is refused changes nothing. So give it the
+ * same lmPst: with one of zeros, every later alarm and trace is posted to no task and lost, with
+ * the error "Unknown task" on standard output. The memory level runs from 0 (none free) to 10 (all
+ * free). */
 typedef struct BdGenCfg {
   int32_t nmbLnks; /* physical links, 0..QVL_Q921_MAX_LINKS; lnkNmb runs from 0 to nmbLnks - 1 */
   /* Links whose SAPs have more than one connection, 0..nmbLnks. It only sizes the memory
@@ -88,9 +89,9 @@ typedef struct BdGenCfg {
   int16_t memUpThr;
   int16_t tmrRes; /* the timer tick in hundredths of a second; with 0, or less, no confirm comes */
   /* The post for alarms, traces, XID reports and the status and statistics confirms: dstEnt ENT_SM,
-   * selector QVL_Q921_SEL_POSTED or _MNGMT_DIRECT, region 0 and pool 0..3, where a trace's octets
-   * are copied even when the manager is called; another is refused. The layer fills in the source
-   * and the event. */
+   * selector QVL_Q921_SEL_POSTED or _MNGMT_DIRECT, region 0 and a pool below 8, where a trace's
+   * octets are copied even when the manager is called; another is refused. The layer fills in the
+   * source and the event. */
   Pst lmPst;
 } BdGenCfg;
 

@@ -42,8 +42,9 @@ typedef struct InGenCfg {
    * timer runs. */
   int16_t tmrRes;
   /* The post for alarms, traces and accounting records (which reach no callback): dstEnt ENT_SM,
-   * selector QVL_Q931_SEL_POSTED or _REPORT_DIRECT, region 0 and pool 0..3, where a trace's octets
-   * are copied even when the manager is called. The layer fills in the source and the event. */
+   * selector QVL_Q931_SEL_POSTED or _REPORT_DIRECT, region 0 and a pool below 8, where a trace's
+   * octets are copied even when the manager is called. The layer fills in the source and the
+   * event. */
   Pst lmPst;
 } InGenCfg;
 

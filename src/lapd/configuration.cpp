@@ -10,6 +10,7 @@
 #include "lapd/management.h"
 #include "lapd/ports.h"
 #include "lapd/timers.h"
+#include "services/memory/region.h"
 #include "services/stack_lock.h"
 #include "services/timer/timer.h"
 
@@ -42,12 +43,21 @@ bool within(S64 value, S64 highest) { return value >= 0 && value <= highest; }
 // The messages of a post come from its region and pool. Only the one region is registered, and
 // only these pools of it give data buffers and have a memory level: a link on another region could
 // build no frame, one on another pool would send its frames while the timers that wait for memory
-// stood still, a DLSAP's primitives to layer 3 would be lost, and so would the alarms, traces and
-// status confirms on the layer manager's post. Gives the region or the pool of a post that gives
-// none, for the error's value.
+// stood still, and a DLSAP's primitives to layer 3 would be lost. Gives the region or the pool of a
+// post that gives none, for the error's value.
 constexpr std::optional<U8> withoutBuffers(const auto& cfg) {
   if (cfg.region != QVL_REGION_DEFAULT) return cfg.region;
   if (cfg.pool > QVL_POOL_1600) return cfg.pool;
+  return std::nullopt;
+}
+
+// The reports to the layer manager are built in its post's region and pool, and so are the octets
+// of a trace when the manager is called. A pool without a size still builds them; on another
+// region, or a pool beyond the last, none could be built, and every alarm, trace and status
+// confirm would be lost. Gives the region or the pool, for the error's value.
+constexpr std::optional<U8> withoutMessages(const Pst& post) {
+  if (post.region != QVL_REGION_DEFAULT) return post.region;
+  if (post.pool >= kMaxPools) return post.pool;
   return std::nullopt;
 }
 
@@ -65,7 +75,7 @@ U32 staticMemoryFor(const BdGenCfg& cfg) {
 
 Outcome configureGeneral(const BdGenCfg& cfg) {
   if (cfg.lmPst.selector >= kLbdSelectors) return invalid(kBadGeneral, cfg.lmPst.selector);
-  if (const std::optional<U8> memory = withoutBuffers(cfg.lmPst)) {
+  if (const std::optional<U8> memory = withoutMessages(cfg.lmPst)) {
     return invalid(kBadGeneral, *memory);
   }
   bdg.lmPst = fromUs(cfg.lmPst);

@@ -37,7 +37,7 @@ TEST_F(Configuration, OfTheLayerIsCheckedAndDoneOnce) {
                                         {[](BdGenCfg& c) { c.memLoThr = 3; }, 4383},
                                         {[](BdGenCfg& c) { c.lmPst.selector = 2; }, 4383},
                                         {[](BdGenCfg& c) { c.lmPst.region = 1; }, 4383},
-                                        {[](BdGenCfg& c) { c.lmPst.pool = 4; }, 4383}});
+                                        {[](BdGenCfg& c) { c.lmPst.pool = 8; }, 4383}});
   EXPECT_EQ(configure(span().link), refused(QVL_REASON_INVALID_VALUE));
 
   BdGenCfg general = config.lapd;
@@ -117,6 +117,20 @@ TEST_F(Configuration, OfALiveLinkKeepsItsPost) {
   EXPECT_EQ(configure(link), kConfirmed);
   send("A0");
   expect({"00 01 00 00 A0"});  // I frame, N(S) 0, N(R) 0
+}
+
+// The reports to the manager are built in its post's region and pool, which a pool without a size
+// gives as well. A later general element changes only that post, and is refused with one that
+// gives none: the alarms of a live link still reach the manager.
+TEST_F(Configuration, OfTheLayerKeepsAManagersPostThatBuildsItsReports) {
+  config.lapd.lmPst.pool = 7;
+  startEstablished();
+  expectRefused<BdGenCfg>(config.lapd, {{[](BdGenCfg& c) { c.lmPst.pool = 8; }, 4383},
+                                        {[](BdGenCfg& c) { c.lmPst.region = 1; }, 4383}});
+  release();
+  expect({"00 01 53"});                  // DISC, P = 1
+  onFrame("00 01 73", {}, {"DiscCfm"});  // UA, F = 1
+  expectLapdAlarms({{1, 4, 263}});       // released
 }
 
 TEST_F(Configuration, ThatIsRefusedLeavesALiveDlsapAsItWas) {

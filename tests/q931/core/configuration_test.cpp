@@ -46,12 +46,14 @@ TEST_P(CoupledConfigurationTest, TheGeneralElementComesFirstAndOnce) {
   EXPECT_EQ(configure(span.dataLinks[0]), refused(kId));
   EXPECT_EQ(configure(InBearCfg{}), refused(kId));
 
+  InGenCfg general = config.q931;
+  general.lmPst.pool = 7;  // without a size, it builds the reports all the same
   expectRefusals<InGenCfg>(
-      *this, config.q931,
+      *this, general,
       {{"negative count", [](auto& c) { c.nmbSaps = -1; }, kValue},
        {"selector", [](auto& c) { c.lmPst.selector = 2; }, kValue},
        {"manager's region not registered", [](auto& c) { c.lmPst.region = 1; }, kValue},
-       {"manager's pool without buffers", [](auto& c) { c.lmPst.pool = 4; }, kValue},
+       {"manager's pool beyond the last", [](auto& c) { c.lmPst.pool = 8; }, kValue},
        {"huge table", [](auto& c) { c.nmbBearProf = 65535; }, QVL_REASON_NO_MEMORY}});
   EXPECT_EQ(configure(config.q931), refused(QVL_Q931_REASON_ALREADY_CONFIGURED));
   EXPECT_EQ(configure(InBearCfg{}), refused(kValue));  // there is no table of profiles

@@ -74,6 +74,14 @@ Reason takeLayerTables(const InGenCfg& cfg) {
   return kDone;
 }
 
+// The reports to the layer manager are built in its post's region and pool, and so are the octets
+// of a trace when the manager is called. A pool without a size still builds them; on another
+// region, or a pool beyond the last, none could be built, and every posted alarm and every trace
+// would be lost.
+constexpr bool buildsMessages(const Pst& post) {
+  return post.region == QVL_REGION_DEFAULT && post.pool < kMaxPools;
+}
+
 void inSetLmPst(const InGenCfg& cfg) {
   inLayer.lmPst = fromLayer(cfg.lmPst);
   inLayer.smCfg = true;
@@ -84,9 +92,8 @@ Reason inGenCfgHandler(const InGenCfg& cfg) {
     logFault(14203, 1, "inGenCfgHandler() failed, configuration already done");
     return QVL_Q931_REASON_ALREADY_CONFIGURED;
   }
-  // On a post to the layer manager without buffers every alarm and trace would be lost.
   if (cfg.nmbSaps < 0 || cfg.nmbLnks < 0 || cfg.lmPst.selector > QVL_Q931_SEL_REPORT_DIRECT ||
-      !givesBuffers(cfg.lmPst)) {
+      !buildsMessages(cfg.lmPst)) {
     return QVL_REASON_INVALID_VALUE;
   }
   if (const Reason refusal = takeLayerTables(cfg)) return refusal;
