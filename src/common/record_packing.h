@@ -62,9 +62,11 @@ class Walker {
 
   // A run of records, each one step as with operator(), whose walk is only their flag when that is
   // 0: `flagOf(record)` gives it. Arrays and reversed(array) are taken record by record. An absent
-  // record is moved here, without a call: events are mostly absent elements.
+  // record is moved here, without a call: events are mostly absent elements. It is always inline
+  // in the walk of the record that holds them, which then finds each at its place, where an
+  // outlined copy is handed each by reference: the compiler outlined it for some events.
   template <typename FlagOf, typename... Records>
-  void optionalRecords(FlagOf flagOf, Records&&... records) {
+  [[gnu::always_inline]] void optionalRecords(FlagOf flagOf, Records&&... records) {
     if (depth_ == 0) return (*this)(records...);  // each record changes the codes
     if (checking()) [[unlikely]]
       return presentRecords(flagOf, records...);
@@ -88,11 +90,12 @@ class Walker {
     used_ = used;
   }
 
-  // A check passes absent records by, out of the way of packing and unpacking.
+  // A check passes absent records by, out of the way of packing and unpacking. A failed check moves
+  // nothing and keeps its first failure, so the records after it need no test of that.
   template <typename FlagOf, typename... Records>
   [[gnu::noinline]] void presentRecords(FlagOf flagOf, Records&... records) {
     const auto present = [&](auto& record) {
-      if (ok() && flagOf(record) != 0) (*this)(record);
+      if (flagOf(record) != 0) (*this)(record);
     };
     (eachRecord(records, present), ...);
   }

@@ -190,6 +190,28 @@ void walkInCallOrder(Walker& w, Fields&... fields) {
   (walkUnlessMessage(w, fields), ...);
 }
 
+// The codes of a walk's step after `steps` others, as Walker numbers them.
+constexpr StepCodes codesAfter(StepCodes first, U16 steps) {
+  return {static_cast<U16>(first.pack > steps ? first.pack - steps : 0),
+          static_cast<U16>(first.unpack != 0 ? first.unpack + steps : 0)};
+}
+
+// As walkInCallOrder for a check, which an integer cannot fail: it walks the records alone, each
+// as the step that it is in the call's order.
+template <typename... Fields>
+void checkInCallOrder(Walker& w, Fields&... fields) {
+  const StepCodes first = w.codes();
+  U16 steps = 0;
+  const auto one = [&]<typename Field>(Field& field) {
+    if constexpr (std::is_class_v<Field>) {
+      w.setCodes(codesAfter(first, steps));
+      w(field);
+    }
+    if constexpr (!std::is_same_v<Field, Buffer*>) ++steps;
+  };
+  (one(fields), ...);
+}
+
 inline Buffer* messageAmong() { return nullptr; }
 
 template <typename Arg, typename... Rest>
@@ -246,6 +268,12 @@ class Primitive<Result(Pst*, Args...)> {
   // What post() would return for these arguments if it had memory and a route, with its report,
   // for a primitive that is called directly and so never packed.
   Result check(const Pst* pst, Args... args) const {
+    if (inCallOrder_) {
+      const auto records = [&](Walker& w) {
+        detail::checkInCallOrder(w, detail::toField(args)...);
+      };
+      return checkFields(info_, *pst, records);
+    }
     const auto fields = [&](Walker& w) { layout_(w, detail::toField(args)...); };
     return checkFields(info_, *pst, fields);
   }

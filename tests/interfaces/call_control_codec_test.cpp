@@ -1,6 +1,9 @@
 // The posted form of the call-control primitives.
 #include <cstring>
 #include <sstream>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "interfaces/codec_fixture.h"
 #include "interfaces/int/event_packing.h"
@@ -44,6 +47,17 @@ class CallControlCodec : public CodecTest {
     }
     expectPosted({expected.event, octets}, pack, unpack, args...);
     EXPECT_EQ(truncationCodes(octets, pack, unpack), codes);
+  }
+
+  // The codes that a request's packer and its check for a direct call report, in that order, for
+  // arguments that both must refuse.
+  template <typename... Args>
+  std::pair<int, int> refusals(Result (*pack)(Pst*, Args...), Result (*check)(const Pst*, Args...),
+                               std::type_identity_t<Args>... args) {
+    EXPECT_EQ(pack(&pst, args...), kFailed);
+    const int packed = takePackingFailure(kFailed);
+    EXPECT_EQ(check(&pst, args...), kFailed);
+    return {packed, takePackingFailure(kFailed)};
   }
 
   template <typename Arg>
@@ -169,6 +183,46 @@ TEST_F(CallControlCodec, AStringBeyondItsTokenGoesNeitherOutNorIn) {
   display.resize(200);
   EXPECT_EQ(cmUnpkIntRstReq(cmPkIntRstReq, &pst, messageOf(display).release()), kFailed);
   EXPECT_EQ(takeErrorCodes(), std::vector{412});
+  EXPECT_EQ(takePosts(), Posts{});
+}
+
+// A request that Q.931 is given directly is refused where its packer would refuse it posted, and
+// reported at the same step: the event's, counted down from the packer's first code.
+TEST_F(CallControlCodec, ADirectRequestIsRefusedAsItsPackerRefusesIt) {
+  const IeDisplay display{{1}, {.pres = 1, .len = 35}};  // one beyond the 34 that Q.931 writes
+  conEvnt.display = cnStEvnt.display = discEvnt.display = relEvnt.display = display;
+  ssHlEvnt.display = rmRtEvnt.display = staEvnt.display = rstEvnt.display = display;
+  infoEvnt.userUserLong = {{1}, {}, {.pres = 1, .len = 252}};
+  srvEvnt.chnlId = {.eh{1}, .chanNmbSlotMap{.pres = 1, .len = 33}};
+  facEvnt.calledNmb = {.eh{1}, .nmbDigits{.pres = 1, .len = 33}};
+
+  const std::vector<std::pair<int, int>> codes{
+      refusals(cmPkIntConReq, cmChkIntConReq, kSap, kSuInst, &conEvnt, kDChan, kCes),
+      refusals(cmPkIntConRsp, cmChkIntConRsp, kSap, kSuInst, kSpInst, &cnStEvnt, kDChan, kCes),
+      refusals(cmPkIntCnStReq, cmChkIntCnStReq, kSap, kSuInst, kSpInst, &cnStEvnt, kType, kDChan,
+               kCes),
+      refusals(cmPkIntSetupComp, cmChkIntSetupComp, kSap, kSuInst, kSpInst, &cnStEvnt, kDChan,
+               kCes),
+      refusals(cmPkIntDiscReq, cmChkIntDiscReq, kSap, kSuInst, kSpInst, &discEvnt),
+      refusals(cmPkIntRelReq, cmChkIntRelReq, kSap, kSuInst, kSpInst, &relEvnt),
+      refusals(cmPkIntDatReq, cmChkIntDatReq, kSap, kSuInst, kSpInst, &infoEvnt),
+      refusals(cmPkIntSsHlReq, cmChkIntSsHlReq, kSap, kSuInst, kSpInst, &ssHlEvnt, kAction),
+      refusals(cmPkIntSsHlRsp, cmChkIntSsHlRsp, kSap, kSuInst, kSpInst, &ssHlEvnt, kAction),
+      refusals(cmPkIntRmRtReq, cmChkIntRmRtReq, kSap, kSuInst, kSpInst, &rmRtEvnt, kAction, kDChan,
+               kCes),
+      refusals(cmPkIntRmRtRsp, cmChkIntRmRtRsp, kSap, kSuInst, kSpInst, &rmRtEvnt, kAction),
+      refusals(cmPkIntFlcReq, cmChkIntFlcReq, kSap, kSuInst, kSpInst, &staEvnt),
+      refusals(cmPkIntFacReq, cmChkIntFacReq, kSap, kSuInst, kSpInst, &facEvnt, kType, kDChan,
+               kCes),
+      refusals(cmPkIntStaReq, cmChkIntStaReq, kSap, kSuInst, kSpInst, &staEvnt, kType),
+      refusals(cmPkIntSrvReq, cmChkIntSrvReq, kSap, &srvEvnt, kDChan, kCes),
+      refusals(cmPkIntRstReq, cmChkIntRstReq, kSap, &rstEvnt, kDChan, kCes, kType)};
+  // The event is the third item, or the fourth, or the second; the status request's lies second,
+  // behind its type, so its code is 80 - 1.
+  const std::vector<std::pair<int, int>> expected{
+      {9, 9},   {14, 14}, {21, 21}, {27, 27}, {31, 31}, {35, 35}, {39, 39}, {44, 44},
+      {49, 49}, {56, 56}, {61, 61}, {65, 65}, {72, 72}, {79, 79}, {83, 83}, {88, 88}};
+  EXPECT_EQ(codes, expected);
   EXPECT_EQ(takePosts(), Posts{});
 }
 
