@@ -68,9 +68,11 @@ typedef struct BdCntrl {
   uint8_t sapi;      /* QVL_Q921_SAPI_... */
   uint8_t tei;       /* 0..127; when no connection has it, nothing is done and the status is OK */
   uint8_t intfType;  /* QVL_Q921_SIDE_... of the group's links */
-  int16_t trcLen;    /* octets traced of each frame, 0 for none, or QVL_TRACE_WHOLE */
-  uint16_t procId;   /* the dstProcId of the group's links */
-  uint32_t trcMask;  /* QVL_TRACE_MANAGEMENT, _UPPER and _LOWER bits */
+  /* Octets traced of each frame, or QVL_TRACE_WHOLE. With 0 or any other negative value each frame
+   * is still traced, without its octets. */
+  int16_t trcLen;
+  uint16_t procId;  /* the dstProcId of the group's links */
+  uint32_t trcMask; /* QVL_TRACE_MANAGEMENT, _UPPER and _LOWER bits */
 } BdCntrl;
 
 typedef struct BdMngmt {
