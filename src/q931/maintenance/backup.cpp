@@ -276,7 +276,9 @@ bool becomeActive(InCb& link, InCb* from) {
     const InCtldReturn next = std::exchange(member->onDChannelReturn, InCtldReturn::Stays);
     if (from != nullptr && from->delPend && member->ctldId == from->suId) continue;
     const bool isOut = member->state == InCtldState::OutOfService;
-    if (next == InCtldReturn::Restarting && isOut) restartAgain(link, *member);
+    if (next == InCtldReturn::Restarting && (isOut || member->isRestarting())) {
+      restartAgain(link, *member);
+    }
     if (next != InCtldReturn::InService) continue;
     if (isOut) member->state = InCtldState::InService;
     restartChannelsAgain(link, *member);

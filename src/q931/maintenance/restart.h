@@ -68,8 +68,8 @@ void restartChannelsAgain(InCb& link, const InCtldPcb& ctld);
 // overtakes. Its acknowledgement is reported as the interface's.
 void overtakeChannelRestarts(const InCtldPcb& ctld);
 
-// Whether our restart of an interface that has its link to itself waits for that link to be up,
-// where its first RESTART goes.
+// Whether our restart of an interface waits for its link to be up, where its first RESTART goes:
+// in a group, for the next D channel to be active.
 bool restartAwaitsLink(const InCtldPcb& ctld);
 // The same for our restart of one of its channels, just asked for: when it waits, its T316C is
 // stopped, and restartChannelsAgain sends its first RESTART once the link is up, or in a group

@@ -298,7 +298,9 @@ Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
   // that is up and restarting, took LAPD's confirm of its establishment, and of the release before
   // it, for nothing. Its state no longer told Q.921's, and our restart could end up awaited on a
   // link that was up, where no acknowledgement ends it.
-  if (!ctld.nfas && !link.isUp()) {
+  // In a group the link is a D channel that its last T316 gave up, which LAPD keeps while this
+  // layer takes no message on it: the next D channel to be active starts the restart.
+  if (!link.isUp()) {
     ctld.rstFlg = 0;
     ctld.onDChannelReturn = InCtldReturn::Restarting;
     return kOk;
@@ -309,7 +311,7 @@ Result inRstReqInt(InCtldPcb& ctld, InCb& link, U8 reqType, RstEvnt& event) {
 }
 
 bool restartAwaitsLink(const InCtldPcb& ctld) {
-  return ctld.isRestarting() && !ctld.nfas && ctld.onDChannelReturn == InCtldReturn::Restarting;
+  return ctld.isRestarting() && ctld.onDChannelReturn == InCtldReturn::Restarting;
 }
 
 bool channelRestartAwaitsLink(const InCb& link, InCtldPcb& ctld, InBChan& channel) {

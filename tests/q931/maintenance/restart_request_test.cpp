@@ -499,10 +499,32 @@ TEST_F(MemberRestartWithoutDChannel, ChannelIsGivenUpAfterTheLastExpiry) {
 
 // Our restart of the span that carries the group's D channel goes unanswered, and there is no
 // backup: the D channel is given up, and LAPD keeps its link while this layer takes no message on
-// it. The layer manager's restart of a member's channel asked for then waits for the D channel, and
-// goes once the host's enable has made it active again. It went on the link held down, and at each
-// T316C, while the acknowledgement was dropped, until the channel was given up.
-TEST_F(MemberRestartWithoutDChannel, ChannelRestartAskedOfAGivenUpDChannelGoesOnItsReturn) {
+// it. The layer manager's restart of a member, or of a member's channel, asked for then waits for
+// the D channel, and goes once the host's enable has made it active again. It went on the link
+// held down, and at each T316 (T316C), while the acknowledgement was dropped, until the member
+// (the channel) was given up, out of service.
+struct GivenUpDChannelRow {
+  const char* name;
+  S16 element;
+  U8 chnlNmb;
+  char rstClass;
+  std::string chnlId;
+  U8 confirm;
+  Alarm inService;
+};
+class RestartAskedOfAGivenUpDChannel : public MemberRestartWithoutDChannel,
+                                       public ::testing::WithParamInterface<GivenUpDChannelRow> {};
+INSTANTIATE_TEST_SUITE_P(
+    , RestartAskedOfAGivenUpDChannel,
+    ::testing::Values(GivenUpDChannelRow{"Member", QVL_ELMNT_DLSAP, 0, '6', "18 02 E8 81",
+                                         QVL_RESTART_CFM_LINK_UP, kLinkInService},
+                      GivenUpDChannelRow{"MembersChannel", QVL_Q931_ELMNT_B_CHANNEL, 5, '0',
+                                         "18 04 E9 81 83 85", QVL_RESTART_CFM_CHANNEL,
+                                         channelInService(5, 1)}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(RestartAskedOfAGivenUpDChannel, GoesOnItsReturn) {
+  const GivenUpDChannelRow& row = GetParam();
   bringUpGroup(1);
   requestRestart(0, QVL_RESTART_CLASS_INTERFACE, groupMember(0));
   const std::string ofSpan0 = restart('6', "18 02 E8 80");
@@ -512,10 +534,10 @@ TEST_F(MemberRestartWithoutDChannel, ChannelRestartAskedOfAGivenUpDChannelGoesOn
   expectQ931Alarms({kRetriesExhausted});
   clearRecords();
 
-  ASSERT_EQ(control(QVL_Q931_ELMNT_B_CHANNEL, InCntrl{.action = QVL_Q931_ACTION_RESTART,
-                                                      .subAction = QVL_SUBACTION_ELEMENT,
-                                                      .sapId = 1,
-                                                      .chnlNmb = 5}),
+  ASSERT_EQ(control(row.element, InCntrl{.action = QVL_Q931_ACTION_RESTART,
+                                         .subAction = QVL_SUBACTION_ELEMENT,
+                                         .sapId = 1,
+                                         .chnlNmb = row.chnlNmb}),
             kConfirmed);
   advanceTicks(4 * kTicks);
   expectFrames({});
@@ -527,13 +549,15 @@ TEST_F(MemberRestartWithoutDChannel, ChannelRestartAskedOfAGivenUpDChannelGoesOn
   EXPECT_EQ(back[0].type, QVL_RESTART_CFM_ACTIVATED);
   EXPECT_EQ(back[1].type, QVL_RESTART_CFM_LINK_UP);
   expectQ931Alarms({kLinkInService});
-  expectSent({restartOfChannel});  // channel 5 of interface 1, under T316C
+  const std::string ours =
+      restart(row.rstClass, row.chnlId);  // of interface 1, or of its channel 5
+  expectSent({ours});
   advanceTicks(kTicks);
-  expectSent({restartOfChannel});
+  expectSent({ours});
 
-  receive(restartAck('0', "18 04 E9 81 83 85"));
-  expectTold(Cc::RstCfm, QVL_RESTART_CFM_CHANNEL);
-  expectQ931Alarms({channelInService(5, 1)});
+  receive(restartAck(row.rstClass, row.chnlId));
+  expectTold(Cc::RstCfm, row.confirm);
+  expectQ931Alarms({row.inService});
   advanceTicks(4 * kTicks);
   expectSent({});
   EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
