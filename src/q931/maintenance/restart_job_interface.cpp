@@ -70,14 +70,16 @@ Result crossOwnRestart(InCb& link, InCtldPcb& ctld) {
   return kOk;
 }
 
-// The restart of the interface takes the place of whatever was under way for the channel.
+// The restart of the interface takes the place of whatever was under way for the channel, but for
+// our SERVICE: one that went before the RESTART reached us may reach the peer after its restart,
+// and so outlast it there, and it goes on at its T332 until the peer answers it. Abandoned, it left
+// the peer with the channel out of service for good.
 void overtakeProcedures(InBChan& channel) {
   if (awaitsRestartAck(channel)) {
     abandonOwnRestart(channel);
     makeIdle(channel);
   }
   if (channel.rstMark == kChannelRestartReceived) channel.rstMark = kInterfaceRestartReceived;
-  if (channel.srvPend) abandonService(channel);
 }
 
 // Returns the number of channels whose calls wait for call control.

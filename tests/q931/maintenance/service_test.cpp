@@ -429,6 +429,26 @@ TEST_F(Service, OurServiceOutlastsOurRestartOfTheInterface) {
   expectIndications({});
 }
 
+// The peer's RESTART of the interface reaches us after our disable and our enable of a channel
+// have gone: the disable's SERVICE may reach the peer after its restart, which takes the channel
+// out of service, and with the peer's acknowledgement of it lost, our enable's, abandoned for the
+// restart, was never repeated.
+TEST_F(Service, OurServiceOutlastsThePeersRestartOfTheInterface) {
+  ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  receive("08 02 00 00 46 79 01 86");                                    // RESTART, one interface
+  expectSent({service(kOut), service(kIn), "08 02 80 00 4E 79 01 86"});  // RESTART ACKNOWLEDGE
+  expectIndication(Cc::RstInd);
+  advanceTicks(5);  // T332
+  expectSent({service(kIn)});
+  receive(acknowledge(kIn));
+  expectTold(Cc::SrvCfm, kIn);
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+  EXPECT_TRUE(takesCalls());
+}
+
 // The network side of variant 6, where the peer's restart of an interface settles the status of
 // its channels.
 class NetworkService : public Service {
