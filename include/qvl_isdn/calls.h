@@ -317,6 +317,9 @@ QVL_ISDN_API uint16_t qvl_isdn_status_request(uint32_t spId, uint32_t suInstId, 
  *      an earlier request: the SERVICE goes again at each t332.
  * Never acknowledged, or for in service acknowledged only out of service: the alarm
  *   RETRIES_EXHAUSTED, with no cc_srv_cfm.
+ * A request for in service of a channel that is in service is confirmed at once, and only then. A
+ * SERVICE that Q.931 sends unasked, telling the peer our state where its acknowledgement was wrong
+ * about a channel, brings no cc_srv_cfm: a peer's SERVICE that crosses it comes as cc_srv_ind.
  * Refused: cc_sta_cfm with spInstId 0 and cause 3 for an interface that is not there, or with the
  *   cause that the channel has; an alarm for a channel map that does not fit. */
 QVL_ISDN_API uint16_t qvl_isdn_service_request(uint32_t spId, SrvEvnt* srvEvnt, uint8_t unused,

@@ -92,7 +92,8 @@ enum {
  * keepLnk: it asks with its next call, and until then its LAPD answers the peer's SABM(E) with DM,
  * as it has since the DISABLE. ENABLE and DISABLE of one B channel raise
  * QVL_Q931_EVENT_CHANNEL_ENABLED or _DISABLED; with QVL_Q931_ALL_CHANNELS no alarm comes. The peer
- * hears of it, by a SERVICE for each channel, only in variants 3, 4 and 6. DISABLE of a data
+ * hears of it, by a SERVICE for each channel, only in variants 3, 4 and 6, where the interface's
+ * fixed upper SAP gets cc_srv_cfm once the peer has acknowledged it. DISABLE of a data
  * link outside an NFAS group first ends its calls, each with cc_rel_ind and cause 41 to the host,
  * and with RELEASE COMPLETE and cause 41 to the peer where the call holds a B channel. DISABLE of
  * the active D channel of a group whose other D channel is up as the standby hands the group to

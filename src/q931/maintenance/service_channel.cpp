@@ -52,8 +52,12 @@ void confirm(Change change) {
 void requestInService(Change change) {
   InBChan& channel = change.channel;
   switch (channel.state) {
+    // Confirmed now, and not again by the answer to a SERVICE of ours still outstanding.
     case Idle:
-    case InUse: confirm(change); break;
+    case InUse:
+      channel.srvByMgmt = false;
+      confirm(change);
+      break;
     case OutOfService:
     case OutOfServiceUnsettled:
       if (!channel.srvPend) askAfresh(change, kInService, OutOfServiceUnsettled);
@@ -122,11 +126,14 @@ struct Answer {
   bool keepsConfirmOwed = false;
 };
 
+// Only a request that is still owed its confirm gets one: where ours was unasked, or its request
+// confirmed already, the peer's SERVICE is news to call control.
 void answer(Change change, Answer how) {
+  const bool confirms = how.confirms && change.channel.srvByMgmt;
   change.channel.srvPend = false;
-  if (how.confirms && !how.keepsConfirmOwed) change.channel.srvByMgmt = false;
+  if (confirms && !how.keepsConfirmOwed) change.channel.srvByMgmt = false;
   inGenSrvAck(change.link, change.event, how.status, &change.channel);
-  if (!how.confirms) {
+  if (!confirms) {
     inGenSrvEvnt(change.link, change.event);
     return;
   }

@@ -362,6 +362,27 @@ TEST_F(Service, TheAnswerToOurUnaskedServiceConfirmsNothing) {
   expectIndications({});
 }
 
+// Our unasked SERVICE for idle channel 5 is still out when call control asks for it in service,
+// which is confirmed at once; the acknowledgement that follows confirmed it a second time. On
+// channel 6 the peer's own SERVICE crosses ours, and call control, which asked for nothing, hears
+// of it as the peer's change: it had a confirm of a request that it never made.
+TEST_F(Service, ARequestHasOneConfirmAndOurUnaskedServiceNone) {
+  receive(acknowledge(kOut, 5));
+  expectSent({service(kIn, 5)});
+  request(kIn, 5);
+  expectTold(Cc::SrvCfm, kIn);
+  receive(acknowledge(kIn, 5));
+
+  receive(acknowledge(kOut, 6));
+  expectSent({service(kIn, 6)});
+  receive(service(kIn, 6));
+  expectSent({acknowledge(kIn, 6)});
+  expectTold(Cc::SrvInd, kIn);
+  advanceTicks(20);
+  expectSent({});
+  expectIndications({});
+}
+
 // An unbind of the interface stops the calls' timers, and stopped T332 too: the disable's SERVICE
 // was never repeated, and the channel was left unsettled for good.
 TEST_F(Service, OurServiceOutlastsAnUnbindOfTheInterface) {
@@ -498,8 +519,12 @@ class Variant2Service : public Service {
 
 TEST_F(Variant2Service, TheHostsDisableAndEnableOfAChannelTakeEffectAtOnce) {
   ASSERT_EQ(onChannel(QVL_ACTION_DISABLE), kConfirmed);
+  expectSent({});
+  expectQ931Alarms({{2, 266, 286}});  // disabled
   EXPECT_FALSE(takesCalls());
   ASSERT_EQ(onChannel(QVL_ACTION_ENABLE), kConfirmed);
+  expectSent({});
+  expectQ931Alarms({{2, 265, 286}});  // enabled
   EXPECT_TRUE(takesCalls());
   advanceTicks(20);
   expectSent({});
