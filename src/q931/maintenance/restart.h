@@ -118,6 +118,13 @@ void restartChannelsOf(Call call);
 enum class InRstJobKind : U8 { Channel = 1, DChannelCalls = 2, Interface = 3, Terminal = 4 };
 Result inRstJob(InCb& link, InRstJobKind kind, S16 channel, S16 ctldId);
 
+// The channels of a call that the peer's restart of the interface was clearing are free again,
+// whatever ended the call: the restart is acknowledged if it waits for nothing else. It was looked
+// at only with call control's release request, and a call that the peer's RELEASE, a timer or the
+// loss of the link ended left the interface restarting, taking no call, until the peer repeated
+// its RESTART.
+void endPeersRestartIfClear(InCb* link, InCtldPcb& ctld);
+
 // Serves a release request for a call whose channel is being restarted: the call ends, and the
 // restart is acknowledged if it waited for that. False, and nothing done, for any other call.
 bool releaseRestartedCall(Call call);

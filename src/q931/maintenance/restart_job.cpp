@@ -51,19 +51,23 @@ Result runDChannelJob(const InPcb& interface) {
   return kOk;
 }
 
-void endInterfaceRestartIfClear(InCb& link, InCtldPcb& ctld) {
-  const auto isBusy = [](const InBChan& channel) {
-    return channel.rstMark != 0 || channel.ntc != nullptr;
-  };
-  if (std::ranges::any_of(ctld.bChan, isBusy)) return;
+}  // namespace
+
+void endPeersRestartIfClear(InCb* link, InCtldPcb& ctld) {
+  // Our own restart of the interface ends with the peer's acknowledgement alone.
+  if (link == nullptr || link->state == InCbState::Down || isRunning(ctld, CtldTimer::T316)) return;
+  // The job marked the channel of every call that it did not end at once. A call that has taken a
+  // channel since, as the peer's answer to our SETUP may give it, is no part of the restart: waited
+  // for, its end looked for nothing, and the interface stayed restarting until the peer repeated
+  // its RESTART.
+  const auto isRestarted = [](const InBChan& channel) { return channel.rstMark != 0; };
+  if (std::ranges::any_of(ctld.bChan, isRestarted)) return;
 
   stopEvery(ctld, CtldTimer::Pacing);
-  if (link.interface->rstNoDone) return;
-  inGenRstAck(link, &ctld, RestartAckKind::Interface);
-  announceAllWithheld(link, ctld, NameInterface::UnlessOwn);
+  if (link->interface->rstNoDone) return;
+  inGenRstAck(*link, &ctld, RestartAckKind::Interface);
+  announceAllWithheld(*link, ctld, NameInterface::UnlessOwn);
 }
-
-}  // namespace
 
 Result inRstJob(InCb& link, InRstJobKind kind, S16 channel, S16 ctldId) {
   if (kind == InRstJobKind::DChannelCalls) return runDChannelJob(*link.interface);
@@ -132,7 +136,6 @@ bool releaseRestartedCall(Call call) {
   enter(call, Null);
   indicateBareRelease(call);
   inRelChan(call);
-  if ((marks & kInterfaceRestartReceived) != 0) endInterfaceRestartIfClear(call.link, ctld);
   inRelCalRef(call);
   return true;
 }

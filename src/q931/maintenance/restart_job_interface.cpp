@@ -86,6 +86,11 @@ void overtakeProcedures(InBChan& channel) {
 int clearChannels(const InCtldPcb& ctld) {
   int waiting = 0;
   idleUnsettledChannels(ctld);
+  // The job looks for the restart's end itself, once it has met every call: a call that it ends
+  // meanwhile leaves no mark that would have the end looked for before.
+  for (InBChan& channel : ctld.bChan) {
+    channel.rstMark = static_cast<U8>(channel.rstMark & ~kInterfaceRestartReceived);
+  }
   for (InBChan& channel : ctld.bChan) {
     if (channel.ntc != nullptr) {
       if (inRstJobCall(channel, InRstJobKind::Interface)) ++waiting;

@@ -610,6 +610,55 @@ TEST_F(PeerRestart, ACallPlacedMeanwhileTakesNoChannelOfTheRestartingMember) {
   EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 87"));
 }
 
+// A call that the peer's restart of a member cleared may end by another road than call control's
+// release request: the peer's RELEASE crosses our DISCONNECT-indication, and its end ends the
+// restart all the same. The end was looked for only with call control's release, and the member
+// stayed restarting, refusing every call, until the peer repeated its RESTART.
+TEST_F(PeerRestart, ARestartedCallThatThePeerReleasesEndsTheRestartOfTheMember) {
+  bringUpGroup(4, 3);
+  receiveSetup(5, "18 04 E9 81 83 85");  // channel 5 of interface 1
+  callOf(expectIndication(Cc::ConInd)).answer();
+  takeSent();
+  clearRecords();
+  receive(restart('6', "18 02 E8 81"));  // RESTART, interface 1
+  EXPECT_EQ(expectIndications({Cc::DiscInd, Cc::RstInd})[0].cause(), 16);
+  expectSent({});
+
+  receive("08 02 00 05 4D 08 02 80 90");  // RELEASE, cause 16 from the user
+  // RELEASE COMPLETE with the restart's cause 16 (08 02 82 90); RESTART ACKNOWLEDGE, interface 1
+  expectSent({"08 02 80 05 5A 08 02 82 90", restartAck('6', "18 02 E8 81")});
+  expectIndication(Cc::RelInd);
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 87"));
+  expectErrors({});
+}
+
+// The peer answers our call, placed before its restart of a member, with a channel of that member:
+// the call takes it, and keeps it once the restart has ended with the release of the call that it
+// cleared. The restart waited for every call on the member, this one too, and ended only when the
+// peer repeated its RESTART.
+TEST_F(PeerRestart, ACallThatTheAnswerPutsOnTheRestartingMemberDoesNotHoldUpItsEnd) {
+  bringUpGroup(4, 3);
+  receiveSetup(5, "18 04 E9 81 83 85");  // channel 5 of interface 1
+  const TestCall restarted = callOf(expectIndication(Cc::ConInd));
+  restarted.answer();
+  placeCall(speechCall(primaryChannel(1, QVL_CHAN_PREFERRED, 0)));
+  takeSent();
+  clearRecords();
+  receive(restart('6', "18 02 E8 81"));  // RESTART, interface 1
+  EXPECT_EQ(expectIndications({Cc::DiscInd, Cc::RstInd})[0].cause(), 16);
+
+  receive("08 02 80 01 02 18 04 E9 81 83 89");  // CALL PROCEEDING, channel 9 of interface 1
+  expectIndication(Cc::CnStInd);
+  restarted.release();
+  expectSent({restartAck('6', "18 02 E8 81")});
+  expectIndication(Cc::RelInd);
+  receiveSetup(6, "18 04 E9 81 83 89");
+  // RELEASE COMPLETE, requested channel not available (44): channel 9 is our call's
+  expectSent({"08 02 80 06 5A 08 02 82 AC"});
+  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 87"));
+  expectErrors({});
+}
+
 // The acknowledgement names the member that the peer restarted, in every variant.
 TEST_F(PeerRestart, TheRestartOfAMemberIsAcknowledgedWithItsName) {
   for (const S16 variant : {1, 4, 14}) {

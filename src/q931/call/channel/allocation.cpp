@@ -9,6 +9,7 @@
 #include "q931/core/lookup.h"
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
+#include "q931/maintenance/restart.h"
 
 namespace qvl {
 namespace {
@@ -47,6 +48,7 @@ void leaveDChannel(InNtc& call) {
 
 void leaveBChannels(InNtc& call) {
   if (!std::exchange(call.chnlHeld, false) || call.ctld == nullptr) return;
+  bool restarted = false;
   for (const U8 number : call.channels) {
     InBChan* channel = findChannel(*call.ctld, number);
     if (channel == nullptr || channel->ntc != &call) continue;
@@ -54,10 +56,12 @@ void leaveBChannels(InNtc& call) {
     if (channel->state == InBChanState::InUse) {
       channel->state = call.ctld->delPend ? InBChanState::OutOfService : InBChanState::Idle;
     }
+    restarted |= (channel->rstMark & kInterfaceRestartReceived) != 0;
     channel->srvSpId = 0;
     channel->rstMark = 0;
     channel->ntc = nullptr;
   }
+  if (restarted) endPeersRestartIfClear(call.cb, *call.ctld);
 }
 
 // The interface of the D channel goes without saying.
