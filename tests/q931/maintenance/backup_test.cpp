@@ -2548,6 +2548,39 @@ TEST_F(Backup, TheHostsBindWhileABindWaitsForItsRepetitionTakesEffect) {
   expectErrors({});
 }
 
+// The host disables the active primary while our RESTART of its span awaits its acknowledgement:
+// the span goes out of service with its D channel, and the restart is given up at once. Left under
+// T316, it went on on the backup, whose acknowledgement ended nothing on a span out of service,
+// nor on one that the host's enable put back in service, until its last T316 gave the span up.
+TEST_F(Backup, TheDisableOfThePrimaryGivesUpOurRestartOfItsSpan) {
+  constexpr int kT316 = 30;
+  addGroup(4);
+  config.spans[kPrimary].interface.t316 = timer(kT316);
+  config.spans[kPrimary].interface.nmbRstRetry = 3;
+  prepare();
+  bind(kPrimary);
+  expectSent({service(kPrimary)});
+  receive(serviceAck(kPrimary));
+  bind(kBackup);
+  ASSERT_TRUE(peer(kBackup).isEstablished());
+  clearRecords();
+  requestRestartOfSpan(0);
+  expectSent({"08 02 00 00 46 18 02 E8 80 79 01 86"});  // RESTART, interface 0
+
+  const InCntrl disable{
+      .action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kPrimary};
+  ASSERT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
+  expectQ931Alarms({{3, 10, 10}, {2, 262, 0}});  // RETRIES_EXHAUSTED; the primary released
+  expectSent({service(kBackup)}, {kBackup});
+  receive(serviceAck(kBackup), {kBackup});
+  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kBackup);
+  advanceTicks(3 * kT316);
+  expectSent({}, {kBackup});
+  expectSent({}, {kPrimary});
+  // The bind of the disabled primary given up, as the host has not configured its DLSAP again
+  expectQ931Alarms({{2, 8, 0}});
+}
+
 TEST_F(Backup, AnUnansweredServiceGivesTheDChannelAndTheWaitingCallsUp) {
   bringUpGroup(4, Side::User);
   activeCall(1);

@@ -85,9 +85,14 @@ bool standsDownForPartner(const InCb& link) {
 }
 
 // The calls that the peer keeps stay, for the partner to take over once the release is confirmed.
+// The span goes out of service with its D channel, and our restart of it is given up, as where a
+// link that carries its span's RESTART is disabled: left under T316, it went on on the partner,
+// whose acknowledgements found the span out of service, or back in service with the host's enable,
+// and ended nothing, until the last T316 gave the span up.
 Reason releaseForPartner(InCb& link, InCtldPcb& ctld) {
   stopAllTimers(link);
   releaseCallsThePeerDrops(link);
+  giveUpInterfaceRestart(ctld);
   ctld.state = InCtldState::OutOfService;
   link.state = InCbState::Down;
   requestRelease(link, ReleaseReason::Disabled);
