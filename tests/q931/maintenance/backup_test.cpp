@@ -2102,9 +2102,9 @@ TEST_F(Backup, TheHeirThatThePeerActivatesAnnouncesTheChannelsOnce) {
 // acknowledges the heir's: the primary announces the withheld channels, and the late
 // acknowledgement, by which the peer has made the heir active, moves the group to the heir, which
 // announces them again as it takes the group over, and the primary returns as the standby. Made
-// active by the host's switch-over, the primary announces its D channel alone, as any standby does:
-// it takes nothing over from a deleted D channel.
-TEST_F(Backup, AnHeirThatTookNothingOverDoesNotAnnounceTheChannelsLater) {
+// active again by the host's switch-over, the primary announces its D channel alone, as any standby
+// does: the peer has had the channels from the heir.
+TEST_F(Backup, TheHeirsLateAcknowledgementTakesTheGroupFromTheReturnedPrimaryWithTheChannels) {
   constexpr int kT316 = 30;
   deleteThePrimaryWithChannelsOut(kT316);
   ASSERT_EQ(configure(config.spans[kPrimary].lapdSap), kConfirmed);
