@@ -334,17 +334,9 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
   }
 
   // Roads on which the library still leaves an interface, a channel or a call unsettled, a fault
-  // that the run takes only with QVL_SOAK_ALL_ROADS set: the host's restart of an interface in the
-  // NFAS group, with which a channel whose return to service SERVICE tells the peer of can be left
-  // returning with no RESTART of ours outstanding.
-  bool isSound(unsigned road) const {
-    if (setting("QVL_SOAK_ALL_ROADS", 0) != 0) return true;
-    const Line line = std::get<Line>(GetParam());
-    switch (road) {
-      case 4: return line.kind != Line::Nfas;
-      default: return true;
-    }
-  }
+  // that the run takes only with QVL_SOAK_ALL_ROADS set. None is left out now: a road found to
+  // fail is left out here, for its line, until it is mended.
+  bool isSound(unsigned /*road*/) const { return true; }
 
   void undoControl() {
     if (!undo_) return;
