@@ -157,6 +157,9 @@ const Case kClearing[]{
    {"5A 08 02 82 90"}, "RelInd 16", kGone},
   {"DisconnectsCross", 14, {placed(), connect, disconnected(16), cleared},
    {"4D 08 02 80 91"}, "RelInd 17", 19},
+  // Call control heard of the release when the DISCONNECTs crossed, and hears nothing at its end.
+  {"CrossedDisconnectsEndUntold", 14,
+   {placed(), connect, disconnected(16), cleared, peerSends("5A")}, {}, "", kGone},
   {"DisconnectStopsT310", 14, {placed(), proceeding, cleared, waited(kT310)}, {}, "", 11},
   {"DisconnectAfterProgressReport", 2, {placed(), proceeding, cleared},
    {}, "CnStInd 4, DiscInd 17", 11},

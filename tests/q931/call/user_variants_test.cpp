@@ -136,6 +136,8 @@ const Case kClearing[]{
    {"7D *"}, "", 4},
   {"DisconnectsCross", 14, {placed(), proceeding, disconnected(16), cleared},
    {"4D 08 02 82 91"}, "", 19},
+  {"CrossedDisconnectsEndAtReleaseComplete", 14,
+   {placed(), proceeding, disconnected(16), cleared, peerSends("5A")}, {}, "RelInd", kGone},
   {"ReleasedInOverlap", 14, {placed(), wantsDigits, released(16)}, {"4D 08 02 80 90"}, "", 19},
   // A packet-mode call on the D channel is of the third class where the variant has that class,
   // as variant 1 does. The class has no DISCONNECT: the call is cleared with RELEASE, with the
