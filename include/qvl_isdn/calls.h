@@ -277,9 +277,10 @@ QVL_ISDN_API uint16_t qvl_isdn_resume_response(uint32_t spId, uint32_t suInstId,
  * call, is its header and then the octets of facData as they are, its elements as they go on the
  * line: a Facility of ROSE components is 1C, its length, 91 and the components. No other member
  * is read, and nothing checks the octets: without facData the message goes out with no element.
- * A peer's FACILITY for a call reaches the host only in variant 19 with qsigFac
- * QVL_Q931_FACILITY_QSIG; in variant 14 it is ignored, with the alarm UNEXPECTED and cause
- * EVENT_IGNORED, and no cc_fac_ind comes.
+ * A peer's FACILITY for a call reaches the host in variant 19 with qsigFac QVL_Q931_FACILITY_QSIG,
+ * and in every variant with QVL_Q931_FACILITY_PASS, as cc_fac_ind whose facData holds the octets
+ * after the header as they are. Otherwise, in variant 14 it is ignored, with the alarm UNEXPECTED
+ * and cause EVENT_IGNORED, and no cc_fac_ind comes.
  * In variants 1, 2, 3, 4 and 14 a FACILITY without a call, for a data link that is down, asks for
  * the link and is kept for it. It goes out when the link comes up only on basic rate in variants 1
  * and 14 with qsigFac QVL_Q931_FACILITY_PASS; otherwise it is never sent, and nothing says so. It

@@ -246,6 +246,33 @@ TEST_F(FacilityTest, AReceivedQsigFacilityTellsItsMode) {
   EXPECT_EQ(stringOf(told[1].as<FacEvnt>().calledNmb.nmbDigits), hex("38"));
 }
 
+// The peer's FACILITY for a call (08 02 80 01 62, then a Facility of ROSE components 1C 02 91 01)
+// reaches call control where the interface lets it through, its octets after the header as they
+// are; otherwise variant 14 ignores it, with an alarm and nothing sent.
+TEST_F(FacilityTest, APeersFacilityOnACallReachesTheHostOnlyWhereLetThrough) {
+  for (const U8 option : {QVL_Q931_FACILITY_NONE, QVL_Q931_FACILITY_PASS}) {
+    SCOPED_TRACE(option);
+    config.spans.clear();
+    config.addSpan({.side = Side::User, .variant = 14}).interface.qsigFac = option;
+    bringUp();
+    const TestCall call = proceedingCall();
+    receive("08 02 80 01 62 1C 02 91 01");
+    expectSent({});
+    if (option == QVL_Q931_FACILITY_PASS) {
+      expectQ931Alarms({});
+      const Indication told = expectIndication(Cc::FacInd);
+      EXPECT_EQ(told.suInstId, call.suInstId);
+      EXPECT_EQ(told.type, QVL_MSG_FACILITY);
+      EXPECT_EQ(stringOf(told.as<FacEvnt>().facData.data), hex("1C 02 91 01"));
+    } else {
+      expectQ931Alarms(
+          {{QVL_CATEGORY_PROTOCOL, QVL_Q931_EVENT_UNEXPECTED, QVL_Q931_CAUSE_EVENT_IGNORED}});
+      expectIndications({});
+    }
+    EXPECT_EQ(shutDownLayers(), 0);
+  }
+}
+
 TEST_F(FacilityTest, Variant6RejectsWithItsOwnElement) {
   config.addSpan({.variant = 6, .line = LineType::T1});
   config.addSpan({.side = Side::User, .variant = 6, .line = LineType::T1});
