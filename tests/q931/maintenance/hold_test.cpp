@@ -136,6 +136,7 @@ TEST_F(HoldTest, TheHostsChannelForARetrieveWithoutOneIsTheCalls) {
   call_.resumeResponse(kRetrieve, withChannel<RmRtEvnt>(primaryChannel(7)));
   expectSent({"08 02 80 01 33 18 03 A9 83 87"});  // RETRIEVE ACKNOWLEDGE, exclusive channel 7
   EXPECT_FALSE(isFree(7));
+  EXPECT_TRUE(isFree(1));  // the one that the layer took for the RETRIEVE
 
   holdByPeer();
   receive("08 02 00 01 31");
