@@ -264,7 +264,8 @@ QVL_ISDN_API uint16_t qvl_isdn_resume_request(uint32_t spId, uint32_t suInstId, 
 
 /* Answers cc_rmrt_ind: RETRIEVE ACKNOWLEDGE with the channel, or with a Cause RETRIEVE REJECT.
  * The channel becomes the call's, in place of the one that the RETRIEVE asked for or, where it
- * named none, that the library took for it; without one the acknowledgement names none.
+ * named none, that the library took for it; without one the acknowledgement names the channel
+ * that the call has.
  * Nothing answers it. Refused: cc_sta_cfm with cause 111 when no RETRIEVE is waiting, or 96 when
  * no channel is held for the call; a channel that the call cannot have, such as one that another
  * call holds, clears the call both ways with the cause that says why (6 and the like). */

@@ -1,5 +1,6 @@
 #include "q931/maintenance/hold.h"
 
+#include "q931/call/channel/identification.h"
 #include "q931/call/channel/negotiation.h"
 #include "q931/call/channel/selection.h"
 #include "q931/core/cause.h"
@@ -94,6 +95,9 @@ Result answerRetrieve(Call call) {
   // RETRIEVE without one the layer chose a free channel, which the response may change.
   const bool namesChannel = call->retrieveHadChnl || isPresent(event.chnlId);
   if (namesChannel && !inNegotiateBChan(call, event.chnlId, Msg::RmRtRspEvnt)) return kOk;
+  // A response that names none leaves the call the channel that the layer took, which the peer
+  // must be told: a held call has none to go back to.
+  if (!isPresent(event.chnlId)) inInsrtChnlId(call, event.chnlId);
   set(event.chnlId.prefExc, QVL_CHAN_EXCLUSIVE);
   return sendAskedFrom(call, Msg::RetrieveAck, event, [&] { call->holdState = Idle; });
 }

@@ -149,6 +149,26 @@ TEST_F(HoldTest, TheHostsChannelForARetrieveWithoutOneIsTheCalls) {
   EXPECT_FALSE(isFree(5));
 }
 
+// The peer's RETRIEVE names no channel, nor does the host's answer: the RETRIEVE ACKNOWLEDGE names
+// the one that the layer took, where it went without, and the peer, whose held call has none, could
+// not take the call back. Where the RETRIEVE named a channel and the answer none, it names that.
+TEST_F(HoldTest, TheAcknowledgementNamesTheChannelThatTheCallHas) {
+  holdByPeer();
+  receive("08 02 00 01 31");  // RETRIEVE without Channel identification
+  EXPECT_EQ(expectIndication(Cc::RmRtInd).type, kRetrieve);
+  call_.resumeResponse(kRetrieve);
+  expectSent({"08 02 80 01 33 18 03 A9 83 81"});  // RETRIEVE ACKNOWLEDGE, exclusive channel 1
+  EXPECT_FALSE(isFree(1));
+
+  holdByPeer();
+  receive("08 02 00 01 31 18 03 A9 83 87");  // RETRIEVE, exclusive channel 7
+  EXPECT_EQ(expectIndication(Cc::RmRtInd).type, kRetrieve);
+  call_.resumeResponse(kRetrieve);
+  expectSent({"08 02 80 01 33 18 03 A9 83 87"});
+  EXPECT_FALSE(isFree(7));
+  EXPECT_TRUE(isFree(1));
+}
+
 TEST_F(HoldTest, ARejectedRetrieveGivesItsChannelBack) {
   holdByHost();
   for (int attempt = 0; attempt < 2; ++attempt) {
