@@ -52,11 +52,12 @@ class CallControlCodec : public CodecTest {
   // The codes that a request's packer and its check for a direct call report, in that order, for
   // arguments that both must refuse.
   template <typename... Args>
-  std::pair<int, int> refusals(Result (*pack)(Pst*, Args...), Result (*check)(const Pst*, Args...),
+  std::pair<int, int> refusals(Result (*pack)(Pst*, Args...),
+                               Result (*directCheck)(const Pst*, Args...),
                                std::type_identity_t<Args>... args) {
     EXPECT_EQ(pack(&pst, args...), kFailed);
     const int packed = takePackingFailure(kFailed);
-    EXPECT_EQ(check(&pst, args...), kFailed);
+    EXPECT_EQ(directCheck(&pst, args...), kFailed);
     return {packed, takePackingFailure(kFailed)};
   }
 
