@@ -99,8 +99,9 @@ typedef struct qvl_isdn_callbacks {
   /* The state of a span's line; status is an L1StaCode. */
   void (*phy_sta_ind)(uint16_t spanId, uint16_t status);
   /* An alarm of Q.921; a frame that it traced. A trace that keeps no octets of its frame or
-   * message (a trcLen of 0 or below in Q.921, below QVL_TRACE_WHOLE in Q.931) comes with a null
-   * mBuf when the layer's lmPst is direct, and with a message of no octets when it is posted. */
+   * message (in Q.921 a trcLen of 0 or a negative one other than QVL_TRACE_WHOLE, in Q.931 one
+   * below QVL_TRACE_WHOLE) comes with a null mBuf when the layer's lmPst is direct, and with a
+   * message of no octets when it is posted. */
   void (*q921_sta_ind)(BdMngmt* sta);
   void (*q921_trc_ind)(BdMngmt* trc, Buffer* mBuf);
   /* An alarm of Q.931; a message that it traced, with mBuf as above. */
