@@ -197,9 +197,14 @@ constexpr StepCodes codesAfter(StepCodes first, U16 steps) {
 }
 
 // As walkInCallOrder for a check, which an integer cannot fail: it walks the records alone, each
-// as the step that it is in the call's order.
+// as the step that it is in the call's order. Any other argument, a union or an enumeration, would
+// pass unchecked, so there is none.
 template <typename... Fields>
 void checkInCallOrder(Walker& w, Fields&... fields) {
+  static_assert(
+      ((std::is_class_v<Fields> || std::is_integral_v<Fields> || std::is_same_v<Fields, Buffer*>) &&
+       ...),
+      "a check walks records and passes integers by");
   const StepCodes first = w.codes();
   U16 steps = 0;
   const auto one = [&]<typename Field>(Field& field) {
