@@ -279,8 +279,9 @@ bool becomeActive(InCb& link, InCb* from) {
     if (next == InCtldReturn::Restarting && (isOut || member->isRestarting())) {
       restartAgain(link, *member);
     }
-    if (next != InCtldReturn::InService) continue;
-    if (isOut) member->state = InCtldState::InService;
+    if (next == InCtldReturn::InService && isOut) member->state = InCtldState::InService;
+    // A channel's restart asked for while the group had no D channel waits on a member out of
+    // service too.
     restartChannelsAgain(link, *member);
   }
   return tookCalls;

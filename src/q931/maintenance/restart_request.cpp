@@ -321,8 +321,11 @@ bool channelRestartAwaitsLink(const InCb& link, InCtldPcb& ctld, InBChan& channe
   stopEvery(channel, ChannelTimer::T316C);
   // In a group the D channel is one that its last T316 gave up, which LAPD keeps while this layer
   // takes no message on it: the RESTART went all the same, and its acknowledgement was dropped. The
-  // next D channel to be active starts it, as one that an unbind held.
-  if (ctld.nfas) ctld.onDChannelReturn = InCtldReturn::InService;
+  // next D channel to be active starts it, as one that an unbind held. A member out of service
+  // stays so: marked to return in service, it came back with the D channel against the host's word.
+  if (ctld.nfas && ctld.state == InCtldState::InService) {
+    ctld.onDChannelReturn = InCtldReturn::InService;
+  }
   return true;
 }
 

@@ -502,7 +502,9 @@ TEST_F(MemberRestartWithoutDChannel, ChannelIsGivenUpAfterTheLastExpiry) {
 // it. The layer manager's restart of a member, or of a member's channel, asked for then waits for
 // the D channel, and goes once the host's enable has made it active again. It went on the link
 // held down, and at each T316 (T316C), while the acknowledgement was dropped, until the member
-// (the channel) was given up, out of service.
+// (the channel) was given up, out of service. A member that the host has taken out of service
+// stays out: marked to come back with the D channel for the sake of its channel's restart, it took
+// calls again against the host's word.
 struct GivenUpDChannelRow {
   const char* name;
   S16 element;
@@ -511,6 +513,7 @@ struct GivenUpDChannelRow {
   std::string chnlId;
   U8 confirm;
   Alarm inService;
+  bool memberTakenOut = false;  // by the host, before the restart
 };
 class RestartAskedOfAGivenUpDChannel : public MemberRestartWithoutDChannel,
                                        public ::testing::WithParamInterface<GivenUpDChannelRow> {};
@@ -520,7 +523,10 @@ INSTANTIATE_TEST_SUITE_P(
                                          QVL_RESTART_CFM_LINK_UP, kLinkInService},
                       GivenUpDChannelRow{"MembersChannel", QVL_Q931_ELMNT_B_CHANNEL, 5, '0',
                                          "18 04 E9 81 83 85", QVL_RESTART_CFM_CHANNEL,
-                                         channelInService(5, 1)}),
+                                         channelInService(5, 1)},
+                      GivenUpDChannelRow{"ChannelOfAMemberTakenOut", QVL_Q931_ELMNT_B_CHANNEL, 5,
+                                         '0', "18 04 E9 81 83 85", QVL_RESTART_CFM_CHANNEL,
+                                         channelInService(5, 1), true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_P(RestartAskedOfAGivenUpDChannel, GoesOnItsReturn) {
@@ -533,6 +539,15 @@ TEST_P(RestartAskedOfAGivenUpDChannel, GoesOnItsReturn) {
   expectSent({ofSpan0, ofSpan0});
   expectQ931Alarms({kRetriesExhausted});
   clearRecords();
+  if (row.memberTakenOut) {
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP, InCntrl{.action = QVL_ACTION_DISABLE,
+                                               .subAction = QVL_SUBACTION_ELEMENT,
+                                               .sapId = 1}),
+              kConfirmed);
+    expectFrames({});
+    expectIndications({});
+    expectQ931Alarms({});
+  }
 
   ASSERT_EQ(control(row.element, InCntrl{.action = QVL_Q931_ACTION_RESTART,
                                          .subAction = QVL_SUBACTION_ELEMENT,
@@ -560,7 +575,7 @@ TEST_P(RestartAskedOfAGivenUpDChannel, GoesOnItsReturn) {
   expectQ931Alarms({row.inService});
   advanceTicks(4 * kTicks);
   expectSent({});
-  EXPECT_TRUE(takesCallsOn("18 04 E9 81 83 85"));
+  EXPECT_EQ(takesCallsOn("18 04 E9 81 83 85"), !row.memberTakenOut);
 }
 
 // Call control's restarts are refused as on a busy link while the D channel is one that its last
