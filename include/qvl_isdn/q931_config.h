@@ -7,8 +7,9 @@
  * running across the pause runs late by the rest of it. A flag is set when it is not 0. An id
  * outside its range is refused with QVL_REASON_INVALID_SAP, any other value with
  * QVL_REASON_INVALID_VALUE. Of the general element only nmbSaps, nmbLnks and lmPst's selector,
- * region and pool are checked; its other counts are refused, with QVL_REASON_NO_MEMORY, only when
- * the memory that they size cannot be had. A refused request changes nothing. */
+ * region and pool are checked. Of its other counts only nmbBearProf takes memory at once, and one
+ * whose table cannot be had is refused with QVL_REASON_NO_MEMORY. A refused request changes
+ * nothing. */
 #ifndef QVL_ISDN_Q931_CONFIG_H
 #define QVL_ISDN_Q931_CONFIG_H
 
