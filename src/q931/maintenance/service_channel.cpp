@@ -8,6 +8,7 @@
 #include "q931/core/report.h"
 #include "q931/core/timers.h"
 #include "q931/maintenance/restart.h"
+#include "q931/maintenance/restart_steps.h"
 #include "q931/maintenance/service.h"
 
 namespace qvl {
@@ -52,10 +53,11 @@ void confirm(Change change) {
 void requestInService(Change change) {
   InBChan& channel = change.channel;
   switch (channel.state) {
-    // Confirmed now, and not again by the answer to a SERVICE of ours still outstanding.
+    // Confirmed now, and not again by the answer to a SERVICE of ours still outstanding; the
+    // confirm that our restart of the channel owes stays owed.
     case Idle:
     case InUse:
-      channel.srvByMgmt = false;
+      if (!awaitsRestartAck(channel)) channel.srvByMgmt = false;
       confirm(change);
       break;
     case OutOfService:

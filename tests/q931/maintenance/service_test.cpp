@@ -383,6 +383,20 @@ TEST_F(Service, ARequestHasOneConfirmAndOurUnaskedServiceNone) {
   expectIndications({});
 }
 
+// Call control asks for in service of channel 5 while its restart of the channel is out: that is
+// confirmed at once, and the acknowledgement of the RESTART still confirms the restart, which the
+// confirm of the request had taken as owed no more.
+TEST_F(Service, ARequestInServiceLeavesTheRestartOfTheChannelItsConfirm) {
+  requestRestart(0, QVL_RESTART_CLASS_CHANNELS, primaryChannel(5));
+  expectSent({restart('0', chnl(5))});
+  request(kIn, 5);
+  expectTold(Cc::SrvCfm, kIn);
+  receive(restartAck('0', chnl(5)));
+  EXPECT_EQ(expectIndication(Cc::RstCfm).type, QVL_RESTART_CFM_CHANNEL);
+  expectSent({});
+  EXPECT_TRUE(takesCalls());
+}
+
 // An unbind of the interface stops the calls' timers, and stopped T332 too: the disable's SERVICE
 // was never repeated, and the channel was left unsettled for good.
 TEST_F(Service, OurServiceOutlastsAnUnbindOfTheInterface) {
