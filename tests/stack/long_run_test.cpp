@@ -1,7 +1,6 @@
 // Calls in both directions of a looped line, with random clearing, frame loss, line alarms and
 // restarts, and with the host's controls of its spans, each undone a few rounds later as a host
-// would. QVL_SOAK_CALLS sets their number, QVL_SOAK_SEED the dice, and QVL_SOAK_ALL_ROADS takes the
-// controls that still fail too (isSound).
+// would. QVL_SOAK_CALLS sets their number and QVL_SOAK_SEED the dice.
 #include <list>
 
 #include "q931/core/calls.h"
@@ -279,7 +278,6 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     // On a bus the network side has a data link for each terminal.
     const U8 ces = line.kind == Line::Bus && span == 0 ? static_cast<U8>(roll(2)) : 0;
     const unsigned road = roll(6);
-    if (!isSound(road)) return;
     switch (road) {
       case 0:
         controlSpan(span, QVL_ACTION_DISABLE, ces);
@@ -332,11 +330,6 @@ class LongRun : public StackTest, public testing::WithParamInterface<LineAndCoup
     if (round == undoRound_) undoControl();
     if (roll(kControlOdds) == 0) controlHost();
   }
-
-  // Roads on which the library still leaves an interface, a channel or a call unsettled, a fault
-  // that the run takes only with QVL_SOAK_ALL_ROADS set. None is left out now: a road found to
-  // fail is left out here, for its line, until it is mended.
-  bool isSound(unsigned /*road*/) const { return true; }
 
   void undoControl() {
     if (!undo_) return;
