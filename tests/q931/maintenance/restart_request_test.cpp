@@ -36,6 +36,11 @@ class OwnRestart : public RestartTest {
   void enableWhileThePeerIsSilent(S16 variant) {
     addSpan({.variant = variant, .line = LineType::T1});
     bringUp();
+    reenableWhileThePeerIsSilent();
+  }
+
+  // The data link of the span that is up, disabled and enabled again with the peer silent.
+  void reenableWhileThePeerIsSilent() {
     ASSERT_EQ(control(QVL_ELMNT_DLSAP,
                       InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
               kConfirmed);
@@ -1471,15 +1476,7 @@ TEST_P(ChannelRestartOnAnOpeningLink, GoesWithTheInterfacesRestart) {
     // RESTART in I frame 1, UA to the peer's DISC, our SABME, unanswered
     expectFrames({"02 01 02 02 " + ofChannel5, "00 01 73", "02 01 7F"});
   } else {
-    ASSERT_EQ(control(QVL_ELMNT_DLSAP,
-                      InCntrl{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT}),
-              kConfirmed);
-    clearRecords();
-    peer().mode = Q921Peer::Mode::Silent;
-    ASSERT_EQ(control(QVL_ELMNT_DLSAP,
-                      InCntrl{.action = QVL_ACTION_ENABLE, .subAction = QVL_SUBACTION_ELEMENT}),
-              kConfirmed);
-    expectFrames({"02 01 7F"});  // SABME, unanswered as yet
+    ASSERT_NO_FATAL_FAILURE(reenableWhileThePeerIsSilent());
     ASSERT_EQ(control(QVL_Q931_ELMNT_B_CHANNEL, restartChannel5), kConfirmed);
   }
   expectFrames({});
