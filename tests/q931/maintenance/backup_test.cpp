@@ -220,6 +220,19 @@ class Backup : public HostTest {
     clearRecords();
   }
 
+  // The peer acknowledges the primary's SERVICE for the group, and the group's spans take its calls
+  // on the primary again, with nothing repeated after.
+  void expectTheGroupBackOnThePrimaryAt(const std::string& acknowledgement) {
+    receive(acknowledgement, {kPrimary});
+    EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
+    takeCall(1, kPrimary);
+    // CALL PROCEEDING with B channel 1 of the third span, exclusive
+    expectSentOnEach({"08 02 80 01 02 18 04 E9 82 83 81"}, {});
+    advanceTicks(2 * kT332I);
+    expectSentOnEach({}, {});
+    expectErrors({});
+  }
+
   // The primary's link is lost with its line, and the backup takes the group over with SERVICE,
   // which the peer acknowledges. The primary, bound again as the standby, asks for its link.
   void takeOverWithServiceWhileThePrimaryAsksForItsLink() {
@@ -3740,14 +3753,7 @@ TEST_F(Backup, ThePrimaryTakesTheGroupBackWhenTheUnboundActiveBackupReturns) {
   expectSentOnEach({service(kPrimary)}, {});
   expectQ931Alarms({{2, 260, 285}});  // the backup's link up
   expectLinkUp(kBackup);
-  receive(serviceAck(kPrimary), {kPrimary});
-  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
-  takeCall(1, kPrimary);
-  // CALL PROCEEDING with B channel 1 of the third span, exclusive
-  expectSentOnEach({"08 02 80 01 02 18 04 E9 82 83 81"}, {});
-  advanceTicks(2 * kT332I);
-  expectSentOnEach({}, {});
-  expectErrors({});
+  expectTheGroupBackOnThePrimaryAt(serviceAck(kPrimary));
 }
 
 // Variant 6 too, which prefers neither D channel: the backup, active since the primary's link was
@@ -3773,14 +3779,7 @@ TEST_F(Backup, Variant6TheStandbyTakesTheGroupWhenTheUnboundActiveBackupReturns)
   const Indication up = expectIndication(Cc::RstCfm);
   EXPECT_EQ(up.type, QVL_RESTART_CFM_LINK_UP);
   EXPECT_EQ(up.dChan, kBackup);
-  receive(kAnnouncementAck, {kPrimary});
-  EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
-  takeCall(1, kPrimary);
-  // CALL PROCEEDING with B channel 1 of the third span, exclusive
-  expectSentOnEach({"08 02 80 01 02 18 04 E9 82 83 81"}, {});
-  advanceTicks(2 * kT332I);
-  expectSentOnEach({}, {});
-  expectErrors({});
+  expectTheGroupBackOnThePrimaryAt(kAnnouncementAck);
 }
 
 // The primary's SERVICE crosses the peer's for the backup, which waited unannounced: the peer's
