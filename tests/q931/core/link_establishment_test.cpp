@@ -73,6 +73,16 @@ class LinkEstablishment : public HostTest {
     expectErrors({});
   }
 
+  // The host unbinds and deletes LAPD's DLSAP and link, which tells Q.931 nothing.
+  void deleteTheLinkInLapd() {
+    for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
+      for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
+        const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT};
+        ASSERT_EQ(control(element, request), kConfirmed);
+      }
+    }
+  }
+
   Pst fromLapd_{};
 };
 
@@ -693,12 +703,7 @@ TEST_F(LinkEstablishment, ADeletionEndsAReleaseThatLapdNeverAnswers) {
   span.dataLinks[0].tDiscRetry = {};
   bringUp();
   clearRecords();
-  for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
-    for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
-      const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT};
-      ASSERT_EQ(control(element, request), kConfirmed);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(deleteTheLinkInLapd());
   EXPECT_EQ(act(QVL_ACTION_DISABLE), kConfirmed);
   expectErrors({4240});  // the release finds no link in LAPD
   expectQ931Alarms({});
@@ -757,12 +762,7 @@ TEST_F(LinkEstablishment, TheLastDeletionOfABusEndsTheReleasesThatLapdNeverAnswe
   for (InDlcCfg& link : span.dataLinks) link.tDiscRetry = {};
   bringUp();
   clearRecords();
-  for (const S16 element : {QVL_ELMNT_DLSAP, QVL_ELMNT_PHY_LINK}) {
-    for (const U8 action : {QVL_ACTION_UNBIND, QVL_ACTION_DELETE}) {
-      const BdCntrl request{.action = action, .subAction = QVL_SUBACTION_ELEMENT};
-      ASSERT_EQ(control(element, request), kConfirmed);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(deleteTheLinkInLapd());
   const InCntrl disable{.action = QVL_ACTION_DISABLE, .subAction = QVL_SUBACTION_ELEMENT, .ces = 1};
   EXPECT_EQ(control(QVL_ELMNT_DLSAP, disable), kConfirmed);
   expectErrors({4240});  // the release finds no link in LAPD
