@@ -205,6 +205,18 @@ class Backup : public HostTest {
     expectLinkUp(span, where);
   }
 
+  // A group of variant 4 whose primary, bound first, has sent its SERVICE and awaits the answer
+  // when the backup is bound and up.
+  void bindBothWhileThePrimaryAnnouncesItself() {
+    addGroup(4);
+    prepare();
+    bind(kPrimary);
+    expectSent({service(kPrimary)});
+    bind(kBackup);
+    ASSERT_TRUE(peer(kBackup).isEstablished());
+    clearRecords();
+  }
+
   // The backup carries the signalling after the primary's link was lost, and the primary, bound
   // again once the backup has taken over, is up and waits as its standby.
   void switchToTheBackupAndBack() {
@@ -3790,13 +3802,7 @@ TEST_F(Backup, Variant6TheStandbyTakesTheGroupWhenTheUnboundActiveBackupReturns)
 // left each side with the group on a D channel that the other held as its standby, and neither
 // heard the other's messages for good.
 TEST_F(Backup, AnAcknowledgementThatCrossesThePeersServiceMovesTheGroupAsTheAcknowledgedOne) {
-  addGroup(4);
-  prepare();
-  bind(kPrimary);
-  expectSent({service(kPrimary)});
-  bind(kBackup);
-  ASSERT_TRUE(peer(kBackup).isEstablished());
-  clearRecords();
+  ASSERT_NO_FATAL_FAILURE(bindBothWhileThePrimaryAnnouncesItself());
 
   receive(service(kBackup), {kBackup});
   expectSentOnEach({}, {serviceAck(kBackup)});
@@ -3831,13 +3837,7 @@ TEST_F(Backup, AnAcknowledgementThatCrossesThePeersServiceMovesTheGroupAsTheAckn
 // peer does: the peer, whose SERVICE crossed ours, moves with the late acknowledgement of it to
 // the backup as well.
 TEST_F(Backup, APeersServiceAfterTheAcknowledgementOfOursMovesTheGroupToItsDChannel) {
-  addGroup(4);
-  prepare();
-  bind(kPrimary);
-  expectSent({service(kPrimary)});
-  bind(kBackup);
-  ASSERT_TRUE(peer(kBackup).isEstablished());
-  clearRecords();
+  ASSERT_NO_FATAL_FAILURE(bindBothWhileThePrimaryAnnouncesItself());
 
   receive(serviceAck(kPrimary), {kPrimary});
   EXPECT_EQ(expectIndication(Cc::SrvCfm).dChan, kPrimary);
