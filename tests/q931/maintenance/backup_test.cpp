@@ -217,6 +217,16 @@ class Backup : public HostTest {
     clearRecords();
   }
 
+  // The host unbinds the backup, which carries the group while the primary waits as its standby:
+  // nothing goes to the peer on either D channel, and call control is told nothing.
+  void unbindTheActiveBackup() {
+    const InCntrl unbind{
+        .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
+    ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
+    expectSentOnEach({}, {});
+    expectIndications({});
+  }
+
   // The backup carries the signalling after the primary's link was lost, and the primary, bound
   // again once the backup has taken over, is up and waits as its standby.
   void switchToTheBackupAndBack() {
@@ -3755,11 +3765,7 @@ TEST_P(TheControlBeforeTheStandbysBind, KeepsThePrimaryOut) {
 TEST_F(Backup, ThePrimaryTakesTheGroupBackWhenTheUnboundActiveBackupReturns) {
   bringUpGroup(4);
   switchToTheBackupAndBack();
-  const InCntrl unbind{
-      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
-  expectSentOnEach({}, {});
-  expectIndications({});
+  ASSERT_NO_FATAL_FAILURE(unbindTheActiveBackup());
 
   bind(kBackup);
   expectSentOnEach({service(kPrimary)}, {});
@@ -3781,11 +3787,7 @@ TEST_F(Backup, Variant6TheStandbyTakesTheGroupWhenTheUnboundActiveBackupReturns)
   ASSERT_TRUE(peer(kPrimary).isEstablished());
   clearRecords();
 
-  const InCntrl unbind{
-      .action = QVL_ACTION_UNBIND, .subAction = QVL_SUBACTION_ELEMENT, .sapId = kBackup};
-  ASSERT_EQ(control(QVL_ELMNT_DLSAP, unbind), kConfirmed);
-  expectSentOnEach({}, {});
-  expectIndications({});
+  ASSERT_NO_FATAL_FAILURE(unbindTheActiveBackup());
   bind(kBackup);
   expectSentOnEach({kAnnouncement}, {});
   const Indication up = expectIndication(Cc::RstCfm);
